@@ -1,0 +1,49 @@
+#include "platform/engine/Application.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cctype>
+#include <ctime>
+
+#include "platform/engine/Trace.h"
+
+namespace engine {
+
+bool Application::IsWebLink(const std::string& url) {
+    auto startsWith = [&](const char* prefix) {
+        std::size_t n = std::char_traits<char>::length(prefix);
+        if (url.size() <= n) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        }
+        return true;
+    };
+    if (!startsWith("http://") && !startsWith("https://")) return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f) return false;  // no spaces or control characters
+    }
+    return true;
+}
+
+bool Application::OpenURL(const std::string& url) {
+    if (!IsWebLink(url)) {
+        spdlog::warn("refusing to open link that is not http or https: '{}'", url);
+        return false;
+    }
+    trace_.Write("link", {{"url", url}});
+    if (!opener_) {
+        spdlog::info("no link opener; link not opened: {}", url);
+        return false;
+    }
+    return opener_->Open(url);
+}
+
+LocalDateTime Application::Now() const {
+    if (clock_) return clock_();
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Trace;
+
+// Opens a link outside the game. Implementations never go through a shell.
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    virtual bool Open(const std::string& url) = 0;
+};
+
+enum class Orientation { Landscape, Portrait };
+
+struct LocalDateTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// What the game can ask of the application around it.
+class Application {
+public:
+    explicit Application(Trace& trace) : trace_(trace) {}
+
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Only http and https links are passed on; anything else is refused with a log line.
+    bool OpenURL(const std::string& url);
+    void SetLinkOpener(LinkOpener* opener) { opener_ = opener; }
+    static bool IsWebLink(const std::string& url);
+
+    bool keepScreenAwake() const { return keepScreenAwake_; }
+    void SetKeepScreenAwake(bool on) { keepScreenAwake_ = on; }
+    Orientation orientation() const { return orientation_; }
+    void SetOrientation(Orientation o) { orientation_ = o; }
+
+    LocalDateTime Now() const;
+    // Tests fix the date and time here.
+    void SetClock(std::function<LocalDateTime()> clock) { clock_ = std::move(clock); }
+
+private:
+    Trace& trace_;
+    LinkOpener* opener_ = nullptr;
+    bool quitRequested_ = false;
+    bool keepScreenAwake_ = false;
+    Orientation orientation_ = Orientation::Landscape;
+    std::function<LocalDateTime()> clock_;
+};
+
+}  // namespace engine

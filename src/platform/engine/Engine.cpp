@@ -1,0 +1,748 @@
+#include "platform/engine/Engine.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/ClipPlayer.h"
+#include "platform/engine/Collider2D.h"
+#include "platform/engine/InputDispatcher.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+
+std::uint64_t PairKey(std::uint64_t a, std::uint64_t b) {
+    if (a > b) std::swap(a, b);
+    return (a << 32) | (b & 0xffffffffu);
+}
+
+template <typename T>
+void EraseValue(std::vector<T*>& v, const T* value) {
+    auto it = std::find(v.begin(), v.end(), value);
+    if (it != v.end()) v.erase(it);
+}
+}  // namespace
+
+// A started routine (a stack of coroutine frames: the routine and the sub-routines it awaits)
+// or a delayed call. Both are kept in start order.
+struct Engine::Task {
+    RoutineId id = 0;
+    Behaviour* owner = nullptr;
+    std::vector<Routine::Handle> stack;  // empty for a delayed call
+    std::string name;                    // delayed call: the operation's name
+    std::function<void()> call;
+    WaitKind wait = WaitKind::None;
+    double due = 0.0;
+    std::uint64_t setFrame = 0;
+    int setPhase = 0;
+    bool routine = true;
+    bool dead = false;
+    bool running = false;
+    bool isRoutine() const { return routine; }
+};
+
+Engine::Engine() {
+    slots_.reserve(1024);
+    slots_.push_back({});  // index 0 is never used, so a zero handle resolves to nothing
+    sceneRoot_ = std::make_unique<Node>(*this, "<scene>");
+    sceneRoot_->isContainer_ = true;
+    sceneRoot_->activeInHierarchy_ = true;
+    persistentRoot_ = std::make_unique<Node>(*this, "<persistent>");
+    persistentRoot_->isContainer_ = true;
+    persistentRoot_->activeInHierarchy_ = true;
+    screen_.SetSize(1920, 1080);
+}
+
+Engine::~Engine() {
+    tearingDown_ = true;
+    for (auto& t : tasks_) KillTask(*t);
+    tasks_.clear();
+    for (Node* root : {sceneRoot_.get(), persistentRoot_.get()}) {
+        for (const auto& child : root->children()) FreeNodeTree(child.get());
+    }
+    sceneRoot_.reset();
+    persistentRoot_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Node registry
+
+NodeHandle Engine::RegisterNode(Node* node) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[index].node = node;
+    return {index, slots_[index].generation};
+}
+
+void Engine::UnregisterNode(Node* node) {
+    NodeHandle h = node->handle();
+    if (h.index >= slots_.size() || slots_[h.index].node != node) return;
+    slots_[h.index].node = nullptr;
+    ++slots_[h.index].generation;
+    freeSlots_.push_back(h.index);
+}
+
+Node* Engine::Resolve(NodeHandle h) const {
+    if (!h || h.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[h.index];
+    return s.generation == h.generation ? s.node : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components and activation
+
+void Engine::OnComponentAttached(Node& node, Component& component) {
+    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+        b->registryIndex_ = static_cast<std::uint32_t>(behaviours_.size());
+        behaviours_.push_back(b);
+        if (node.activeInHierarchy()) ActivateBehaviour(*b);
+    } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
+        colliders_.push_back(c);
+    } else if (auto* p = dynamic_cast<ClipPlayer*>(&component)) {
+        clipPlayers_.push_back(p);
+    } else if (auto* a = dynamic_cast<AudioSource*>(&component)) {
+        audioSources_.push_back(a);
+        if (node.activeInHierarchy() && a->playOnAwake()) a->Play();
+    } else if (auto* d = dynamic_cast<InputDispatcher*>(&component)) {
+        dispatchers_.push_back(d);
+    }
+}
+
+void Engine::OnComponentDetached(Component& component) {
+    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+        if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
+            behaviours_[b->registryIndex_] = nullptr;
+        }
+        std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+        for (auto& t : tasks_) {
+            if (t->owner == b) KillTask(*t);
+        }
+    } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
+        EraseValue(colliders_, c);
+        std::erase_if(contacts_, [&](std::uint64_t key) {
+            const std::uint64_t id = c->id() & 0xffffffffu;
+            return (key >> 32) == id || (key & 0xffffffffu) == id;
+        });
+    } else if (auto* p = dynamic_cast<ClipPlayer*>(&component)) {
+        EraseValue(clipPlayers_, p);
+    } else if (auto* a = dynamic_cast<AudioSource*>(&component)) {
+        EraseValue(audioSources_, a);
+    } else if (auto* d = dynamic_cast<InputDispatcher*>(&component)) {
+        EraseValue(dispatchers_, d);
+    }
+}
+
+void Engine::ActivateBehaviour(Behaviour& b) {
+    Node* n = b.node();
+    if (!b.awoken_) {
+        b.awoken_ = true;
+        b.Awake();
+        if (!n->activeInHierarchy() || b.destroyed_) return;
+    }
+    if (b.enabled_ && !b.enabledCalled_) {
+        b.enabledCalled_ = true;
+        b.OnEnable();
+        if (!b.started_ && !b.startQueued_) {
+            b.startQueued_ = true;
+            pendingStarts_.push_back(&b);
+        }
+    }
+}
+
+void Engine::OnNodeActivated(Node& node) {
+    // Index loop: a wake step may add components to its own node.
+    for (std::size_t i = 0; i < node.components_.size(); ++i) {
+        Component* c = node.components_[i].get();
+        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            ActivateBehaviour(*b);
+        } else if (auto* a = dynamic_cast<AudioSource*>(c)) {
+            if (a->playOnAwake()) a->Play();
+        }
+        if (!node.activeInHierarchy()) return;
+    }
+}
+
+void Engine::OnNodeDeactivated(Node& node) {
+    bool hadBehaviour = false;
+    for (const auto& c : node.components_) {
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            hadBehaviour = true;
+            if (b->enabledCalled_) {
+                b->enabledCalled_ = false;
+                b->OnDisable();
+            }
+        } else if (auto* p = dynamic_cast<ClipPlayer*>(c.get())) {
+            p->Stop();
+        } else if (auto* a = dynamic_cast<AudioSource*>(c.get())) {
+            a->Stop();
+        }
+    }
+    if (hadBehaviour) {
+        // Routines of behaviours on nodes that are no longer visible die now and never resume.
+        for (auto& t : tasks_) {
+            if (!t->dead && t->isRoutine() && t->owner->node() == &node) KillTask(*t);
+        }
+    }
+    if (pointer_.down && pointer_.target == node.handle()) pointer_ = {};
+}
+
+void Engine::OnBehaviourEnabledChanged(Behaviour& b) {
+    if (!b.node()->activeInHierarchy() || b.destroyed_) return;
+    if (b.enabled_) {
+        ActivateBehaviour(b);
+    } else if (b.enabledCalled_) {
+        b.enabledCalled_ = false;
+        b.OnDisable();
+    }
+}
+
+void Engine::CallStart(Behaviour& b) {
+    b.startQueued_ = false;
+    if (b.started_ || b.destroyed_) return;
+    if (!b.isActiveAndEnabled()) return;  // queued again when it is enabled
+    b.started_ = true;
+    b.Start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+
+std::vector<std::string> Engine::SceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : scenes_) names.push_back(name);
+    return names;
+}
+
+bool Engine::LoadScene(const std::string& name) {
+    if (!HasScene(name)) {
+        spdlog::error("no scene named '{}'", name);
+        return false;
+    }
+    pendingScene_ = name;
+    return true;
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    if (!HasScene(name)) {
+        spdlog::error("no scene named '{}'", name);
+        return false;
+    }
+    pendingScene_.clear();
+    ReplaceScene(name);
+    return true;
+}
+
+void Engine::ReplaceScene(const std::string& name) {
+    // Everything that is not persistent goes, with its destroy steps.
+    for (const auto& child : sceneRoot_->children()) Destroy(child.get());
+    FreeDestroyed();
+    pointer_ = {};
+    activeScene_ = name;
+    trace_.Write("scene", {{"name", name}});
+    // Build the tree switched off, then switch it on: wake and enable run over the whole new
+    // tree, in tree order, after every node of it exists.
+    sceneRoot_->activeInHierarchy_ = false;
+    scenes_.at(name)(*sceneRoot_);
+    sceneRoot_->activeInHierarchy_ = false;
+    for (std::size_t i = 0; i < sceneRoot_->children_.size(); ++i) {
+        Node* child = sceneRoot_->children_[i].get();
+        if (child->activeSelf_ && !child->activeInHierarchy_) {
+            sceneRoot_->activeInHierarchy_ = true;
+            child->SetHierarchyActive(true);
+        }
+    }
+    sceneRoot_->activeInHierarchy_ = true;
+}
+
+void Engine::MarkPersistent(Node* node) {
+    if (!node || node->persistent()) return;
+    node->SetParent(persistentRoot_.get());
+}
+
+void Engine::Destroy(Node* node) {
+    if (!node || node->destroyed_ || node->isContainer_) return;
+    node->SetHierarchyActive(false);
+    std::function<void(Node&)> mark = [&](Node& n) {
+        n.destroyed_ = true;
+        for (const auto& c : n.components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->destroyed_ = true;
+        }
+        for (const auto& child : n.children_) mark(*child);
+    };
+    mark(*node);
+    destroyQueue_.push_back(node->handle());
+}
+
+void Engine::FreeNodeTree(Node* node) {
+    for (const auto& child : node->children_) FreeNodeTree(child.get());
+    for (const auto& c : node->components_) {
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            for (auto& t : tasks_) {
+                if (t->owner == b) KillTask(*t);
+            }
+            b->OnDestroy();
+        }
+    }
+}
+
+void Engine::FreeDestroyed() {
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (NodeHandle h : queue) {
+            Node* node = Resolve(h);
+            if (!node || !node->parent_) continue;
+            FreeNodeTree(node);
+            auto owned = node->parent_->DetachChild(node);
+            owned.reset();
+        }
+    }
+    std::erase(behaviours_, nullptr);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
+    std::erase(pendingStarts_, nullptr);
+    CompactTasks();
+}
+
+Node* Engine::FindPath(std::string_view path) const {
+    if (Node* n = sceneRoot_->Find(path)) return n;
+    return persistentRoot_->Find(path);
+}
+
+void Engine::VisitActive(const std::function<bool(Node&)>& visit) const {
+    std::function<bool(Node&)> walk = [&](Node& n) {
+        for (const auto& child : n.children_) {
+            if (!child->activeInHierarchy_) continue;
+            if (!visit(*child)) return false;
+            if (!walk(*child)) return false;
+        }
+        return true;
+    };
+    if (walk(*sceneRoot_)) walk(*persistentRoot_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines and delayed calls
+
+RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {
+    if (!routine) return 0;
+    if (!owner.node()->activeInHierarchy() || owner.destroyed_) {
+        spdlog::warn("routine not started: '{}' is not active", owner.node()->Path());
+        return 0;
+    }
+    auto task = std::make_unique<Task>();
+    task->id = nextTaskId_++;
+    task->owner = &owner;
+    task->stack.push_back(routine.Release());
+    Task* raw = task.get();
+    tasks_.push_back(std::move(task));
+    RoutineId id = raw->id;
+    ResumeTask(*raw);
+    return id;
+}
+
+void Engine::StopRoutine(Behaviour& owner, RoutineId id) {
+    for (auto& t : tasks_) {
+        if (t->owner == &owner && t->id == id && t->isRoutine()) KillTask(*t);
+    }
+}
+
+void Engine::StopRoutines(Behaviour& owner) {
+    for (auto& t : tasks_) {
+        if (t->owner == &owner && t->isRoutine()) KillTask(*t);
+    }
+}
+
+void Engine::AddDelayedCall(Behaviour& owner, std::string name, double delay, std::function<void()> call) {
+    if (!call) return;
+    auto task = std::make_unique<Task>();
+    task->id = nextTaskId_++;
+    task->owner = &owner;
+    task->routine = false;
+    task->name = std::move(name);
+    task->call = std::move(call);
+    SetTaskWait(*task, {WaitKind::GameTime, delay});
+    tasks_.push_back(std::move(task));
+}
+
+void Engine::CancelDelayedCall(Behaviour& owner, const std::string& name) {
+    for (auto& t : tasks_) {
+        if (t->owner == &owner && t->call && t->name == name) KillTask(*t);
+    }
+}
+
+bool Engine::HasDelayedCall(const Behaviour& owner, const std::string& name) const {
+    return std::any_of(tasks_.begin(), tasks_.end(),
+                       [&](const auto& t) { return !t->dead && t->owner == &owner && t->call && t->name == name; });
+}
+
+std::size_t Engine::RunningRoutineCount() const {
+    return std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->dead && t->isRoutine(); });
+}
+
+void Engine::SetTaskWait(Task& task, const WaitRequest& wait) {
+    task.wait = wait.kind;
+    task.setFrame = time_.frame;
+    task.setPhase = phase_;
+    switch (wait.kind) {
+        case WaitKind::GameTime: task.due = time_.gameTime + std::max(0.0, wait.seconds); break;
+        case WaitKind::RealTime: task.due = time_.realTime + std::max(0.0, wait.seconds); break;
+        default: task.due = 0.0; break;
+    }
+}
+
+bool Engine::TaskDue(const Task& task, bool endOfFrame) const {
+    if (task.dead || task.running || task.owner->destroyed_) return false;
+    if (task.wait == WaitKind::EndOfFrame) {
+        // Due at this frame's end if it was asked for before the end-of-frame phase began.
+        return endOfFrame && (task.setFrame < time_.frame || task.setPhase < 8);
+    }
+    if (endOfFrame) return false;
+    if (task.setFrame >= time_.frame) return false;  // a wait never ends in the frame it began
+    switch (task.wait) {
+        case WaitKind::GameTime: return time_.gameTime + kTimeEpsilon >= task.due;
+        case WaitKind::RealTime: return time_.realTime + kTimeEpsilon >= task.due;
+        case WaitKind::NextFrame: return true;
+        default: return false;
+    }
+}
+
+void Engine::ResumeTask(Task& task) {
+    if (task.call) {
+        task.dead = true;
+        if (trace_.enabled()) trace_.Write("invoke", {{"node", task.owner->node()->Path()}, {"name", task.name}});
+        auto call = std::move(task.call);
+        task.call = nullptr;
+        call();
+        return;
+    }
+    task.running = true;
+    while (!task.stack.empty()) {
+        Routine::Handle h = task.stack.back();
+        h.resume();
+        if (task.dead) break;  // the routine switched its own node off or stopped itself
+        if (h.done()) {
+            h.destroy();
+            task.stack.pop_back();
+            continue;  // the awaiting parent goes on at once
+        }
+        auto& promise = h.promise();
+        if (promise.wait.kind == WaitKind::Child) {
+            Routine::Handle child = promise.child;
+            promise.child = {};
+            promise.wait = {};
+            task.stack.push_back(child);
+            continue;
+        }
+        SetTaskWait(task, promise.wait);
+        promise.wait = {};
+        break;
+    }
+    task.running = false;
+    if (task.stack.empty()) task.dead = true;
+    if (task.dead) KillTask(task);
+}
+
+void Engine::KillTask(Task& task) {
+    task.dead = true;
+    if (task.running) return;  // destroyed when its current step returns
+    for (auto it = task.stack.rbegin(); it != task.stack.rend(); ++it) it->destroy();
+    task.stack.clear();
+    task.call = nullptr;
+}
+
+void Engine::CompactTasks() {
+    std::erase_if(tasks_, [](const auto& t) { return t->dead && !t->running; });
+}
+
+void Engine::RunTasks(bool endOfFrame) {
+    const std::size_t count = tasks_.size();
+    for (std::size_t i = 0; i < count && i < tasks_.size(); ++i) {
+        Task* t = tasks_[i].get();
+        if (!TaskDue(*t, endOfFrame)) continue;
+        ResumeTask(*t);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Engine::Step(double realDeltaSeconds) {
+    BeginFrame(realDeltaSeconds);
+    phase_ = 2;
+    RunPhysics();
+    phase_ = 3;
+    DispatchPointers();
+    phase_ = 4;
+    RunStarts();
+    phase_ = 5;
+    RunUpdates();
+    phase_ = 6;
+    RunTasks(false);
+    phase_ = 7;
+    AdvanceClips();
+    phase_ = 8;
+    RunLateUpdates();
+    RunTasks(true);
+    phase_ = 9;
+    FreeDestroyed();
+    PerformSceneLoad();
+    phase_ = 0;
+}
+
+void Engine::RunFor(double seconds) {
+    const double end = time_.gameTime + seconds;
+    do {
+        StepFixed();
+    } while (time_.gameTime + kTimeEpsilon < end);
+}
+
+void Engine::BeginFrame(double realDt) {
+    phase_ = 1;
+    realDt = std::clamp(realDt, 0.0, Time::kMaxDeltaTime);
+    ++time_.frame;
+    time_.unscaledDeltaTime = realDt;
+    time_.deltaTime = realDt * time_.timeScale;
+    time_.realTime += realDt;
+    time_.gameTime += time_.deltaTime;
+    physicsAccumulator_ += time_.deltaTime;
+    trace_.SetClock(time_.gameTime, time_.realTime, time_.frame);
+    input_.Sample();
+    for (std::size_t i = 0; i < audioSources_.size(); ++i) {
+        if (audioSources_[i]->node()->activeInHierarchy()) audioSources_[i]->Advance(realDt);
+    }
+}
+
+void Engine::RunPhysics() {
+    while (physicsAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
+        physicsAccumulator_ -= Time::kFixedDeltaTime;
+        const std::size_t count = behaviours_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
+        }
+        DetectContacts();
+    }
+}
+
+void Engine::DetectContacts() {
+    std::vector<Collider2D*> live;
+    live.reserve(colliders_.size());
+    std::unordered_map<std::uint64_t, Collider2D*> liveById;
+    for (Collider2D* c : colliders_) {
+        if (!c->Live()) continue;
+        live.push_back(c);
+        liveById[c->id() & 0xffffffffu] = c;
+    }
+    // Pairs that are no longer touching, or no longer taking part, end their contact.
+    std::erase_if(contacts_, [&](std::uint64_t key) {
+        auto a = liveById.find(key >> 32);
+        auto b = liveById.find(key & 0xffffffffu);
+        return a == liveById.end() || b == liveById.end() || !a->second->Overlaps(*b->second);
+    });
+    std::vector<std::pair<NodeHandle, NodeHandle>> entered;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> enteredIds;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        for (std::size_t j = i + 1; j < live.size(); ++j) {
+            if (live[i]->node() == live[j]->node()) continue;
+            std::uint64_t key = PairKey(live[i]->id() & 0xffffffffu, live[j]->id() & 0xffffffffu);
+            if (contacts_.count(key) || !live[i]->Overlaps(*live[j])) continue;
+            contacts_.insert(key);
+            entered.push_back({live[i]->node()->handle(), live[j]->node()->handle()});
+            enteredIds.push_back({live[i]->id(), live[j]->id()});
+        }
+    }
+    // Contacts are delivered after detection, so a reaction that moves or switches nodes cannot
+    // change which pairs entered in this tick. A node freed or switched off meanwhile gets nothing.
+    auto colliderOf = [&](Node* n, std::uint64_t id) -> Collider2D* {
+        for (const auto& c : n->components_) {
+            if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->id() == id) return col;
+        }
+        return nullptr;
+    };
+    for (std::size_t k = 0; k < entered.size(); ++k) {
+        for (int side = 0; side < 2; ++side) {
+            Node* self = Resolve(side == 0 ? entered[k].first : entered[k].second);
+            Node* other = Resolve(side == 0 ? entered[k].second : entered[k].first);
+            if (!self || !other || !self->activeInHierarchy() || !other->activeInHierarchy()) continue;
+            Collider2D* otherCollider = colliderOf(other, side == 0 ? enteredIds[k].second : enteredIds[k].first);
+            if (!otherCollider || !otherCollider->Live()) continue;
+            for (std::size_t i = 0; i < self->components_.size(); ++i) {
+                auto* b = dynamic_cast<Behaviour*>(self->components_[i].get());
+                if (b && b->isActiveAndEnabled()) b->OnTriggerEnter2D(*otherCollider);
+            }
+        }
+    }
+}
+
+void Engine::RunStarts() {
+    while (!pendingStarts_.empty()) {
+        auto batch = std::move(pendingStarts_);
+        pendingStarts_.clear();
+        for (Behaviour* b : batch) {
+            if (b) CallStart(*b);
+        }
+    }
+}
+
+void Engine::RunUpdates() {
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
+    }
+}
+
+void Engine::RunLateUpdates() {
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
+    }
+}
+
+void Engine::AdvanceClips() {
+    const std::size_t count = clipPlayers_.size();
+    for (std::size_t i = 0; i < count && i < clipPlayers_.size(); ++i) {
+        ClipPlayer* p = clipPlayers_[i];
+        if (p->isPlaying() && p->node()->activeInHierarchy()) p->Advance(time_.deltaTime);
+    }
+}
+
+void Engine::PerformSceneLoad() {
+    if (pendingScene_.empty()) return;
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    ReplaceScene(name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer events
+
+bool Engine::InputDispatcherActive() const {
+    return std::any_of(dispatchers_.begin(), dispatchers_.end(),
+                       [](const InputDispatcher* d) { return d->node()->activeInHierarchy(); });
+}
+
+Node* Engine::HandlerFor(Node* hit) const {
+    for (Node* n = hit; n && !n->isContainer_; n = n->parent_) {
+        for (const auto& c : n->components_) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && b->isActiveAndEnabled() && b->PointerEvents() != kPointerNone) return n;
+        }
+    }
+    return nullptr;
+}
+
+Node* Engine::PointerTargetAt(Vec2 screen) const {
+    const Vec2 world = screen_.ScreenToWorld(screen);
+    Node* topmost = nullptr;
+    // Tree order is drawing order: the last hit drawn is on top.
+    VisitActive([&](Node& n) {
+        if (n.IsRaycastTarget() && n.WorldRect().Contains(world)) topmost = &n;
+        return true;
+    });
+    return topmost ? HandlerFor(topmost) : nullptr;
+}
+
+void Engine::SendPointer(Node* target, unsigned kind, const PointerEvent& e) {
+    for (std::size_t i = 0; i < target->components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(target->components_[i].get());
+        if (!b || !b->isActiveAndEnabled() || !(b->PointerEvents() & kind)) continue;
+        switch (kind) {
+            case kPointerDown: b->OnPointerDown(e); break;
+            case kPointerBeginDrag: b->OnBeginDrag(e); break;
+            case kPointerDrag: b->OnDrag(e); break;
+            case kPointerEndDrag: b->OnEndDrag(e); break;
+            case kPointerUp: b->OnPointerUp(e); break;
+            case kPointerClick: b->OnPointerClick(e); break;
+            default: break;
+        }
+        if (!target->activeInHierarchy()) return;
+    }
+}
+
+void Engine::TraceInput(const char* kind, Vec2 pos, Node* target) {
+    if (!trace_.enabled()) return;
+    trace_.Write("input", {{"kind", kind}, {"x", pos.x}, {"y", pos.y}, {"node", target ? target->Path() : ""}});
+}
+
+void Engine::DispatchPointers() {
+    for (const RawPointer& raw : input_.frameEvents()) DispatchPointer(raw);
+}
+
+void Engine::DispatchPointer(const RawPointer& raw) {
+    if (!InputDispatcherActive()) {
+        // No touch reaches anything; a press that began before keeps its target for later moves.
+        if (raw.action == PointerAction::Up) pointer_ = {};
+        else if (pointer_.down) pointer_.lastPosition = raw.position;
+        return;
+    }
+    PointerEvent e;
+    e.position = raw.position;
+    switch (raw.action) {
+        case PointerAction::Down: {
+            Node* target = PointerTargetAt(raw.position);
+            pointer_ = {};
+            pointer_.down = true;
+            pointer_.pressPosition = raw.position;
+            pointer_.lastPosition = raw.position;
+            TraceInput("down", raw.position, target);
+            if (!target) return;
+            pointer_.target = target->handle();
+            e.pressPosition = raw.position;
+            SendPointer(target, kPointerDown, e);
+            return;
+        }
+        case PointerAction::Move: {
+            if (!pointer_.down) return;
+            Node* target = Resolve(pointer_.target);
+            e.pressPosition = pointer_.pressPosition;
+            e.delta = raw.position - pointer_.lastPosition;
+            pointer_.lastPosition = raw.position;
+            if (!target || !target->activeInHierarchy()) return;
+            if (!pointer_.dragging) {
+                if ((raw.position - pointer_.pressPosition).Length() < dragThreshold_) return;
+                pointer_.dragging = true;
+                TraceInput("begin-drag", raw.position, target);
+                SendPointer(target, kPointerBeginDrag, e);
+                if (!target->activeInHierarchy()) return;
+            }
+            e.dragging = true;
+            SendPointer(target, kPointerDrag, e);
+            return;
+        }
+        case PointerAction::Up: {
+            if (!pointer_.down) return;
+            PointerCapture capture = pointer_;
+            pointer_ = {};
+            Node* target = Resolve(capture.target);
+            TraceInput("up", raw.position, target);
+            if (!target || !target->activeInHierarchy()) return;
+            e.pressPosition = capture.pressPosition;
+            e.delta = raw.position - capture.lastPosition;
+            e.dragging = capture.dragging;
+            SendPointer(target, kPointerUp, e);
+            if (capture.dragging) {
+                if (target->activeInHierarchy()) SendPointer(target, kPointerEndDrag, e);
+            } else if (target->activeInHierarchy() && PointerTargetAt(raw.position) == target) {
+                SendPointer(target, kPointerClick, e);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Services.h"
+#include "platform/engine/Trace.h"
+
+namespace engine {
+
+class Collider2D;
+class ClipPlayer;
+class AudioSource;
+class InputDispatcher;
+
+struct Time {
+    double gameTime = 0.0;       // advances by real time × time scale
+    double realTime = 0.0;       // always advances
+    double deltaTime = 0.0;      // game time of this frame
+    double unscaledDeltaTime = 0.0;
+    double timeScale = 1.0;
+    std::uint64_t frame = 0;
+    static constexpr double kFixedDeltaTime = 0.02;  // physics tick, in game time
+    static constexpr double kMaxDeltaTime = 0.1;     // a longer frame is clamped to this, in every build
+    static constexpr double kFixedFrame = 1.0 / 60.0;
+};
+
+using SceneBuilder = std::function<void(Node& sceneRoot)>;
+
+// The 2D engine: node tree, frame loop, time, routines, scenes, physics, pointer events.
+// It never reads a clock: each frame is handed the real time that passed.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- Frames -------------------------------------------------------------------------
+    void Step(double realDeltaSeconds);
+    void StepFixed() { Step(Time::kFixedFrame); }
+    // Fixed-clock frames until `seconds` of game time have passed (at least one frame).
+    void RunFor(double seconds);
+    const Time& time() const { return time_; }
+    double timeScale() const { return time_.timeScale; }
+    void SetTimeScale(double s) { time_.timeScale = s < 0.0 ? 0.0 : s; }
+
+    // --- Scenes -------------------------------------------------------------------------
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+    std::vector<std::string> SceneNames() const;
+    // Takes effect at the end of the frame; the last request of a frame wins. An unknown name
+    // logs an error and changes nothing.
+    bool LoadScene(const std::string& name);
+    // Replaces the scene at once (start-up and tests, outside a frame).
+    bool LoadSceneNow(const std::string& name);
+    const std::string& activeSceneName() const { return activeScene_; }
+    Node& sceneRoot() { return *sceneRoot_; }
+    Node& persistentRoot() { return *persistentRoot_; }
+    // A new top-level node of the current scene.
+    Node* CreateNode(std::string name) { return sceneRoot_->AddChild(std::move(name)); }
+    // The node survives every later scene load.
+    void MarkPersistent(Node* node);
+    // Switched off at once, freed at the end of the frame.
+    void Destroy(Node* node);
+    Node* Resolve(NodeHandle h) const;
+
+    // The one object of a class, searched among the active nodes of the scene and the persistent ones.
+    template <typename T>
+    T* FindObjectOfType() const {
+        T* found = nullptr;
+        VisitActive([&](Node& n) {
+            if (!found) found = n.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> all;
+        VisitActive([&](Node& n) {
+            for (const auto& c : n.components()) {
+                if (auto* t = dynamic_cast<T*>(c.get())) all.push_back(t);
+            }
+            return true;
+        });
+        return all;
+    }
+    // Looks a node up by its path from the scene root (or among the persistent nodes).
+    Node* FindPath(std::string_view path) const;
+    // Pre-order walk over active nodes, scene first, then persistent ones; return false to stop.
+    void VisitActive(const std::function<bool(Node&)>& visit) const;
+
+    // --- Platform ---------------------------------------------------------------------
+    Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    const Camera& camera() const { return camera_; }
+    Application& application() { return application_; }
+    Trace& trace() { return trace_; }
+    Services& services() { return services_; }
+    float dragThreshold() const { return dragThreshold_; }
+    void SetDragThreshold(float px) { dragThreshold_ = px; }
+    // The node under a screen point that would receive a press, or nullptr.
+    Node* PointerTargetAt(Vec2 screen) const;
+    // Whether some input dispatcher is on, so that touches reach the UI.
+    bool InputDispatcherActive() const;
+    std::size_t RunningRoutineCount() const;
+
+    // --- Called by nodes and components --------------------------------------------------
+    NodeHandle RegisterNode(Node* node);
+    void UnregisterNode(Node* node);
+    void OnComponentAttached(Node& node, Component& component);
+    void OnComponentDetached(Component& component);
+    void OnNodeActivated(Node& node);
+    void OnNodeDeactivated(Node& node);
+    void OnBehaviourEnabledChanged(Behaviour& b);
+    RoutineId StartRoutine(Behaviour& owner, Routine routine);
+    void StopRoutine(Behaviour& owner, RoutineId id);
+    void StopRoutines(Behaviour& owner);
+    void AddDelayedCall(Behaviour& owner, std::string name, double delay, std::function<void()> call);
+    void CancelDelayedCall(Behaviour& owner, const std::string& name);
+    bool HasDelayedCall(const Behaviour& owner, const std::string& name) const;
+    int phase() const { return phase_; }
+
+private:
+    struct Task;
+    struct PointerCapture {
+        bool down = false;
+        bool dragging = false;
+        NodeHandle target;
+        Vec2 pressPosition;
+        Vec2 lastPosition;
+    };
+
+    void BeginFrame(double realDt);
+    void RunPhysics();
+    void DetectContacts();
+    void DispatchPointers();
+    void DispatchPointer(const RawPointer& raw);
+    void RunStarts();
+    void RunUpdates();
+    void RunTasks(bool endOfFrame);
+    void AdvanceClips();
+    void RunLateUpdates();
+    void FreeDestroyed();
+    void PerformSceneLoad();
+    void ReplaceScene(const std::string& name);
+    void ResumeTask(Task& task);
+    void SetTaskWait(Task& task, const WaitRequest& wait);
+    bool TaskDue(const Task& task, bool endOfFrame) const;
+    void KillTask(Task& task);
+    void CompactTasks();
+    void SendPointer(Node* target, unsigned kind, const PointerEvent& e);
+    Node* HandlerFor(Node* hit) const;
+    void ActivateBehaviour(Behaviour& b);
+    void CallStart(Behaviour& b);
+    void FreeNodeTree(Node* node);
+    void TraceInput(const char* kind, Vec2 pos, Node* target);
+
+    Time time_;
+    double physicsAccumulator_ = 0.0;
+    int phase_ = 0;
+    Trace trace_;
+    Input input_;
+    Screen screen_;
+    Camera camera_{screen_};
+    Application application_{trace_};
+    Services services_;
+    float dragThreshold_ = 10.0f;
+
+    struct Slot {
+        Node* node = nullptr;
+        std::uint32_t generation = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+
+    std::unique_ptr<Node> sceneRoot_;
+    std::unique_ptr<Node> persistentRoot_;
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string activeScene_;
+    std::string pendingScene_;
+
+    std::vector<Behaviour*> behaviours_;  // registration order; nullptr once destroyed
+    std::vector<Behaviour*> pendingStarts_;
+    std::vector<Collider2D*> colliders_;
+    std::vector<ClipPlayer*> clipPlayers_;
+    std::vector<AudioSource*> audioSources_;
+    std::vector<InputDispatcher*> dispatchers_;
+    std::unordered_set<std::uint64_t> contacts_;  // pairs of collider ids in contact
+    std::vector<std::unique_ptr<Task>> tasks_;
+    std::uint64_t nextTaskId_ = 1;
+    std::vector<NodeHandle> destroyQueue_;
+    PointerCapture pointer_;
+    bool tearingDown_ = false;
+};
+
+}  // namespace engine

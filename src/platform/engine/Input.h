@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+enum class PointerAction { Down, Move, Up };
+
+struct RawPointer {
+    PointerAction action = PointerAction::Down;
+    Vec2 position;  // screen pixels, origin bottom left, y up
+};
+
+// Touch / mouse and back-key input. The front end or a test queues raw events at any time; the
+// engine samples them at the start of a frame, so the whole frame sees one input state.
+class Input {
+public:
+    void QueuePointer(PointerAction action, Vec2 screenPosition);
+    void QueueBackKey();
+
+    // Sampled state, valid for the current frame.
+    bool GetMouseButton(int button) const { return button == 0 && held_; }
+    bool GetMouseButtonDown(int button) const { return button == 0 && pressedThisFrame_; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && releasedThisFrame_; }
+    Vec2 mousePosition() const { return position_; }
+    int touchCount() const { return held_ ? 1 : 0; }
+    bool backKeyDown() const { return backThisFrame_; }
+
+    // Engine side.
+    void Sample();
+    const std::vector<RawPointer>& frameEvents() const { return frameEvents_; }
+
+private:
+    std::vector<RawPointer> queued_;
+    std::vector<RawPointer> frameEvents_;
+    int queuedBack_ = 0;
+    bool held_ = false;
+    bool pressedThisFrame_ = false;
+    bool releasedThisFrame_ = false;
+    bool backThisFrame_ = false;
+    Vec2 position_;
+};
+
+}  // namespace engine

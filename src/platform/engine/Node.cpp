@@ -1,0 +1,176 @@
+#include "platform/engine/Node.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+Engine& Component::engine() const { return node_->engine(); }
+
+Node::Node(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {
+    handle_ = engine_.RegisterNode(this);
+}
+
+Node::~Node() {
+    children_.clear();
+    for (auto& c : components_) engine_.OnComponentDetached(*c);
+    components_.clear();
+    engine_.UnregisterNode(this);
+}
+
+bool Node::persistent() const {
+    const Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return n == &engine_.persistentRoot();
+}
+
+Node* Node::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        Fatal("scene asset broken: node '" + Path() + "' has no child " + std::to_string(index) + " (it has " +
+              std::to_string(childCount()) + ")");
+    }
+    return children_[static_cast<std::size_t>(index)].get();
+}
+
+Node* Node::FindChild(std::string_view name) const {
+    for (const auto& c : children_) {
+        if (c->name_ == name) return c.get();
+    }
+    return nullptr;
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* n = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        n = n->FindChild(part);
+        if (!n) return nullptr;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Node*>(n);
+}
+
+Node* Node::AddChild(std::string name) {
+    auto child = std::make_unique<Node>(engine_, std::move(name));
+    Node* raw = child.get();
+    raw->parent_ = this;
+    children_.push_back(std::move(child));
+    if (activeInHierarchy_) raw->SetHierarchyActive(true);
+    return raw;
+}
+
+std::unique_ptr<Node> Node::DetachChild(Node* child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    auto owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+void Node::SetParent(Node* newParent) {
+    if (!parent_ || !newParent || newParent == parent_) return;
+    const Vec3 world = position();
+    auto owned = parent_->DetachChild(this);
+    parent_ = newParent;
+    newParent->children_.push_back(std::move(owned));
+    SetPosition(world);
+    const bool shouldBeActive = activeSelf_ && newParent->activeInHierarchy_;
+    if (shouldBeActive != activeInHierarchy_) SetHierarchyActive(shouldBeActive);
+}
+
+int Node::SiblingIndex() const {
+    if (!parent_) return 0;
+    for (int i = 0; i < parent_->childCount(); ++i) {
+        if (parent_->children_[static_cast<std::size_t>(i)].get() == this) return i;
+    }
+    return 0;
+}
+
+std::string Node::Path() const {
+    if (isContainer_) return {};
+    std::string path = name_;
+    for (const Node* n = parent_; n && !n->isContainer_; n = n->parent_) path = n->name_ + "/" + path;
+    return path;
+}
+
+Vec3 Node::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const Node* n = parent_; n; n = n->parent_) s = Scale(s, n->localScale_);
+    return s;
+}
+
+Vec3 Node::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->position() + Scale(localPosition_, parent_->lossyScale());
+}
+
+void Node::SetPosition(Vec3 world) {
+    if (!parent_) {
+        localPosition_ = world;
+        return;
+    }
+    Vec3 ps = parent_->lossyScale();
+    Vec3 d = world - parent_->position();
+    auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    localPosition_ = {div(d.x, ps.x), div(d.y, ps.y), div(d.z, ps.z)};
+}
+
+Rect Node::WorldRect() const {
+    Vec3 s = lossyScale();
+    return {position().xy(), {size_.x * std::fabs(s.x), size_.y * std::fabs(s.y)}};
+}
+
+bool Node::IsRaycastTarget() const {
+    for (const auto& c : components_) {
+        if (c->IsRaycastTarget()) return true;
+    }
+    return false;
+}
+
+void Node::Attach(std::unique_ptr<Component> component) {
+    component->node_ = this;
+    Component& c = *component;
+    components_.push_back(std::move(component));
+    engine_.OnComponentAttached(*this, c);
+}
+
+void Node::SetActive(bool on) {
+    if (activeSelf_ == on || destroyed_) return;
+    activeSelf_ = on;
+    if (engine_.trace().enabled() && !isContainer_) {
+        engine_.trace().Write("active", {{"node", Path()}, {"on", on}});
+    }
+    const bool parentActive = parent_ ? parent_->activeInHierarchy_ : false;
+    const bool shouldBeActive = on && parentActive;
+    if (shouldBeActive != activeInHierarchy_) SetHierarchyActive(shouldBeActive);
+}
+
+// Walks the subtree that changes visibility, pre-order, telling the engine about each node.
+// A node switched off or destroyed by a wake or enable step of the walk is left as it is.
+void Node::SetHierarchyActive(bool on) {
+    if (on) {
+        if (destroyed_ || !activeSelf_) return;
+        activeInHierarchy_ = true;
+        engine_.OnNodeActivated(*this);
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (!activeInHierarchy_) return;
+            Node* child = children_[i].get();
+            if (child->activeSelf_ && !child->activeInHierarchy_) child->SetHierarchyActive(true);
+        }
+    } else {
+        if (!activeInHierarchy_) return;
+        activeInHierarchy_ = false;
+        engine_.OnNodeDeactivated(*this);
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            Node* child = children_[i].get();
+            if (child->activeInHierarchy_) child->SetHierarchyActive(false);
+        }
+    }
+}
+
+}  // namespace engine
