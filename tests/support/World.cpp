@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/store/SqliteStore.h"
+#include "scenes/Scenes.h"
 
 namespace testing_support {
 
@@ -30,6 +31,7 @@ World::World() {
     engine_ = std::make_unique<engine::Engine>();
     engine_->trace().KeepInMemory(true);
     engine_->services().Set<store::KeyValueStore>(store_.get());
+    scenes::RegisterScenes(*engine_);
 }
 
 World::~World() {

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and opens its window. On a machine without a display
+# it says so and runs the headless demo instead, writing a trace and screenshots to a folder it names.
+# Usage: bash scripts/run-game.sh [pocket-clinic options]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 2 ] && jobs=2
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target pocket-clinic
+game=build/release/app/pocket-clinic
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$game" "$@"
+fi
+
+out="$(pwd)/build/demo"
+mkdir -p "$out"
+echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): running the headless demo instead."
+echo "Its trace and screenshots go to $out"
+"$game" --headless --data-dir "$out/data" --trace "$out/trace.jsonl" --seconds 20 "$@"
+for at in 1 5 10; do
+  "$game" --data-dir "$out/data" --screenshot "$out/frame-${at}s.png" --at "$at" || true
+done
+echo "Demo done: $out/trace.jsonl and $out/frame-*.png"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace store {
+
+// The game's persistent settings: int, float and text values by key. Every value remembers
+// the type it was written with; reading it as another type gives the missing value.
+// Writes stay in memory until Save(), which persists all of them together or none.
+class KeyValueStore {
+  public:
+    virtual ~KeyValueStore() = default;
+
+    virtual int GetInt(std::string_view key) const = 0;             // missing key -> 0
+    virtual float GetFloat(std::string_view key) const = 0;         // missing key -> 0.0f
+    virtual std::string GetString(std::string_view key) const = 0;  // missing key -> ""
+
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+    virtual bool HasKey(std::string_view key) const = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+
+    // Returns false (and logs) when the changes could not be written; they stay pending,
+    // so a later Save() tries again.
+    virtual bool Save() = 0;
+};
+
+}  // namespace store

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/store/KeyValueStore.h"
+
+struct sqlite3;
+
+namespace store {
+
+// The key-value store kept in `store.sqlite3` in the data folder.
+//
+// Every value is read into memory when the store opens; Set/Delete change only memory and
+// Save() writes the changed keys in one transaction (WAL journal, synchronous=FULL), so a
+// process killed mid-save leaves either all old or all new values on disk.
+class SqliteStore final : public KeyValueStore {
+  public:
+    static constexpr std::string_view kFileName = "store.sqlite3";
+
+    // Never fails: an unusable file is moved aside and replaced by a fresh one; when no file
+    // can be used at all the store keeps its values in memory only and Save() returns false.
+    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir);
+
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    int GetInt(std::string_view key) const override;
+    float GetFloat(std::string_view key) const override;
+    std::string GetString(std::string_view key) const override;
+
+    void SetInt(std::string_view key, int value) override;
+    void SetFloat(std::string_view key, float value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+
+    bool HasKey(std::string_view key) const override;
+    void DeleteKey(std::string_view key) override;
+
+    bool Save() override;
+
+    // False when the store could not use any file this run and keeps values in memory only.
+    bool IsPersistent() const { return db_ != nullptr; }
+
+    // A stored value; the alternative held is the type it was written with.
+    using Value = std::variant<int, float, std::string>;
+    using Values = std::map<std::string, Value, std::less<>>;
+
+  private:
+    struct CloseDatabase {
+        void operator()(sqlite3* db) const;
+    };
+    using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
+    SqliteStore(Database db, Values values);
+
+    template <typename T>
+    T Get(std::string_view key) const;
+    void Set(std::string_view key, Value value);
+    bool WriteChanges();
+
+    Database db_;
+    Values values_;
+    // Keys set or deleted since the last successful save; absent from values_ means deleted.
+    std::set<std::string, std::less<>> changed_;
+};
+
+}  // namespace store
