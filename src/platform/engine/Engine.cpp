@@ -257,8 +257,12 @@ void Engine::ReplaceScene(const std::string& name) {
     sceneRoot_->activeInHierarchy_ = false;
     scenes_.at(name)(*sceneRoot_);
     sceneRoot_->activeInHierarchy_ = false;
-    for (std::size_t i = 0; i < sceneRoot_->children_.size(); ++i) {
-        Node* child = sceneRoot_->children_[i].get();
+    // A wake step may move its node to the persistent root, so walk a snapshot of the roots.
+    std::vector<NodeHandle> roots;
+    for (const auto& child : sceneRoot_->children_) roots.push_back(child->handle());
+    for (NodeHandle h : roots) {
+        Node* child = Resolve(h);
+        if (!child) continue;
         if (child->activeSelf_ && !child->activeInHierarchy_) {
             sceneRoot_->activeInHierarchy_ = true;
             child->SetHierarchyActive(true);

@@ -157,9 +157,14 @@ void Node::SetHierarchyActive(bool on) {
         if (destroyed_ || !activeSelf_) return;
         activeInHierarchy_ = true;
         engine_.OnNodeActivated(*this);
-        for (std::size_t i = 0; i < children_.size(); ++i) {
+        // A wake step may add, move or destroy children: walk a snapshot and skip what left.
+        std::vector<NodeHandle> snapshot;
+        snapshot.reserve(children_.size());
+        for (const auto& c : children_) snapshot.push_back(c->handle());
+        for (NodeHandle h : snapshot) {
             if (!activeInHierarchy_) return;
-            Node* child = children_[i].get();
+            Node* child = engine_.Resolve(h);
+            if (!child || child->parent_ != this) continue;
             if (child->activeSelf_ && !child->activeInHierarchy_) child->SetHierarchyActive(true);
         }
     } else {
