@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/engine/Application.h"
+
+namespace ads {
+
+// Where a banner view sits on the screen.
+enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
+
+// Size of a banner view, in density-independent pixels.
+struct AdSize {
+    enum class Kind { Banner, MediumRectangle, AnchoredAdaptive };
+    Kind kind = Kind::Banner;
+    int width = 320;
+    int height = 50;
+
+    static AdSize Banner() { return {Kind::Banner, 320, 50}; }
+    static AdSize MediumRectangle() { return {Kind::MediumRectangle, 300, 250}; }
+    // A full-width strip whose height follows the width and the orientation; never shorter than
+    // the standard banner, and kept low in landscape so it does not cover the play area.
+    static AdSize AnchoredAdaptive(engine::Orientation orientation, int width);
+
+    friend bool operator==(const AdSize&, const AdSize&) = default;
+};
+
+// Why a load or a show failed.
+struct AdError {
+    int code = 0;
+    std::string message;
+};
+
+// What a load asks for. The game sends no extra data, but the request is kept as a type so an
+// implementation can carry targeting keys later without changing the calls.
+struct AdRequest {
+    std::map<std::string, std::string> extras;
+};
+
+class AdRequestBuilder {
+public:
+    AdRequestBuilder& AddExtra(std::string key, std::string value) {
+        request_.extras[std::move(key)] = std::move(value);
+        return *this;
+    }
+    AdRequest Build() const { return request_; }
+
+private:
+    AdRequest request_;
+};
+
+// Revenue reported by an ad's paid event.
+struct AdValue {
+    std::int64_t valueMicros = 0;
+    std::string currencyCode;
+};
+
+// What a rewarded ad grants when the user has watched it.
+struct Reward {
+    std::string type;
+    double amount = 0.0;
+};
+
+enum class AdapterState { NotReady, Ready };
+
+struct AdapterStatus {
+    AdapterState state = AdapterState::NotReady;
+    std::string description;
+};
+
+// Adapter name → its state after initialisation.
+using InitializationStatus = std::map<std::string, AdapterStatus>;
+
+}  // namespace ads

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Trace;
+}
+
+namespace analytics {
+
+enum class DependencyStatus { Available, StorageUnavailable };
+
+std::string_view ToString(DependencyStatus status);
+
+// The handle the service hands out once its dependencies are in place.
+struct AppHandle {
+    std::string name;
+};
+
+// The analytics service. Every event logged through it is also written to the engine's trace as
+// an "analytics" line: the logging operations are not virtual, so no implementation can skip it.
+class Analytics {
+public:
+    explicit Analytics(engine::Trace& trace) : trace_(trace) {}
+    virtual ~Analytics() = default;
+    Analytics(const Analytics&) = delete;
+    Analytics& operator=(const Analytics&) = delete;
+
+    // Asynchronous. `done` may run on a worker thread, so it may only touch atomics or hand its
+    // result over to the main thread.
+    virtual void CheckDependencies(std::function<void(DependencyStatus)> done) = 0;
+    virtual AppHandle DefaultApp() const = 0;
+
+    // Main thread.
+    void LogEvent(std::string_view name);
+    void LogEvent(std::string_view name, std::string_view parameterName, std::string_view value);
+
+protected:
+    struct Parameter {
+        std::string name;
+        std::string value;
+    };
+    virtual void Record(std::string_view name, const std::optional<Parameter>& parameter) = 0;
+
+private:
+    void Trace(std::string_view name, const std::optional<Parameter>& parameter);
+
+    engine::Trace& trace_;
+};
+
+}  // namespace analytics

@@ -1,0 +1,367 @@
+#include "services/AdsManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <utility>
+
+#include "platform/analytics/CrashLog.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/store/KeyValueStore.h"
+
+AdsManager* AdsManager::instance = nullptr;
+
+template <typename F>
+auto AdsManager::WhileAlive(F f) {
+    return [alive = std::weak_ptr<char>(lifetime_), f = std::move(f)](auto&&... args) {
+        if (alive.lock()) f(std::forward<decltype(args)>(args)...);
+    };
+}
+
+AdsManager::AdsManager() {
+    // Exposed by name: delayed calls and scene-asset bindings reach the controller through these.
+    const std::pair<const char*, void (AdsManager::*)()> operations[] = {
+        {"InitializeAds", &AdsManager::InitializeAds},
+        {"RequestBanner", &AdsManager::RequestBanner},
+        {"ShowBanner", &AdsManager::ShowBanner},
+        {"HideBanner", &AdsManager::HideBanner},
+        {"RequestInterstitial", &AdsManager::RequestInterstitial},
+        {"ShowInterstitial", &AdsManager::ShowInterstitial},
+    };
+    for (const auto& [name, op] : operations) Expose(name, [this, op = op] { (this->*op)(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+void AdsManager::Awake() {
+    if (instance) {
+        // The controller of an earlier scene lives on; this copy never takes a call.
+        engine().Destroy(node());
+        return;
+    }
+    instance = this;
+    engine().MarkPersistent(node());
+    engine().application().SetKeepScreenAwake(true);
+}
+
+void AdsManager::Start() {
+    appOpenAdOrientation = engine().application().orientation();
+    AnalyticsInitialize();
+}
+
+void AdsManager::Update() {
+    // The analytics check answers on a worker thread; what it starts runs here, on the main thread.
+    if (analyticsCheck_ && analyticsCheck_->load() >= 0) {
+        const auto status = static_cast<analytics::DependencyStatus>(analyticsCheck_->load());
+        analyticsCheck_.reset();
+        FinishAnalyticsInitialize(status);
+    }
+}
+
+void AdsManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+    lifetime_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+ads::AdSdk* AdsManager::sdk() const { return engine().services().Get<ads::AdSdk>(); }
+
+analytics::Analytics* AdsManager::analyticsService() const {
+    return engine().services().Get<analytics::Analytics>();
+}
+
+void AdsManager::Breadcrumb(std::string_view text) const {
+    if (auto* crashLog = engine().services().Get<analytics::CrashLog>()) crashLog->Log(text);
+}
+
+void AdsManager::Debug(std::string_view text) const {
+    if (IsDebuging) spdlog::info("{}", text);
+}
+
+void AdsManager::TracePlacement(std::string_view operation) const {
+    engine().trace().Write("ad", {{"operation", operation}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Analytics
+
+void AdsManager::AnalyticsInitialize() {
+    auto* service = analyticsService();
+    if (!service) {
+        spdlog::error("no analytics service: analytics events are not sent");
+        return;
+    }
+    analyticsCheck_ = std::make_shared<std::atomic<int>>(-1);
+    service->CheckDependencies([result = analyticsCheck_](analytics::DependencyStatus status) {
+        result->store(static_cast<int>(status));
+    });
+}
+
+void AdsManager::FinishAnalyticsInitialize(analytics::DependencyStatus status) {
+    auto* service = analyticsService();
+    if (status != analytics::DependencyStatus::Available || !service) {
+        spdlog::error("Could not resolve all analytics dependencies: {}", analytics::ToString(status));
+        return;
+    }
+    app = service->DefaultApp();
+    if (auto* crashLog = engine().services().Get<analytics::CrashLog>()) {
+        crashLog->SetReportUncaughtExceptionsAsFatal(true);
+    }
+    IsAnalyticsInitialize = true;
+}
+
+void AdsManager::AnalyticsLogEvent(const std::string& LogEvent) {
+    if (!IsAnalyticsInitialize) return;
+    auto* service = analyticsService();
+    if (!service) return;
+    service->LogEvent(LogEvent);
+    service->LogEvent("user_clicked_ad");
+}
+
+void AdsManager::AnalyticsLogEventInGame(const std::string& Log1, const std::string& Log2, const std::string& Log3) {
+    if (!IsAnalyticsInitialize) return;
+    auto* service = analyticsService();
+    if (!service) return;
+    spdlog::info("{} {} {}", Log1, Log2, Log3);
+    service->LogEvent(Log1, Log2, Log3);
+}
+
+void AdsManager::AnalyticsLogEventInGame(const std::string& Log1) {
+    if (!IsAnalyticsInitialize) return;
+    if (auto* service = analyticsService()) service->LogEvent(Log1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ad SDK start-up
+
+void AdsManager::InitializeAds() {
+    if (isAdsInitialized) return;
+    auto* adSdk = sdk();
+    if (!adSdk) {
+        spdlog::error("no ad SDK: no ad is requested");
+        return;
+    }
+    adSdk->SetPauseOnIosFullScreen(true);
+    adSdk->SetEventsOnMainThread(true);
+    spdlog::info("Ad events on the main thread: {}", adSdk->eventsOnMainThread());
+    adSdk->Initialize(WhileAlive([this](const ads::InitializationStatus& status) { OnAdsInitialized(status); }));
+}
+
+void AdsManager::OnAdsInitialized(const ads::InitializationStatus& status) {
+    for (const auto& [name, adapter] : status) {
+        if (adapter.state == ads::AdapterState::Ready) {
+            spdlog::info("Adapter: {} is initialized.", name);
+            isAdsInitialized = true;
+        } else {
+            spdlog::info("Adapter: {} not ready.", name);
+        }
+    }
+    if (!isAdsInitialized) return;
+    Invoke("RequestInterstitial", 0.2);
+    if (usingBannerAd) Invoke("RequestBanner", 0.1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Banner
+
+void AdsManager::RequestBanner() {
+    Debug("Banner Ad Load Request Enter");
+    if (!isAdsInitialized || !show_banner_ad) return;
+    auto* adSdk = sdk();
+    if (!adSdk) return;
+    if (bannerView) {
+        bannerView->Destroy();
+        bannerView.reset();
+    }
+    const ads::AdSize size =
+        isUsingAdaptiveBanner
+            ? ads::AdSize::AnchoredAdaptive(engine().application().orientation(), engine().screen().width())
+            : ads::AdSize::Banner();
+    bannerView = adSdk->CreateBannerView(adBannerID, size, selectAdPosition);
+    if (!bannerView) {
+        spdlog::error("the ad SDK made no banner view for '{}'", adBannerID);
+        return;
+    }
+    Debug("Banner Ad Load Request");
+    RegisterBannerEvents(*bannerView);
+    bannerView->LoadAd(ads::AdRequest{});
+    Breadcrumb("Bannner ad request for load");
+}
+
+void AdsManager::RegisterBannerEvents(ads::BannerView& view) {
+    const ads::BannerView* self = &view;
+    view.events.onLoaded = WhileAlive([this, self] { OnBannerLoaded(self); });
+    view.events.onLoadFailed =
+        WhileAlive([this, self](const ads::AdError& error) { OnBannerLoadFailed(self, error); });
+    view.events.onClicked = WhileAlive([this] {
+        Debug("Banner Ad Clicked");
+        AnalyticsLogEvent("ad_banner_clicked");
+        Breadcrumb("Banner ad is clicked");
+    });
+    view.events.onFullScreenContentOpened = WhileAlive([this] { Debug("Banner Ad Opened"); });
+    view.events.onFullScreenContentClosed = WhileAlive([this] { Debug("Banner Ad Closed"); });
+}
+
+void AdsManager::OnBannerLoaded(const ads::BannerView* view) {
+    if (view != bannerView.get()) return;
+    Debug("Banner Ad loaded");
+    isBannerLoaded = true;
+    SetBannerBackdrop(true);
+    bannerView->Show();
+    if (!isBannerShowing) HideBanner();
+    Breadcrumb("Banner ad is loaded");
+}
+
+void AdsManager::OnBannerLoadFailed(const ads::BannerView* view, const ads::AdError& error) {
+    if (view != bannerView.get()) return;
+    Debug("Banner Ad Failed To loaded: " + error.message);
+    bannerView->Destroy();
+    bannerView.reset();
+    Invoke("RequestBanner", banner_ad_refresh_rate + banner_ad_retry_delay);
+    Breadcrumb("Banner ad fail to load");
+}
+
+void AdsManager::ShowBanner() {
+    TracePlacement("ShowBanner");
+    if (!show_banner_ad) {
+        SetBannerBackdrop(false);
+        return;
+    }
+    if (!isBannerLoaded) {
+        Debug("Banner Ad Not Loaded");
+        SetBannerBackdrop(false);
+    } else if (bannerView) {
+        Debug("Banner Ad Show");
+        SetBannerBackdrop(true);
+        bannerView->Show();
+        Breadcrumb("Bannner ad show");
+    }
+    // Recorded in every case, so a banner that finishes loading later shows itself.
+    isBannerShowing = true;
+}
+
+void AdsManager::HideBanner() {
+    TracePlacement("HideBanner");
+    Debug("Hide Banner");
+    isBannerShowing = false;
+    SetBannerBackdrop(false);
+    if (bannerView) {
+        bannerView->Hide();
+        Breadcrumb("Banner ad hide");
+    }
+}
+
+void AdsManager::SetBannerBackdrop(bool on) const {
+    if (BannerBackImage) BannerBackImage->SetActive(on);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interstitial
+
+void AdsManager::RequestInterstitial() {
+    TracePlacement("RequestInterstitial");
+    Debug("Interstitial load to request Enter");
+    if (!isAdsInitialized || !show_interstitial_ad || isInterstitial1Loading) return;
+    auto* adSdk = sdk();
+    if (!adSdk) return;
+    // The first requests of a run may be skipped on purpose, as the remote configuration says.
+    if (auto* store = engine().services().Get<store::KeyValueStore>()) {
+        const float skip = store->GetFloat("Interstitial_Call_After");
+        if (skip > 0.0f) {
+            store->SetFloat("Interstitial_Call_After", skip - 1.0f);
+            return;
+        }
+    }
+    if (AdIsReady()) return;
+    if (interstitial) DestroyInterstitial();
+    Breadcrumb("Request For load Ad Interstitial");
+    isInterstitial1Loading = true;
+    adSdk->LoadInterstitialAd(adInterstitialID1, ads::AdRequest{},
+                            WhileAlive([this](std::shared_ptr<ads::InterstitialAd> ad,
+                                              std::optional<ads::AdError> error) {
+                                OnInterstitialLoaded(std::move(ad), error);
+                            }));
+}
+
+void AdsManager::OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad,
+                                      const std::optional<ads::AdError>& error) {
+    isInterstitial1Loading = false;
+    if (error || !ad) {
+        Debug("Interstitial Ad Failed To Load: " + (error ? error->message : std::string("no ad")));
+        Breadcrumb("Interstitial Ad fail to load");
+        return;
+    }
+    interstitial = std::move(ad);
+    RegisterInterstitialEvents(*interstitial);
+    Debug("Interstitial Ad Loaded");
+    Breadcrumb("Interstitial ad loaded");
+}
+
+void AdsManager::RegisterInterstitialEvents(ads::InterstitialAd& ad) {
+    const ads::InterstitialAd* self = &ad;
+    ad.events.onClicked = WhileAlive([this] {
+        AnalyticsLogEvent("ad_interstitial_clicked");
+        Breadcrumb("Interstitial ad click");
+    });
+    ad.events.onOpened = WhileAlive([] { spdlog::info("Interstitial ad full screen content opened"); });
+    ad.events.onClosed = WhileAlive([this, self] { OnInterstitialGone(self, "Interstitial ad close"); });
+    ad.events.onFailedToShow = WhileAlive([this, self](const ads::AdError& error) {
+        spdlog::info("Interstitial ad failed to show: {}", error.message);
+        OnInterstitialGone(self, "Interstitial fail to show");
+    });
+}
+
+void AdsManager::OnInterstitialGone(const ads::InterstitialAd* ad, std::string_view breadcrumb) {
+    if (ad == interstitial.get()) DestroyInterstitial();
+    EndFullScreenWait();
+    StartCoroutine(PermitAppOpenAdShow());
+    Breadcrumb(breadcrumb);
+}
+
+void AdsManager::DestroyInterstitial() {
+    interstitial->Destroy();
+    interstitial.reset();
+}
+
+bool AdsManager::AdIsReady() const { return interstitial && interstitial->CanShowAd(); }
+
+void AdsManager::ShowInterstitial() {
+    TracePlacement("ShowInterstitial");
+    if (!show_interstitial_ad || !AdIsReady()) return;
+    StartCoroutine(ShowingInterstitial());
+    Breadcrumb("Show Interstitial");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Full-screen wait
+
+void AdsManager::BeginFullScreenWait() {
+    if (loadingAdPanel) loadingAdPanel->SetActive(true);
+    engine().SetTimeScale(0.0);
+}
+
+void AdsManager::EndFullScreenWait() {
+    if (loadingAdPanel) loadingAdPanel->SetActive(false);
+    engine().SetTimeScale(1.0);
+}
+
+// Waits are in real time: game time stands still during the full-screen wait.
+engine::Routine AdsManager::ShowingInterstitial() {
+    BeginFullScreenWait();
+    co_await engine::WaitForSecondsRealtime(1.0);
+    showAppOpenAd = false;
+    if (AdIsReady()) {
+        interstitial->Show();
+    } else {
+        EndFullScreenWait();
+        StartCoroutine(PermitAppOpenAdShow());
+    }
+}
+
+engine::Routine AdsManager::PermitAppOpenAdShow() {
+    co_await engine::WaitForSecondsRealtime(3.0);
+    showAppOpenAd = true;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ads/AdSdk.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Behaviour.h"
+
+class GDPRScript;
+class RemoteConfigLoader;
+
+namespace engine {
+class Node;
+}
+
+// The publisher accounts; each selects a privacy-policy page and a developer page.
+enum class Stores { Account0, Account1, Account2, Account3, Account4, Account5, Account6, Account7, Account8,
+                    Account9, Account10 };
+
+using RewardMethod = std::function<void()>;
+
+// The one persistent advertising controller. Screens reach it through `instance`; no screen talks
+// to the ad SDK itself. Every SDK completion and ad event arrives on the main thread.
+class AdsManager : public engine::Behaviour {
+public:
+    static AdsManager* instance;
+
+    // Scene settings and state, in the order the controller declares them.
+    std::string adAppID;
+    std::string adBannerID;
+    std::string adRewardedID;
+    std::string adAppOpenAdID;
+    std::string adInterstitialID1;
+    std::string adBannerMRECID;
+    bool isInterstitial1Loading = false;
+    Stores selectStore = Stores::Account0;
+    bool usingBannerAd = true;
+    bool usingMREC = false;
+    ads::AdPosition MRECBannerPosition = ads::AdPosition::Center;
+    bool isUsingAdaptiveBanner = false;
+    ads::AdPosition selectAdPosition = ads::AdPosition::Bottom;
+    engine::Orientation appOpenAdOrientation = engine::Orientation::Landscape;
+    // The two panels and the backdrop are children of the controller's node, so they persist with it.
+    engine::Node* loadingAdPanel = nullptr;
+    engine::Node* noAdAvailablePanel = nullptr;
+    engine::Node* BannerBackImage = nullptr;
+    std::string sName;
+    bool isShowingAd = false;
+    bool isBannerShowing = false;
+    bool isMRECShowing = false;
+    bool bannerhiddenforappopen = false;
+    std::shared_ptr<ads::BannerView> bannerView;
+    std::shared_ptr<ads::BannerView> bannerMREC;
+    std::shared_ptr<ads::InterstitialAd> interstitial;
+    std::shared_ptr<ads::AppOpenAd> appOpenAd;
+    std::shared_ptr<ads::RewardedAd> rewardedAd;
+    bool showAppOpenAd = true;
+    bool isAdsInitialized = false;
+    bool userGrantedReward = false;
+    RewardMethod rewardMethod;
+    bool isMrecAllowedToRequestAd = true;
+    bool IsDebuging = false;
+    GDPRScript* _consentController = nullptr;
+    std::atomic<bool> IsAnalyticsInitialize{false};
+    RemoteConfigLoader* RC = nullptr;
+    bool show_appopen_ad = true;
+    bool show_banner_ad = true;
+    bool show_interstitial_ad = true;
+    bool show_rewarded_ad = true;
+    bool show_mrec_ad = false;
+    float banner_ad_retry_delay = 120.0f;
+    float banner_ad_refresh_rate = 10.0f;
+    float mrec_ad_retry_delay = 120.0f;
+    float mrec_ad_refresh_rate = 10.0f;
+    bool Only_One_AppOpen_Ad_Req_Allow = false;
+    bool isBannerLoaded = false;
+    bool Only_One_Rewarded_Ad_Req_Allow = false;
+    std::optional<analytics::AppHandle> app;
+
+    AdsManager();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void AnalyticsInitialize();
+    void InitializeAds();
+    void AnalyticsLogEvent(const std::string& LogEvent);
+    void AnalyticsLogEventInGame(const std::string& Log1, const std::string& Log2, const std::string& Log3);
+    void AnalyticsLogEventInGame(const std::string& Log1);
+
+    void RequestBanner();
+    void ShowBanner();
+    void HideBanner();
+
+    void RequestInterstitial();
+    bool AdIsReady() const;
+    void ShowInterstitial();
+
+private:
+    // The SDK and the analytics check may answer after this controller is gone; their callbacks
+    // hold this token and do nothing once it has expired.
+    template <typename F>
+    auto WhileAlive(F f);
+
+    ads::AdSdk* sdk() const;
+    analytics::Analytics* analyticsService() const;
+    void Breadcrumb(std::string_view text) const;
+    void Debug(std::string_view text) const;
+    void TracePlacement(std::string_view operation) const;
+
+    void OnAdsInitialized(const ads::InitializationStatus& status);
+    void FinishAnalyticsInitialize(analytics::DependencyStatus status);
+
+    void RegisterBannerEvents(ads::BannerView& view);
+    void OnBannerLoaded(const ads::BannerView* view);
+    void OnBannerLoadFailed(const ads::BannerView* view, const ads::AdError& error);
+    void SetBannerBackdrop(bool on) const;
+
+    void OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad, const std::optional<ads::AdError>& error);
+    void RegisterInterstitialEvents(ads::InterstitialAd& ad);
+    void OnInterstitialGone(const ads::InterstitialAd* ad, std::string_view breadcrumb);
+    void DestroyInterstitial();
+
+    // The full-screen wait: the loading panel is up and game time stands still.
+    void BeginFullScreenWait();
+    void EndFullScreenWait();
+    engine::Routine ShowingInterstitial();
+    engine::Routine PermitAppOpenAdShow();
+
+    std::shared_ptr<char> lifetime_ = std::make_shared<char>();
+    // Result of the analytics check, handed from the worker thread that runs its completion:
+    // -1 while it runs, otherwise the status.
+    std::shared_ptr<std::atomic<int>> analyticsCheck_;
+};
