@@ -29,29 +29,20 @@ const std::string& Collider2D::tag() const { return node()->tag(); }
 
 bool Collider2D::Live() const { return enabled_ && node()->activeInHierarchy(); }
 
-namespace {
-struct WorldShape {
-    ColliderShape shape;
-    Vec2 center;
-    Vec2 half;
-    float radius;
-};
-
-WorldShape ToWorld(const Collider2D& c) {
-    const Node* n = c.node();
-    Vec3 s = n->lossyScale();
-    Vec2 center = n->position().xy() + Vec2{c.offset().x * s.x, c.offset().y * s.y};
-    if (c.shape() == ColliderShape::Circle) {
-        float r = c.radius() * std::max(std::fabs(s.x), std::fabs(s.y));
+Collider2D::WorldShape Collider2D::InWorld() const {
+    const Node* n = node();
+    const Vec3 s = n->lossyScale();
+    const Vec2 center = n->position().xy() + Vec2{offset_.x * s.x, offset_.y * s.y};
+    if (shape_ == ColliderShape::Circle) {
+        const float r = radius_ * std::max(std::fabs(s.x), std::fabs(s.y));
         return {ColliderShape::Circle, center, {r, r}, r};
     }
-    return {ColliderShape::Box, center, {c.size().x * std::fabs(s.x) * 0.5f, c.size().y * std::fabs(s.y) * 0.5f}, 0};
+    return {ColliderShape::Box, center, {size_.x * std::fabs(s.x) * 0.5f, size_.y * std::fabs(s.y) * 0.5f}, 0.0f};
 }
-}  // namespace
 
-bool Collider2D::Overlaps(const Collider2D& other) const {
-    WorldShape a = ToWorld(*this);
-    WorldShape b = ToWorld(other);
+bool Collider2D::Overlaps(const Collider2D& other) const { return Overlap(InWorld(), other.InWorld()); }
+
+bool Collider2D::Overlap(const WorldShape& a, const WorldShape& b) {
     if (a.shape == ColliderShape::Box && b.shape == ColliderShape::Box) {
         return std::fabs(a.center.x - b.center.x) <= a.half.x + b.half.x &&
                std::fabs(a.center.y - b.center.y) <= a.half.y + b.half.y;

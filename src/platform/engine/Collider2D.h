@@ -33,6 +33,17 @@ public:
     bool Live() const;
     bool Overlaps(const Collider2D& other) const;
 
+    // The collider placed in the world: a box's centre and half size, or a circle's centre and
+    // radius. The physics step places each collider once per tick and tests the pairs on these.
+    struct WorldShape {
+        ColliderShape shape = ColliderShape::Box;
+        Vec2 center;
+        Vec2 half;  // a circle's bounding half size
+        float radius = 0.0f;
+    };
+    WorldShape InWorld() const;
+    static bool Overlap(const WorldShape& a, const WorldShape& b);
+
     Collider2D(ColliderShape shape, Vec2 size, float radius, Vec2 offset);
 
 private:

@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <cmath>
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/ClipPlayer.h"
@@ -297,7 +297,7 @@ void Engine::FreeNodeTree(Node* node) {
             for (auto& t : tasks_) {
                 if (t->owner == b) KillTask(*t);
             }
-            b->OnDestroy();
+            if (b->awoken_) b->OnDestroy();  // only what once woke gets its destroy step
         }
     }
 }
@@ -507,10 +507,17 @@ void Engine::Step(double realDeltaSeconds) {
 }
 
 void Engine::RunFor(double seconds) {
-    const double end = time_.gameTime + seconds;
+    const double gameEnd = time_.gameTime + seconds;
+    const double realEnd = time_.realTime + seconds;
+    // Game time stands still at time scale 0; the span then passes in real time, so running a
+    // paused game ends instead of stepping for ever.
+    auto over = [&] {
+        if (time_.gameTime + kTimeEpsilon >= gameEnd) return true;
+        return time_.timeScale == 0.0 && time_.realTime + kTimeEpsilon >= realEnd;
+    };
     do {
         StepFixed();
-    } while (time_.gameTime + kTimeEpsilon < end);
+    } while (!over());
 }
 
 void Engine::BeginFrame(double realDt) {
@@ -541,32 +548,61 @@ void Engine::RunPhysics() {
     }
 }
 
+// A collider taking part in this physics tick, placed in the world once for all its pairs.
+struct Engine::PlacedCollider {
+    Collider2D* collider;
+    std::uint64_t id;
+    std::size_t order;  // position among the live colliders, in registration order
+    Collider2D::WorldShape shape;
+    float left;
+    float right;
+};
+
 void Engine::DetectContacts() {
-    std::vector<Collider2D*> live;
-    live.reserve(colliders_.size());
-    std::unordered_map<std::uint64_t, Collider2D*> liveById;
+    std::vector<PlacedCollider>& placed = placed_;
+    placed.clear();
     for (Collider2D* c : colliders_) {
         if (!c->Live()) continue;
-        live.push_back(c);
-        liveById[c->id() & 0xffffffffu] = c;
+        const Collider2D::WorldShape shape = c->InWorld();
+        placed.push_back({c, c->id() & 0xffffffffu, placed.size(), shape, shape.center.x - shape.half.x,
+                          shape.center.x + shape.half.x});
     }
-    // Pairs that are no longer touching, or no longer taking part, end their contact.
-    std::erase_if(contacts_, [&](std::uint64_t key) {
-        auto a = liveById.find(key >> 32);
-        auto b = liveById.find(key & 0xffffffffu);
-        return a == liveById.end() || b == liveById.end() || !a->second->Overlaps(*b->second);
+    // Sweep along x: once a collider starts right of another's end, no later one can touch it.
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+    struct Entry {
+        std::size_t first;  // the pair in registration order
+        std::size_t second;
+        const PlacedCollider* a;
+        const PlacedCollider* b;
+    };
+    std::vector<Entry> entries;
+    // Pairs touching now keep their contact; the others (apart, switched off, gone) end theirs.
+    touching_.clear();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const PlacedCollider& p = placed[i];
+        const float reach = p.right + 1e-4f * (1.0f + std::fabs(p.right));
+        for (std::size_t j = i + 1; j < placed.size() && placed[j].left <= reach; ++j) {
+            const PlacedCollider& q = placed[j];
+            if (p.collider->node() == q.collider->node()) continue;
+            if (!Collider2D::Overlap(p.shape, q.shape)) continue;
+            const std::uint64_t key = PairKey(p.id, q.id);
+            touching_.insert(key);
+            if (contacts_.count(key)) continue;
+            const bool pFirst = p.order < q.order;
+            entries.push_back({pFirst ? p.order : q.order, pFirst ? q.order : p.order, pFirst ? &p : &q,
+                               pFirst ? &q : &p});
+        }
+    }
+    contacts_.swap(touching_);
+    // Entries are delivered in registration order of the pairs, whatever the positions.
+    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        return x.first != y.first ? x.first < y.first : x.second < y.second;
     });
     std::vector<std::pair<NodeHandle, NodeHandle>> entered;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> enteredIds;
-    for (std::size_t i = 0; i < live.size(); ++i) {
-        for (std::size_t j = i + 1; j < live.size(); ++j) {
-            if (live[i]->node() == live[j]->node()) continue;
-            std::uint64_t key = PairKey(live[i]->id() & 0xffffffffu, live[j]->id() & 0xffffffffu);
-            if (contacts_.count(key) || !live[i]->Overlaps(*live[j])) continue;
-            contacts_.insert(key);
-            entered.push_back({live[i]->node()->handle(), live[j]->node()->handle()});
-            enteredIds.push_back({live[i]->id(), live[j]->id()});
-        }
+    for (const Entry& e : entries) {
+        entered.push_back({e.a->collider->node()->handle(), e.b->collider->node()->handle()});
+        enteredIds.push_back({e.a->collider->id(), e.b->collider->id()});
     }
     // Contacts are delivered after detection, so a reaction that moves or switches nodes cannot
     // change which pairs entered in this tick. A node freed or switched off meanwhile gets nothing.

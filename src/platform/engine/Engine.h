@@ -49,7 +49,8 @@ public:
     // --- Frames -------------------------------------------------------------------------
     void Step(double realDeltaSeconds);
     void StepFixed() { Step(Time::kFixedFrame); }
-    // Fixed-clock frames until `seconds` of game time have passed (at least one frame).
+    // Fixed-clock frames until `seconds` of game time have passed (at least one frame); while
+    // the time scale is 0, until that much real time has passed.
     void RunFor(double seconds);
     const Time& time() const { return time_; }
     double timeScale() const { return time_.timeScale; }
@@ -199,6 +200,10 @@ private:
     std::vector<AudioSource*> audioSources_;
     std::vector<InputDispatcher*> dispatchers_;
     std::unordered_set<std::uint64_t> contacts_;  // pairs of collider ids in contact
+    // Scratch of the physics step, kept to spare allocations on every tick.
+    struct PlacedCollider;
+    std::vector<PlacedCollider> placed_;
+    std::unordered_set<std::uint64_t> touching_;
     std::vector<std::unique_ptr<Task>> tasks_;
     std::uint64_t nextTaskId_ = 1;
     std::vector<NodeHandle> destroyQueue_;

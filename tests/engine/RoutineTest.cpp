@@ -1,0 +1,203 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/World.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+// Counts frames in a routine started at its start. The guard in the routine's frame tells whether
+// the routine was destroyed rather than merely left waiting.
+class FrameCounter : public engine::Behaviour {
+public:
+    int frames = 0;
+    bool routineGone = false;
+    void Start() override { StartCoroutine(Count()); }
+
+private:
+    struct Guard {
+        bool* gone;
+        ~Guard() { *gone = true; }
+    };
+    engine::Routine Count() {
+        Guard guard{&routineGone};
+        for (;;) {
+            ++frames;
+            co_await engine::NextFrame();
+        }
+    }
+};
+
+enum class SwitchOff { TheNode, ItsParent };
+
+class RoutineSwitchOffTest : public testing::TestWithParam<SwitchOff> {};
+
+TEST_P(RoutineSwitchOffTest, DiesWhenItsNodeIsSwitchedOffAndNeverResumes) {
+    testing_support::World world;
+    FrameCounter* counter = nullptr;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        counter = root.AddChild("room")->AddChild("counter")->AddComponent<FrameCounter>();
+    });
+    world.LoadScene("t");
+    world.Frame(3);
+    ASSERT_GT(counter->frames, 0);
+    const int before = counter->frames;
+
+    engine::Node& switched = world.Get(GetParam() == SwitchOff::TheNode ? "room/counter" : "room");
+    switched.SetActive(false);
+    world.Frame(3);
+    switched.SetActive(true);
+    world.Frame(3);
+
+    EXPECT_EQ(counter->frames, before);
+    EXPECT_TRUE(counter->routineGone);
+    EXPECT_EQ(world.engine().RunningRoutineCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, RoutineSwitchOffTest, testing::Values(SwitchOff::TheNode, SwitchOff::ItsParent),
+                         [](const auto& info) { return info.param == SwitchOff::TheNode ? "TheNode" : "ItsParent"; });
+
+// A routine that runs a sub-routine and goes on after it.
+class Sequence : public engine::Behaviour {
+public:
+    std::vector<std::string> steps;
+    std::vector<std::uint64_t> frames;
+    void Start() override { StartCoroutine(Outer()); }
+
+private:
+    void Step(const char* name) {
+        steps.push_back(name);
+        frames.push_back(engine().time().frame);
+    }
+    engine::Routine Outer() {
+        Step("outer begins");
+        co_await Inner();
+        Step("outer goes on");
+    }
+    engine::Routine Inner() {
+        Step("inner begins");
+        co_await engine::WaitForSeconds(0.5);
+        Step("inner ends");
+    }
+};
+
+TEST(RoutineTest, AwaitedSubRoutineResumesTheParentWhenItEnds) {
+    testing_support::World world;
+    Sequence* sequence = nullptr;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        sequence = root.AddChild("sequence")->AddComponent<Sequence>();
+    });
+    world.LoadScene("t");
+    world.RunFor(0.3);
+    EXPECT_THAT(sequence->steps, ElementsAre("outer begins", "inner begins"));
+
+    world.RunFor(0.3);
+    EXPECT_THAT(sequence->steps, ElementsAre("outer begins", "inner begins", "inner ends", "outer goes on"));
+    EXPECT_EQ(sequence->frames[3], sequence->frames[2]) << "the parent goes on in the frame the child ends";
+    EXPECT_EQ(world.engine().RunningRoutineCount(), 0u);
+}
+
+// One game-time and one real-time wait of the same length.
+class TwoWaits : public engine::Behaviour {
+public:
+    bool gameWaitOver = false;
+    bool realWaitOver = false;
+    void Start() override {
+        StartCoroutine(GameWait());
+        StartCoroutine(RealWait());
+    }
+
+private:
+    engine::Routine GameWait() {
+        co_await engine::WaitForSeconds(1.0);
+        gameWaitOver = true;
+    }
+    engine::Routine RealWait() {
+        co_await engine::WaitForSecondsRealtime(1.0);
+        realWaitOver = true;
+    }
+};
+
+TEST(RoutineTest, GameTimeWaitsStandStillAtTimeScaleZeroWhileRealTimeWaitsGoOn) {
+    testing_support::World world;
+    TwoWaits* waits = nullptr;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        waits = root.AddChild("waits")->AddComponent<TwoWaits>();
+    });
+    world.LoadScene("t");
+    world.Frame();
+    world.engine().SetTimeScale(0.0);
+    world.RunFor(1.5);
+
+    EXPECT_TRUE(waits->realWaitOver);
+    EXPECT_FALSE(waits->gameWaitOver);
+
+    world.engine().SetTimeScale(1.0);
+    world.RunFor(1.1);
+    EXPECT_TRUE(waits->gameWaitOver);
+}
+
+// Rings a bell one second after its start, through a delayed call of its own operation.
+class DelayedBell : public engine::Behaviour {
+public:
+    explicit DelayedBell(int& rings) : rings_(rings) { Expose("Ring", [this] { ++rings_; }); }
+    void Start() override { Invoke("Ring", 1.0); }
+
+private:
+    int& rings_;
+};
+
+struct DelayedCallCase {
+    const char* name;
+    void (*meanwhile)(testing_support::World&, engine::Node& bell);
+    int rings;
+};
+
+class DelayedCallTest : public testing::TestWithParam<DelayedCallCase> {};
+
+TEST_P(DelayedCallTest, RunsOnGameTimeWhateverTheNodeDoesUntilTheBehaviourGoes) {
+    testing_support::World world;
+    int rings = 0;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        root.AddChild("bell")->AddComponent<DelayedBell>(rings);
+    });
+    world.LoadScene("t");
+    world.Frame();
+    GetParam().meanwhile(world, world.Get("bell"));
+    world.RunFor(2.0);
+
+    EXPECT_EQ(rings, GetParam().rings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, DelayedCallTest,
+    testing::Values(
+        DelayedCallCase{"LeftAlone", [](testing_support::World&, engine::Node&) {}, 1},
+        DelayedCallCase{"NodeSwitchedOff", [](testing_support::World&, engine::Node& bell) { bell.SetActive(false); },
+                        1},
+        DelayedCallCase{"TimeScaleZero",
+                        [](testing_support::World& world, engine::Node&) { world.engine().SetTimeScale(0.0); }, 0},
+        DelayedCallCase{"NodeDestroyed",
+                        [](testing_support::World& world, engine::Node& bell) { world.engine().Destroy(&bell); }, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DelayedCallPauseTest, RunsOnceTheTimeScaleComesBack) {
+    testing_support::World world;
+    int rings = 0;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        root.AddChild("bell")->AddComponent<DelayedBell>(rings);
+    });
+    world.LoadScene("t");
+    world.Frame();
+    world.engine().SetTimeScale(0.0);
+    world.RunFor(3.0);
+    world.engine().SetTimeScale(1.0);
+    world.RunFor(0.9);
+    EXPECT_EQ(rings, 0);
+
+    world.RunFor(0.2);
+    EXPECT_EQ(rings, 1);
+}
+
+}  // namespace
