@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/ClipPlayer.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Sprite.h"
+
+class SoundManager;
+class MusicManager;
+
+namespace engine {
+class Engine;
+}
+
+// The corner control that five screens share: a settings button that slides the sound button
+// (and the home button, except on the main menu) out and back in, and the sound button that
+// turns all sound on or off. Each screen keeps its own fields and passes them in; this class
+// holds the steps once. "musicVolume" is 1 for sound on; any other value, or none, is off.
+class SettingsPanel {
+public:
+    // What a screen's panel looks like: the clip that slides the sound button back in, and the
+    // home button's slide player (nullptr on the main menu, whose home button does not slide).
+    struct Slides {
+        engine::ClipPlayer* soundAnimation = nullptr;
+        engine::ClipPlayer* homeAnimation = nullptr;
+        const char* soundBackIn = "SoundUpAnim";
+    };
+
+    // The settings button: click sound, its own default clip, then slide out or back in.
+    static void Setting(SoundManager* soundManager, engine::Node* setting, const Slides& slides,
+                        bool& settingPressed);
+
+    // The sound button: flips the sound state, mutes or unmutes both players, stores and saves.
+    static void Sound(engine::Engine& engine, SoundManager* soundManager, MusicManager* musicManager,
+                      engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage, bool& sound);
+
+    // At a screen's start, after both players were found: the stored choice, read into
+    // `musicValueInStore`, sets the image, `sound` and the players' mute state. Nothing is written.
+    static void ApplyStored(engine::Engine& engine, SoundManager* soundManager, MusicManager* musicManager,
+                            engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage,
+                            int& musicValueInStore, bool& sound);
+
+private:
+    static void ShowSoundState(SoundManager* soundManager, MusicManager* musicManager, engine::Node* soundButton,
+                               const std::vector<engine::SpriteRef>& soundImage, bool on);
+};

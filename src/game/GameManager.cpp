@@ -1,0 +1,379 @@
+#include "game/GameManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include "audio/MusicManager.h"
+#include "audio/SettingsPanel.h"
+#include "audio/SoundManager.h"
+#include "game/SceneCamera.h"
+#include "game/StoredSettings.h"
+#include "game/ToolDraging.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+#include "platform/store/KeyValueStore.h"
+#include "services/AdsManager.h"
+
+namespace {
+
+constexpr double kPopUpDelay = 2.5;
+constexpr double kEffectSwitchOffDelay = 1.5;
+
+void SetActive(engine::Node* node, bool on) {
+    if (!node) engine::Fatal("scene asset broken: a treatment-scene node is missing");
+    node->SetActive(on);
+}
+
+engine::Node* Child(engine::Node* node, int index) {
+    if (!node) engine::Fatal("scene asset broken: a treatment-scene node is missing");
+    return node->GetChild(index);
+}
+
+}  // namespace
+
+GameManager::GameManager() {
+    Expose("BackToMainMenu", [this] { BackToMainMenu(); });
+    Expose("Setting", [this] { Setting(); });
+    Expose("Sound", [this] { Sound(); });
+    Expose("PopUpCloseAnimationByButton", [this] { PopUpCloseAnimationByButton(); });
+    Expose("RemoveDripFromHand", [this] { RemoveDripFromHand(); });
+    Expose("PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete",
+           [this] { PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete(); });
+    // Started by the pop-up's close clip at its beginning, so the pop-up goes 1 s after OK.
+    Expose("PopUpClose", [this] { StartCoroutine(PopUpClose()); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene start and frame tick
+
+void GameManager::Start() {
+    engine().application().SetKeepScreenAwake(true);
+
+    soundManager = engine().FindObjectOfType<SoundManager>();
+    musicManager = engine().FindObjectOfType<MusicManager>();
+    cam = engine().FindObjectOfType<SceneCamera>();
+
+    gamePlay = StoredSettings::GetInt(engine(), "GamePlay");
+    SetBackground(0);
+
+    characterNumber = StoredSettings::PatientNumber(engine());
+    SetActive(characters[characterNumber], true);
+
+    ApplyStoredSound();
+
+    SetActive(characterToolUse[characterNumber], true);
+    SetActive(scene1charactersToolhandPointers[characterNumber], true);
+    SetActive(Child(scene1charactersToolhandPointers[characterNumber], 0), true);
+
+    // The stethoscope waits for the thermometer; its drag behaviour comes back when that is done.
+    if (auto* drag = Child(Child(scene1, 1), 3)->GetComponent<ToolDraging>()) drag->SetEnabled(false);
+
+    if (AdsManager::instance) AdsManager::instance->ShowBanner();
+}
+
+void GameManager::Update() {
+    struct Effect {
+        bool GameManager::*start;
+        bool GameManager::*complete;
+        bool GameManager::*seen;
+        engine::Node* node;
+    };
+    const int p = characterNumber;
+    const Effect effects[] = {
+        {&GameManager::bpMachineParticleSystemStart, &GameManager::bpMachineParticleSystemComplete,
+         &GameManager::bpMachineParticleSeen, Child(characters[p], 3)},
+        {&GameManager::thermometerParticleSystemStart, &GameManager::thermometerParticleSystemComplete,
+         &GameManager::thermometerParticleSeen, Child(characters[p], 4)},
+        {&GameManager::sthethoscopeParticleSystemStart, &GameManager::sthethoscopeParticleSystemComplete,
+         &GameManager::sthethoscopeParticleSeen, Child(characters[p], 5)},
+        {&GameManager::oxygenMaskParticleSystemStart, &GameManager::oxygenMaskParticleSystemComplete,
+         &GameManager::oxygenMaskParticleSeen, Child(scene2Characters[p], 2)},
+    };
+    for (const Effect& e : effects) {
+        if (this->*e.start && !(this->*e.seen)) {
+            this->*e.seen = true;
+            StartCoroutine(ParticleSystemComplete(&(this->*e.complete)));
+        }
+        if (this->*e.complete) e.node->SetActive(false);
+    }
+
+    if (medicineParticleSystemStart && !medicineParticleSeen) {
+        medicineParticleSeen = true;
+        StartCoroutine(MedicineParticleSystemComplete());
+    }
+    // The chew reaction runs once: lowering the start flag is what keeps it from running again.
+    if (medicineParticleSystemComplete && medicineParticleSystemStart) {
+        medicineParticleSystemStart = false;
+        Child(scene2Characters[p], 3)->SetActive(false);
+        ShowExpression(2, 0);
+        StartCoroutine(addelay());
+        LogPlacement("Show_Ad_On_After_Tablet_Chew", false);
+    }
+}
+
+engine::Routine GameManager::ParticleSystemComplete(bool* completeFlag) {
+    co_await engine::WaitForSeconds(kEffectSwitchOffDelay);
+    *completeFlag = true;
+}
+
+engine::Routine GameManager::MedicineParticleSystemComplete() {
+    co_await engine::WaitForSeconds(kEffectSwitchOffDelay);
+    medicineParticleSystemComplete = true;
+    if (!popUpShowed) {
+        StartCoroutine(PopUpShow());
+        popUpPatientDetail->SetText(characterNumber == 1 ? "Patient is not well, give her the injection."
+                                                         : "Patient is ready for blood draw.");
+        popUpShowed = true;
+        scene2AllTasksComplete = true;
+    }
+}
+
+engine::Routine GameManager::addelay() {
+    if (AdsManager::instance && AdsManager::instance->AdIsReady()) SetActive(adText, true);
+    co_await engine::WaitForSeconds(1.0);
+    if (AdsManager::instance) AdsManager::instance->ShowInterstitial();
+    SetActive(adText, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Patient expression
+
+const std::vector<engine::SpriteRef>& GameManager::LipSpritesOf(int patient) const {
+    const std::vector<engine::SpriteRef>* sets[] = {&character1LipSprites, &character2LipSprites,
+                                                    &character3LipSprites, &character4LipSprites,
+                                                    &character5LipSprites, &character6LipSprites,
+                                                    &character7LipSprites};
+    if (patient < 0 || patient > 6) engine::Fatal("no lip set for patient " + std::to_string(patient));
+    return *sets[patient];
+}
+
+void GameManager::ShowExpression(int stage, int k) {
+    const int p = characterNumber;
+    engine::Node* patient = stage == 1 ? characters[p] : scene2Characters[p];
+    engine::Node* lip = stage == 1 ? charactersLip[p] : scene2CharactersLip[p];
+    engine::Node* eyebrow = Child(patient, stage == 1 ? 7 : 5);
+    if (auto* player = eyebrow->GetComponent<engine::ClipPlayer>()) player->Play("CharactersEyeBrowAnim");
+    const auto& lips = LipSpritesOf(p);
+    if (k < 0 || static_cast<std::size_t>(k) >= lips.size()) {
+        engine::Fatal("scene asset broken: patient " + std::to_string(p) + " has no lip sprite " + std::to_string(k));
+    }
+    if (!lip) engine::Fatal("scene asset broken: no lip image for patient " + std::to_string(p));
+    if (auto* image = lip->GetComponent<engine::Image>()) image->SetSprite(lips[static_cast<std::size_t>(k)]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void GameManager::BackToMainMenu() {
+    if (soundManager) soundManager->SmallButtonSoundClip();
+    engine().LoadScene("2-MainMenu");
+}
+
+void GameManager::Setting() {
+    SettingsPanel::Setting(soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"}, settingPressed);
+}
+
+void GameManager::Sound() {
+    SettingsPanel::Sound(engine(), soundManager, musicManager, soundButton, soundImage, sound);
+}
+
+void GameManager::ApplyStoredSound() {
+    SettingsPanel::ApplyStored(engine(), soundManager, musicManager, soundButton, soundImage, musicValueInStore,
+                               sound);
+}
+
+void GameManager::SetBackground(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= backGroundImages.size()) {
+        engine::Fatal("scene asset broken: no background image " + std::to_string(index));
+    }
+    auto* image = backGroundImage ? backGroundImage->GetComponent<engine::Image>() : nullptr;
+    if (!image) engine::Fatal("scene asset broken: the background node has no image");
+    image->SetSprite(backGroundImages[static_cast<std::size_t>(index)]);
+}
+
+void GameManager::LogPlacement(const char* event, bool analytics) {
+    if (analytics) {
+        if (auto* service = engine().services().Get<analytics::Analytics>()) {
+            service->LogEvent(event);
+        } else {
+            spdlog::warn("no analytics service: event '{}' not sent", event);
+        }
+    }
+    // Placements are marked at error level so that they stand out in the device log.
+    spdlog::error("{}", event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pop-up
+
+void GameManager::PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete() { StartCoroutine(PopUpShow()); }
+
+engine::Routine GameManager::PopUpShow() {
+    co_await engine::WaitForSeconds(kPopUpDelay);
+    SetActive(popUp, true);
+    if (auto* player = popUp->GetComponent<engine::ClipPlayer>()) player->Play("PopUpAnim");
+}
+
+engine::Routine GameManager::PopUpClose() {
+    co_await engine::WaitForSeconds(1.0);
+    SetActive(popUp, false);
+    ++temp;
+    if (temp % 2 == 0) {
+        temp = 0;
+        SetActive(adText, true);
+        co_await engine::WaitForSeconds(1.5);
+    }
+    co_await engine::WaitForSeconds(0.5);
+    SetActive(adText, false);
+}
+
+void GameManager::PopUpCloseAnimationByButton() {
+    if (auto* player = popUp->GetComponent<engine::ClipPlayer>()) player->Play("PopUpCloseAnim");
+    if (soundManager) soundManager->SmallButtonSoundClip();
+
+    // The switchboard: the first row whose test holds runs; each row clears its own flag.
+    struct Row {
+        bool (*test)(const GameManager&);
+        void (GameManager::*open)();
+    };
+    static const Row rows[] = {
+        {[](const GameManager& g) { return g.scene1AllTasksComplete; }, &GameManager::OpenStage2},
+        {[](const GameManager& g) { return g.scene2AllTasksComplete && g.characterNumber != 1; },
+         &GameManager::OpenStage3},
+        {[](const GameManager& g) { return g.scene2AllTasksComplete; }, &GameManager::OpenStage6ForPatient1},
+        {[](const GameManager& g) { return g.scene3AllTasksComplete && g.gamePlay == 0; }, &GameManager::OpenStage4},
+        {[](const GameManager& g) { return g.scene3AllTasksComplete; }, &GameManager::OpenStage7},
+        {[](const GameManager& g) { return g.scene4AllTasksComplete; }, &GameManager::OpenStage5},
+        {[](const GameManager& g) { return g.scene5AllTasksComplete || g.scene7AllTasksComplete; },
+         &GameManager::OpenStage6},
+        {[](const GameManager& g) { return g.scene6AllTasksComplete; }, &GameManager::EndTreatment},
+    };
+    for (const Row& row : rows) {
+        if (row.test(*this)) {
+            (this->*row.open)();
+            return;
+        }
+    }
+}
+
+void GameManager::OpenStage2() {
+    const int p = characterNumber;
+    SetActive(scene1, false);
+    SetActive(scene2, true);
+    SetActive(scene2Characters[p], true);
+    SetActive(scene2CharacterToolUse[p], true);
+    SetActive(scene2CharactersToolHandPointers[p], true);
+    SetActive(Child(scene2CharactersToolHandPointers[p], 0), true);
+    scene1AllTasksComplete = false;
+    if (AdsManager::instance) AdsManager::instance->RequestInterstitial();
+    LogPlacement("Send_Ad_Request_On_First_PopUp_Ok", true);
+}
+
+void GameManager::OpenStage3() {
+    SetActive(scene2, false);
+    SetActive(scene3, true);
+    SetActive(scene3Characters[characterNumber], true);
+    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    SetBackground(1);
+    SetActive(scene3CharactersToolsUse.at(0), true);
+    SetActive(scene3CharactersHand.at(0), true);
+    SetActive(scene3CharactersToolUseHandPointers, true);
+    SetActive(Child(scene3CharactersToolUseHandPointers, 0), true);
+    scene2AllTasksComplete = false;
+}
+
+void GameManager::OpenStage6ForPatient1() {
+    SetActive(scene2, false);
+    SetActive(scene3, true);
+    SetActive(scene3Characters[1], true);
+    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    SetBackground(2);
+    SetActive(scene3, false);
+    if (AdsManager::instance) AdsManager::instance->ShowBanner();
+    SetActive(scene6, true);
+    SetActive(scene6Characters[1], true);
+    SetActive(scene6CharacterHands[1], true);
+    SetActive(scene6CharacterToolsUse[1], true);
+    engine::Node* veinHints = Child(scene6HandPointers, 1);
+    SetActive(veinHints, true);
+    if (auto* player = Child(veinHints, 0)->GetComponent<engine::ClipPlayer>()) {
+        player->Play("ViensHandPointerCharacter2Anim");
+    }
+    scene2AllTasksComplete = false;
+}
+
+void GameManager::OpenStage4() {
+    SetActive(scene3, false);
+    if (AdsManager::instance) AdsManager::instance->ShowBanner();
+    SetActive(scene4, true);
+    SetActive(scene4ToolUse, true);
+    SetActive(Scene4HandPointers, true);
+    SetActive(Child(Scene4HandPointers, 0), true);
+    SetBackground(3);
+    scene3AllTasksComplete = false;
+    if (AdsManager::instance) AdsManager::instance->RequestInterstitial();
+    LogPlacement("Send_Ad_Request_On_Third_PopUp_Ok", true);
+}
+
+void GameManager::OpenStage7() {
+    SetActive(scene3, false);
+    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    SetActive(scene7, true);
+    SetActive(Child(Child(scene7HandPointers, 0), 0), true);
+    SetBackground(5);
+    scene3AllTasksComplete = false;
+    if (AdsManager::instance) AdsManager::instance->RequestInterstitial();
+    LogPlacement("Send_Ad_Request_On_Third_PopUp_Ok", true);
+}
+
+void GameManager::OpenStage5() {
+    SetActive(scene4, false);
+    SetActive(scene5, true);
+    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    SetBackground(4);
+    StartCoroutine(TurningOnJoyStickScript());
+    scene4AllTasksComplete = false;
+    StartCoroutine(addelay());
+    LogPlacement("Show_Ad_On_Magnifier_Arrival", false);
+}
+
+void GameManager::OpenStage6() {
+    const int p = characterNumber;
+    if (scene7AllTasksComplete) {
+        StartCoroutine(addelay());
+        LogPlacement("Show_Ad_On_Fourth_PopUp_Ok", false);
+    }
+    SetActive(scene5, false);
+    SetActive(scene6, true);
+    SetActive(scene7, false);
+    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    SetBackground(1);
+    SetActive(scene6Characters[p], true);
+    if (p == 4) {
+        SetActive(scene6CharacterHands[2], true);
+        SetActive(scene6CharacterToolsUse[2], true);
+        engine::Node* veinHints = Child(scene6HandPointers, 1);
+        SetActive(veinHints, true);
+        if (auto* player = Child(veinHints, 0)->GetComponent<engine::ClipPlayer>()) {
+            player->Play("ViensHandPointerCharacter5Anim");
+        }
+    } else {
+        SetActive(scene6CharacterHands[0], true);
+        SetActive(scene6CharacterToolsUse[0], true);
+        SetActive(Child(scene6HandPointers, 0), true);
+    }
+    scene5AllTasksComplete = false;
+    scene7AllTasksComplete = false;
+}
+
+void GameManager::EndTreatment() {
+    SetActive(scene6, false);
+    if (store::KeyValueStore* s = StoredSettings::Store(engine())) {
+        s->SetInt("GamePlay", gamePlay == 0 ? 1 : 0);
+        s->Save();
+    } else {
+        spdlog::warn("no key-value store: the next treatment takes the same route");
+    }
+    engine().LoadScene("7-EndScene");
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+class Engine;
+}
+namespace store {
+class KeyValueStore;
+}
+
+// The key-value store as the treatment scene reads it: a missing store or key reads as 0.
+class StoredSettings {
+public:
+    static store::KeyValueStore* Store(engine::Engine& engine);
+    static int GetInt(engine::Engine& engine, std::string_view key);
+    // The patient number from "CharacterSelected"; a value outside 0..6 is logged and read as 0,
+    // so that no per-patient array is indexed out of range.
+    static int PatientNumber(engine::Engine& engine);
+};

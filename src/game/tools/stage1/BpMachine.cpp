@@ -1,0 +1,97 @@
+#include "game/tools/stage1/BpMachine.h"
+
+#include <string>
+
+#include "audio/SoundManager.h"
+#include "game/GameManager.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "game/StoredSettings.h"
+
+namespace {
+constexpr std::int32_t kCountedPresses = 3;
+constexpr double kPumpLockSeconds = 0.3;
+constexpr double kPenaltySeconds = 2.5;
+constexpr double kCompleteDelaySeconds = 1.0;
+}  // namespace
+
+BpMachine::BpMachine() {
+    Expose("Pump", [this] { Pump(); });
+    Expose("PressingTooMuchPump", [this] { PressingTooMuchPump(); });
+}
+
+void BpMachine::Start() {
+    characterNumber = StoredSettings::PatientNumber(engine());
+    gameManager = engine().FindObjectOfType<GameManager>();
+    soundManager = engine().FindObjectOfType<SoundManager>();
+    const int p = characterNumber;
+    gameManager->scene1charactersToolhandPointers[p]->GetChild(0)->GetChild(2)->SetActive(true);
+    // The lip only: the eyebrows stay as the contact left them.
+    gameManager->charactersLip[p]->GetComponent<engine::Image>()->SetSprite(gameManager->LipSpritesOf(p)[0]);
+}
+
+void BpMachine::Pump() {
+    if (!pumpPressedTooMuch) {
+        if (PumpPressed == kCountedPresses) {
+            StartCoroutine(BpMachineTaskComplete());
+            gameManager->scene1charactersToolhandPointers[characterNumber]->GetChild(0)->SetActive(false);
+        }
+        SetPumpImage(1);
+        // A press in the second before completion replays the last needle clip.
+        if (PumpPressed > kCountedPresses) PumpPressed = kCountedPresses;
+        NeddleAnimation->Play("NeddleAnim" + std::to_string(PumpPressed));
+        soundManager->BPMachinePress();
+        ++PumpPressed;
+        SetPumpInteractable(false);
+        pressingTooMuchPumpObject->SetActive(true);
+        gameManager->ShowExpression(1, 2);
+    }
+    StartCoroutine(BackToNormalPump());
+}
+
+void BpMachine::PressingTooMuchPump() {
+    if (PumpPressed > kCountedPresses) return;
+    soundManager->BPMachineWarning();
+    gameManager->ShowExpression(1, 1);
+    NeddleAnimation->Play("NeddleBackAnim" + std::to_string(PumpPressed - 1));
+    PumpPressed = 1;
+    gameManager->slowDown->SetActive(true);
+    gameManager->slowDown->GetComponent<engine::ClipPlayer>()->Play();
+    pumpPressedTooMuch = true;
+    StartCoroutine(CanBePressedAgain());
+}
+
+engine::Routine BpMachine::BackToNormalPump() {
+    co_await engine::WaitForSeconds(kPumpLockSeconds);
+    SetPumpImage(0);
+    SetPumpInteractable(true);
+    pressingTooMuchPumpObject->SetActive(false);
+}
+
+engine::Routine BpMachine::BpMachineTaskComplete() {
+    co_await engine::WaitForSeconds(kCompleteDelaySeconds);
+    const int p = characterNumber;
+    GameManager& gm = *gameManager;
+    gm.bpMachineIdleAnimation->Play("Character" + std::to_string(p + 1) + "BP-MachineDeAttachAnim");
+    // The pump is inside the machine: this routine's own node goes off here and the routine
+    // ends with this step.
+    gm.characterToolUse[p]->GetChild(0)->SetActive(false);
+    gm.characterToolUse[p]->GetChild(1)->SetActive(false);
+    gm.bpMachineUsed = true;
+    gm.thermometerUsed = false;
+    gm.bpMachineParticleSystemStart = true;
+    gm.scene1charactersToolhandPointers[p]->GetChild(1)->SetActive(true);
+    gm.ShowExpression(1, 0);
+    soundManager->ToolComplete();
+}
+
+engine::Routine BpMachine::CanBePressedAgain() {
+    co_await engine::WaitForSeconds(kPenaltySeconds);
+    pumpPressedTooMuch = false;
+    gameManager->slowDown->SetActive(false);
+}
+
+void BpMachine::SetPumpImage(int index) { node()->GetComponent<engine::Image>()->SetSprite(pumpImages[index]); }
+
+void BpMachine::SetPumpInteractable(bool on) { node()->GetComponent<engine::Button>()->SetClickable(on); }

@@ -1,0 +1,56 @@
+#include "game/tools/stage5/BlueDropper.h"
+
+#include "audio/SoundManager.h"
+#include "game/GameManager.h"
+#include "game/ToolDraging.h"
+#include "platform/engine/ClipPlayer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+
+BlueDropper::BlueDropper() { Expose("DroperPressed", [this] { DroperPressed(); }); }
+
+void BlueDropper::Start() {
+    gameManager = engine().FindObjectOfType<GameManager>();
+    soundManager = engine().FindObjectOfType<SoundManager>();
+    if (!gameManager) engine::Fatal("scene asset broken: the dropper finds no GameManager");
+    if (!dropLet || !splash || !dropperImage[0] || !dropperImage[1] || !node()->GetComponent<engine::Image>()) {
+        engine::Fatal("scene asset broken: the dropper at '" + node()->Path() + "' lacks its drop, splash or images");
+    }
+}
+
+void BlueDropper::DroperPressed() {
+    if (pressed) return;
+    SetImage(1);
+    dropLet->SetActive(true);
+    dropLet->GetComponent<engine::ClipPlayer>()->Play();
+    gameManager->bactarias[1]->GetComponent<engine::ClipPlayer>()->Play();
+    StartCoroutine(SplashImage());
+    StartCoroutine(BlueDropperRemove());
+    pressed = true;
+}
+
+engine::Routine BlueDropper::SplashImage() {
+    co_await engine::WaitForSeconds(0.5);
+    if (soundManager) soundManager->LiquidDropOnBactaria();
+    SetImage(0);
+    splash->SetActive(true);
+    splash->GetComponent<engine::ClipPlayer>()->Play();
+}
+
+engine::Routine BlueDropper::BlueDropperRemove() {
+    co_await engine::WaitForSeconds(1.5);
+    gameManager->blueDropperIdleAnimation->Play("BlueDropperGoneAnim");
+    StartCoroutine(BlueDropperFalse());
+}
+
+engine::Routine BlueDropper::BlueDropperFalse() {
+    co_await engine::WaitForSeconds(1.0);
+    // Hiding the dropper hides this button too: the rest of this step still runs, but no later one.
+    gameManager->blueDropperIdleAnimation->node()->SetActive(false);
+    gameManager->bactarias[1]->SetActive(false);
+    gameManager->bactarias[2]->SetActive(true);
+    gameManager->lazerIdleAnimation->node()->GetComponent<ToolDraging>()->SetEnabled(true);
+}
+
+void BlueDropper::SetImage(int index) { node()->GetComponent<engine::Image>()->SetSprite(dropperImage[index]); }

@@ -1,0 +1,177 @@
+// Steps and routines of the stage-5 contact branches of ToolCollider: the bacteria under the
+// microscope, treated with the laser, the blue dropper or the green liquid. The routines run on
+// the treated bacterium's own target and read which bacterium it is from its tag.
+#include <string>
+
+#include "audio/SoundManager.h"
+#include "game/GameManager.h"
+#include "game/ToolCollider.h"
+#include "game/ToolDraging.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+constexpr double kNextBacteriumDelay = 5.0;
+
+// The k of a bacterium tagged "Bactaria" + k (1 to 6); 0 for any other tag.
+int BacteriumNumber(const engine::Node& node) {
+    const std::string& tag = node.tag();
+    const std::string prefix = "Bactaria";
+    if (tag.size() != prefix.size() + 1 || tag.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char digit = tag.back();
+    return digit >= '1' && digit <= '6' ? digit - '0' : 0;
+}
+
+engine::ClipPlayer* PlayerOf(engine::Node* node) {
+    auto* player = node->GetComponent<engine::ClipPlayer>();
+    if (!player) engine::Fatal("scene asset broken: '" + node->Path() + "' has no clip player");
+    return player;
+}
+
+engine::Node* Bacterium(const GameManager& gm, std::size_t index) {
+    if (index >= gm.bactarias.size() || !gm.bactarias[index]) {
+        engine::Fatal("scene asset broken: no bacterium " + std::to_string(index));
+    }
+    return gm.bactarias[index];
+}
+
+void SetLazerDraggable(const GameManager& gm, bool on) {
+    if (auto* drag = gm.lazerIdleAnimation->node()->GetComponent<ToolDraging>()) drag->SetEnabled(on);
+}
+
+void PlayLazerKillClip(const GameManager& gm, const engine::Node& bacterium) {
+    gm.lazerIdleAnimation->Play("LazerBactaria" + std::to_string(BacteriumNumber(bacterium)) + "KillAnim");
+}
+
+}  // namespace
+
+// --- Laser ---------------------------------------------------------------------------------
+
+void ToolCollider::Bactaria1LazerContact(engine::Collider2D& /*tool*/) {
+    PlayLazerKillClip(*gameManager, *node());
+    StartCoroutine(EnablingLazerBeamImage());
+    StartCoroutine(PlayBactariaKillAnimation());
+    StartCoroutine(LazerRemoveAnimation());
+    Invoke("RemoveBactaria1AndShowBactaria2", kNextBacteriumDelay);
+}
+
+void ToolCollider::Bactaria3LazerContact(engine::Collider2D& /*tool*/) {
+    PlayLazerKillClip(*gameManager, *node());
+    StartCoroutine(EnablingLazerBeamImage());
+    StartCoroutine(PlayBactariaKillAnimation());
+    StartCoroutine(LazerRemoveAnimation());
+    Invoke("RemoveBactaria3AndShowBactaria4", kNextBacteriumDelay);
+}
+
+// The last bacterium of a chain: the contact's flags have already marked the stage complete.
+void ToolCollider::Bactaria4LazerContact(engine::Collider2D& /*tool*/) {
+    PlayLazerKillClip(*gameManager, *node());
+    StartCoroutine(EnablingLazerBeamImage());
+    StartCoroutine(PlayBactariaKillAnimation());
+    StartCoroutine(LazerRemoveAnimation());
+    StartCoroutine(ChangeBacteriaScene());
+}
+
+void ToolCollider::Bactaria6LazerContact(engine::Collider2D& /*tool*/) {
+    PlayLazerKillClip(*gameManager, *node());
+    StartCoroutine(EnablingLazerBeamImage());
+    StartCoroutine(PlayBactariaKillAnimation());
+    StartCoroutine(LazerRemoveAnimation());
+    StartCoroutine(ChangeBacteriaScene());
+}
+
+engine::Routine ToolCollider::EnablingLazerBeamImage() {
+    co_await engine::WaitForSeconds(0.9);
+    gameManager->lazerIdleAnimation->node()->GetChild(0)->SetActive(true);
+    if (soundManager) soundManager->Lazer();
+}
+
+engine::Routine ToolCollider::PlayBactariaKillAnimation() {
+    co_await engine::WaitForSeconds(1.0);
+    const int k = BacteriumNumber(*node());
+    if (k == 0) co_return;
+    const auto& kills = gameManager->BactariaKillAnimation;
+    if (static_cast<std::size_t>(k) > kills.size() || !kills[k - 1]) {
+        engine::Fatal("scene asset broken: no kill clip player for bacterium " + std::to_string(k));
+    }
+    kills[k - 1]->Play();
+}
+
+engine::Routine ToolCollider::LazerRemoveAnimation() {
+    co_await engine::WaitForSeconds(3.12);
+    const GameManager& gm = *gameManager;
+    const int k = BacteriumNumber(*node());
+    gm.lazerIdleAnimation->node()->GetChild(0)->SetActive(false);
+    gm.lazerIdleAnimation->Play("LazerRemove" + std::to_string(k) + "Anim");
+    // After the first and the middle bacterium the laser is needed again.
+    if (k == 1 || k == 3) SetLazerDraggable(gm, true);
+    co_await engine::WaitForSeconds(1.0);
+    gameManager->scene5ToolIdle->GetChild(0)->SetActive(false);
+}
+
+void ToolCollider::RemoveBactaria1AndShowBactaria2() {
+    Bacterium(*gameManager, 0)->SetActive(false);
+    Bacterium(*gameManager, 2)->SetActive(true);
+}
+
+void ToolCollider::RemoveBactaria3AndShowBactaria4() {
+    Bacterium(*gameManager, 2)->SetActive(false);
+    Bacterium(*gameManager, 3)->SetActive(true);
+    gameManager->lazerUsed = false;
+}
+
+// --- Blue dropper: the kill itself waits for the squeeze (BlueDropper) ----------------------
+
+void ToolCollider::Bactaria2BlueDropperContact(engine::Collider2D& /*tool*/) {
+    GameManager& gm = *gameManager;
+    auto* button = gm.blueDropperIdleAnimation->node()->GetChild(0)->GetComponent<engine::Button>();
+    if (!button) engine::Fatal("scene asset broken: the blue dropper has no dropper button");
+    button->SetClickable(true);
+    gm.blueDropperIdleAnimation->Play("BlueDropperKillAnim");
+}
+
+// --- Green liquid ----------------------------------------------------------------------------
+
+void ToolCollider::Bactaria5GreenLiquidContact(engine::Collider2D& /*tool*/) {
+    gameManager->greenLiquidIdleAnimation->Play("GreenLiquidKillAnim");
+    StartCoroutine(EnablingGreenSplash());
+    StartCoroutine(RemoveGreenLiquid());
+    Invoke("RemoveBactaria5AndShowBactaria6", kNextBacteriumDelay);
+}
+
+engine::Routine ToolCollider::EnablingGreenSplash() {
+    co_await engine::WaitForSeconds(1.0);
+    engine::Node* splash = gameManager->greenLiquidIdleAnimation->node()->GetChild(0);
+    splash->SetActive(true);
+    PlayerOf(splash)->Play();
+    PlayerOf(Bacterium(*gameManager, 4))->Play();
+    if (soundManager) soundManager->LiquidDropOnBactaria();
+}
+
+engine::Routine ToolCollider::RemoveGreenLiquid() {
+    co_await engine::WaitForSeconds(2.0);
+    gameManager->greenLiquidIdleAnimation->Play("GreenLiquidGoneAnim");
+    StartCoroutine(GreenLiquidFalse());
+}
+
+engine::Routine ToolCollider::GreenLiquidFalse() {
+    co_await engine::WaitForSeconds(1.0);
+    gameManager->greenLiquidIdleAnimation->node()->SetActive(false);
+    SetLazerDraggable(*gameManager, true);
+}
+
+void ToolCollider::RemoveBactaria5AndShowBactaria6() {
+    Bacterium(*gameManager, 4)->SetActive(false);
+    Bacterium(*gameManager, 5)->SetActive(true);
+}
+
+// --- End of the stage --------------------------------------------------------------------------
+
+engine::Routine ToolCollider::ChangeBacteriaScene() {
+    co_await engine::WaitForSeconds(2.0);
+    gameManager->PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
+    gameManager->popUpPatientDetail->SetText(
+        "We have found some deadly bacteria in patient blood give patient injection.");
+}

@@ -1,0 +1,170 @@
+#include "game/tools/stage6/Injection.h"
+
+#include "audio/SoundManager.h"
+#include "game/GameManager.h"
+#include "game/StoredSettings.h"
+#include "game/ToolDraging.h"
+#include "platform/engine/ClipPlayer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+constexpr float kFull = 100.0f;
+constexpr float kEmpty = 0.0f;
+
+// Per patient variant (1: patient 1, 2: patient 4, 0: the others); nullptr plays the default clip.
+constexpr const char* kInjectionHintClip[3] = {nullptr, "InjectionHandPointer2Character2Anim",
+                                               "InjectionHandPointer2Character5Anim"};
+constexpr const char* kUnFillHintClip[3] = {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"};
+constexpr const char* kLeavingClip[3] = {"InjectionIdleDeAttachAnim", "Character2InjectionDeAttach",
+                                         "Character4InjectionDeAttach"};
+
+template <typename T>
+T& Require(engine::Node& node) {
+    T* c = node.GetComponent<T>();
+    if (!c) engine::Fatal("scene asset: " + node.Path() + " lacks a component the injection needs");
+    return *c;
+}
+
+void PlayOn(engine::Node& node, const char* clip) {
+    auto& player = Require<engine::ClipPlayer>(node);
+    if (clip) player.Play(clip);
+    else player.Play();
+}
+
+}  // namespace
+
+void Injection::Start() {
+    slider = &Require<engine::Slider>(*node());
+    gameManager = engine().FindObjectOfType<GameManager>();
+    soundManager = engine().FindObjectOfType<SoundManager>();
+    if (!gameManager) engine::Fatal("scene asset: no GameManager for the injection at " + node()->Path());
+    characterNumber = StoredSettings::PatientNumber(engine());
+    currentSliderValue = slider->value();
+    // The injection cannot be carried away before it is full.
+    if (InStage6()) Require<ToolDraging>(*ToolUse()->GetChild(0)).SetEnabled(false);
+}
+
+void Injection::Update() {
+    if (!injectionFilled) {
+        SliderWhenWeWantToFillInjection();
+        return;
+    }
+    if (gameManager->canBeEmptied) {
+        SliderWhenWeWantToEmptiedInjection();
+        return;
+    }
+    if (injectionCanNotBeEmpty) {
+        if (injectionEmpited) slider->SetValue(kEmpty);
+        return;
+    }
+    slider->SetValue(kFull);
+    // A plunger that reached the top within a frame or two can leave the tube drained but not yet
+    // seen as drained; the held-full tick goes on checking it so that stage 7 always continues.
+    if (InStage7() && !testTubeDrained) TestTubeFillDecrease();
+}
+
+void Injection::SliderWhenWeWantToFillInjection() {
+    const float value = slider->value();
+    if (value != kFull) {
+        if (value > currentSliderValue) {
+            currentSliderValue = value;
+            if (soundManager) soundManager->InjectionFill();
+        } else {
+            slider->SetValue(currentSliderValue);
+        }
+    } else {
+        injectionFilled = true;
+        if (InStage6()) StartCoroutine(FilledInjectionBackOnTray());
+    }
+    TestTubeFillDecrease();
+}
+
+void Injection::SliderWhenWeWantToEmptiedInjection() {
+    const float value = slider->value();
+    if (value != kEmpty) {
+        if (value < currentSliderValue) {
+            currentSliderValue = value;
+            if (soundManager) soundManager->InjectionFill();
+        } else {
+            slider->SetValue(currentSliderValue);
+        }
+        return;
+    }
+    gameManager->scene6HandPointers->GetChild(5)->GetChild(1)->SetActive(false);
+    gameManager->canBeEmptied = false;
+    injectionCanNotBeEmpty = true;
+    injectionEmpited = true;
+    // The cotton hint must come first: the other routine hides this node, ending its routines.
+    StartCoroutine(HandPointerCotton());
+    StartCoroutine(EmptiedInjectionBackOnTray());
+}
+
+void Injection::TestTubeFillDecrease() {
+    if (!InStage7()) return;
+    auto& tube = Require<engine::Image>(*gameManager->testTubeFill);
+    const float fill = tube.fillAmount();
+    if (fill <= testTubeMinFillAmount) {
+        if (testTubeDrained) return;
+        testTubeDrained = true;
+        gameManager->scene7HandPointers->GetChild(0)->GetChild(1)->SetActive(false);
+        StartCoroutine(InjectionSliderOnTheSideAnimation());
+        return;
+    }
+    tube.SetFillAmount(fill - slider->value() / 100.0f);
+}
+
+engine::Routine Injection::FilledInjectionBackOnTray() {
+    co_await engine::WaitForSeconds(1.0);
+    gameManager->injectionUseAnimation[Variant()]->Play("InjectionFilledAttachAnim");
+    Require<ToolDraging>(*ToolUse()->GetChild(0)).SetEnabled(true);
+    gameManager->scene6HandPointers->GetChild(5)->GetChild(0)->SetActive(false);
+    StartCoroutine(HandPointerInjection());
+    gameManager->injectionCantBeDrag = false;
+}
+
+engine::Routine Injection::HandPointerInjection() {
+    co_await engine::WaitForSeconds(1.0);
+    engine::Node* hint = gameManager->scene6HandPointers->GetChild(2)->GetChild(1);
+    hint->SetActive(true);
+    PlayOn(*hint, kInjectionHintClip[Variant()]);
+}
+
+engine::Routine Injection::HandPointerCotton() {
+    co_await engine::WaitForSeconds(1.0);
+    gameManager->scene6HandPointers->GetChild(2)->SetActive(false);
+    gameManager->scene6HandPointers->GetChild(3)->SetActive(true);
+}
+
+engine::Routine Injection::EmptiedInjectionBackOnTray() {
+    co_await engine::WaitForSeconds(1.0);
+    node()->SetActive(false);
+    gameManager->injectionIdleAnimation->Play(kLeavingClip[Variant()]);
+    gameManager->cottonUsed = false;
+}
+
+engine::Routine Injection::InjectionSliderOnTheSideAnimation() {
+    co_await engine::WaitForSeconds(1.0);
+    gameManager->injectionSliderAnim->Play("InjectionSliderOnTheSideAnim");
+    gameManager->singleStandAnimation->Play("SingleTestTubeStandAnim");
+    Require<engine::ClipPlayer>(*gameManager->testTubeFill).Play("SingleTestTubeGoneAnim");
+    StartCoroutine(TripleStandSetActive());
+}
+
+engine::Routine Injection::TripleStandSetActive() {
+    co_await engine::WaitForSeconds(1.0);
+    gameManager->tripleStandWithTestTube->SetActive(true);
+    gameManager->injectionWithButton->SetActive(true);
+    gameManager->scene7HandPointers->GetChild(0)->GetChild(2)->SetActive(true);
+    node()->SetActive(false);
+}
+
+int Injection::Variant() const { return GameManager::VariantOf(characterNumber); }
+
+bool Injection::InStage6() const { return gameManager->scene6 && gameManager->scene6->activeInHierarchy(); }
+
+bool Injection::InStage7() const { return gameManager->scene7 && gameManager->scene7->activeInHierarchy(); }
+
+engine::Node* Injection::ToolUse() const { return gameManager->scene6CharacterToolsUse[Variant()]; }

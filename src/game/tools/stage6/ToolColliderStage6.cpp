@@ -1,0 +1,135 @@
+// Steps and routines of the stage-6 contact branches of ToolCollider.
+#include <spdlog/spdlog.h>
+
+#include "audio/SoundManager.h"
+#include "game/ToolCollider.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Text.h"
+#include "services/AdsManager.h"
+
+namespace {
+
+constexpr float kCottonRub = 0.05f;
+constexpr float kCottonGlowRub = 0.02f;
+constexpr const char* kCottonCompletion = "Send_Ad_Request_On_Cotton_Completion";
+
+// Per patient variant (0: most patients, 1: patient 1, 2: patient 4); nullptr plays the default clip.
+constexpr const char* kHandContactClip[3] = {"InjectionFilledOnHandAnim", "Character2InjectionFilledOnHand",
+                                             "Character4InjectionAttachAnim"};
+constexpr const char* kUnFillHintClip[3] = {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"};
+constexpr const char* kCottonDoneClip[3] = {"CottonCH1Anim", "CottonCH2Anim", "CottonCH1Anim"};
+constexpr const char* kBandageClip[3] = {"Bandage1Anim", "Bandage2Anim", "Bandage3Anim"};
+
+engine::Node* ToolUseChild(const GameManager& gm, int v, int child) { return gm.scene6CharacterToolsUse[v]->GetChild(child); }
+
+engine::Node* Hint(const GameManager& gm, int group) { return gm.scene6HandPointers->GetChild(group); }
+
+template <typename T>
+T& Require(engine::Node& node) {
+    T* c = node.GetComponent<T>();
+    if (!c) engine::Fatal("scene asset broken: '" + node.Path() + "' lacks a component of a stage-6 step");
+    return *c;
+}
+
+}  // namespace
+
+void ToolCollider::InjectionBottleContact(engine::Collider2D& /*tool*/) {
+    ToolUseChild(*gameManager, Variant(), 1)->SetActive(false);
+    gameManager->injectionIdleAnimation->Play("InjectionIdleAttachAnim");
+    StartCoroutine(EnablingInjectionImage());
+    // Patient 4's bottle contact plays on the variant-0 injection, as every patient but patient 1 does.
+    gameManager->injectionUseAnimation[characterNumber == 1 ? 1 : 0]->Play("InjectionUseAttachAnim");
+}
+
+engine::Routine ToolCollider::EnablingInjectionImage() {
+    co_await engine::WaitForSeconds(0.9);
+    ToolUseChild(*gameManager, Variant(), 0)->SetActive(true);
+    Hint(*gameManager, 5)->SetActive(true);
+}
+
+void ToolCollider::InjectionHandContact(engine::Collider2D& /*tool*/) {
+    const int v = Variant();
+    Hint(*gameManager, 2)->SetActive(false);
+    gameManager->injectionUseAnimation[v]->Play(kHandContactClip[v]);
+    ToolUseChild(*gameManager, v, 7)->SetActive(true);
+    StartCoroutine(EnablingInjectionCanBeEmptied());
+}
+
+engine::Routine ToolCollider::EnablingInjectionCanBeEmptied() {
+    co_await engine::WaitForSeconds(1.0);
+    gameManager->canBeEmptied = true;
+    engine::Node* pullDown = Hint(*gameManager, 5)->GetChild(1);
+    pullDown->SetActive(true);
+    Require<engine::ClipPlayer>(*pullDown).Play(kUnFillHintClip[Variant()]);
+}
+
+// Every fresh entry of the cotton counts as one rub.
+void ToolCollider::CottonContact(engine::Collider2D& /*tool*/) {
+    const int v = Variant();
+    if (soundManager) soundManager->Wipe();
+    ToolUseChild(*gameManager, v, 3)->SetActive(false);
+    engine::Node* mark = ToolUseChild(*gameManager, v, 2);
+    mark->SetActive(true);
+    Hint(*gameManager, 3)->SetActive(false);
+    auto& fill = Require<engine::Image>(*mark->GetChild(0));
+    fill.SetFillAmount(fill.fillAmount() + kCottonRub);
+    alphaColor += kCottonGlowRub;
+    Require<engine::Image>(*ToolUseChild(*gameManager, v, 5)).SetColor({1, 1, 1, alphaColor});
+    // The fill is clamped, so the 20th rub lands on exactly 1.
+    if (fill.fillAmount() == 1.0f) StartCoroutine(DisablingCotton());
+}
+
+engine::Routine ToolCollider::DisablingCotton() {
+    co_await engine::WaitForSeconds(0.1);
+    gameManager->cottonIdleAnimation->Play(kCottonDoneClip[Variant()]);
+    ToolUseChild(*gameManager, Variant(), 2)->SetActive(false);
+    StartCoroutine(BandageHandPointer());
+    gameManager->cottonUsed = true;
+    gameManager->bandageUsed = false;
+}
+
+engine::Routine ToolCollider::BandageHandPointer() {
+    co_await engine::WaitForSeconds(1.0);
+    // A rub just after the last one repeats the cotton-done step; the ad is asked for once.
+    if (!oneallow) {
+        oneallow = true;
+        if (AdsManager::instance) AdsManager::instance->RequestInterstitial();
+        if (auto* service = engine().services().Get<analytics::Analytics>()) {
+            service->LogEvent(kCottonCompletion);
+        } else {
+            spdlog::warn("no analytics service: event '{}' not sent", kCottonCompletion);
+        }
+        spdlog::error("{}", kCottonCompletion);
+    }
+    Hint(*gameManager, 4)->SetActive(true);
+}
+
+void ToolCollider::BandageContact(engine::Collider2D& /*tool*/) {
+    const int v = Variant();
+    StartCoroutine(BandAgeSound());
+    ToolUseChild(*gameManager, v, 6)->SetActive(false);
+    gameManager->bandageIdleAnimation->Play(kBandageClip[v]);
+    Hint(*gameManager, 4)->SetActive(false);
+    Invoke("ToolCompleteSound", 1.0);
+    StartCoroutine(Scene6End());
+}
+
+engine::Routine ToolCollider::Scene6End() {
+    co_await engine::WaitForSeconds(2.0);
+    gameManager->PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
+    gameManager->popUpPatientDetail->SetText("Patient is healthy now.");
+}
+
+// Plays no sound: it only times the sparkle's end.
+engine::Routine ToolCollider::BandAgeSound() {
+    co_await engine::WaitForSeconds(0.75);
+    StartCoroutine(BandAgePartcileSystemOff());
+}
+
+engine::Routine ToolCollider::BandAgePartcileSystemOff() {
+    co_await engine::WaitForSeconds(2.0);
+    gameManager->scene6CharacterHands[Variant()]->GetChild(8)->SetActive(false);
+}

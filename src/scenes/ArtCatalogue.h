@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Sprite.h"
+
+namespace scenes {
+
+// The described art of the game: every sprite is a named entry built from primitives in the
+// sprite's unit square, so the front end can draw it and a test can name it.
+//
+// Patients: "patientP-body", "-head", "-eyes", "-eyebrows", "-lip0" (smile), "-lip1" (upset),
+// "-lip2" (open "oh"), "-figure" (the whole child, small, for the arm close-ups), P = 0..6.
+// Arms for the close-ups: "armV-0" (open hand) to "armV-3" (fist), V = variant 0..2.
+// Tools, hints, effects, controls and backgrounds: see Names().
+class ArtCatalogue {
+public:
+    // Fatal for a name that is not in the catalogue: a scene asset that asks for it is broken.
+    static engine::SpriteRef Get(const std::string& name);
+    static bool Has(const std::string& name);
+    static std::vector<std::string> Names();
+
+    // What tells the seven patients apart, for the catalogue and for the tests.
+    struct PatientLook {
+        engine::Color skin;
+        engine::Color hair;
+        engine::Color shirt;
+        engine::Color eyebrow;
+        int hairStyle;  // 0 short, 1 long with a bow, 2 curly, 3 pigtails, 4 spiky, 5 bun, 6 cap
+    };
+    static const PatientLook& Look(int patient);
+    // The skin of each stage-6 arm variant: 0 the shared arm, 1 patient 1's, 2 patient 4's.
+    static engine::Color ArmSkin(int variant);
+    // Each tool's colour: its icon outline, its drop highlight and its hint path share it.
+    static engine::Color ToolColour(const std::string& tool);
+};
+
+}  // namespace scenes

@@ -1,0 +1,198 @@
+// Stage 1: blood pressure, temperature and heartbeat.
+//
+// scene1 children: 0 patients (characters[p]), 1 tray (0 board, 1 blood-pressure machine,
+// 2 thermometer, 3 stethoscope), 2 toolUse (characterToolUse[p]), 3 handPointers
+// (scene1charactersToolhandPointers[p]), 4 heartBeatMonitor, 5 slowDown, 6 and 7 the attach
+// bursts of the blood-pressure machine and the thermometer.
+//
+// The tray stands right of the patient; each tool travels to its target on its own band of
+// height (machine to the arm, thermometer to the mouth, stethoscope to the chest), so no tool
+// crosses another tool's target on the way.
+#include "game/GameManager.h"
+#include "game/tools/stage1/BpMachine.h"
+#include "game/tools/stage1/Sthethoscope.h"
+#include "game/tools/stage1/Thermometer.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Image.h"
+#include "scenes/ArtCatalogue.h"
+#include "scenes/ClipLibrary.h"
+#include "scenes/MainGameStages.h"
+#include "scenes/PatientAsset.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes {
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+using P = PatientAsset;
+
+constexpr Vec2 kTrayBp{1640, 360};
+constexpr Vec2 kTrayThermometer{1640, 620};
+constexpr Vec2 kTrayStethoscope{1640, 190};
+constexpr Vec2 kGauge{1220, 570};
+constexpr Vec2 kPump{1220, 250};
+
+// characters[p]: 0 body, 1 head, 2 eyes, 3 to 5 the effects of the three tools, 6 lip,
+// 7 eyebrows, 8 to 10 the targets of the three tools.
+Node* BuildPatient(Node& parent, int p, GameManager& gm) {
+    Node* c = SceneKit::Group(parent, SceneKit::Entry("characters", p), false);
+    P::AddBody(*c, p);
+    P::AddHead(*c, p);
+    P::AddEyes(*c, p);
+    SceneKit::Add(*c, "bpEffect", P::kUpperArm, {150, 150}, "effect-pressure");
+    SceneKit::Add(*c, "feverEffect", P::kForehead, {240, 56}, "effect-fever");
+    SceneKit::Add(*c, "heartEffect", P::kChest, {110, 100}, "effect-heart");
+    gm.charactersLip[p] = P::AddLip(*c, p, SceneKit::Entry("charactersLip", p));
+    P::AddEyebrows(*c, p);
+    SceneKit::AddTarget(*c, "bpMachineTarget", "BP-Machine_Collider", P::kUpperArm, {150, 110});
+    SceneKit::AddTarget(*c, "thermometerTarget", "Thermometer_Collider", P::kMouth, {120, 90});
+    SceneKit::AddTarget(*c, "sthethoscopeTarget", "Sthethoscope_Collider", P::kChest, {150, 120});
+    return c;
+}
+
+// The gauge's bar stands for the needle: each counted pump raises it, a too-fast pump drops it back.
+void AddNeedleClips(engine::ClipPlayer& needle) {
+    const float levels[] = {0.15f, 0.45f, 0.72f, 1.0f};
+    auto bar = [](const std::string& name, float from, float to) {
+        return ClipLibrary::Builder(name, 0.3f)
+            .Track(engine::ClipProperty::Scale, {{0, {from, 1, 1}}, {0.3f, {to, 1, 1}}})
+            .Build();
+    };
+    for (int n = 1; n <= 3; ++n) needle.AddClip(bar("NeddleAnim" + std::to_string(n), levels[n - 1], levels[n]));
+    for (int n = 0; n <= 2; ++n) needle.AddClip(bar("NeddleBackAnim" + std::to_string(n), levels[n], levels[0]));
+}
+
+// characterToolUse[p]: 0 machine on the arm (with the gauge and the pump), 1 its highlight,
+// 2 thermometer in the mouth, 3 its highlight, 4 stethoscope on the chest, 5 its highlight.
+Node* BuildToolUse(Node& parent, int p, GameManager& gm) {
+    Node* u = SceneKit::Group(parent, SceneKit::Entry("characterToolUse", p), false);
+
+    Node* machine = SceneKit::Add(*u, "bpMachine", P::kUpperArm, {170, 120}, "bp-cuff", false);
+    Node* gauge = SceneKit::Add(*machine, "gauge", kGauge, {210, 210}, "bp-gauge");
+    Node* needle = SceneKit::Add(*gauge, "NeddleAnimation", kGauge, {150, 22}, "bp-needle");
+    needle->SetLocalScale({0.15f, 1, 1});
+    AddNeedleClips(SceneKit::Player(*needle));
+    Node* pump = SceneKit::AddButton(*machine, "pump", kPump, {130, 150}, "bp-pump");
+    // Shown for 0.3 s after each counted pump, over the pump and larger than it: the next press
+    // of a player who pumps too fast lands on it instead of the pump.
+    Node* tooFast = SceneKit::AddButton(*pump, "pressingTooMuchPumpObject", kPump, {170, 190}, "bp-too-fast", {}, false);
+    auto* bp = pump->AddComponent<BpMachine>();
+    bp->pumpImages = {ArtCatalogue::Get("bp-pump"), ArtCatalogue::Get("bp-pump-pressed")};
+    bp->NeddleAnimation = needle->GetComponent<engine::ClipPlayer>();
+    bp->pressingTooMuchPumpObject = tooFast;
+    pump->GetComponent<engine::Button>()->AddListener([bp] { bp->Pump(); });
+    tooFast->GetComponent<engine::Button>()->AddListener([bp] { bp->PressingTooMuchPump(); });
+    SceneKit::AddHighlight(*u, "bpMachineHighlight", P::kUpperArm, {200, 160}, "bp-machine");
+
+    Node* thermometer = SceneKit::Add(*u, "thermometer", {800, 615}, {210, 56}, "thermometer-in-mouth", false);
+    Node* column = SceneKit::Add(*thermometer, "fillAnim", {820, 615}, {130, 14}, "thermometer-column");
+    column->GetComponent<engine::Image>()->SetFillAmount(0.1f);
+    SceneKit::Player(*column).AddClip(ClipLibrary::Fill("ThermometerFillAnim", 0.1f, 1.0f, 4.0f), true);
+    thermometer->AddComponent<Thermometer>()->fillAnim = column->GetComponent<engine::ClipPlayer>();
+    SceneKit::AddHighlight(*u, "thermometerHighlight", P::kMouth, {170, 130}, "thermometer");
+
+    Node* stethoscope = SceneKit::Add(*u, "sthethoscope", P::kChest, {180, 180}, "stethoscope-on-chest", false);
+    auto& use = SceneKit::Player(*stethoscope);
+    use.AddClip(ClipLibrary::Renamed(ClipLibrary::Pop("Use"), "Character" + std::to_string(p + 1) + "SthethoscopeUseAnim"));
+    use.AddClip(ClipLibrary::Renamed(ClipLibrary::FadeOut("Disable"),
+                                     "Character" + std::to_string(p + 1) + "SthethoscopeDisableAnim"));
+    gm.sthethoscopeUseAnimation[p] = &use;
+    stethoscope->AddComponent<Sthethoscope>();  // its monitor screen is set with the monitor
+    SceneKit::AddHighlight(*u, "sthethoscopeHighlight", P::kChest, {200, 170}, "stethoscope");
+    return u;
+}
+
+// Hand-pointer groups: 0 machine (2: press the pump), 1 thermometer, 2 stethoscope. Child 0 of a
+// group waits at the tray, child 1 shows the way while the tool is held.
+Node* BuildHints(Node& parent, int p) {
+    Node* h = SceneKit::Group(parent, SceneKit::Entry("scene1charactersToolhandPointers", p), false);
+    Node* bp = SceneKit::Group(*h, "bpMachineHints", false);
+    SceneKit::AddTapHint(*bp, "atTray", kTrayBp);
+    SceneKit::AddWayHint(*bp, "toTarget", kTrayBp, P::kUpperArm);
+    SceneKit::AddTapHint(*bp, "pressThePump", kPump, false);
+    Node* th = SceneKit::Group(*h, "thermometerHints", false);
+    SceneKit::AddTapHint(*th, "atTray", kTrayThermometer);
+    SceneKit::AddWayHint(*th, "toTarget", kTrayThermometer, P::kMouth);
+    Node* st = SceneKit::Group(*h, "sthethoscopeHints", false);
+    SceneKit::AddTapHint(*st, "atTray", kTrayStethoscope);
+    SceneKit::AddWayHint(*st, "toTarget", kTrayStethoscope, P::kChest);
+    return h;
+}
+
+void BuildTray(Node& scene1, GameManager& gm) {
+    Node* tray = SceneKit::Group(scene1, "tray");
+    SceneKit::Add(*tray, "board", {1640, 420}, {240, 720}, "tray");
+
+    Node* bp = SceneKit::AddToolIcon(*tray, "bpMachineIdleAnimation", "BP-Machine_Idle", kTrayBp, "tool-bp-machine");
+    auto& bpClips = SceneKit::Player(*bp);
+    ClipLibrary::AddPerPatient(bpClips, "BP-MachineAttachAnim", ClipLibrary::FadeOut("attach"));
+    ClipLibrary::AddPerPatient(bpClips, "BP-MachineDeAttachAnim", ClipLibrary::ReturnTo("detach", SceneKit::Local(*bp)));
+    gm.bpMachineIdleAnimation = &bpClips;
+
+    Node* th = SceneKit::AddToolIcon(*tray, "thermometerIdleAnimation", "Thermometer_Idle", kTrayThermometer,
+                                     "tool-thermometer");
+    auto& thClips = SceneKit::Player(*th);
+    ClipLibrary::AddPerPatient(thClips, "ThermometerAttachAnim", ClipLibrary::FadeOut("attach"));
+    ClipLibrary::AddPerPatient(thClips, "ThermometerDeAttachAnim", ClipLibrary::ReturnTo("detach", SceneKit::Local(*th)));
+    gm.thermometerIdleAnimation = &thClips;
+
+    Node* st = SceneKit::AddToolIcon(*tray, "sthethoscopeIdleAnimation", "Sthethoscope_Idle", kTrayStethoscope,
+                                     "tool-stethoscope");
+    auto& stClips = SceneKit::Player(*st);
+    stClips.AddClip(ClipLibrary::FadeOut("SthethocopeAttachAnim"));
+    stClips.AddClip(ClipLibrary::ReturnTo("SthethocopeDeAttachAnim", SceneKit::Local(*st)));
+    gm.sthethoscopeIdleAnimation = &stClips;
+}
+
+void BuildMonitor(Node& scene1, GameManager& gm) {
+    Node* monitor = SceneKit::Add(scene1, "heartBeatMonitor", {1200, 830}, {380, 240}, "heart-monitor", false);
+    const Vec3 at = SceneKit::Local(*monitor);
+    const Vec3 away = at + Vec3{900, 0, 0};
+    auto& clips = SceneKit::Player(*monitor);
+    clips.AddClip(ClipLibrary::Slide("HeartBeatMonitorComingAnim", away, at, 0.6f));
+    clips.AddClip(ClipLibrary::Slide("HeartBeatMonitorGoingAnim", at, away, 0.6f, true));
+    // The monitor's screen: its heartbeat line (the stethoscope's heartBeatMonitorAnimation).
+    Node* screen = SceneKit::Add(*monitor, "screen", {1200, 845}, {320, 150}, "heart-line");
+    auto& heartBeat = SceneKit::Player(*screen);
+    heartBeat.AddClip(ClipLibrary::Pulse("HeartBeat-MoniterAnim", 0.8f, true));
+    for (Node* toolUse : gm.characterToolUse) {
+        toolUse->GetChild(4)->GetComponent<Sthethoscope>()->heartBeatMonitorAnimation = &heartBeat;
+    }
+    gm.heartBeatMonitor = monitor;
+
+    Node* slow = SceneKit::Add(scene1, "slowDown", {1220, 440}, {340, 110}, "slow-down", false);
+    SceneKit::Player(*slow).AddClip(ClipLibrary::Pulse("SlowDownAnim", 0.5f, true), true);
+    gm.slowDown = slow;
+}
+
+// A burst at the target that marks the moment a tool clicks into place; it rests invisible.
+engine::ClipPlayer& AddBurst(Node& scene1, const std::string& name, Vec2 at) {
+    Node* burst = SceneKit::Add(scene1, name, at, {220, 220}, "attach-pop");
+    burst->GetComponent<engine::Image>()->SetAlpha(0);
+    return SceneKit::Player(*burst);
+}
+
+}  // namespace
+
+void BuildStage1(Node& scene1, GameManager& gm) {
+    Node* patients = SceneKit::Group(scene1, "patients");
+    for (int p = 0; p < 7; ++p) gm.characters[p] = BuildPatient(*patients, p, gm);
+    BuildTray(scene1, gm);
+    Node* toolUse = SceneKit::Group(scene1, "toolUse");
+    for (int p = 0; p < 7; ++p) gm.characterToolUse[p] = BuildToolUse(*toolUse, p, gm);
+    Node* hints = SceneKit::Group(scene1, "handPointers");
+    for (int p = 0; p < 7; ++p) gm.scene1charactersToolhandPointers[p] = BuildHints(*hints, p);
+    BuildMonitor(scene1, gm);
+
+    auto& bpUse = AddBurst(scene1, "bpMachineUseAnimation", P::kUpperArm);
+    bpUse.AddClip(ClipLibrary::Flash("BP-MachineAttachAnim"));
+    gm.bpMachineUseAnimation = &bpUse;
+    auto& thUse = AddBurst(scene1, "thermometerUseAnimation", P::kMouth);
+    thUse.AddClip(ClipLibrary::Flash("ThermometerUseAnim"));
+    thUse.AddClip(ClipLibrary::Flash("ThermometerDisableAnim"));
+    gm.thermometerUseAnimation = &thUse;
+}
+
+}  // namespace scenes

@@ -1,0 +1,195 @@
+// Stage 6: injection, cotton and bandage.
+//
+// scene6 children: 0 patients (scene6Characters[p]), 1 hands (scene6CharacterHands[v]),
+// 2 toolUse (scene6CharacterToolsUse[v]), 3 medicineBottle (0 its target), 4 tray (0 board,
+// 1 injection, 2 cotton, 3 bandage, 4 injectionIdleOnTray), 5 scene6HandPointers.
+//
+// The three variants (v = 1 patient 1, v = 2 patient 4, v = 0 the others) share one layout; the
+// arms differ in skin. Each hand: 0 to 5 details, 6 squeeze control (on for variant 0, which
+// starts with the squeeze), 7 vein control (on for variants 1 and 2, which start with the vein
+// taps), 8 the sparkle marking the spot to treat, 9 to 11 the targets of the filled injection,
+// the cotton and the bandage, all on the injection spot.
+//
+// The medicine bottle stands at the left: the empty injection goes straight up to it and the
+// filled one, narrow, leaves it sideways for the hand; cotton and bandage rise from the tray.
+#include "game/GameManager.h"
+#include "game/ToolDraging.h"
+#include "game/tools/stage3/HandSqueeze.h"
+#include "game/tools/stage3/Viens.h"
+#include "game/tools/stage6/Injection.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Collider2D.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Slider.h"
+#include "scenes/ArtCatalogue.h"
+#include "scenes/ClipLibrary.h"
+#include "scenes/MainGameStages.h"
+#include "scenes/PatientAsset.h"
+#include "scenes/PlayOnEnable.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes {
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+using P = PatientAsset;
+
+constexpr Vec2 kTrayInjection{400, 130};
+constexpr Vec2 kTrayCotton{880, 130};
+constexpr Vec2 kTrayBandage{1150, 130};
+constexpr Vec2 kBottle{400, 700};
+constexpr Vec2 kBottleNeck{400, 790};
+constexpr Vec2 kPlunger{400, 960};
+
+// The squeeze control (hand/6) and the vein control (hand/7) of the arm, as in stage 3.
+void WireArmControls(Node& hand, int v) {
+    Node* squeeze = hand.GetChild(6);
+    auto* handSqueeze = squeeze->AddComponent<HandSqueeze>();
+    handSqueeze->hand = &hand;
+    for (int frame = 0; frame < 4; ++frame) {
+        handSqueeze->handImages.push_back(ArtCatalogue::Get("arm" + std::to_string(v) + "-" + std::to_string(frame)));
+    }
+    squeeze->GetComponent<engine::Button>()->AddListener([handSqueeze] { handSqueeze->HandForward(); });
+    Node* veins = hand.GetChild(7);
+    auto* viens = veins->AddComponent<Viens>();
+    veins->GetComponent<engine::Button>()->AddListener([viens] { viens->ShowViens(); });
+}
+
+Node* BuildHand(Node& parent, int v) {
+    Node* hand = P::AddArm(parent, v, SceneKit::Entry("scene6CharacterHands", v), v == 0, v != 0);
+    WireArmControls(*hand, v);
+    Node* sparkle = SceneKit::Add(*hand, "bandageSparkle", P::kInjectionSpot + Vec2{0, 70}, {90, 90}, "sparkle");  // 8
+    SceneKit::Player(*sparkle).AddClip(ClipLibrary::Pulse("SparkleAnim", 0.7f, true), true);
+    sparkle->AddComponent<PlayOnEnable>();
+    SceneKit::AddTarget(*hand, "injectionHandTarget", "InjectionHand_Collider", P::kInjectionSpot, {100, 80});  // 9
+    SceneKit::AddTarget(*hand, "cottonTarget", "Cotton_Collider", P::kInjectionSpot, {80, 70});                // 10
+    SceneKit::AddTarget(*hand, "bandageTarget", "Bandage_Collider", P::kInjectionSpot, {120, 90});             // 11
+    return hand;
+}
+
+// scene6CharacterToolsUse[v]: 0 plunger injection, 1 its highlight at the bottle, 2 cotton mark
+// (2/0 its fill), 3 cotton highlight, 4 veins, 5 the glow with the veins, 6 bandage highlight,
+// 7 the injection on the hand.
+Node* BuildToolUse(Node& parent, int v, GameManager& gm) {
+    Node* u = SceneKit::Group(parent, SceneKit::Entry("scene6CharacterToolsUse", v), false);
+
+    Node* injection = SceneKit::Add(*u, "injection", kPlunger, {100, 220}, "plunger-injection", false);
+    injection->GetComponent<engine::Image>()->SetRaycastTarget(true);
+    injection->SetTag("InjectionSlider");
+    engine::Collider2D::Box(injection, {50, 160});
+    auto* slider = injection->AddComponent<engine::Slider>();
+    slider->SetDirection(engine::SliderDirection::BottomToTop);
+    slider->SetRange(0, 100);
+    injection->AddComponent<ToolDraging>();
+    injection->AddComponent<Injection>();
+    auto& use = SceneKit::Player(*injection);
+    use.AddClip(ClipLibrary::Pop("InjectionUseAttachAnim"));
+    use.AddClip(ClipLibrary::Pulse("InjectionFilledAttachAnim", 0.5f));
+    use.AddClip(ClipLibrary::Pop("Character2InjectionFilledOnHand"));
+    use.AddClip(ClipLibrary::Pop("Character4InjectionAttachAnim"));
+    use.AddClip(ClipLibrary::Pop("InjectionFilledOnHandAnim"));
+    gm.injectionUseAnimation[v] = &use;
+
+    SceneKit::AddHighlight(*u, "injectionHighlight", kBottleNeck, {150, 150}, "injection");
+    Node* mark = SceneKit::Add(*u, "cottonMark", P::kInjectionSpot, {130, 100}, "cotton-mark", false);
+    Node* fill = SceneKit::Add(*mark, "cottonFill", P::kInjectionSpot, {110, 80}, "cotton-fill");
+    fill->GetComponent<engine::Image>()->SetFillAmount(0);
+    SceneKit::AddHighlight(*u, "cottonHighlight", P::kInjectionSpot, {150, 130}, "cotton");
+    Node* veins = SceneKit::Add(*u, "veins", P::kVeins, {460, 90}, "veins", false);
+    SceneKit::Player(*veins).AddClip(ClipLibrary::Fade("ShowViensAnim", 0, 1, 0.6f));
+    Node* glow = SceneKit::Add(*u, "veinsGlow", P::kInjectionSpot, {150, 150}, "veins-clean", false);
+    glow->GetComponent<engine::Image>()->SetAlpha(0);
+    SceneKit::AddHighlight(*u, "bandageHighlight", P::kInjectionSpot, {180, 140}, "bandage");
+    SceneKit::Add(*u, "injectionOnHand", P::kInjectionSpot + Vec2{80, 30}, {200, 60}, "injection-on-hand", false);
+    return u;
+}
+
+void BuildTray(Node& scene6, GameManager& gm) {
+    Node* tray = SceneKit::Group(scene6, "tray");
+    SceneKit::Add(*tray, "board", {775, 130}, {1000, 210}, "tray");
+
+    Node* injection = SceneKit::AddToolIcon(*tray, "injectionIdleAnimation", "Injection_Idle", kTrayInjection,
+                                            "tool-injection");
+    const Vec3 home = SceneKit::Local(*injection);
+    auto& i = SceneKit::Player(*injection);
+    i.AddClip(ClipLibrary::FadeOut("InjectionIdleAttachAnim"));
+    for (const char* name : {"Character2InjectionDeAttach", "Character4InjectionDeAttach", "InjectionIdleDeAttachAnim"}) {
+        i.AddClip(ClipLibrary::ReturnTo(name, home));
+    }
+    gm.injectionIdleAnimation = &i;
+
+    Node* cotton = SceneKit::AddToolIcon(*tray, "cottonIdleAnimation", "Cotton_Idle", kTrayCotton, "tool-cotton");
+    auto& c = SceneKit::Player(*cotton);
+    for (const char* name : {"CottonCH1Anim", "CottonCH2Anim"}) c.AddClip(ClipLibrary::ReturnTo(name, SceneKit::Local(*cotton)));
+    gm.cottonIdleAnimation = &c;
+
+    Node* bandage = SceneKit::AddToolIcon(*tray, "bandageIdleAnimation", "Bandage_Idle", kTrayBandage, "tool-bandage");
+    auto& b = SceneKit::Player(*bandage);
+    for (const char* name : {"Bandage1Anim", "Bandage2Anim", "Bandage3Anim"}) b.AddClip(ClipLibrary::Pop(name));
+    gm.bandageIdleAnimation = &b;
+
+    gm.injectionIdleOnTray = SceneKit::Add(*tray, "injectionIdleOnTray", kTrayInjection, {170, 170});
+}
+
+// A hint whose clip player also carries the variant clips named for patients 1 and 4.
+Node* AddVariantTap(Node& parent, const std::string& name, Vec2 at, std::initializer_list<const char*> clips, bool active) {
+    Node* n = SceneKit::AddTapHint(parent, name, at, active);
+    auto& player = SceneKit::Player(*n);
+    for (const char* clip : clips) player.AddClip(ClipLibrary::Renamed(player.defaultClip(), clip));
+    return n;
+}
+Node* AddVariantWay(Node& parent, const std::string& name, Vec2 from, Vec2 to, std::initializer_list<const char*> clips) {
+    Node* n = SceneKit::AddWayHint(parent, name, from, to);
+    auto& player = SceneKit::Player(*n);
+    for (const char* clip : clips) player.AddClip(ClipLibrary::Renamed(player.defaultClip(), clip));
+    return n;
+}
+
+// scene6HandPointers: 0 squeeze, 1 vein taps, 2 injection (0 take it, 1 the way to the hand),
+// 3 cotton, 4 bandage, 5 plunger (0 push up to fill, 1 pull down to empty).
+Node* BuildHints(Node& scene6) {
+    Node* h = SceneKit::Group(scene6, "scene6HandPointers");
+    SceneKit::AddTapHint(*h, "squeezeHint", P::kHand, false);
+    Node* veins = SceneKit::Group(*h, "veinsHints", false);
+    AddVariantTap(*veins, "tapTheVeins", P::kVeins, {"ViensHandPointerCharacter2Anim", "ViensHandPointerCharacter5Anim"},
+                  true);
+    Node* injection = SceneKit::Group(*h, "injectionHints", false);
+    SceneKit::AddTapHint(*injection, "takeTheInjection", kTrayInjection);
+    AddVariantWay(*injection, "toTheHand", kPlunger, P::kInjectionSpot,
+                  {"InjectionHandPointer2Character2Anim", "InjectionHandPointer2Character5Anim"});
+    Node* cotton = SceneKit::Group(*h, "cottonHints", false);
+    SceneKit::AddTapHint(*cotton, "atTray", kTrayCotton);
+    AddVariantWay(*cotton, "toTarget", kTrayCotton, P::kInjectionSpot,
+                  {"CottonHandPointer2Character2Anim", "CottonHandPointer2Character5Anim"});
+    Node* bandage = SceneKit::Group(*h, "bandageHints", false);
+    SceneKit::AddTapHint(*bandage, "atTray", kTrayBandage);
+    AddVariantWay(*bandage, "toTarget", kTrayBandage, P::kInjectionSpot,
+                  {"BandageHandPointer2Character2Anim", "BandageHandPointer2Character5Anim"});
+    Node* plunger = SceneKit::Group(*h, "plungerHints", false);
+    Node* push = SceneKit::AddWayHint(*plunger, "pushUp", kPlunger - Vec2{0, 80}, kPlunger + Vec2{0, 60}, true);
+    (void)push;
+    AddVariantWay(*plunger, "pullDown", P::kInjectionSpot + Vec2{0, 120}, P::kInjectionSpot,
+                  {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"});
+    return h;
+}
+
+}  // namespace
+
+void BuildStage6(Node& scene6, GameManager& gm) {
+    Node* patients = SceneKit::Group(scene6, "patients");
+    for (int p = 0; p < 7; ++p) gm.scene6Characters[p] = P::AddFigure(*patients, p, SceneKit::Entry("scene6Characters", p));
+    Node* hands = SceneKit::Group(scene6, "hands");
+    for (int v = 0; v < 3; ++v) gm.scene6CharacterHands[v] = BuildHand(*hands, v);
+    Node* toolUse = SceneKit::Group(scene6, "toolUse");
+    for (int v = 0; v < 3; ++v) gm.scene6CharacterToolsUse[v] = BuildToolUse(*toolUse, v, gm);
+
+    Node* bottle = SceneKit::Add(scene6, "medicineBottle", kBottle, {150, 200}, "medicine-bottle");
+    SceneKit::AddTarget(*bottle, "injectionBottleTarget", "InjectionBottle_Collider", kBottleNeck, {60, 40});
+
+    BuildTray(scene6, gm);
+    gm.scene6HandPointers = BuildHints(scene6);
+}
+
+}  // namespace scenes

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "TreatmentWorld.h"
+#include "game/ToolDraging.h"
+#include "platform/engine/Engine.h"
+
+namespace game_tests {
+namespace {
+
+using engine::Vec2;
+
+const std::string kU1 = "scene1/toolUse/characterToolUse[0]/";
+const std::string kH1 = "scene1/handPointers/scene1charactersToolhandPointers[0]/";
+
+class Dragging : public ::testing::Test {
+protected:
+    void SetUp() override { t.Start(0); }
+    engine::Node& Tool(const std::string& name) { return t.UI("scene1/tray/" + name); }
+    // A drag that ends on empty floor below the patient, away from every target.
+    void DropOnFloor(engine::Node& tool) { t.world().DragAlong(tool, {{1300, 900}}); }
+    TreatmentWorld t;
+};
+
+TEST_F(Dragging, AFreeToolFollowsTheFingerAndGoesBackToItsTrayWhenLetGo) {
+    engine::Node& bp = Tool("bpMachineIdleAnimation");
+    const engine::Vec3 start = bp.position();
+    t.world().DragAlong(bp, {{1300, 900}}, false);
+    EXPECT_NEAR(bp.position().x, 1300, 1.0f);
+    EXPECT_NEAR(bp.position().y, 900, 1.0f);
+    EXPECT_TRUE(t.On(kU1 + "bpMachineHighlight")) << "drop highlight while held";
+    EXPECT_TRUE(t.On(kH1 + "bpMachineHints/toTarget")) << "drop hint while held";
+    EXPECT_FALSE(t.On(kH1 + "bpMachineHints/atTray"));
+
+    t.world().PointerUp({1300, 900});
+    EXPECT_EQ(bp.position(), start);
+    EXPECT_FALSE(t.On(kU1 + "bpMachineHighlight"));
+    EXPECT_FALSE(t.On(kH1 + "bpMachineHints/toTarget"));
+    EXPECT_FALSE(t.On(kH1 + "bpMachineHints/atTray")) << "only the stethoscope and the mask show it again";
+}
+
+TEST_F(Dragging, ALockedToolStaysButStillReturnsAndHidesItsHighlight) {
+    engine::Node& thermometer = Tool("thermometerIdleAnimation");
+    const engine::Vec3 start = thermometer.position();
+
+    // Pressed while locked, it shows nothing.
+    t.world().Tap(thermometer);
+    EXPECT_FALSE(t.On(kU1 + "thermometerHighlight"));
+
+    // Once free, a tap shows its highlight, which stays until the next drag ends.
+    t.gm().thermometerUsed = false;
+    t.world().Tap(thermometer);
+    EXPECT_TRUE(t.On(kU1 + "thermometerHighlight"));
+
+    t.gm().thermometerUsed = true;
+    t.world().DragAlong(thermometer, {{1300, 900}}, false);
+    EXPECT_EQ(thermometer.position(), start) << "a locked tool does not move";
+    t.world().PointerUp({1300, 900});
+    EXPECT_EQ(thermometer.position(), start);
+    EXPECT_FALSE(t.On(kU1 + "thermometerHighlight")) << "the end of a drag hides it whatever the lock";
+}
+
+TEST_F(Dragging, MovementIsDividedByTheCanvasScaleFactor) {
+    t.engine().screen().SetSize(3840, 2160);
+    ASSERT_FLOAT_EQ(t.gm().canvas->scaleFactor(), 2.0f);
+    engine::Node& bp = Tool("bpMachineIdleAnimation");
+    const engine::Vec3 start = bp.position();
+    const Vec2 press = t.world().ScreenPointOf(bp);
+    t.world().PointerDown(press);
+    t.world().PointerMove(press + Vec2{10, 0});
+    EXPECT_FLOAT_EQ(bp.position().x - start.x, 5.0f) << "10 screen pixels are 5 canvas units";
+    EXPECT_FLOAT_EQ(bp.position().y, start.y);
+    t.world().PointerUp(press + Vec2{10, 0});
+}
+
+// The stethoscope and the oxygen mask show their pick-up hint again when let go before they
+// have touched their target, and keep it hidden after.
+TEST_F(Dragging, StethoscopePickUpHintReturnsOnlyBeforeItsContact) {
+    engine::Node& stethoscope = Tool("sthethoscopeIdleAnimation");
+    // What the thermometer's completion does: unlock the stethoscope and enable its drag.
+    t.gm().sthetoscopeUsed = false;
+    stethoscope.GetComponent<ToolDraging>()->SetEnabled(true);
+    t.gm().scene1charactersToolhandPointers[0]->GetChild(2)->SetActive(true);
+
+    t.world().DragAlong(stethoscope, {{1300, 900}}, false);
+    EXPECT_EQ(t.SpriteOf(stethoscope), "tool-stethoscope-held");
+    EXPECT_FALSE(t.On(kH1 + "sthethoscopeHints/atTray"));
+    t.world().PointerUp({1300, 900});
+    EXPECT_TRUE(t.On(kH1 + "sthethoscopeHints/atTray"));
+    EXPECT_EQ(t.SpriteOf(stethoscope), "tool-stethoscope");
+
+    t.world().DropOnto(stethoscope, t.UI("scene1/patients/characters[0]/sthethoscopeTarget"));
+    EXPECT_TRUE(t.gm().sthetoscopeCollide);
+    EXPECT_FALSE(t.On(kH1 + "sthethoscopeHints/atTray"));
+    EXPECT_FALSE(t.On(kH1 + "sthethoscopeHints/toTarget"));
+}
+
+TEST(DraggingStage2, OxygenMaskPickUpHintReturnsOnlyBeforeItsContact) {
+    TreatmentWorld t;
+    t.Start(2);
+    t.FinishStageAndPressOk(&GameManager::scene1AllTasksComplete);
+    const std::string h2 = "scene2/handPointers/scene2CharactersToolHandPointers[2]/oxygenMaskHints/";
+    ASSERT_TRUE(t.On(h2 + "atTray"));
+    engine::Node& mask = t.UI("scene2/tray/oxygenMaskIdleAnimation");
+
+    t.world().DragAlong(mask, {{1300, 950}});
+    EXPECT_TRUE(t.On(h2 + "atTray"));
+    EXPECT_FALSE(t.On(h2 + "toTarget"));
+    EXPECT_FALSE(t.On("scene2/toolUse/scene2CharacterToolUse[2]/oxygenMaskHighlight"));
+
+    t.world().DropOnto(mask, t.UI("scene2/patients/scene2Characters[2]/oxygenMaskTarget"), false);
+    EXPECT_TRUE(t.gm().oxygenMaskCollide);
+    t.world().RunFor(0.6);  // past the input block, so the release reaches the mask
+    t.world().PointerUp(t.world().ScreenPointOf(mask));
+    EXPECT_FALSE(t.On(h2 + "atTray"));
+}
+
+TEST(DraggingPatient1, StageThreeToolsIgnorePatientOne) {
+    TreatmentWorld t;
+    t.Start(1);
+    // Stage 3 is never opened for patient 1; show it to try its tools all the same.
+    t.gm().scene1->SetActive(false);
+    t.gm().scene3->SetActive(true);
+    t.gm().scene3CharactersToolsUse[0]->SetActive(true);
+    t.gm().scene3CharactersToolUseHandPointers->SetActive(true);
+    t.gm().scene3CharactersToolUseHandPointers->GetChild(0)->SetActive(true);
+    t.world().Frame();
+    engine::Node& tourniquet = t.UI("scene3/tray/handTightIdleAnimation");
+    t.world().DragAlong(tourniquet, {{1300, 900}}, false);
+    EXPECT_FALSE(t.On("scene3/toolUse/scene3CharactersToolsUse[0]/handTightHighlight"));
+    EXPECT_TRUE(t.On("scene3/scene3CharactersToolUseHandPointers/handTightHints/atTray"));
+    t.world().PointerUp({1300, 900});
+}
+
+}  // namespace
+}  // namespace game_tests
