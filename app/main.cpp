@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "autoplay/AutoplayPlayer.h"
+#include "platform/analytics/JsonLinesAnalytics.h"
+#include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/web/SpawnLinkOpener.h"
@@ -35,6 +38,10 @@ struct Options {
     std::string screenshot;
     double at = 0.0;
     bool frameTime = false;
+    bool autoplay = false;
+    int patient = -1;
+    std::string route;
+    double pause = 0.35;
 };
 
 std::filesystem::path DefaultDataDir() {
@@ -82,6 +89,12 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "Render the frame at --at seconds of game time to this PNG and exit");
     cli.add_option("--at", o.at, "Game time of the screenshot, in seconds")->check(CLI::NonNegativeNumber);
     cli.add_flag("--frame-time", o.frameTime, "Show the frame time on screen");
+    cli.add_flag("--autoplay", o.autoplay, "Play a whole treatment by itself through pointer events");
+    cli.add_option("--patient", o.patient, "Autoplay: the patient, 0 to 6 (default: the stored one)")->check(CLI::Range(0, 6));
+    cli.add_option("--route", o.route, "Autoplay: the route of the treatment")
+        ->check(CLI::IsMember({"microscope", "blood-group"}));
+    cli.add_option("--pause", o.pause, "Autoplay: seconds the player looks before each action")
+        ->check(CLI::NonNegativeNumber)->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
 
     int width = 1280, height = 720;
@@ -98,18 +111,33 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Declared before the engine so they outlive it: the engine's teardown may still log to them.
+    std::unique_ptr<analytics::JsonLinesAnalytics> analyticsService;
+    std::unique_ptr<analytics::JsonLinesCrashLog> crashLog;
+    std::unique_ptr<store::SqliteStore> store;
     auto engine = std::make_unique<engine::Engine>();
     if (!o.trace.empty() && !engine->trace().OpenFile(o.trace)) {
         std::fprintf(stderr, "pocket-clinic: cannot write trace file %s\n", o.trace.c_str());
         return 2;
     }
-    auto store = store::SqliteStore::Open(dataDir);
+    store = store::SqliteStore::Open(dataDir);
     engine->services().Set<store::KeyValueStore>(store.get());
+    analyticsService = std::make_unique<analytics::JsonLinesAnalytics>(engine->trace(), dataDir);
+    crashLog = std::make_unique<analytics::JsonLinesCrashLog>(dataDir);
+    engine->services().Set<analytics::Analytics>(analyticsService.get());
+    engine->services().Set<analytics::CrashLog>(crashLog.get());
     web::SpawnLinkOpener linkOpener;
     if (!o.headless) engine->application().SetLinkOpener(&linkOpener);
 
     scenes::RegisterScenes(*engine);
-    const std::string scene = o.scene.empty() ? scenes::FirstScene() : o.scene;
+    std::string scene = o.scene.empty() ? scenes::FirstScene() : o.scene;
+    if (o.autoplay) {
+        // The treatment starts for the chosen patient and route, as the patient screens leave them.
+        if (o.patient >= 0) store->SetInt("CharacterSelected", o.patient);
+        if (!o.route.empty()) store->SetInt("GamePlay", o.route == "microscope" ? 0 : 1);
+        store->Save();
+        if (o.scene.empty()) scene = "6-MainGame";
+    }
     if (!engine->HasScene(scene)) {
         std::string known;
         for (const auto& name : engine->SceneNames()) known += (known.empty() ? "" : ", ") + name;
@@ -134,6 +162,27 @@ int main(int argc, char** argv) {
 #endif
     }
 
+    std::unique_ptr<autoplay::AutoplayPlayer> player;
+    if (o.autoplay) {
+        autoplay::AutoplaySettings settings;
+        settings.pauseBetweenActions = o.pause;
+        player = std::make_unique<autoplay::AutoplayPlayer>(*engine, settings);
+    }
+
+    if (o.headless && player) {
+        while (player->state() == autoplay::AutoplayPlayer::State::Playing && !engine->application().quitRequested()) {
+            player->Tick();
+            engine->StepFixed();
+        }
+        if (player->state() == autoplay::AutoplayPlayer::State::Stuck) {
+            std::fprintf(stderr, "pocket-clinic: autoplay %s\n", player->message().c_str());
+            return 1;
+        }
+        std::printf("autoplay: treatment done in %.1f s of game time (%zu actions)\n", engine->time().gameTime,
+                    player->steps().size());
+        return 0;
+    }
+
     if (o.headless) {
         RunFixed(*engine, o.seconds, o.realtime);
         spdlog::info("headless run ended at {:.2f} s of game time, scene '{}'", engine->time().gameTime,
@@ -146,7 +195,9 @@ int main(int argc, char** argv) {
     window.width = width;
     window.height = height;
     window.showFrameTime = o.frameTime;
-    return frontend::RunWindow(*engine, window);
+    return frontend::RunWindow(*engine, window, [&] {
+        if (player) player->Tick();
+    });
 #else
     std::fprintf(stderr, "pocket-clinic: this build has no window; use --headless\n");
     return 2;
