@@ -1,0 +1,81 @@
+#include "autoplay/AutoplayPlayer.h"
+
+#include <spdlog/spdlog.h>
+
+namespace autoplay {
+
+namespace {
+constexpr const char* kTreatmentScene = "6-MainGame";
+constexpr const char* kEndScene = "7-EndScene";
+// The same action over and over with nothing else happening means it does not work.
+constexpr int kMaxRepeats = 40;
+
+// The first node of the scene: a fresh load of the same scene gives it a fresh handle.
+engine::NodeHandle SceneMark(engine::Engine& engine) {
+    const auto& top = engine.sceneRoot().children();
+    return top.empty() ? engine::NodeHandle{} : top.front()->handle();
+}
+}  // namespace
+
+AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, AutoplaySettings settings)
+    : engine_(engine), settings_(settings), hand_(engine) {}
+
+void AutoplayPlayer::BuildRules() {
+    rules_.clear();
+    rulesScene_ = engine_.activeSceneName();
+    rulesSceneMark_ = SceneMark(engine_);
+    if (rulesScene_ == kTreatmentScene) rules_ = TreatmentRules(engine_);
+}
+
+void AutoplayPlayer::Tick() {
+    if (state_ != State::Playing) return;
+    const std::string& scene = engine_.activeSceneName();
+    if (scene == kEndScene) {
+        state_ = State::Finished;
+        message_ = "reached " + scene;
+        return;
+    }
+    if (scene != rulesScene_ || SceneMark(engine_) != rulesSceneMark_) {
+        BuildRules();
+        lastActionAt_ = engine_.time().gameTime;
+    }
+    for (const Rule& rule : rules_) {
+        if (rule.watch) rule.watch();
+    }
+    hand_.Tick();
+    if (hand_.busy()) return;
+
+    const double now = engine_.time().gameTime;
+    for (const Rule& rule : rules_) {
+        if (!rule.ready()) continue;
+        // Look before acting, as a person would; the rule must still hold after the look.
+        const double real = engine_.time().realTime;
+        if (lookUntil_ < 0.0) lookUntil_ = real + settings_.pauseBetweenActions;
+        if (real + 1e-9 < lookUntil_) return;
+        lookUntil_ = -1.0;
+        repeats_ = (!steps_.empty() && steps_.back() == rule.step) ? repeats_ + 1 : 0;
+        if (repeats_ >= kMaxRepeats) {
+            state_ = State::Stuck;
+            message_ = "stuck at step '" + rule.step + "': it was done " + std::to_string(kMaxRepeats) +
+                       " times in a row and nothing else came up";
+            spdlog::error("autoplay: {}", message_);
+            return;
+        }
+        steps_.push_back(rule.step);
+        engine_.trace().Write("autoplay", {{"step", rule.step}});
+        rule.act(hand_);
+        lastActionAt_ = now;
+        hand_.Tick();
+        return;
+    }
+    lookUntil_ = -1.0;
+    if (now - lastActionAt_ >= settings_.stuckAfter) {
+        state_ = State::Stuck;
+        const std::string last = steps_.empty() ? std::string("the start of ") + scene : steps_.back();
+        message_ = "stuck after step '" + last + "': nothing to do for " +
+                   std::to_string(static_cast<int>(settings_.stuckAfter)) + " s of game time";
+        spdlog::error("autoplay: {}", message_);
+    }
+}
+
+}  // namespace autoplay

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "autoplay/Hand.h"
+#include "platform/engine/Engine.h"
+
+namespace autoplay {
+
+struct AutoplaySettings {
+    // How long the player looks at the screen before each action, in real seconds.
+    double pauseBetweenActions = 0.35;
+    // Gives up when no action has been possible for this long, in game seconds.
+    double stuckAfter = 60.0;
+};
+
+// One thing a person can do when they see it: `ready` looks only at what is visible (hint hands,
+// tools on the tray, buttons that can be pressed), `act` gestures with the hand.
+// `watch`, if set, is shown the screen on every tick, busy or not, so a rule can remember what it
+// saw (a hint that came and went) between its checks.
+struct Rule {
+    std::string step;
+    std::function<bool()> ready;
+    std::function<void(Hand&)> act;
+    std::function<void()> watch;
+};
+
+// Plays the treatment scene through pointer events only. Call Tick() once before each engine step.
+class AutoplayPlayer {
+public:
+    enum class State { Playing, Finished, Stuck };
+
+    AutoplayPlayer(engine::Engine& engine, AutoplaySettings settings = {});
+
+    void Tick();
+    State state() const { return state_; }
+    const std::string& message() const { return message_; }
+    // The steps acted on so far, in order.
+    const std::vector<std::string>& steps() const { return steps_; }
+
+private:
+    void BuildRules();
+
+    engine::Engine& engine_;
+    AutoplaySettings settings_;
+    Hand hand_;
+    std::vector<Rule> rules_;
+    std::string rulesScene_;
+    engine::NodeHandle rulesSceneMark_;  // tells a reload of the same scene from the one the rules were built for
+    std::vector<std::string> steps_;
+    State state_ = State::Playing;
+    std::string message_;
+    double lastActionAt_ = 0.0;
+    double lookUntil_ = -1.0;
+    int repeats_ = 0;
+};
+
+// The rules of the treatment scene, built against its node tree (see TreatmentRules.cpp).
+std::vector<Rule> TreatmentRules(engine::Engine& engine);
+
+}  // namespace autoplay
