@@ -42,6 +42,16 @@ constexpr Vec2 kTrayBandage{1150, 130};
 constexpr Vec2 kBottle{400, 700};
 constexpr Vec2 kBottleNeck{400, 790};
 constexpr Vec2 kPlunger{400, 960};
+// Where the injection rests on the hand: just clear of the hand's target.
+const Vec2 kOnHand{P::kInjectionSpot.x, P::kInjectionSpot.y + 135};
+
+// A tool settles where it is applied, without changing size: a clip that scaled it at its
+// target would take its collider out of the target and back in, which counts as a new contact.
+engine::ClipRef SettleAt(const std::string& name, const Node& tool, Vec2 at) {
+    return ClipLibrary::Builder(name, 0.25f)
+        .Track(engine::ClipProperty::Position, {{0, SceneKit::LocalOf(tool, at)}})
+        .Build();
+}
 
 // The squeeze control (hand/6) and the vein control (hand/7) of the arm, as in stage 3.
 void WireArmControls(Node& hand, int v) {
@@ -87,9 +97,9 @@ Node* BuildToolUse(Node& parent, int v, GameManager& gm) {
     auto& use = SceneKit::Player(*injection);
     use.AddClip(ClipLibrary::Pop("InjectionUseAttachAnim"));
     use.AddClip(ClipLibrary::Pulse("InjectionFilledAttachAnim", 0.5f));
-    use.AddClip(ClipLibrary::Pop("Character2InjectionFilledOnHand"));
-    use.AddClip(ClipLibrary::Pop("Character4InjectionAttachAnim"));
-    use.AddClip(ClipLibrary::Pop("InjectionFilledOnHandAnim"));
+    for (const char* name : {"Character2InjectionFilledOnHand", "Character4InjectionAttachAnim", "InjectionFilledOnHandAnim"}) {
+        use.AddClip(SettleAt(name, *injection, kOnHand));
+    }
     gm.injectionUseAnimation[v] = &use;
 
     SceneKit::AddHighlight(*u, "injectionHighlight", kBottleNeck, {150, 150}, "injection");
@@ -127,7 +137,9 @@ void BuildTray(Node& scene6, GameManager& gm) {
 
     Node* bandage = SceneKit::AddToolIcon(*tray, "bandageIdleAnimation", "Bandage_Idle", kTrayBandage, "tool-bandage");
     auto& b = SceneKit::Player(*bandage);
-    for (const char* name : {"Bandage1Anim", "Bandage2Anim", "Bandage3Anim"}) b.AddClip(ClipLibrary::Pop(name));
+    for (const char* name : {"Bandage1Anim", "Bandage2Anim", "Bandage3Anim"}) {
+        b.AddClip(SettleAt(name, *bandage, P::kInjectionSpot));
+    }
     gm.bandageIdleAnimation = &b;
 
     gm.injectionIdleOnTray = SceneKit::Add(*tray, "injectionIdleOnTray", kTrayInjection, {170, 170});
@@ -170,7 +182,7 @@ Node* BuildHints(Node& scene6) {
     Node* plunger = SceneKit::Group(*h, "plungerHints", false);
     Node* push = SceneKit::AddWayHint(*plunger, "pushUp", kPlunger - Vec2{0, 80}, kPlunger + Vec2{0, 60}, true);
     (void)push;
-    AddVariantWay(*plunger, "pullDown", P::kInjectionSpot + Vec2{0, 120}, P::kInjectionSpot,
+    AddVariantWay(*plunger, "pullDown", kOnHand + Vec2{0, 60}, kOnHand - Vec2{0, 80},
                   {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"});
     return h;
 }

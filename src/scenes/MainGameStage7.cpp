@@ -36,6 +36,17 @@ constexpr Vec2 kPlunger{600, 900};
 constexpr Vec2 kTable{1350, 260};
 constexpr Vec2 kTubes[3] = {{1100, 620}, {1350, 620}, {1600, 620}};
 constexpr const char* kTubeNames[3] = {"O", "B", "A"};
+// Where the drop injection rests over a tube: clear of the tube's trigger, so that the attach
+// clip never takes it out of the trigger and back in (which would count as a second arrival).
+constexpr Vec2 kRestAboveTube{0, 180};
+constexpr Vec2 kDropButton{0, 95};  // from the drop injection's centre
+
+// The drop injection settles over the tube it reached, without changing size.
+engine::ClipRef SettleOver(const std::string& name, const Node& injection, Vec2 tube) {
+    return ClipLibrary::Builder(name, 0.25f)
+        .Track(engine::ClipProperty::Position, {{0, SceneKit::LocalOf(injection, tube + kRestAboveTube)}})
+        .Build();
+}
 
 void BuildTubes(Node& scene7, GameManager& gm) {
     Node* stand = SceneKit::Add(scene7, "tripleStandWithTestTube", {1350, 560}, {800, 320}, "triple-stand", false);
@@ -61,12 +72,13 @@ void BuildDropInjection(Node& scene7, GameManager& gm) {
                                             "tool-drop-injection", false);
     const Vec3 home = SceneKit::Local(*injection);
     auto& clips = SceneKit::Player(*injection);
-    for (const char* tube : kTubeNames) {
-        clips.AddClip(ClipLibrary::Pop(std::string("InjectionWithButtonAttachTestTube") + tube + "Anim"));
-        clips.AddClip(ClipLibrary::ReturnTo(std::string("InjectionWithButtonDeAttachTestTube") + tube + "Anim", home));
+    for (int k = 0; k < 3; ++k) {
+        const std::string tube = kTubeNames[k];
+        clips.AddClip(SettleOver("InjectionWithButtonAttachTestTube" + tube + "Anim", *injection, kTubes[k]));
+        clips.AddClip(ClipLibrary::ReturnTo("InjectionWithButtonDeAttachTestTube" + tube + "Anim", home));
     }
     auto* dropper = injection->AddComponent<InjectionWithButton>();
-    Node* button = SceneKit::AddButton(*injection, "dropButton", kTable + Vec2{0, 95}, {80, 80}, "drop-button",
+    Node* button = SceneKit::AddButton(*injection, "dropButton", kTable + kDropButton, {80, 80}, "drop-button",
                                        [dropper] { dropper->InjectionDrop(); });
     auto& drops = SceneKit::Player(*button);
     for (const char* tube : kTubeNames) drops.AddClip(ClipLibrary::Pulse(std::string("DropInTestTube") + tube, 0.4f));
@@ -82,7 +94,8 @@ Node* BuildHints(Node& scene7) {
     SceneKit::AddWayHint(*hints, "pushThePlunger", kPlunger - Vec2{0, 80}, kPlunger + Vec2{0, 60});
     for (int k = 0; k < 3; ++k) {
         SceneKit::AddWayHint(*hints, std::string("toTube") + kTubeNames[k], kTable, kTubes[k]);
-        SceneKit::AddTapHint(*hints, std::string("pressOverTube") + kTubeNames[k], kTubes[k] + Vec2{0, 100}, false);
+        SceneKit::AddTapHint(*hints, std::string("pressOverTube") + kTubeNames[k], kTubes[k] + kRestAboveTube + kDropButton,
+                             false);
     }
     return h;
 }

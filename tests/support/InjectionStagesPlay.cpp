@@ -60,8 +60,11 @@ void InjectionStagesPlay::FillInjection() {
     world_.RunFor(2.1);
 }
 
+// Carried slowly, as a finger would, so the tools touch their targets at the targets' edges.
+constexpr int kSlowCarryFrames = 40;
+
 void InjectionStagesPlay::CarryInjectionToHand() {
-    play_.Drop(Injection(), "InjectionHand_Collider");
+    world_.DragAlong(Injection(), {play_.Target("InjectionHand_Collider").position().xy()}, true, kSlowCarryFrames);
     world_.RunFor(1.1);
 }
 
@@ -85,7 +88,10 @@ void InjectionStagesPlay::RubCotton(int rubs, bool quickly) {
     world_.DragAlong(*gm().cottonIdleAnimation->node(), path, true, quickly ? 1 : 4);
 }
 
-void InjectionStagesPlay::PutOnBandage() { play_.Drop(*gm().bandageIdleAnimation->node(), "Bandage_Collider"); }
+void InjectionStagesPlay::PutOnBandage() {
+    world_.DragAlong(*gm().bandageIdleAnimation->node(), {play_.Target("Bandage_Collider").position().xy()}, true,
+                     kSlowCarryFrames);
+}
 
 void InjectionStagesPlay::PlayStage6() {
     OpenVeins();
@@ -110,7 +116,8 @@ void InjectionStagesPlay::DrawBlood(int plungerFrames) {
 }
 
 void InjectionStagesPlay::CarryDropInjectionTo(int tube) {
-    play_.Drop(*gm().injectionWithButton, "TestingTube" + std::to_string(tube + 1));
+    world_.DragAlong(*gm().injectionWithButton, {play_.Target("TestingTube" + std::to_string(tube + 1)).position().xy()},
+                     true, kSlowCarryFrames);
     world_.RunFor(1.1);
 }
 

@@ -17,7 +17,6 @@ constexpr float kEmpty = 0.0f;
 // Per patient variant (1: patient 1, 2: patient 4, 0: the others); nullptr plays the default clip.
 constexpr const char* kInjectionHintClip[3] = {nullptr, "InjectionHandPointer2Character2Anim",
                                                "InjectionHandPointer2Character5Anim"};
-constexpr const char* kUnFillHintClip[3] = {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"};
 constexpr const char* kLeavingClip[3] = {"InjectionIdleDeAttachAnim", "Character2InjectionDeAttach",
                                          "Character4InjectionDeAttach"};
 

@@ -1,0 +1,226 @@
+// Stage 6 played as a player: the injection filled at the bottle and emptied into the hand, the
+// cotton rubbed on the spot, the bandage put on; for the three arrangements of the stage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/GameManager.h"
+#include "platform/analytics/JsonLinesAnalytics.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Slider.h"
+#include "support/InjectionStagesPlay.h"
+#include "support/TreatmentPlay.h"
+#include "support/World.h"
+
+namespace {
+
+using engine::Node;
+using testing_support::InjectionStagesPlay;
+using testing_support::TreatmentPlay;
+using testing_support::World;
+
+constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
+constexpr const char* kCottonCompletion = "Send_Ad_Request_On_Cotton_Completion";
+
+class Stage6 : public ::testing::Test {
+protected:
+    Stage6() { world.engine().services().Set<analytics::Analytics>(&analytics); }
+
+    GameManager& gm() { return play.gm(); }
+    Node& ToolUse(int child) { return *gm().scene6CharacterToolsUse[six.variant()]->GetChild(child); }
+    Node& Hint(int group) { return *gm().scene6HandPointers->GetChild(group); }
+    engine::Slider& Plunger() { return *six.Injection().GetComponent<engine::Slider>(); }
+    float CottonFill() { return ToolUse(2).GetChild(0)->GetComponent<engine::Image>()->fillAmount(); }
+    int SoundCount(const std::string& sound, double since = 0.0) { return play.Count("sound", "name", sound, since); }
+    int AdRequests(double since = 0.0) { return play.Count("ad", "operation", "RequestInterstitial", since); }
+    int CottonCompletionEvents() { return play.Count("analytics", "event", kCottonCompletion); }
+
+    // Patient 1 reaches stage 6 right after stage 2; here the cotton is offered.
+    void ReachCotton() {
+        six.ReachStage6(1);
+        six.OpenVeins();
+        six.DropInjectionOnBottle();
+        six.FillInjection();
+        six.CarryInjectionToHand();
+        six.EmptyInjection();
+        ASSERT_FALSE(gm().cottonUsed) << "the cotton is free 1 s after the injection is empty";
+    }
+
+    World world;
+    analytics::JsonLinesAnalytics analytics{world.engine().trace(), world.dataDir()};
+    TreatmentPlay play{world};
+    InjectionStagesPlay six{world, play};
+};
+
+TEST_F(Stage6, PlungerMovesOnlyUpWhileFillingAndOnlyDownWhileEmptying) {
+    six.ReachStage6(1);
+    six.OpenVeins();
+    six.DropInjectionOnBottle();
+    ASSERT_TRUE(six.Injection().activeInHierarchy());
+    const engine::Vec3 atBottle = six.Injection().position();
+
+    // Not yet full: it cannot be carried to the hand, and pulling it down snaps it back.
+    play.Drop(six.Injection(), "InjectionHand_Collider");
+    EXPECT_EQ(six.Injection().position(), atBottle);
+    EXPECT_FALSE(ToolUse(7).activeSelf()) << "no hand contact before the injection is full";
+    EXPECT_EQ(Plunger().value(), 0.0f);
+
+    const double pushStart = world.now();
+    six.MovePlunger(six.Injection(), 110, 10);
+    const float highest = Plunger().value();
+    ASSERT_GT(highest, 30.0f);
+    ASSERT_LT(highest, 100.0f);
+    const int fills = SoundCount("InjectionFill", pushStart);
+    EXPECT_GE(fills, 5) << "one fill sound per frame in which the plunger rose";
+    six.MovePlunger(six.Injection(), -60, 6);
+    world.Frame();
+    EXPECT_EQ(Plunger().value(), highest) << "pulled down while filling, it snaps back to the highest value";
+    world.RunFor(0.5);
+    EXPECT_EQ(SoundCount("InjectionFill", pushStart), fills) << "a plunger held still or snapped back is silent";
+
+    six.FillInjection();
+    EXPECT_EQ(Plunger().value(), 100.0f);
+    EXPECT_TRUE(Hint(2).GetChild(1)->activeInHierarchy()) << "the way to the hand is shown";
+    six.CarryInjectionToHand();
+    ASSERT_TRUE(ToolUse(7).activeSelf());
+    const engine::Vec3 onHand = six.Injection().position();
+    ASSERT_TRUE(gm().canBeEmptied);
+
+    six.MovePlunger(six.Injection(), -110, 10);
+    const float lowest = Plunger().value();
+    ASSERT_GT(lowest, 0.0f);
+    ASSERT_LT(lowest, 90.0f);
+    six.MovePlunger(six.Injection(), 60, 6);
+    world.Frame();
+    EXPECT_EQ(Plunger().value(), lowest) << "pushed up while emptying, it snaps back to the lowest value";
+    EXPECT_EQ(six.Injection().position(), onHand) << "the injection stays on the hand";
+
+    six.EmptyInjection();
+    EXPECT_FALSE(six.Injection().activeInHierarchy()) << "the empty injection goes back to the tray";
+    EXPECT_TRUE(Hint(3).activeInHierarchy());
+    EXPECT_FALSE(Hint(5).GetChild(1)->activeSelf());
+}
+
+TEST_F(Stage6, NineteenRubsWaitAndTheTwentiethBringsTheBandageAndOneAdRequest) {
+    ReachCotton();
+    const double cottonStart = world.now();
+    six.RubCotton(19);
+    world.RunFor(1.5);
+    EXPECT_NEAR(CottonFill(), 0.95f, 1e-4);
+    EXPECT_FALSE(gm().cottonUsed);
+    EXPECT_TRUE(gm().bandageUsed) << "the bandage stays locked";
+    EXPECT_FALSE(Hint(4).activeSelf());
+    EXPECT_EQ(AdRequests(cottonStart), 0);
+    EXPECT_EQ(SoundCount("Wipe", cottonStart), 19);
+
+    six.RubCotton(1);
+    world.RunFor(0.15);
+    EXPECT_TRUE(gm().cottonUsed) << "the cotton is locked 0.1 s after the last rub";
+    EXPECT_FALSE(gm().bandageUsed);
+    EXPECT_FALSE(ToolUse(2).activeSelf()) << "the cotton mark goes";
+    EXPECT_FLOAT_EQ(ToolUse(5).GetComponent<engine::Image>()->color().a, 0.4f);
+    world.RunFor(1.0);
+    EXPECT_TRUE(Hint(4).activeSelf());
+    EXPECT_EQ(AdRequests(cottonStart), 1);
+    EXPECT_EQ(CottonCompletionEvents(), 1);
+
+    // Locked now: a further rub moves nothing and counts nothing.
+    const engine::Vec3 tray = gm().cottonIdleAnimation->node()->position();
+    six.RubCotton(3);
+    world.RunFor(1.5);
+    EXPECT_EQ(gm().cottonIdleAnimation->node()->position(), tray);
+    EXPECT_EQ(SoundCount("Wipe", cottonStart), 20);
+    EXPECT_EQ(AdRequests(cottonStart), 1);
+}
+
+TEST_F(Stage6, ARubJustAfterTheTwentiethRepeatsTheCottonDoneStepButAsksForTheAdOnce) {
+    ReachCotton();
+    const double cottonStart = world.now();
+    six.RubCotton(21, true);  // the 21st entry comes 4 frames after the 20th
+    world.RunFor(1.5);
+    EXPECT_EQ(SoundCount("Wipe", cottonStart), 21);
+    EXPECT_EQ(play.Count("clip", "clip", "CottonCH2Anim", cottonStart), 2);
+    EXPECT_TRUE(Hint(4).activeSelf());
+    EXPECT_EQ(AdRequests(cottonStart), 1);
+    EXPECT_EQ(CottonCompletionEvents(), 1);
+}
+
+// The nodes and clips of each arrangement of the stage.
+struct VariantCase {
+    const char* name;
+    int patient;
+    int variant;
+    const char* bottleClipOn;  // the use animation that plays the bottle contact's clip: "0" or "1"
+    const char* handClip;
+    const char* wayHintClip;
+    const char* unFillClip;
+    const char* leavingClip;
+    const char* cottonClip;
+    const char* bandageClip;
+};
+
+class Stage6Variant : public Stage6, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(Stage6Variant, PlaysTheVariantNodesAndClipsToTheEnd) {
+    const VariantCase& c = GetParam();
+    six.ReachStage6(c.patient);
+    ASSERT_EQ(six.variant(), c.variant);
+    world.engine().trace().Clear();
+    six.PlayStage6();
+    const double bandage = play.FirstTime("clip", "clip", c.bandageClip);
+    ASSERT_GE(bandage, 0.0);
+    world.RunFor(5.0);
+
+    GameManager& g = gm();
+    auto clipsOn = [&](const engine::ClipPlayer* player) { return world.ClipsOn(player->node()->Path()); };
+    auto has = [](const std::vector<std::string>& clips, const std::string& clip) {
+        return std::find(clips.begin(), clips.end(), clip) != clips.end();
+    };
+    const int bottleOn = c.bottleClipOn[0] - '0';
+    EXPECT_TRUE(has(clipsOn(g.injectionUseAnimation[bottleOn]), "InjectionUseAttachAnim"));
+    EXPECT_TRUE(has(clipsOn(g.injectionUseAnimation[c.variant]), "InjectionFilledAttachAnim"));
+    EXPECT_TRUE(has(clipsOn(g.injectionUseAnimation[c.variant]), c.handClip));
+    EXPECT_TRUE(has(world.ClipsOn(Hint(2).GetChild(1)->Path()), c.wayHintClip));
+    EXPECT_TRUE(has(world.ClipsOn(Hint(5).GetChild(1)->Path()), c.unFillClip));
+    EXPECT_TRUE(has(clipsOn(g.injectionIdleAnimation), c.leavingClip));
+    EXPECT_TRUE(has(clipsOn(g.cottonIdleAnimation), c.cottonClip));
+    EXPECT_TRUE(has(clipsOn(g.bandageIdleAnimation), c.bandageClip));
+
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_EQ(g.scene6CharacterHands[v]->activeSelf(), v == c.variant) << "hand of variant " << v;
+        EXPECT_EQ(g.scene6CharacterToolsUse[v]->activeSelf(), v == c.variant) << "tool-use node of variant " << v;
+    }
+    // The sparkle on this variant's hand goes 2.75 s after the bandage.
+    Node& sparkle = *g.scene6CharacterHands[c.variant]->GetChild(8);
+    EXPECT_NEAR(play.SwitchedAt(sparkle, false) - bandage, 2.75, kFrameSlack);
+    EXPECT_NEAR(play.FirstTime("sound", "name", "ToolComplete", bandage) - bandage, 1.0, kFrameSlack);
+    EXPECT_NEAR(play.FirstTime("text", "text", "Patient is healthy now.") - bandage, 2.0, kFrameSlack);
+    EXPECT_NEAR(play.SwitchedAt(*g.popUp, true) - bandage, 4.5, kFrameSlack);
+    EXPECT_TRUE(g.scene6AllTasksComplete);
+    // Each contact happens once: a tool resting at its target does not arrive there again.
+    EXPECT_EQ(play.Count("clip", "clip", c.handClip), 1);
+    EXPECT_EQ(play.Count("clip", "clip", c.bandageClip), 1);
+    EXPECT_EQ(play.Count("text", "text", "Patient is healthy now."), 1);
+
+    std::vector<std::string> clipWarnings;
+    for (const std::string& w : play.Warnings()) {
+        if (w.find("clip") != std::string::npos) clipWarnings.push_back(w);
+    }
+    EXPECT_TRUE(clipWarnings.empty()) << clipWarnings.front();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Patients, Stage6Variant, ::testing::Values(
+    VariantCase{"patient1", 1, 1, "1", "Character2InjectionFilledOnHand", "InjectionHandPointer2Character2Anim",
+                "InjectionUnFill2Anim", "Character2InjectionDeAttach", "CottonCH2Anim", "Bandage2Anim"},
+    VariantCase{"patient4", 4, 2, "0", "Character4InjectionAttachAnim", "InjectionHandPointer2Character5Anim",
+                "InjectionUnFill3Anim", "Character4InjectionDeAttach", "CottonCH1Anim", "Bandage3Anim"},
+    VariantCase{"patient2", 2, 0, "0", "InjectionFilledOnHandAnim", "HandPointerWayAnim",
+                "InjectionUnFill1Anim", "InjectionIdleDeAttachAnim", "CottonCH1Anim", "Bandage1Anim"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+}  // namespace
