@@ -38,7 +38,9 @@ Node& TreatmentPlay::Target(const std::string& tag) const {
     return *found;
 }
 
-void TreatmentPlay::Drop(const Node& tool, const std::string& targetTag) { world_.DropOnto(tool, Target(targetTag)); }
+void TreatmentPlay::Drop(const Node& tool, const std::string& targetTag) {
+    world_.DropOnto(tool, Target(targetTag));
+}
 
 void TreatmentPlay::ClosePopUp() {
     Node* popUp = gm().popUp;
@@ -48,10 +50,16 @@ void TreatmentPlay::ClosePopUp() {
     world_.RunFor(1.1);
 }
 
-Node& TreatmentPlay::Pump() const { return *gm().characterToolUse[patient_]->Find("bpMachine/pump"); }
-Node& TreatmentPlay::T(int child) const { return *gm().scene3CharactersToolsUse[0]->GetChild(child); }
+Node& TreatmentPlay::Pump() const {
+    return *gm().characterToolUse[patient_]->Find("bpMachine/pump");
+}
+Node& TreatmentPlay::T(int child) const {
+    return *gm().scene3CharactersToolsUse[0]->GetChild(child);
+}
 Node& TreatmentPlay::A(int child) const { return *gm().scene3CharactersHand[0]->GetChild(child); }
-Node& TreatmentPlay::H(int child) const { return *gm().scene3CharactersToolUseHandPointers->GetChild(child); }
+Node& TreatmentPlay::H(int child) const {
+    return *gm().scene3CharactersToolUseHandPointers->GetChild(child);
+}
 
 void TreatmentPlay::PlayStage1() {
     GameManager& g = gm();
@@ -102,10 +110,11 @@ void TreatmentPlay::PlayStage3() {
     ClosePopUp();
 }
 
-double TreatmentPlay::FirstTime(const std::string& ev, const std::string& key, const nlohmann::json& value,
-                                double since) const {
+double TreatmentPlay::FirstTime(const std::string& ev, const std::string& key,
+                                const nlohmann::json& value, double since) const {
     for (const auto& e : world_.Trace(ev)) {
-        if (e.value(key, nlohmann::json()) == value && e["t"].get<double>() >= since) return e["t"].get<double>();
+        if (e.value(key, nlohmann::json()) == value && e["t"].get<double>() >= since)
+            return e["t"].get<double>();
     }
     return -1.0;
 }
@@ -123,9 +132,19 @@ double TreatmentPlay::SwitchedAt(const Node& node, bool on, double since) const 
     double at = -1.0;
     const std::string path = node.Path();
     for (const auto& e : world_.Trace("active")) {
-        if (e["node"] == path && e["on"] == on && e["t"].get<double>() >= since) at = e["t"].get<double>();
+        if (e["node"] == path && e["on"] == on && e["t"].get<double>() >= since)
+            at = e["t"].get<double>();
     }
     return at;
+}
+
+double TreatmentPlay::FirstSwitchedAt(const Node& node, bool on, double since) const {
+    const std::string path = node.Path();
+    for (const auto& e : world_.Trace("active")) {
+        if (e["node"] == path && e["on"] == on && e["t"].get<double>() >= since)
+            return e["t"].get<double>();
+    }
+    return -1.0;
 }
 
 std::vector<std::string> TreatmentPlay::Warnings() const {
@@ -133,6 +152,19 @@ std::vector<std::string> TreatmentPlay::Warnings() const {
     for (const auto& e : world_.Trace("log")) {
         const std::string level = e.value("level", "");
         if (level == "warning") out.push_back(e.value("text", ""));
+    }
+    return out;
+}
+
+std::vector<std::string> TreatmentPlay::AssetWarnings() const {
+    std::vector<std::string> out;
+    for (const std::string& w : Warnings()) {
+        if (w.find("has no clip named") != std::string::npos ||
+            w.find("has no default clip") != std::string::npos ||
+            w.find("no behaviour has the event operation") != std::string::npos ||
+            w.find("routine not started") != std::string::npos) {
+            out.push_back(w);
+        }
     }
     return out;
 }

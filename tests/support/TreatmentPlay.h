@@ -13,7 +13,7 @@ namespace testing_support {
 // Plays the treatment scene as a player would: starts it for a patient and route, drops tools
 // onto their targets, plays stages 1 to 3 through and reads the trace.
 class TreatmentPlay {
-public:
+  public:
     explicit TreatmentPlay(World& world) : world_(world) {}
 
     // Stores the patient and route and loads "6-MainGame".
@@ -40,13 +40,19 @@ public:
     // `since` on; -1 when there is none.
     double FirstTime(const std::string& ev, const std::string& key, const nlohmann::json& value,
                      double since = 0.0) const;
-    int Count(const std::string& ev, const std::string& key, const nlohmann::json& value, double since = 0.0) const;
+    int Count(const std::string& ev, const std::string& key, const nlohmann::json& value,
+              double since = 0.0) const;
     // Game time at which the node was last switched to `on`, from `since` on; -1 when never.
     double SwitchedAt(const engine::Node& node, bool on, double since = 0.0) const;
+    // The same for the first time, from `since` on.
+    double FirstSwitchedAt(const engine::Node& node, bool on, double since = 0.0) const;
     // The warning lines of the trace.
     std::vector<std::string> Warnings() const;
+    // The warnings of a scene asset that lacks what a step asks for: a clip, a default clip, a
+    // clip event's operation, an active node for a routine.
+    std::vector<std::string> AssetWarnings() const;
 
-private:
+  private:
     World& world_;
     int patient_ = 0;
 };

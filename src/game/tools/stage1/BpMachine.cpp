@@ -4,10 +4,10 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
+#include "game/StoredSettings.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
-#include "game/StoredSettings.h"
 
 namespace {
 constexpr std::int32_t kCountedPresses = 3;
@@ -28,14 +28,16 @@ void BpMachine::Start() {
     const int p = characterNumber;
     gameManager->scene1charactersToolhandPointers[p]->GetChild(0)->GetChild(2)->SetActive(true);
     // The lip only: the eyebrows stay as the contact left them.
-    gameManager->charactersLip[p]->GetComponent<engine::Image>()->SetSprite(gameManager->LipSpritesOf(p)[0]);
+    gameManager->charactersLip[p]->GetComponent<engine::Image>()->SetSprite(
+        gameManager->LipSpritesOf(p)[0]);
 }
 
 void BpMachine::Pump() {
     if (!pumpPressedTooMuch) {
         if (PumpPressed == kCountedPresses) {
             StartCoroutine(BpMachineTaskComplete());
-            gameManager->scene1charactersToolhandPointers[characterNumber]->GetChild(0)->SetActive(false);
+            gameManager->scene1charactersToolhandPointers[characterNumber]->GetChild(0)->SetActive(
+                false);
         }
         SetPumpImage(1);
         // A press in the second before completion replays the last needle clip.
@@ -92,6 +94,10 @@ engine::Routine BpMachine::CanBePressedAgain() {
     gameManager->slowDown->SetActive(false);
 }
 
-void BpMachine::SetPumpImage(int index) { node()->GetComponent<engine::Image>()->SetSprite(pumpImages[index]); }
+void BpMachine::SetPumpImage(int index) {
+    node()->GetComponent<engine::Image>()->SetSprite(pumpImages[index]);
+}
 
-void BpMachine::SetPumpInteractable(bool on) { node()->GetComponent<engine::Button>()->SetClickable(on); }
+void BpMachine::SetPumpInteractable(bool on) {
+    node()->GetComponent<engine::Button>()->SetClickable(on);
+}

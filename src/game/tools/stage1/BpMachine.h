@@ -16,7 +16,7 @@ class SoundManager;
 // `pressingTooMuchPumpObject`, which lies over the pump for exactly that time: it swings the
 // needle back, restarts the count and ignores the pump for 2.5 s.
 class BpMachine : public engine::Behaviour {
-public:
+  public:
     GameManager* gameManager = nullptr;
     std::vector<engine::SpriteRef> pumpImages;  // [0] at rest, [1] pressed
     engine::ClipPlayer* NeddleAnimation = nullptr;
@@ -32,7 +32,7 @@ public:
 
     void Start() override;
 
-private:
+  private:
     engine::Routine BackToNormalPump();
     engine::Routine BpMachineTaskComplete();
     engine::Routine CanBePressedAgain();

@@ -5,9 +5,9 @@
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
+#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "platform/engine/Engine.h"
-#include "game/StoredSettings.h"
 
 namespace {
 constexpr double kHeartBeatDelaySeconds = 5.5;
@@ -39,7 +39,8 @@ engine::Routine Sthethoscope::TurningOffSthethoscope() {
     const int p = characterNumber;
     GameManager& gm = *gameManager;
     soundManager->ToolComplete();
-    gm.sthethoscopeUseAnimation[p]->Play("Character" + std::to_string(p + 1) + "SthethoscopeDisableAnim");
+    gm.sthethoscopeUseAnimation[p]->Play("Character" + std::to_string(p + 1) +
+                                         "SthethoscopeDisableAnim");
     gm.sthethoscopeIdleAnimation->Play("SthethocopeDeAttachAnim");
     gm.heartBeatMonitor->GetComponent<engine::ClipPlayer>()->Play("HeartBeatMonitorGoingAnim");
     gm.sthetoscopeUsed = true;

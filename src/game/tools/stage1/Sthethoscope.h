@@ -12,7 +12,7 @@ class MusicManager;
 // The stethoscope on the patient: turns the music down under the heartbeat, shows the heartbeat
 // 5.5 s after it appears and ends stage 1 1.5 s later.
 class Sthethoscope : public engine::Behaviour {
-public:
+  public:
     GameManager* gameManager = nullptr;
     SoundManager* soundManager = nullptr;
     MusicManager* musicManager = nullptr;
@@ -20,7 +20,7 @@ public:
 
     void Start() override;
 
-private:
+  private:
     engine::Routine SthethoscopeTaskComplete();
     engine::Routine TurningOffSthethoscope();
 

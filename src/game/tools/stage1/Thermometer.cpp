@@ -4,9 +4,9 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
+#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "platform/engine/Engine.h"
-#include "game/StoredSettings.h"
 
 namespace {
 constexpr double kFillDelaySeconds = 1.0;
@@ -45,7 +45,8 @@ engine::Routine Thermometer::ThermometerTaskComplete() {
     gm.characterToolUse[p]->GetChild(2)->SetActive(false);
     gm.characterToolUse[p]->GetChild(3)->SetActive(false);
     gm.thermometerUseAnimation->Play("ThermometerDisableAnim");
-    gm.thermometerIdleAnimation->Play("Character" + std::to_string(p + 1) + "ThermometerDeAttachAnim");
+    gm.thermometerIdleAnimation->Play("Character" + std::to_string(p + 1) +
+                                      "ThermometerDeAttachAnim");
     gm.sthetoscopeUsed = false;
     gm.scene1->GetChild(1)->GetChild(3)->GetComponent<ToolDraging>()->SetEnabled(true);
     gm.thermometerParticleSystemStart = true;

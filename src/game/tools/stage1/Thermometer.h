@@ -11,7 +11,7 @@ class SoundManager;
 // The thermometer on the patient. From its first frame it fills by itself (1 s) and finishes
 // (5 s), once for the whole treatment even when the thermometer is dropped on the patient again.
 class Thermometer : public engine::Behaviour {
-public:
+  public:
     engine::ClipPlayer* fillAnim = nullptr;  // the rising column; its default clip is played
     GameManager* gameManager = nullptr;
     SoundManager* soundManager = nullptr;
@@ -19,7 +19,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     engine::Routine FillAnimation();
     engine::Routine ThermometerTaskComplete();
 

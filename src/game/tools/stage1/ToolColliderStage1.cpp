@@ -11,7 +11,9 @@ constexpr double kBpMachineAttachSeconds = 0.5;
 constexpr double kThermometerAttachSeconds = 0.45;
 constexpr double kSthethoscopeAttachSeconds = 0.45;
 
-std::string PatientClip(int p, const char* suffix) { return "Character" + std::to_string(p + 1) + suffix; }
+std::string PatientClip(int p, const char* suffix) {
+    return "Character" + std::to_string(p + 1) + suffix;
+}
 }  // namespace
 
 void ToolCollider::BPMachineContact(engine::Collider2D& /*tool*/) {

@@ -4,9 +4,9 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
+#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "platform/engine/Engine.h"
-#include "game/StoredSettings.h"
 
 namespace {
 constexpr double kGasDelaySeconds = 0.75;
@@ -36,7 +36,8 @@ engine::Routine OxygenMask::OxygenMaskTaskComplete() {
     soundManager->ToolComplete();
     gm.oxygenMaskUsed = true;
     gm.scene2->GetChild(1)->GetChild(1)->GetComponent<ToolDraging>()->SetEnabled(false);
-    gm.oxygenMaskIdleAnimation->Play("Character" + std::to_string(p + 1) + "OxygenMaskIdleDeAttachAnim");
+    gm.oxygenMaskIdleAnimation->Play("Character" + std::to_string(p + 1) +
+                                     "OxygenMaskIdleDeAttachAnim");
     // This node goes off here; the routine ends with this step.
     gm.scene2CharacterToolUse[p]->GetChild(0)->SetActive(false);
     gm.scene2CharacterToolUse[p]->GetChild(1)->SetActive(false);

@@ -11,13 +11,13 @@ class SoundManager;
 // before it appears does not run the sequence twice: oxygen flows from 0.75 s to 5.75 s, and the
 // mask comes off at 6.5 s, unlocking the medicine.
 class OxygenMask : public engine::Behaviour {
-public:
+  public:
     GameManager* gameManager = nullptr;
     SoundManager* soundManager = nullptr;
 
     void Start() override;
 
-private:
+  private:
     engine::Routine StartOxygenGas();
     engine::Routine OxygenMaskTaskComplete();
 

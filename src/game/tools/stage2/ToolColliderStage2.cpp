@@ -11,7 +11,9 @@ namespace {
 constexpr double kOxygenMaskAttachSeconds = 0.9;
 constexpr double kMedicineChewSeconds = 2.5;
 
-std::string PatientClip(int p, const char* suffix) { return "Character" + std::to_string(p + 1) + suffix; }
+std::string PatientClip(int p, const char* suffix) {
+    return "Character" + std::to_string(p + 1) + suffix;
+}
 }  // namespace
 
 void ToolCollider::OxygenMaskContact(engine::Collider2D& /*tool*/) {

@@ -2,10 +2,10 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
+#include "game/StoredSettings.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
-#include "game/StoredSettings.h"
 
 namespace {
 constexpr int kPatientWithoutStage3 = 1;

@@ -10,14 +10,14 @@ class SoundManager;
 // The blood bottle on the drip. Blood flows 1 s after the bottle appears; 6.6 s later the bottle
 // is full, and the next frame swaps in the filled bottle and brings the plastic bag.
 class DripBottle : public engine::Behaviour {
-public:
+  public:
     GameManager* gameManager = nullptr;
     SoundManager* soundManager = nullptr;
 
     void Start() override;
     void Update() override;
 
-private:
+  private:
     engine::Routine SettingUpBloodExtraction();
     engine::Routine BloodFillComplete();
 

@@ -27,7 +27,8 @@ void GameManager::RemoveDripFromHand() {
 
 engine::Routine GameManager::HandTightRemoveHandPonter() {
     co_await engine::WaitForSeconds(kTourniquetHintDelaySeconds);
-    scene3CharactersToolsUse.at(0)->GetChild(12)->GetComponent<engine::Button>()->SetClickable(false);
+    scene3CharactersToolsUse.at(0)->GetChild(12)->GetComponent<engine::Button>()->SetClickable(
+        false);
     engine::Node* tourniquetHints = scene3CharactersToolUseHandPointers->GetChild(0);
     tourniquetHints->SetActive(true);
     tourniquetHints->GetChild(0)->SetActive(false);

@@ -1,17 +1,19 @@
 #include "game/tools/stage3/HandSqueeze.h"
 
 #include "game/GameManager.h"
+#include "game/StoredSettings.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
-#include "game/StoredSettings.h"
 
 namespace {
 constexpr int kPatientWithoutSqueezeInStage6 = 1;
 constexpr double kFrameSeconds = 0.5;
 }  // namespace
 
-HandSqueeze::HandSqueeze() { Expose("HandForward", [this] { HandForward(); }); }
+HandSqueeze::HandSqueeze() {
+    Expose("HandForward", [this] { HandForward(); });
+}
 
 void HandSqueeze::Start() {
     characterNumber = StoredSettings::PatientNumber(engine());
@@ -54,4 +56,6 @@ engine::Routine HandSqueeze::Hand4Image() {
     node()->SetActive(false);
 }
 
-void HandSqueeze::SetHandImage(int index) { hand->GetComponent<engine::Image>()->SetSprite(handImages[index]); }
+void HandSqueeze::SetHandImage(int index) {
+    hand->GetComponent<engine::Image>()->SetSprite(handImages[index]);
+}

@@ -11,7 +11,7 @@ class SoundManager;
 // control; its button then stays off until the drip is removed, and the next tap loosens it
 // and ends stage 3.
 class HandTight : public engine::Behaviour {
-public:
+  public:
     GameManager* gameManager = nullptr;
     SoundManager* soundManager = nullptr;
 
@@ -23,7 +23,7 @@ public:
 
     void Start() override;
 
-private:
+  private:
     engine::Routine HandSqueezHandPointer();
     engine::Routine HandTightIdleDeAttach();
 

@@ -109,7 +109,8 @@ engine::Routine ToolCollider::TakingAwayDripBottelFilledInPlasticBag() {
     co_await engine::WaitForSeconds(kBagLeavesSeconds);
     GameManager& gm = *gameManager;
     soundManager->BloodTubeInABag();
-    gm.bloodBottleFilled->GetComponent<engine::ClipPlayer>()->Play("TakingAwayDripBottleInPlasticBagAnim");
+    gm.bloodBottleFilled->GetComponent<engine::ClipPlayer>()->Play(
+        "TakingAwayDripBottleInPlasticBagAnim");
     gm.plasticBag->GetComponent<engine::ClipPlayer>()->Play("PlasticBagGoneAnim");
 }
 

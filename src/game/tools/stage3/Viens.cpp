@@ -1,9 +1,9 @@
 #include "game/tools/stage3/Viens.h"
 
 #include "game/GameManager.h"
+#include "game/StoredSettings.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
-#include "game/StoredSettings.h"
 
 namespace {
 // The tap count at which the veins show; it starts one below.
@@ -11,7 +11,9 @@ constexpr std::int32_t kVeinTap = 3;
 constexpr double kWipeHintDelaySeconds = 1.0;
 }  // namespace
 
-Viens::Viens() { Expose("ShowViens", [this] { ShowViens(); }); }
+Viens::Viens() {
+    Expose("ShowViens", [this] { ShowViens(); });
+}
 
 void Viens::Start() {
     characterNumber = StoredSettings::PatientNumber(engine());

@@ -9,7 +9,7 @@ class GameManager;
 // The vein control (stage 3, and again in stage 6). The count starts at 2, so the first tap only
 // counts and the second shows the veins. In stage 3 every tap also unlocks the wipe.
 class Viens : public engine::Behaviour {
-public:
+  public:
     GameManager* gameManager = nullptr;
 
     Viens();
@@ -19,7 +19,7 @@ public:
 
     void Start() override;
 
-private:
+  private:
     void ShowViensStage3();
     void ShowViensStage6();
     engine::Routine WipeHandPointer();
