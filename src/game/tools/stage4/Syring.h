@@ -28,13 +28,10 @@ public:
     // The click of the syringe-handle control.
     void PushingSyringHandle();
 
-    // The number of the next push: 1 before the first; held at 5 at most.
-    std::int32_t HandlePushed() const { return handlePushed; }
-
 private:
     engine::Routine ScalingBloodImageOntoPlate();
     engine::Routine SyringTaskComplete();
     engine::Routine PlateHandPointer();
 
-    std::int32_t handlePushed = 1;
+    std::int32_t handlePushed = 1;  // the next push; 4 after the third, held at 5 by later ones
 };

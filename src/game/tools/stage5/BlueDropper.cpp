@@ -14,8 +14,16 @@ void BlueDropper::Start() {
     gameManager = engine().FindObjectOfType<GameManager>();
     soundManager = engine().FindObjectOfType<SoundManager>();
     if (!gameManager) engine::Fatal("scene asset broken: the dropper finds no GameManager");
-    if (!dropLet || !splash || !dropperImage[0] || !dropperImage[1] || !node()->GetComponent<engine::Image>()) {
+    const bool complete = dropLet && dropLet->GetComponent<engine::ClipPlayer>() && splash &&
+                          splash->GetComponent<engine::ClipPlayer>() && dropperImage[0] && dropperImage[1] &&
+                          node()->GetComponent<engine::Image>();
+    if (!complete) {
         engine::Fatal("scene asset broken: the dropper at '" + node()->Path() + "' lacks its drop, splash or images");
+    }
+    // The dropper's bacterium and the one that follows it.
+    const auto& bactarias = gameManager->bactarias;
+    if (bactarias.size() < 3 || !bactarias[1] || !bactarias[2] || !bactarias[1]->GetComponent<engine::ClipPlayer>()) {
+        engine::Fatal("scene asset broken: the dropper finds no bacteria 2 and 3");
     }
 }
 

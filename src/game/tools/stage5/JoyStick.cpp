@@ -40,7 +40,7 @@ void JoyStick::FixedUpdate() {
 
 void JoyStick::MoveMagnifierGlass(engine::Vec2 direction) {
     const float step = static_cast<float>(engine::Time::kFixedDeltaTime);
-    // The glass has no rotation, so its own axes are the world's: the step is in world units.
+    // Nodes carry no rotation, so the glass's own axes are the world's: the step is in world units.
     const engine::Vec3 p = magnifierGlass->position();
     magnifierGlass->SetPosition({p.x + direction.x * speed * step, p.y + direction.y * speed * step, p.z});
 }

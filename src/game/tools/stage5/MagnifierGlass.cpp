@@ -25,12 +25,17 @@ const Offer kOffers[] = {
 
 }  // namespace
 
-void MagnifierGlass::Start() {
+void MagnifierGlass::Start() { FindGameManager(); }
+
+void MagnifierGlass::FindGameManager() {
     gameManager = engine().FindObjectOfType<GameManager>();
     if (!gameManager) engine::Fatal("scene asset broken: the microscope glass finds no GameManager");
 }
 
 void MagnifierGlass::OnTriggerEnter2D(engine::Collider2D& other) {
+    // A bacterium can touch the glass in the physics step of the frame the stage was shown in,
+    // before the glass's start step has run.
+    if (!gameManager) FindGameManager();
     for (const Offer& offer : kOffers) {
         if (other.tag() != offer.bacterium) continue;
         node()->SetPosition(other.node()->position());

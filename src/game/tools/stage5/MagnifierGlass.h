@@ -14,4 +14,7 @@ public:
 
     void Start() override;
     void OnTriggerEnter2D(engine::Collider2D& other) override;
+
+private:
+    void FindGameManager();
 };
