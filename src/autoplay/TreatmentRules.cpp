@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +32,9 @@ using engine::Vec2;
 constexpr double kOnce = std::numeric_limits<double>::infinity();
 // How long a person waits, with the hint still up, before trying a gesture again.
 constexpr double kRetry = 3.0;
+// A tool's hint goes as soon as it is picked up: still there, the tool did not come (it may be
+// shown a moment before it can be taken).
+constexpr double kDropAgain = 1.5;
 // A calm pump: each counted press locks the pump for 0.3 s.
 constexpr double kPumpPace = 0.35;
 // A second tap on the veins, when the first showed nothing.
@@ -50,6 +52,9 @@ constexpr float kOnTheGlass = 40.0f;
 // A treatment that shows no result after this long is tried again.
 constexpr double kTreatAgain = 8.0;
 constexpr double kSteerAtMost = 8.0;
+// How far the glass may drift away from the bacterium it is steered to before the finger lets go.
+constexpr float kWrongWay = 30.0f;
+constexpr int kWrongWaysTold = 3;
 
 // What the player sees of the treatment scene.
 class View {
@@ -80,6 +85,8 @@ public:
     static Node* NodeOf(const engine::ClipPlayer* player) { return player ? player->node() : nullptr; }
 
     bool TakesTouches() const { return engine_.InputDispatcherActive(); }
+    // The stage pop-up lies over the stage: nothing under it is played while it is up.
+    bool Covered() const { return Shown(gm_.popUp); }
     // A tool a finger can pick up now.
     bool Reachable(const Node* n) const { return Seen(n) && TakesTouches(); }
     // A control that answers a tap now.
@@ -190,14 +197,16 @@ struct Latch {
 // hint to go before acting on it again; if the hint is still up `retryAfter` game seconds
 // later, the gesture did not take and the person tries again. `can` holds the controls that
 // must answer as well (may be empty).
-Rule OnHint(ViewPtr view, std::string step, Test shows, Test can, double retryAfter, Gesture act) {
+Rule OnHint(ViewPtr view, std::string step, Test shows, Test can, double retryAfter, Gesture act,
+            bool onThePopUp = false) {
     auto latch = std::make_shared<Latch>();
     Rule rule;
     rule.step = std::move(step);
     rule.watch = [shows, latch] {
         if (!shows()) latch->acted = false;
     };
-    rule.ready = [view, shows, can, latch, retryAfter] {
+    rule.ready = [view, shows, can, latch, retryAfter, onThePopUp] {
+        if (view->Covered() != onThePopUp) return false;
         if (!shows() || (can && !can())) return false;
         return !latch->acted || view->now() - latch->at >= retryAfter;
     };
@@ -214,7 +223,7 @@ Rule DropRule(ViewPtr view, std::string step, std::function<Node*()> hint, std::
               std::string targetTag) {
     return OnHint(
         view, std::move(step), [hint] { return View::Shown(hint()); },
-        [view, tool] { return view->Reachable(tool()); }, kRetry, DropOnto(view, tool, std::move(targetTag)));
+        [view, tool] { return view->Reachable(tool()); }, kDropAgain, DropOnto(view, tool, std::move(targetTag)));
 }
 
 Rule TapRule(ViewPtr view, std::string step, std::function<Node*()> hint, std::function<Node*()> control,
@@ -222,6 +231,16 @@ Rule TapRule(ViewPtr view, std::string step, std::function<Node*()> hint, std::f
     return OnHint(
         view, std::move(step), [hint] { return View::Shown(hint()); },
         [view, control] { return view->Clickable(control()); }, retryAfter, TapOn(control));
+}
+
+// A stage's rules look at nothing while its root is off: only the stage on screen is played.
+Rule InStage(ViewPtr view, engine::Node* GameManager::*root, Rule rule) {
+    auto onScreen = [view, root] { return View::Shown(view->gm().*root); };
+    if (rule.watch) rule.watch = [onScreen, watch = std::move(rule.watch)] {
+        if (onScreen()) watch();
+    };
+    rule.ready = [onScreen, ready = std::move(rule.ready)] { return onScreen() && ready(); };
+    return rule;
 }
 
 // --- The pop-up ---------------------------------------------------------------------------------
@@ -233,14 +252,14 @@ void AddPopUpRule(ViewPtr view, std::vector<Rule>& rules) {
         auto* button = gm.popUp ? gm.popUp->GetComponentInChildren<engine::Button>() : nullptr;
         return button ? button->node() : nullptr;
     };
-    // Not while it shrinks away after OK.
-    auto open = [&gm] {
+    // Once it has come up, and not while it shrinks away after OK: a moving button is missed.
+    auto still = [&gm] {
         auto* clips = gm.popUp->GetComponent<engine::ClipPlayer>();
-        return !clips || !clips->IsPlaying("PopUpCloseAnim");
+        return !clips || !clips->isPlaying();
     };
     rules.push_back(OnHint(
         view, "close the pop-up", [popUp] { return View::Shown(popUp()); },
-        [view, ok, open] { return open() && view->Clickable(ok()); }, 4.0, TapOn(ok)));
+        [view, ok, still] { return still() && view->Clickable(ok()); }, 4.0, TapOn(ok), true));
 }
 
 // --- Stage 1 ------------------------------------------------------------------------------------
@@ -389,6 +408,7 @@ void AddStage4Rules(ViewPtr view, std::vector<Rule>& rules) {
 struct Microscope {
     std::vector<std::pair<const Node*, double>> treated;
     Node* glass = nullptr;
+    int wrongWays = 0;  // steers in a row after which the glass went away from its bacterium
 
     bool Untreated(const Node* b, double now) const {
         for (const auto& [node, at] : treated) {
@@ -460,9 +480,14 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
 
     // The blue dropper on its bacterium: squeeze it.
     auto dropperButton = [&gm]() -> Node* { return View::At(View::NodeOf(gm.blueDropperIdleAnimation), {0}); };
+    auto dropperReady = [dropperButton] {
+        Node* n = dropperButton();
+        const auto* button = n ? n->GetComponent<engine::Button>() : nullptr;
+        return View::Seen(n) && button && button->clickable();
+    };
     rules.push_back(OnHint(
-        view, "squeeze the blue dropper", [view, dropperButton] { return view->Clickable(dropperButton()); }, nullptr, kOnce,
-        TapOn(dropperButton)));
+        view, "squeeze the blue dropper", dropperReady, [view, dropperButton] { return view->Clickable(dropperButton()); },
+        kOnce, TapOn(dropperButton)));
 
     // Nothing on offer and a bacterium still to treat: hold the stick and move the glass to it.
     // The glass goes the other way from the finger's displacement.
@@ -472,15 +497,36 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
         float d = 0;
         return nearest(Where(*g), d) != nullptr;
     };
+    // The finger lets go once the glass has found a bacterium, or when the glass goes the wrong
+    // way (a stick that came alive under a held finger steers from where the finger was then).
     rules.push_back(OnHint(view, "steer the glass to a bacterium", steerable, nullptr, 0.5,
-                           [view, glass, offered, nearest](Hand& hand) {
+                           [view, scope, glass, offered, nearest](Hand& hand) {
                                Node* g = glass();
                                float d = 0;
                                Node* b = nearest(Where(*g), d);
                                if (!b || d <= 0.0f) return;
                                const Vec2 way = (Where(*b) - Where(*g)) / d;
-                               hand.Steer(view->FreeSpot(), way * -120.0f, [offered] { return offered() != nullptr; },
-                                          kSteerAtMost);
+                               const Vec2 from = Where(*g);
+                               auto found = [scope, glass, offered, b, d, from] {
+                                   Node* now = glass();
+                                   if (!now || !View::Shown(b)) return true;
+                                   if (offered()) {
+                                       scope->wrongWays = 0;
+                                       return true;
+                                   }
+                                   const Vec2 at = Where(*now);
+                                   if ((Where(*b) - at).Length() <= d + kWrongWay) return false;
+                                   // Once can be a stick that came alive under the finger; again and
+                                   // again, the glass does not follow the stick.
+                                   const auto level = ++scope->wrongWays == kWrongWaysTold ? spdlog::level::warn
+                                                                                           : spdlog::level::info;
+                                   spdlog::log(level,
+                                               "autoplay: steered towards {} at ({:.0f}, {:.0f}), the glass went from "
+                                               "({:.0f}, {:.0f}) to ({:.0f}, {:.0f})",
+                                               b->Path(), Where(*b).x, Where(*b).y, from.x, from.y, at.x, at.y);
+                                   return true;
+                               };
+                               hand.Steer(view->FreeSpot(), way * -120.0f, found, kSteerAtMost);
                            }));
 }
 
@@ -519,7 +565,7 @@ void AddStage6Rules(ViewPtr view, std::vector<Rule>& rules) {
     rules.push_back(plungerRule("push the plunger to fill the injection", H({5, 0}), true));
     rules.push_back(OnHint(
         view, "carry the injection to the hand", [injection, way = H({2, 1})] { return View::Shown(way()) && View::Shown(injection()); },
-        [view, injection] { return view->Reachable(injection()); }, kRetry, DropOnto(view, injection, "InjectionHand_Collider")));
+        [view, injection] { return view->Reachable(injection()); }, kDropAgain, DropOnto(view, injection, "InjectionHand_Collider")));
     rules.push_back(plungerRule("pull the plunger to empty the injection", H({5, 1}), false));
 
     // The cotton's hint goes with the first rub; the mark it leaves stays until it is full.
@@ -559,7 +605,7 @@ void AddStage7Rules(ViewPtr view, std::vector<Rule>& rules) {
         rules.push_back(OnHint(
             view, std::string("take the drop injection to tube ") + tubeNames[k],
             [h = hint(2 + 2 * k)] { return View::Shown(h()); }, [view, dropInjection] { return view->Reachable(dropInjection()); },
-            kRetry, [dropInjection, tube](Hand& hand) {
+            kDropAgain, [dropInjection, tube](Hand& hand) {
                 Node* injection = dropInjection();
                 Node* t = tube();
                 if (injection && t) Carry(hand, Where(*injection), Where(*t));
@@ -581,13 +627,18 @@ std::vector<Rule> TreatmentRules(engine::Engine& engine) {
     std::vector<Rule> rules;
     // The pop-up lies over everything: it comes first.
     AddPopUpRule(view, rules);
-    AddStage1Rules(view, rules);
-    AddStage2Rules(view, rules);
-    AddStage3Rules(view, rules);
-    AddStage4Rules(view, rules);
-    AddStage5Rules(view, rules);
-    AddStage6Rules(view, rules);
-    AddStage7Rules(view, rules);
+    using Adder = void (*)(ViewPtr, std::vector<Rule>&);
+    const std::pair<engine::Node* GameManager::*, Adder> stages[] = {
+        {&GameManager::scene1, AddStage1Rules}, {&GameManager::scene2, AddStage2Rules},
+        {&GameManager::scene3, AddStage3Rules}, {&GameManager::scene4, AddStage4Rules},
+        {&GameManager::scene5, AddStage5Rules}, {&GameManager::scene6, AddStage6Rules},
+        {&GameManager::scene7, AddStage7Rules},
+    };
+    for (const auto& [root, add] : stages) {
+        std::vector<Rule> stageRules;
+        add(view, stageRules);
+        for (Rule& rule : stageRules) rules.push_back(InStage(view, root, std::move(rule)));
+    }
     return rules;
 }
 
