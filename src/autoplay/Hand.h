@@ -32,9 +32,12 @@ public:
 
 private:
     struct Step {
-        enum Kind { Down, Move, Up, Pause } kind;
+        enum Kind { Down, Move, Up, Pause };
+        Step(Kind k, engine::Vec2 w, double s = 0.0, std::function<bool()> u = {})
+            : kind(k), world(w), seconds(s), until(std::move(u)) {}
+        Kind kind;
         engine::Vec2 world;
-        double seconds = 0.0;  // Pause: real seconds to wait
+        double seconds;  // Pause: real seconds to wait
         std::function<bool()> until;  // Pause: ends early once this holds
     };
     void MoveTo(engine::Vec2 from, engine::Vec2 to, int frames);

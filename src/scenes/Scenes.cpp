@@ -1,10 +1,15 @@
 #include "scenes/Scenes.h"
 
 #include "scenes/MainGameScene.h"
+#include "scenes/StandInScenes.h"
 
 namespace scenes {
 
-void RegisterScenes(engine::Engine& engine) { engine.RegisterScene("6-MainGame", BuildMainGame); }
+void RegisterScenes(engine::Engine& engine) {
+    engine.RegisterScene("6-MainGame", BuildMainGame);
+    engine.RegisterScene("2-MainMenu", BuildMainMenuStandIn);
+    engine.RegisterScene("7-EndScene", BuildEndSceneStandIn);
+}
 
 const char* FirstScene() { return "6-MainGame"; }
 

@@ -123,6 +123,7 @@ void Engine::OnComponentDetached(Component& component) {
     if (auto* b = dynamic_cast<Behaviour*>(&component)) {
         if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
             behaviours_[b->registryIndex_] = nullptr;
+            behavioursDirty_ = true;
         }
         std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
         for (auto& t : tasks_) {
@@ -314,9 +315,12 @@ void Engine::FreeDestroyed() {
             owned.reset();
         }
     }
-    std::erase(behaviours_, nullptr);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
-    std::erase(pendingStarts_, nullptr);
+    if (behavioursDirty_) {
+        behavioursDirty_ = false;
+        std::erase(behaviours_, nullptr);
+        for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
+        std::erase(pendingStarts_, nullptr);
+    }
     CompactTasks();
 }
 

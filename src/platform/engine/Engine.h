@@ -209,6 +209,7 @@ private:
     std::vector<NodeHandle> destroyQueue_;
     PointerCapture pointer_;
     bool tearingDown_ = false;
+    bool behavioursDirty_ = false;  // a behaviour was freed: its registry slot needs compacting
 };
 
 }  // namespace engine

@@ -1,0 +1,256 @@
+#include "frontend/Frontend.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "frontend/AudioOutput.h"
+#include "frontend/FontLibrary.h"
+#include "frontend/FramePacer.h"
+#include "frontend/InputMapper.h"
+#include "frontend/PngWriter.h"
+#include "frontend/SceneRenderer.h"
+
+namespace frontend {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFontFile = "DejaVuSans.ttf";
+constexpr double kFallbackPeriod = 1.0 / 60.0;
+
+// SDL_Quit is left to the program: it would also clear the hints the program has set.
+void QuitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// The executable's folder and a few above it (build trees put the program under
+// build/<preset>/app).
+fs::path FontNearExecutable() {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    fs::path dir(base);
+    SDL_free(base);
+    for (int up = 0; up < 5 && !dir.empty(); ++up) {
+        for (const fs::path& candidate :
+             {dir / "assets" / "fonts" / kFontFile,
+              dir / "share" / "pocket-clinic" / "assets" / "fonts" / kFontFile}) {
+            if (IsFile(candidate)) return candidate;
+        }
+        if (dir == dir.parent_path()) break;
+        dir = dir.parent_path();
+    }
+    return {};
+}
+
+fs::path FontInSourceTree() {
+    // This file is <source>/src/frontend/Frontend.cpp.
+    const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
+    const fs::path candidate = source / "assets" / "fonts" / kFontFile;
+    return IsFile(candidate) ? candidate : fs::path{};
+}
+
+double DisplayPeriod(SDL_Window* window, bool vsync) {
+    if (!vsync) return kFallbackPeriod;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+        return kFallbackPeriod;
+    }
+    return 1.0 / mode.refresh_rate;
+}
+
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool& vsync) {
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) {
+        spdlog::info("front end: no accelerated renderer ({}); drawing in software",
+                     SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    vsync = false;
+    if (renderer) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer, &info) == 0) {
+            vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            spdlog::info("front end: renderer '{}', vsync {}", info.name, vsync ? "on" : "off");
+        }
+    }
+    return renderer;
+}
+
+// The window's frame loop; the SDL objects around it are owned by RunWindow.
+class WindowLoop {
+  public:
+    WindowLoop(engine::Engine& engine, SDL_Window* window, SDL_Renderer* renderer, bool vsync,
+               const WindowOptions& options)
+        : engine_(engine),
+          window_(window),
+          renderer_(renderer),
+          options_(options),
+          fonts_(FindFont()),
+          scene_(renderer, fonts_),
+          input_(engine.input()),
+          pacer_(DisplayPeriod(window, vsync), vsync) {}
+
+    void Run(const std::function<void()>& perFrame, std::uint64_t openedAt) {
+        bool first = true;
+        while (true) {
+            const double dt = pacer_.BeginFrame();
+            if (!PumpEvents()) return;
+            FollowWindowSize();
+            if (perFrame) perFrame();
+            engine_.Step(dt);
+            audio_.Sync(engine_);
+            FollowScreenSaver();
+            scene_.Draw(engine_);
+            if (options_.showFrameTime) scene_.DrawOverlay(pacer_.Readout());
+            pacer_.WorkDone();
+            SDL_RenderPresent(renderer_);
+            if (first) {
+                first = false;
+                const double ms = (SDL_GetPerformanceCounter() - openedAt) * 1000.0 /
+                                  static_cast<double>(SDL_GetPerformanceFrequency());
+                spdlog::info("front end: first frame drawn {:.0f} ms after opening the window", ms);
+            }
+            if (engine_.application().quitRequested()) return;
+            pacer_.EndFrame();
+        }
+    }
+
+  private:
+    bool PumpEvents() {
+        SDL_Event event;
+        bool open = true;
+        while (SDL_PollEvent(&event)) open = input_.Handle(event) && open;
+        return open;
+    }
+
+    // Cheap enough to follow every frame, so no resize or display change is ever missed.
+    void FollowWindowSize() {
+        int pw = 0, ph = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (pw <= 0 || ph <= 0) return;
+        if (pw != engine_.screen().width() || ph != engine_.screen().height())
+            engine_.screen().SetSize(pw, ph);
+        input_.SetGeometry(ww, wh, pw, ph);
+    }
+
+    void FollowScreenSaver() {
+        const bool awake = engine_.application().keepScreenAwake();
+        if (awake == screenAwake_) return;
+        screenAwake_ = awake;
+        if (awake) {
+            SDL_DisableScreenSaver();
+        } else {
+            SDL_EnableScreenSaver();
+        }
+    }
+
+    engine::Engine& engine_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    const WindowOptions& options_;
+    FontLibrary fonts_;
+    SceneRenderer scene_;
+    AudioOutput audio_;
+    InputMapper input_;
+    FramePacer pacer_;
+    bool screenAwake_ = false;
+};
+
+}  // namespace
+
+std::string FindFont() {
+    if (fs::path p = FontNearExecutable(); !p.empty()) return p.string();
+    if (fs::path p = FontInSourceTree(); !p.empty()) return p.string();
+    // The same font as installed by the system, for a program moved away from its assets.
+    const fs::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return IsFile(system) ? system.string() : std::string{};
+}
+
+bool DisplayAvailable() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool real = driver && std::strcmp(driver, "offscreen") != 0 &&
+                      std::strcmp(driver, "dummy") != 0 && SDL_GetNumVideoDisplays() > 0;
+    QuitVideo();
+    return real;
+}
+
+int RunWindow(engine::Engine& engine, const WindowOptions& options,
+              const std::function<void()>& perFrame) {
+    const std::uint64_t openedAt = SDL_GetPerformanceCounter();
+    // The first click on a window that is not focused yet should still reach the game.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "pocket-clinic: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    const int width = options.width > 0 ? options.width : WindowOptions{}.width;
+    const int height = options.height > 0 ? options.height : WindowOptions{}.height;
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "pocket-clinic: cannot open a window: %s\n", SDL_GetError());
+        QuitVideo();
+        return 1;
+    }
+    bool vsync = false;
+    SDL_Renderer* renderer = CreateWindowRenderer(window, vsync);
+    if (!renderer) {
+        std::fprintf(stderr, "pocket-clinic: cannot draw into the window: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        QuitVideo();
+        return 1;
+    }
+    {
+        WindowLoop loop(engine, window, renderer, vsync, options);
+        loop.Run(perFrame, openedAt);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    QuitVideo();
+    return 0;
+}
+
+bool SaveScreenshot(engine::Engine& engine, const std::string& pngPath, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        spdlog::error("front end: a screenshot of {}x{} pixels cannot be made", width, height);
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        spdlog::error("front end: no software renderer for the screenshot: {}", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    // Drawn at the picture's size; the engine's own screen is left as it was.
+    const int oldWidth = engine.screen().width(), oldHeight = engine.screen().height();
+    engine.screen().SetSize(width, height);
+    {
+        FontLibrary fonts(FindFont());
+        SceneRenderer scene(renderer, fonts);
+        scene.Draw(engine);
+        SDL_RenderFlush(renderer);
+    }
+    engine.screen().SetSize(oldWidth, oldHeight);
+    const bool ok = PngWriter::Write(surface, pngPath);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace frontend

@@ -1,0 +1,311 @@
+#include "frontend/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "frontend/FontLibrary.h"
+#include "frontend/Paint.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Slider.h"
+#include "platform/engine/Text.h"
+
+namespace frontend {
+
+using engine::Color;
+using engine::Node;
+
+namespace {
+
+engine::SpriteRef MakeSprite(const char* name, engine::Shape shape, Color fill, Color outline,
+                             float outlineWidth) {
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = name;
+    engine::SpritePart part;
+    part.shape = shape;
+    part.fill = fill;
+    part.outline = outline;
+    part.outlineWidth = outlineWidth;
+    s->parts.push_back(part);
+    return s;
+}
+
+// A slider's own look: a rounded track, a cheerful fill up to the value and a round handle.
+const engine::SpriteRef& SliderTrack() {
+    static const engine::SpriteRef s =
+        MakeSprite("slider-track", engine::Shape::RoundedRect, {0.86f, 0.89f, 0.93f, 1},
+                   {0.55f, 0.60f, 0.70f, 1}, 3.0f);
+    return s;
+}
+const engine::SpriteRef& SliderFill() {
+    static const engine::SpriteRef s = MakeSprite("slider-fill", engine::Shape::RoundedRect,
+                                                  {0.30f, 0.72f, 0.36f, 1}, {0, 0, 0, 0}, 0.0f);
+    return s;
+}
+const engine::SpriteRef& SliderHandle() {
+    static const engine::SpriteRef s = MakeSprite("slider-handle", engine::Shape::Ellipse,
+                                                  {1, 1, 1, 1}, {0.45f, 0.50f, 0.60f, 1}, 3.0f);
+    return s;
+}
+
+int Round(float v) { return static_cast<int>(std::lround(v)); }
+
+std::uint32_t Rgb(Color c) {
+    const SDL_Color s = paint::ToSdl(c);
+    return std::uint32_t{s.r} << 16 | std::uint32_t{s.g} << 8 | s.b;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
+    : renderer_(renderer), cache_(renderer, fonts) {}
+
+void SceneRenderer::Draw(engine::Engine& engine) {
+    screen_ = &engine.screen();
+    SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
+    cache_.BeginFrame();
+
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+
+    const float scale = screen_->scaleFactor();
+    const engine::Vec2 offset = screen_->offset();
+    const int canvasH = Round(engine::Screen::kReferenceHeight * scale);
+    canvas_ = {Round(offset.x), screen_->height() - Round(offset.y) - canvasH,
+               Round(engine::Screen::kReferenceWidth * scale), canvasH};
+    SDL_RenderSetClipRect(renderer_, &canvas_);
+
+    DrawChildren(engine.sceneRoot(), false);
+    DrawChildren(engine.persistentRoot(), false);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::DrawChildren(const Node& node, bool greyed) {
+    for (const auto& child : node.children()) {
+        if (child->activeInHierarchy()) DrawNode(*child, greyed);
+    }
+}
+
+void SceneRenderer::DrawNode(const Node& node, bool greyed) {
+    const engine::Image* image = nullptr;
+    const engine::Text* text = nullptr;
+    const engine::Slider* slider = nullptr;
+    for (const auto& component : node.components()) {
+        engine::Component* c = component.get();
+        if (!image && (image = dynamic_cast<const engine::Image*>(c))) continue;
+        if (!text && (text = dynamic_cast<const engine::Text*>(c))) continue;
+        if (!slider && (slider = dynamic_cast<const engine::Slider*>(c))) continue;
+        // A button that cannot be pressed greys itself and everything drawn on it.
+        if (auto* button = dynamic_cast<const engine::Button*>(c); button && !button->clickable())
+            greyed = true;
+    }
+
+    if (image || text || slider) {
+        const PixelRect rect = ToPixels(node);
+        if (Visible(rect)) {
+            const engine::Vec3 s = node.lossyScale();
+            const float scale = screen_->scaleFactor();
+            if (image) DrawImage(*image, rect, scale * std::sqrt(std::fabs(s.x * s.y)), greyed);
+            if (slider) DrawSlider(*slider, rect, greyed, image != nullptr);
+            if (text) DrawText(*text, rect, scale * std::fabs(s.y), greyed);
+        }
+    }
+    DrawChildren(node, greyed);
+}
+
+SceneRenderer::PixelRect SceneRenderer::ToPixels(const Node& node) const {
+    const engine::Rect r = node.WorldRect();
+    const engine::Vec2 half = r.size * 0.5f;
+    const engine::Vec2 lo = screen_->WorldToScreen(r.center - half);
+    const engine::Vec2 hi = screen_->WorldToScreen(r.center + half);
+    // Rounding the edges (not the size) keeps neighbouring rectangles seamless.
+    PixelRect p;
+    p.x = Round(lo.x);
+    p.w = Round(hi.x) - p.x;
+    p.y = screen_->height() - Round(hi.y);
+    p.h = screen_->height() - Round(lo.y) - p.y;
+    const engine::Vec3 s = node.lossyScale();
+    p.flipX = s.x < 0.0f;
+    p.flipY = s.y < 0.0f;
+    return p;
+}
+
+bool SceneRenderer::Visible(const PixelRect& r) const {
+    return r.x < canvas_.x + canvas_.w && r.y < canvas_.y + canvas_.h && r.x + r.w > canvas_.x &&
+           r.y + r.h > canvas_.y;
+}
+
+void SceneRenderer::Blit(const CachedTexture& texture, Uint8 alpha, SDL_Rect src, SDL_Rect dst,
+                         bool flipX, bool flipY) {
+    if (alpha == 0 || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+    // Colours are in the texture; only a fade modulates the copy. An opaque copy skips blending
+    // altogether, which the software renderer does much faster.
+    SDL_SetTextureAlphaMod(texture.texture, alpha);
+    const SDL_Rect& core = texture.core;
+    const bool faded = alpha != 255;
+    const bool split = !texture.opaque && core.w > 0 && (!faded || texture.solidCore) && !flipX &&
+                       !flipY && src.w == dst.w && src.h == dst.h;
+    if (split) {
+        // The opaque core is copied (or, faded, blended without an alpha channel); only the rim
+        // around it is blended pixel by pixel.
+        const int w = texture.width, h = texture.height;
+        const SDL_Rect pieces[5] = {core,
+                                    {0, 0, w, core.y},
+                                    {0, core.y + core.h, w, h - core.y - core.h},
+                                    {0, core.y, core.x, core.h},
+                                    {core.x + core.w, core.y, w - core.x - core.w, core.h}};
+        for (int i = 0; i < 5; ++i) {
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&pieces[i], &src, &part)) continue;
+            const SDL_Rect to{dst.x + part.x - src.x, dst.y + part.y - src.y, part.w, part.h};
+            if (i == 0 && faded) {
+                const SDL_Rect inCore{part.x - core.x, part.y - core.y, part.w, part.h};
+                SDL_SetTextureAlphaMod(texture.solidCore, alpha);
+                SDL_SetTextureBlendMode(texture.solidCore, SDL_BLENDMODE_BLEND);
+                SDL_RenderCopy(renderer_, texture.solidCore, &inCore, &to);
+                continue;
+            }
+            SDL_SetTextureBlendMode(texture.texture,
+                                    i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(renderer_, texture.texture, &part, &to);
+        }
+        return;
+    }
+    SDL_SetTextureBlendMode(texture.texture,
+                            texture.opaque && !faded ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (flipX || flipY) {
+        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyEx(renderer_, texture.texture, &src, &dst, 0.0, nullptr,
+                         static_cast<SDL_RendererFlip>(flip));
+    } else {
+        SDL_RenderCopy(renderer_, texture.texture, &src, &dst);
+    }
+}
+
+void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& rect,
+                              float pixelsPerUnit, bool greyed) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    const Color colour = image.color();
+    const float fill = image.fillAmount();
+    const bool horizontal = image.fillMethod() == engine::FillMethod::Horizontal;
+    // The part that is filled, on screen: from the left or from the bottom.
+    SDL_Rect dst{rect.x, rect.y, rect.w, rect.h};
+    if (horizontal) {
+        dst.w = Round(rect.w * fill);
+    } else {
+        dst.h = Round(rect.h * fill);
+        dst.y = rect.y + rect.h - dst.h;
+    }
+    if (dst.w <= 0 || dst.h <= 0) return;
+
+    if (!image.sprite()) {
+        const SDL_Color c = paint::ToSdl(greyed ? paint::Greyed(colour) : colour);
+        if (c.a == 0) return;
+        if (c.a == 255) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(renderer_, &dst);
+            return;
+        }
+        // A see-through rectangle (a dimmed backdrop) fades a solid picture: much faster in
+        // software than blending a filled rectangle.
+        if (const CachedTexture* solid = cache_.Solid(dst.w, dst.h, Rgb(paint::ToColor(c)))) {
+            Blit(*solid, c.a, {0, 0, dst.w, dst.h}, dst);
+        }
+        return;
+    }
+
+    RasterRequest request;
+    request.width = std::min(rect.w, TextureCache::kMaxSide);
+    request.height = std::min(rect.h, TextureCache::kMaxSide);
+    request.pixelsPerUnit = pixelsPerUnit * request.width / rect.w;
+    request.greyed = greyed;
+    request.tint = Rgb(colour);
+    const CachedTexture* texture = cache_.Sprite(image.sprite(), request);
+    if (!texture) return;
+
+    SDL_Rect src{0, 0, texture->width, texture->height};
+    if (horizontal) {
+        src.w = Round(texture->width * fill);
+        // Mirrored art is mirrored on screen, so the filled part comes from the other end of it.
+        if (rect.flipX) src.x = texture->width - src.w;
+    } else {
+        src.h = Round(texture->height * fill);
+        if (!rect.flipY) src.y = texture->height - src.h;
+    }
+    Blit(*texture, paint::ToByte(colour.a), src, dst, rect.flipX, rect.flipY);
+}
+
+void SceneRenderer::DrawSlider(const engine::Slider& slider, const PixelRect& rect, bool greyed,
+                               bool hasImage) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    const float scale = screen_->scaleFactor();
+    RasterRequest request{rect.w, rect.h, scale, greyed};
+    const SDL_Rect whole{rect.x, rect.y, rect.w, rect.h};
+    // An image on the slider's node is its background; otherwise the slider draws its own track.
+    if (!hasImage) {
+        if (const CachedTexture* track = cache_.Sprite(SliderTrack(), request)) {
+            Blit(*track, 255, {0, 0, track->width, track->height}, whole);
+        }
+    }
+    const float n = std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
+    const bool horizontal = slider.direction() == engine::SliderDirection::LeftToRight;
+    if (const CachedTexture* fill = cache_.Sprite(SliderFill(), request)) {
+        SDL_Rect src{0, 0, fill->width, fill->height};
+        SDL_Rect dst = whole;
+        if (horizontal) {
+            src.w = dst.w = Round(rect.w * n);
+        } else {
+            src.h = dst.h = Round(rect.h * n);
+            src.y = fill->height - src.h;
+            dst.y = rect.y + rect.h - dst.h;
+        }
+        Blit(*fill, 255, src, dst);
+    }
+    const int d = Round((horizontal ? rect.h : rect.w) * 1.5f);
+    if (d <= 0) return;
+    const int cx = horizontal ? rect.x + Round(rect.w * n) : rect.x + rect.w / 2;
+    const int cy = horizontal ? rect.y + rect.h / 2 : rect.y + rect.h - Round(rect.h * n);
+    if (const CachedTexture* handle = cache_.Sprite(SliderHandle(), {d, d, scale, greyed})) {
+        Blit(*handle, 255, {0, 0, d, d}, {cx - d / 2, cy - d / 2, d, d});
+    }
+}
+
+void SceneRenderer::DrawText(const engine::Text& text, const PixelRect& rect, float scale,
+                             bool greyed) {
+    if (text.text().empty()) return;
+    const int px = Round(text.fontSize() * scale);
+    if (px < FontLibrary::kMinPx) return;
+    const Color colour = greyed ? paint::Greyed(text.color()) : text.color();
+    const Uint8 alpha = paint::ToByte(colour.a);
+    if (alpha == 0) return;
+    // Text wraps at the width of its rectangle; a rectangle narrower than a letter does not wrap.
+    const int wrap = rect.w >= px ? rect.w : 0;
+    const CachedTexture* texture = cache_.Text(text.text(), std::min(px, FontLibrary::kMaxPx), wrap,
+                                               text.align(), Rgb(colour));
+    if (!texture) return;
+    int x = rect.x + (rect.w - texture->width) / 2;
+    if (text.align() == engine::TextAlign::Left) x = rect.x;
+    if (text.align() == engine::TextAlign::Right) x = rect.x + rect.w - texture->width;
+    const int y = rect.y + (rect.h - texture->height) / 2;
+    Blit(*texture, alpha, {0, 0, texture->width, texture->height},
+         {x, y, texture->width, texture->height});
+}
+
+void SceneRenderer::DrawOverlay(std::string_view text) {
+    const int px = std::max(12, outputHeight_ / 40);
+    const CachedTexture* texture = cache_.Text(text, px, 0, engine::TextAlign::Left, 0xffff99);
+    if (!texture) return;
+    const int pad = px / 3;
+    const SDL_Rect back{0, 0, texture->width + 2 * pad, texture->height + 2 * pad};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 160);
+    SDL_RenderFillRect(renderer_, &back);
+    Blit(*texture, 255, {0, 0, texture->width, texture->height},
+         {pad, pad, texture->width, texture->height});
+}
+
+}  // namespace frontend
