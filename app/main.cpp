@@ -147,9 +147,20 @@ int main(int argc, char** argv) {
     }
     engine->LoadSceneNow(scene);
 
+    std::unique_ptr<autoplay::AutoplayPlayer> player;
+    if (o.autoplay) {
+        autoplay::AutoplaySettings settings;
+        settings.pauseBetweenActions = o.pause;
+        player = std::make_unique<autoplay::AutoplayPlayer>(*engine, settings);
+    }
+
     if (!o.screenshot.empty()) {
 #ifdef PC_FRONTEND
-        RunFixed(*engine, o.at, false);
+        // With --autoplay the treatment plays itself up to the moment of the picture.
+        while (engine->time().gameTime + 1e-9 < o.at && !engine->application().quitRequested()) {
+            if (player && player->state() == autoplay::AutoplayPlayer::State::Playing) player->Tick();
+            engine->StepFixed();
+        }
         if (!frontend::SaveScreenshot(*engine, o.screenshot, width, height)) {
             std::fprintf(stderr, "pocket-clinic: could not write screenshot %s\n", o.screenshot.c_str());
             return 1;
@@ -160,13 +171,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pocket-clinic: this build has no front end for --screenshot\n");
         return 2;
 #endif
-    }
-
-    std::unique_ptr<autoplay::AutoplayPlayer> player;
-    if (o.autoplay) {
-        autoplay::AutoplaySettings settings;
-        settings.pauseBetweenActions = o.pause;
-        player = std::make_unique<autoplay::AutoplayPlayer>(*engine, settings);
     }
 
     if (o.headless && player) {

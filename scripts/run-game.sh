@@ -22,8 +22,11 @@ out="$(pwd)/build/demo"
 mkdir -p "$out"
 echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): running the headless demo instead."
 echo "Its trace and screenshots go to $out"
-"$game" --headless --data-dir "$out/data" --trace "$out/trace.jsonl" --seconds 20 "$@"
-for at in 1 5 10; do
-  "$game" --data-dir "$out/data" --screenshot "$out/frame-${at}s.png" --at "$at" || true
+# A whole treatment plays itself on the fixed clock, then pictures of it at a few moments.
+"$game" --headless --autoplay --patient 2 --route microscope --data-dir "$out/data" \
+  --trace "$out/trace.jsonl" "$@"
+for at in 2 12 30 60; do
+  "$game" --autoplay --patient 2 --route microscope --data-dir "$out/data" \
+    --screenshot "$out/frame-${at}s.png" --at "$at" || true
 done
-echo "Demo done: $out/trace.jsonl and $out/frame-*.png"
+echo "Demo done: the trace is $out/trace.jsonl, the pictures $out/frame-*.png"

@@ -57,6 +57,20 @@ int PngImage::CountNear(engine::Rect world, Rgba colour, int tolerance) const {
     return count;
 }
 
+int PngImage::CountDifferent(const PngImage& other, engine::Rect world, int tolerance) const {
+    if (other.width_ != width_ || other.height_ != height_) return -1;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    PixelOf(world.center - world.size * 0.5f, x0, y1);
+    PixelOf(world.center + world.size * 0.5f, x1, y0);
+    int count = 0;
+    for (int y = std::max(0, y0); y <= std::min(height_ - 1, y1); ++y) {
+        for (int x = std::max(0, x0); x <= std::min(width_ - 1, x1); ++x) {
+            if (!Near(At(x, y), other.At(x, y), tolerance)) ++count;
+        }
+    }
+    return count;
+}
+
 bool Near(Rgba a, Rgba b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;

@@ -25,6 +25,9 @@ class PngImage {
     Rgba AtWorld(engine::Vec2 world) const;
     // Pixels in a world rectangle whose colour is within `tolerance` of `colour` on every channel.
     int CountNear(engine::Rect world, Rgba colour, int tolerance) const;
+    // Pixels in a world rectangle that differ from the same pixel of `other` (a picture of the same
+    // size) by more than `tolerance` on some channel.
+    int CountDifferent(const PngImage& other, engine::Rect world, int tolerance) const;
 
   private:
     void PixelOf(engine::Vec2 world, int& x, int& y) const;

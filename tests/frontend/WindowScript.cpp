@@ -9,14 +9,20 @@
 
 namespace frontend_test {
 
-void WindowScript::Drag(int frame, engine::Vec2 from, engine::Vec2 to, int frames) {
+void WindowScript::Drag(int frame, engine::Vec2 from, engine::Vec2 to, int frames,
+                        int holdFrames) {
     At(frame, [this, from] { PushButton(SDL_MOUSEBUTTONDOWN, from); });
     for (int i = 1; i <= frames; ++i) {
         const float t = static_cast<float>(i) / frames;
         const engine::Vec2 p = from + (to - from) * t;
         At(frame + i, [this, p] { PushMotion(p); });
     }
-    At(frame + frames + 1, [this, to] { PushButton(SDL_MOUSEBUTTONUP, to); });
+    At(frame + frames + 1 + holdFrames, [this, to] { PushButton(SDL_MOUSEBUTTONUP, to); });
+}
+
+void WindowScript::Tap(int frame, engine::Vec2 at, int frames) {
+    At(frame, [this, at] { PushButton(SDL_MOUSEBUTTONDOWN, at); });
+    At(frame + frames, [this, at] { PushButton(SDL_MOUSEBUTTONUP, at); });
 }
 
 void WindowScript::Capture(int frame, const std::string& name) {

@@ -22,8 +22,10 @@ class WindowScript {
     void At(int frame, std::function<void()> action) {
         actions_[frame].push_back(std::move(action));
     }
-    // Press on `from`, move to `to` over `frames` frames, release there.
-    void Drag(int frame, engine::Vec2 from, engine::Vec2 to, int frames);
+    // Press on `from`, move to `to` over `frames` frames, rest there for `holdFrames`, release.
+    void Drag(int frame, engine::Vec2 from, engine::Vec2 to, int frames, int holdFrames = 0);
+    // Press and release on the same spot, `frames` apart.
+    void Tap(int frame, engine::Vec2 at, int frames = 4);
     // At `frame`, reads the window into a PNG in the build tree and keeps it under `name`.
     void Capture(int frame, const std::string& name);
     void QuitAt(int frame);

@@ -10,6 +10,8 @@
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/InputDispatcher.h"
+#include "game/GameManager.h"
+#include "support/TreatmentPlay.h"
 #include "support/World.h"
 
 // The session bus library keeps a buffer of SDL's connection for the life of the process, which
@@ -173,6 +175,48 @@ TEST_F(WindowTest, BackKeysResizingAndClosingReachTheGame) {
     EXPECT_TRUE(
         frontend_test::Near(resized.AtWorld({1600, 540}), frontend_test::FromColor(kGrey), 6));
     EXPECT_TRUE(frontend_test::Near(resized.AtWorld(kPatchAt), frontend_test::FromColor(kRed), 6));
+}
+
+// The game itself in the window: the first tool of stage 1 carried from the tray onto the arm and
+// pumped three times with the mouse, as a player would.
+TEST_F(WindowTest, TheBloodPressureMachineIsCarriedToTheArmAndPumpedWithTheMouse) {
+    testing_support::TreatmentPlay play{world};
+    play.Start(0);
+    GameManager& gm = play.gm();
+    const Node& machine = *gm.bpMachineIdleAnimation->node();
+    const Vec2 tray = machine.position().xy();
+    const Vec2 arm = play.Target("BP-Machine_Collider").position().xy();
+    const Vec2 pump = play.Pump().position().xy();
+    const Vec2 halfway = tray + (arm - tray) * 0.5f;
+    const engine::Rect slot{tray, {80, 80}};
+
+    frontend_test::WindowScript script(world.engine(), kTitle);
+    script.Capture(10, "tray");
+    script.Drag(12, tray, arm, 30, 12);
+    script.Capture(27, "carried");  // halfway along the drag
+    // Presses half a second apart, well outside the pump's lock after a counted press.
+    for (int press = 0; press < 3; ++press) script.Tap(100 + 30 * press, pump);
+    script.Capture(90, "attached");
+    script.QuitAt(260);  // more than a second after the third press
+    ASSERT_EQ(frontend::RunWindow(world.engine(), SmallWindow(), script.PerFrame()), 0);
+
+    const PngImage& before = script.Picture("tray");
+    const PngImage& carried = script.Picture("carried");
+    const PngImage& attached = script.Picture("attached");
+    ASSERT_TRUE(before.loaded() && carried.loaded() && attached.loaded());
+    EXPECT_GT(carried.CountDifferent(before, slot, 24), 100)
+        << "the machine did not leave its place in the tray on screen";
+    EXPECT_GT(carried.CountDifferent(before, {halfway, {80, 80}}, 24), 100)
+        << "the machine is not drawn halfway along the drag";
+
+    const std::string needle = gm.characterToolUse[0]->Find("bpMachine/gauge/NeddleAnimation")->Path();
+    EXPECT_EQ(world.ClipsOn(needle),
+              (std::vector<std::string>{"NeddleAnim1", "NeddleAnim2", "NeddleAnim3"}))
+        << "three mouse presses on the pump, half a second apart, are three counted presses";
+    EXPECT_TRUE(gm.bpMachineUsed);
+    EXPECT_FALSE(gm.characterToolUse[0]->GetChild(0)->activeSelf()) << "the machine has left the arm";
+    EXPECT_GT(attached.CountDifferent(before, {arm, {120, 120}}, 24), 100)
+        << "the machine is not drawn on the arm after the drop";
 }
 
 }  // namespace
