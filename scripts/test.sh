@@ -11,4 +11,5 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
-ctest --preset ci -j "$jobs" --timeout 600
+# Xvfb is installed above, so the window tests must run rather than skip.
+PC_REQUIRE_WINDOW_TESTS=1 ctest --preset ci -j "$jobs" --timeout 600

@@ -62,7 +62,11 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto& display = frontend_test::XvfbDisplay::Shared();
-        if (!display.ready()) GTEST_SKIP() << "window test skipped: " << display.reason();
+        if (!display.ready()) {
+            // The test command installs Xvfb and asks for these tests; elsewhere they may skip.
+            if (std::getenv("PC_REQUIRE_WINDOW_TESTS")) FAIL() << "no display: " << display.reason();
+            GTEST_SKIP() << "window test skipped: " << display.reason();
+        }
         // Reading back the presented frame is exact with the software renderer drawing straight
         // into the window's own framebuffer (no OpenGL probing behind it); sound goes to
         // SDL's null device, so the mixing still runs where the machine has no sound card.
