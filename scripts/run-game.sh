@@ -25,7 +25,7 @@ echo "Its trace and screenshots go to $out"
 # A whole treatment plays itself on the fixed clock, then pictures of it at a few moments.
 "$game" --headless --autoplay --patient 2 --route microscope --data-dir "$out/data" \
   --trace "$out/trace.jsonl" "$@"
-for at in 2 12 30 60; do
+for at in 2 22 60 103; do  # two of them show a stage pop-up
   "$game" --autoplay --patient 2 --route microscope --data-dir "$out/data" \
     --screenshot "$out/frame-${at}s.png" --at "$at" || true
 done
