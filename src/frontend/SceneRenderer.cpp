@@ -18,33 +18,20 @@ using engine::Node;
 
 namespace {
 
-engine::SpriteRef MakeSprite(const char* name, engine::Shape shape, Color fill, Color outline,
-                             float outlineWidth) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = name;
-    engine::SpritePart part;
-    part.shape = shape;
-    part.fill = fill;
-    part.outline = outline;
-    part.outlineWidth = outlineWidth;
-    s->parts.push_back(part);
-    return s;
-}
-
 // A slider's own look: a rounded track, a cheerful fill up to the value and a round handle.
 const engine::SpriteRef& SliderTrack() {
     static const engine::SpriteRef s =
-        MakeSprite("slider-track", engine::Shape::RoundedRect, {0.86f, 0.89f, 0.93f, 1},
+        engine::OneShapeSprite("slider-track", engine::Shape::RoundedRect, {0.86f, 0.89f, 0.93f, 1},
                    {0.55f, 0.60f, 0.70f, 1}, 3.0f);
     return s;
 }
 const engine::SpriteRef& SliderFill() {
-    static const engine::SpriteRef s = MakeSprite("slider-fill", engine::Shape::RoundedRect,
+    static const engine::SpriteRef s = engine::OneShapeSprite("slider-fill", engine::Shape::RoundedRect,
                                                   {0.30f, 0.72f, 0.36f, 1}, {0, 0, 0, 0}, 0.0f);
     return s;
 }
 const engine::SpriteRef& SliderHandle() {
-    static const engine::SpriteRef s = MakeSprite("slider-handle", engine::Shape::Ellipse,
+    static const engine::SpriteRef s = engine::OneShapeSprite("slider-handle", engine::Shape::Ellipse,
                                                   {1, 1, 1, 1}, {0.45f, 0.50f, 0.60f, 1}, 3.0f);
     return s;
 }

@@ -44,31 +44,27 @@ Rgba PngImage::AtWorld(engine::Vec2 world) const {
     return At(x, y);
 }
 
-int PngImage::CountNear(engine::Rect world, Rgba colour, int tolerance) const {
+template <typename Test>
+int PngImage::CountIn(engine::Rect world, Test test) const {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     PixelOf(world.center - world.size * 0.5f, x0, y1);
     PixelOf(world.center + world.size * 0.5f, x1, y0);
     int count = 0;
     for (int y = std::max(0, y0); y <= std::min(height_ - 1, y1); ++y) {
         for (int x = std::max(0, x0); x <= std::min(width_ - 1, x1); ++x) {
-            if (Near(At(x, y), colour, tolerance)) ++count;
+            if (test(x, y)) ++count;
         }
     }
     return count;
 }
 
+int PngImage::CountNear(engine::Rect world, Rgba colour, int tolerance) const {
+    return CountIn(world, [&](int x, int y) { return Near(At(x, y), colour, tolerance); });
+}
+
 int PngImage::CountDifferent(const PngImage& other, engine::Rect world, int tolerance) const {
     if (other.width_ != width_ || other.height_ != height_) return -1;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    PixelOf(world.center - world.size * 0.5f, x0, y1);
-    PixelOf(world.center + world.size * 0.5f, x1, y0);
-    int count = 0;
-    for (int y = std::max(0, y0); y <= std::min(height_ - 1, y1); ++y) {
-        for (int x = std::max(0, x0); x <= std::min(width_ - 1, x1); ++x) {
-            if (!Near(At(x, y), other.At(x, y), tolerance)) ++count;
-        }
-    }
-    return count;
+    return CountIn(world, [&](int x, int y) { return !Near(At(x, y), other.At(x, y), tolerance); });
 }
 
 bool Near(Rgba a, Rgba b, int tolerance) {

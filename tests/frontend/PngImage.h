@@ -31,6 +31,9 @@ class PngImage {
 
   private:
     void PixelOf(engine::Vec2 world, int& x, int& y) const;
+    // Pixels of the world rectangle for which `test(x, y)` holds.
+    template <typename Test>
+    int CountIn(engine::Rect world, Test test) const;
 
     int width_ = 0;
     int height_ = 0;

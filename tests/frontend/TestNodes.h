@@ -21,15 +21,7 @@ inline engine::Node* Place(engine::Node& parent, const std::string& name, engine
 
 inline engine::SpriteRef OneShape(const std::string& name, engine::Shape shape, engine::Color fill,
                                   engine::Color outline = {0, 0, 0, 0}, float outlineWidth = 0.0f) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = name;
-    engine::SpritePart part;
-    part.shape = shape;
-    part.fill = fill;
-    part.outline = outline;
-    part.outlineWidth = outlineWidth;
-    s->parts.push_back(part);
-    return s;
+    return engine::OneShapeSprite(name, shape, fill, outline, outlineWidth);
 }
 
 inline engine::Image* AddImage(engine::Node& node, engine::SpriteRef sprite,

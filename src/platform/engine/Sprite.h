@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -30,5 +31,19 @@ struct Sprite {
 };
 
 using SpriteRef = std::shared_ptr<const Sprite>;
+
+// A sprite of a single primitive filling its unit square.
+inline SpriteRef OneShapeSprite(std::string name, Shape shape, Color fill, Color outline = {0, 0, 0, 0},
+                                float outlineWidth = 0.0f) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    SpritePart part;
+    part.shape = shape;
+    part.fill = fill;
+    part.outline = outline;
+    part.outlineWidth = outlineWidth;
+    s->parts.push_back(part);
+    return s;
+}
 
 }  // namespace engine
