@@ -34,6 +34,19 @@ Node* Node::GetChild(int index) const {
     return children_[static_cast<std::size_t>(index)].get();
 }
 
+Node* Child(const Node* node, int index, std::string_view name) {
+    if (!node) {
+        Fatal("scene asset broken: no node to look up child " + std::to_string(index) + " '" + std::string(name) +
+              "' in");
+    }
+    Node* child = node->GetChild(index);
+    if (child->name() != name) {
+        Fatal("scene asset broken: node '" + node->Path() + "' child " + std::to_string(index) + ": expected '" +
+              std::string(name) + "', found '" + child->name() + "'");
+    }
+    return child;
+}
+
 Node* Node::FindChild(std::string_view name) const {
     for (const auto& c : children_) {
         if (c->name_ == name) return c.get();

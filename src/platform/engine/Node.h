@@ -129,4 +129,10 @@ private:
     Vec2 size_;
 };
 
+// A child-index contract of the scene asset: the child at `index` of `node`, which the asset must
+// have named `name`. A missing node, a missing index or another name stops loudly with the path,
+// the index, the expected name and the name found. The index stays the address; the name only
+// checks it.
+Node* Child(const Node* node, int index, std::string_view name);
+
 }  // namespace engine
