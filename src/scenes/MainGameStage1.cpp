@@ -36,21 +36,17 @@ constexpr Vec2 kPump{1220, 250};
 
 // characters[p]: 0 body, 1 head, 2 eyes, 3 to 5 the effects of the three tools, 6 lip,
 // 7 eyebrows, 8 to 10 the targets of the three tools.
-Node* BuildPatient(Node& parent, int p, GameManager& gm) {
-    Node* c = SceneKit::Group(parent, SceneKit::Entry("characters", p), false);
-    P::AddBody(*c, p);
-    P::AddHead(*c, p);
-    P::AddEyes(*c, p);
-    SceneKit::Add(*c, "bpEffect", P::kUpperArm, {150, 150}, "effect-pressure");
-    SceneKit::Add(*c, "feverEffect", P::kForehead, {240, 56}, "effect-fever");
-    SceneKit::Add(*c, "heartEffect", P::kChest, {110, 100}, "effect-heart");
-    gm.charactersLip[p] = P::AddLip(*c, p, SceneKit::Entry("charactersLip", p));
-    P::AddEyebrows(*c, p);
-    SceneKit::AddTarget(*c, "bpMachineTarget", "BP-Machine_Collider", P::kUpperArm, {150, 110});
-    SceneKit::AddTarget(*c, "thermometerTarget", "Thermometer_Collider", P::kMouth, {120, 90});
-    SceneKit::AddTarget(*c, "sthethoscopeTarget", "Sthethoscope_Collider", P::kChest, {150, 120});
-    return c;
-}
+const P::Layout kPatient{
+    .field = "characters",
+    .parts = {P::Part::Body(), P::Part::Head(), P::Part::Eyes(),
+              P::Part::Effect("bpEffect", P::kUpperArm, {150, 150}, "effect-pressure"),
+              P::Part::Effect("feverEffect", P::kForehead, {240, 56}, "effect-fever"),
+              P::Part::Effect("heartEffect", P::kChest, {110, 100}, "effect-heart"),
+              P::Part::Lip("charactersLip"), P::Part::Eyebrows(),
+              P::Part::Target("bpMachineTarget", "BP-Machine_Collider", P::kUpperArm, {150, 110}),
+              P::Part::Target("thermometerTarget", "Thermometer_Collider", P::kMouth, {120, 90}),
+              P::Part::Target("sthethoscopeTarget", "Sthethoscope_Collider", P::kChest, {150, 120})},
+};
 
 // The gauge's bar stands for the needle: each counted pump raises it, a too-fast pump drops it back.
 void AddNeedleClips(engine::ClipPlayer& needle) {
@@ -108,42 +104,25 @@ Node* BuildToolUse(Node& parent, int p, GameManager& gm) {
 // group waits at the tray, child 1 shows the way while the tool is held.
 Node* BuildHints(Node& parent, int p) {
     Node* h = SceneKit::Group(parent, SceneKit::Entry("scene1charactersToolhandPointers", p), false);
-    Node* bp = SceneKit::Group(*h, "bpMachineHints", false);
-    SceneKit::AddTapHint(*bp, "atTray", kTrayBp);
-    SceneKit::AddWayHint(*bp, "toTarget", kTrayBp, P::kUpperArm);
+    Node* bp = SceneKit::AddToolHints(*h, "bpMachineHints", kTrayBp, P::kUpperArm);
     SceneKit::AddTapHint(*bp, "pressThePump", kPump, false);
-    Node* th = SceneKit::Group(*h, "thermometerHints", false);
-    SceneKit::AddTapHint(*th, "atTray", kTrayThermometer);
-    SceneKit::AddWayHint(*th, "toTarget", kTrayThermometer, P::kMouth);
-    Node* st = SceneKit::Group(*h, "sthethoscopeHints", false);
-    SceneKit::AddTapHint(*st, "atTray", kTrayStethoscope);
-    SceneKit::AddWayHint(*st, "toTarget", kTrayStethoscope, P::kChest);
+    SceneKit::AddToolHints(*h, "thermometerHints", kTrayThermometer, P::kMouth);
+    SceneKit::AddToolHints(*h, "sthethoscopeHints", kTrayStethoscope, P::kChest);
     return h;
 }
 
 void BuildTray(Node& scene1, GameManager& gm) {
     Node* tray = SceneKit::Group(scene1, "tray");
     SceneKit::Add(*tray, "board", {1640, 420}, {240, 720}, "tray");
-
     Node* bp = SceneKit::AddToolIcon(*tray, "bpMachineIdleAnimation", "BP-Machine_Idle", kTrayBp, "tool-bp-machine");
-    auto& bpClips = SceneKit::Player(*bp);
-    ClipLibrary::AddPerPatient(bpClips, "BP-MachineAttachAnim", ClipLibrary::FadeOut("attach"));
-    ClipLibrary::AddPerPatient(bpClips, "BP-MachineDeAttachAnim", ClipLibrary::ReturnTo("detach", SceneKit::Local(*bp)));
-    gm.bpMachineIdleAnimation = &bpClips;
-
+    gm.bpMachineIdleAnimation = &SceneKit::AddAttachClipsPerPatient(*bp, "BP-MachineAttachAnim", "BP-MachineDeAttachAnim");
     Node* th = SceneKit::AddToolIcon(*tray, "thermometerIdleAnimation", "Thermometer_Idle", kTrayThermometer,
                                      "tool-thermometer");
-    auto& thClips = SceneKit::Player(*th);
-    ClipLibrary::AddPerPatient(thClips, "ThermometerAttachAnim", ClipLibrary::FadeOut("attach"));
-    ClipLibrary::AddPerPatient(thClips, "ThermometerDeAttachAnim", ClipLibrary::ReturnTo("detach", SceneKit::Local(*th)));
-    gm.thermometerIdleAnimation = &thClips;
-
+    gm.thermometerIdleAnimation =
+        &SceneKit::AddAttachClipsPerPatient(*th, "ThermometerAttachAnim", "ThermometerDeAttachAnim");
     Node* st = SceneKit::AddToolIcon(*tray, "sthethoscopeIdleAnimation", "Sthethoscope_Idle", kTrayStethoscope,
                                      "tool-stethoscope");
-    auto& stClips = SceneKit::Player(*st);
-    stClips.AddClip(ClipLibrary::FadeOut("SthethocopeAttachAnim"));
-    stClips.AddClip(ClipLibrary::ReturnTo("SthethocopeDeAttachAnim", SceneKit::Local(*st)));
-    gm.sthethoscopeIdleAnimation = &stClips;
+    gm.sthethoscopeIdleAnimation = &SceneKit::AddAttachClips(*st, "SthethocopeAttachAnim", "SthethocopeDeAttachAnim");
 }
 
 void BuildMonitor(Node& scene1, GameManager& gm) {
@@ -167,18 +146,15 @@ void BuildMonitor(Node& scene1, GameManager& gm) {
     gm.slowDown = slow;
 }
 
-// A burst at the target that marks the moment a tool clicks into place; it rests invisible.
-engine::ClipPlayer& AddBurst(Node& scene1, const std::string& name, Vec2 at) {
-    Node* burst = SceneKit::Add(scene1, name, at, {220, 220}, "attach-pop");
-    burst->GetComponent<engine::Image>()->SetAlpha(0);
-    return SceneKit::Player(*burst);
-}
-
 }  // namespace
 
 void BuildStage1(Node& scene1, GameManager& gm) {
     Node* patients = SceneKit::Group(scene1, "patients");
-    for (int p = 0; p < 7; ++p) gm.characters[p] = BuildPatient(*patients, p, gm);
+    for (int p = 0; p < 7; ++p) {
+        const P::Built patient = P::Build(*patients, p, kPatient);
+        gm.characters[p] = patient.patient;
+        gm.charactersLip[p] = patient.lip;
+    }
     BuildTray(scene1, gm);
     Node* toolUse = SceneKit::Group(scene1, "toolUse");
     for (int p = 0; p < 7; ++p) gm.characterToolUse[p] = BuildToolUse(*toolUse, p, gm);
@@ -186,10 +162,11 @@ void BuildStage1(Node& scene1, GameManager& gm) {
     for (int p = 0; p < 7; ++p) gm.scene1charactersToolhandPointers[p] = BuildHints(*hints, p);
     BuildMonitor(scene1, gm);
 
-    auto& bpUse = AddBurst(scene1, "bpMachineUseAnimation", P::kUpperArm);
+    // Bursts at the targets that mark the moment a tool clicks into place.
+    auto& bpUse = SceneKit::AddBurst(scene1, "bpMachineUseAnimation", P::kUpperArm, {220, 220});
     bpUse.AddClip(ClipLibrary::Flash("BP-MachineAttachAnim"));
     gm.bpMachineUseAnimation = &bpUse;
-    auto& thUse = AddBurst(scene1, "thermometerUseAnimation", P::kMouth);
+    auto& thUse = SceneKit::AddBurst(scene1, "thermometerUseAnimation", P::kMouth, {220, 220});
     thUse.AddClip(ClipLibrary::Flash("ThermometerUseAnim"));
     thUse.AddClip(ClipLibrary::Flash("ThermometerDisableAnim"));
     gm.thermometerUseAnimation = &thUse;

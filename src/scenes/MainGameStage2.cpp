@@ -8,11 +8,9 @@
 // the bottom of the tray, so neither passes the other's target.
 #include "game/GameManager.h"
 #include "game/tools/stage2/OxygenMask.h"
-#include "platform/engine/Image.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/MainGameStages.h"
 #include "scenes/PatientAsset.h"
-#include "scenes/PlayOnEnable.h"
 #include "scenes/SceneKit.h"
 
 namespace scenes {
@@ -20,7 +18,6 @@ namespace {
 
 using engine::Node;
 using engine::Vec2;
-using engine::Vec3;
 using P = PatientAsset;
 
 constexpr Vec2 kTrayMask{1640, 800};
@@ -30,19 +27,15 @@ constexpr Vec2 kMedicineTarget{740, 600};
 
 // scene2Characters[p]: 0 body, 1 head, 2 oxygen effect, 3 medicine effect, 4 eyes, 5 eyebrows,
 // 6 lip, 7 and 8 the targets of the mask and the medicine.
-Node* BuildPatient(Node& parent, int p, GameManager& gm) {
-    Node* c = SceneKit::Group(parent, SceneKit::Entry("scene2Characters", p), false);
-    P::AddBody(*c, p);
-    P::AddHead(*c, p);
-    SceneKit::Add(*c, "breathEffect", {850, 690}, {130, 90}, "effect-breath");
-    SceneKit::Add(*c, "tummyEffect", {740, 220}, {170, 170}, "effect-tummy");
-    P::AddEyes(*c, p);
-    P::AddEyebrows(*c, p);
-    gm.scene2CharactersLip[p] = P::AddLip(*c, p, SceneKit::Entry("scene2CharactersLip", p));
-    SceneKit::AddTarget(*c, "oxygenMaskTarget", "OxygenMask_Collider", kMaskTarget, {140, 50});
-    SceneKit::AddTarget(*c, "medicineTarget", "Medicine_Collider", kMedicineTarget, {110, 50});
-    return c;
-}
+const P::Layout kPatient{
+    .field = "scene2Characters",
+    .parts = {P::Part::Body(), P::Part::Head(),
+              P::Part::Effect("breathEffect", {850, 690}, {130, 90}, "effect-breath"),
+              P::Part::Effect("tummyEffect", {740, 220}, {170, 170}, "effect-tummy"),
+              P::Part::Eyes(), P::Part::Eyebrows(), P::Part::Lip("scene2CharactersLip"),
+              P::Part::Target("oxygenMaskTarget", "OxygenMask_Collider", kMaskTarget, {140, 50}),
+              P::Part::Target("medicineTarget", "Medicine_Collider", kMedicineTarget, {110, 50})},
+};
 
 // scene2CharacterToolUse[p]: 0 mask on the face (0/0 the oxygen flow), 1 its highlight,
 // 2 the tablet on the tongue, 3 the medicine's highlight.
@@ -51,8 +44,7 @@ Node* BuildToolUse(Node& parent, int p) {
     Node* mask = SceneKit::Add(*u, "oxygenMask", {740, 660}, {240, 170}, "oxygen-mask-on", false);
     mask->AddComponent<OxygenMask>();
     Node* flow = SceneKit::Add(*mask, "oxygenFlow", {880, 720}, {120, 120}, "oxygen-flow");
-    SceneKit::Player(*flow).AddClip(ClipLibrary::Pulse("OxygenFlowAnim", 0.9f, true), true);
-    flow->AddComponent<PlayOnEnable>();
+    SceneKit::PlayWhenShown(*flow, ClipLibrary::Pulse("OxygenFlowAnim", 0.9f, true));
     SceneKit::AddHighlight(*u, "oxygenMaskHighlight", kMaskTarget, {220, 120}, "oxygen-mask");
     SceneKit::Add(*u, "medicineOnTongue", {740, 612}, {60, 30}, "tablet-in-mouth", false);
     SceneKit::AddHighlight(*u, "medicineHighlight", kMedicineTarget, {170, 110}, "medicine");
@@ -63,9 +55,7 @@ Node* BuildToolUse(Node& parent, int p) {
 // it); its hints appear only while the medicine is held.
 Node* BuildHints(Node& parent, int p) {
     Node* h = SceneKit::Group(parent, SceneKit::Entry("scene2CharactersToolHandPointers", p), false);
-    Node* mask = SceneKit::Group(*h, "oxygenMaskHints", false);
-    SceneKit::AddTapHint(*mask, "atTray", kTrayMask);
-    SceneKit::AddWayHint(*mask, "toTarget", kTrayMask, kMaskTarget);
+    SceneKit::AddToolHints(*h, "oxygenMaskHints", kTrayMask, kMaskTarget);
     Node* medicine = SceneKit::Group(*h, "medicineHints");
     SceneKit::AddTapHint(*medicine, "atTray", kTrayMedicine, false);
     SceneKit::AddWayHint(*medicine, "toTarget", kTrayMedicine, kMedicineTarget);
@@ -77,11 +67,8 @@ void BuildTray(Node& scene2, GameManager& gm) {
     SceneKit::Add(*tray, "board", {1640, 635}, {240, 560}, "tray");
 
     Node* mask = SceneKit::AddToolIcon(*tray, "oxygenMaskIdleAnimation", "OxygenMask_Idle", kTrayMask, "tool-oxygen-mask");
-    auto& maskClips = SceneKit::Player(*mask);
-    ClipLibrary::AddPerPatient(maskClips, "OxygenMaskIdleAttachAnim", ClipLibrary::FadeOut("attach"));
-    ClipLibrary::AddPerPatient(maskClips, "OxygenMaskIdleDeAttachAnim",
-                               ClipLibrary::ReturnTo("detach", SceneKit::Local(*mask)));
-    gm.oxygenMaskIdleAnimation = &maskClips;
+    gm.oxygenMaskIdleAnimation =
+        &SceneKit::AddAttachClipsPerPatient(*mask, "OxygenMaskIdleAttachAnim", "OxygenMaskIdleDeAttachAnim");
 
     Node* medicine = SceneKit::AddToolIcon(*tray, "medicineIdleAnimation", "Medicine_Idle", kTrayMedicine, "tool-medicine");
     auto& medicineClips = SceneKit::Player(*medicine);
@@ -98,16 +85,18 @@ void BuildTray(Node& scene2, GameManager& gm) {
 
 void BuildStage2(Node& scene2, GameManager& gm) {
     Node* patients = SceneKit::Group(scene2, "patients");
-    for (int p = 0; p < 7; ++p) gm.scene2Characters[p] = BuildPatient(*patients, p, gm);
+    for (int p = 0; p < 7; ++p) {
+        const P::Built patient = P::Build(*patients, p, kPatient);
+        gm.scene2Characters[p] = patient.patient;
+        gm.scene2CharactersLip[p] = patient.lip;
+    }
     BuildTray(scene2, gm);
     Node* toolUse = SceneKit::Group(scene2, "toolUse");
     for (int p = 0; p < 7; ++p) gm.scene2CharacterToolUse[p] = BuildToolUse(*toolUse, p);
     Node* hints = SceneKit::Group(scene2, "handPointers");
     for (int p = 0; p < 7; ++p) gm.scene2CharactersToolHandPointers[p] = BuildHints(*hints, p);
 
-    Node* burst = SceneKit::Add(scene2, "oxygenMaskUseAnimation", kMaskTarget, {240, 240}, "attach-pop");
-    burst->GetComponent<engine::Image>()->SetAlpha(0);
-    auto& use = SceneKit::Player(*burst);
+    auto& use = SceneKit::AddBurst(scene2, "oxygenMaskUseAnimation", kMaskTarget, {240, 240});
     use.AddClip(ClipLibrary::Flash("OxygenMaskAttachAnim"));
     gm.oxygenMaskUseAnimation = &use;
 }

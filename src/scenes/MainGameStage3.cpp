@@ -10,12 +10,9 @@
 // end into the bag.
 #include "game/GameManager.h"
 #include "game/tools/stage3/DripBottle.h"
-#include "game/tools/stage3/HandSqueeze.h"
 #include "game/tools/stage3/HandTight.h"
-#include "game/tools/stage3/Viens.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
-#include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/MainGameStages.h"
 #include "scenes/PatientAsset.h"
@@ -100,10 +97,8 @@ void BuildTray(Node& scene3, GameManager& gm) {
 
     Node* tourniquet = SceneKit::AddToolIcon(*tray, "handTightIdleAnimation", "HandTight_Idle", kTrayTourniquet,
                                              "tool-tourniquet");
-    auto& tClips = SceneKit::Player(*tourniquet);
-    tClips.AddClip(ClipLibrary::FadeOut("Character1HandTightAttachAnim"));
-    tClips.AddClip(ClipLibrary::ReturnTo("Character1HandTightDeAttachAnim", SceneKit::Local(*tourniquet)));
-    gm.handTightIdleAnimation = &tClips;
+    gm.handTightIdleAnimation =
+        &SceneKit::AddAttachClips(*tourniquet, "Character1HandTightAttachAnim", "Character1HandTightDeAttachAnim");
 
     Node* wipe = SceneKit::AddToolIcon(*tray, "wipeIdleAnimation", "Wipe_Idle", kTrayWipe, "tool-wipe");
     auto& wClips = SceneKit::Player(*wipe);
@@ -111,10 +106,7 @@ void BuildTray(Node& scene3, GameManager& gm) {
     gm.wipeIdleAnimation = &wClips;
 
     Node* drip = SceneKit::AddToolIcon(*tray, "dripIdleAnimation", "Drip_Idle", kTrayDrip, "tool-drip");
-    auto& dClips = SceneKit::Player(*drip);
-    dClips.AddClip(ClipLibrary::FadeOut("Character1DripAttachAnim"));
-    dClips.AddClip(ClipLibrary::ReturnTo("Character1DripDeAttachAnim", SceneKit::Local(*drip)));
-    gm.dripIdleAnimation = &dClips;
+    gm.dripIdleAnimation = &SceneKit::AddAttachClips(*drip, "Character1DripAttachAnim", "Character1DripDeAttachAnim");
 
     Node* bottle = SceneKit::AddToolIcon(*tray, "dripBottleIdleAnimation", "DripBottle_Idle", kTrayBottle,
                                          "tool-drip-bottle");
@@ -123,39 +115,18 @@ void BuildTray(Node& scene3, GameManager& gm) {
     gm.dripBottleIdleAnimation = &bClips;
 }
 
-// The arm's squeeze control (child 6) closes the hand in the frames "arm0-1" to "arm0-3" and
-// shows the vein control (child 7).
-void AddSqueezeAndVeins(Node& arm) {
-    Node* squeeze = arm.GetChild(6);
-    auto* fist = squeeze->AddComponent<HandSqueeze>();
-    fist->hand = &arm;
-    for (int frame = 0; frame < 4; ++frame) fist->handImages.push_back(ArtCatalogue::Get("arm0-" + std::to_string(frame)));
-    squeeze->GetComponent<engine::Button>()->AddListener([fist] { fist->HandForward(); });
-    Node* veinControl = arm.GetChild(7);
-    auto* veins = veinControl->AddComponent<Viens>();
-    veinControl->GetComponent<engine::Button>()->AddListener([veins] { veins->ShowViens(); });
-}
-
 // H = scene3CharactersToolUseHandPointers: 0 tourniquet (2: tap it), 1 squeeze the hand,
 // 2 tap the veins, 3 wipe, 4 drip (4/1 also points at the drip-removal control),
 // 5 blood bottle (5/2: the filled bottle into the bag).
 Node* BuildHints(Node& scene3) {
     Node* h = SceneKit::Group(scene3, "scene3CharactersToolUseHandPointers", false);
-    Node* tourniquet = SceneKit::Group(*h, "handTightHints", false);
-    SceneKit::AddTapHint(*tourniquet, "atTray", kTrayTourniquet);
-    SceneKit::AddWayHint(*tourniquet, "toTarget", kTrayTourniquet, P::kUpperArmClose);
+    Node* tourniquet = SceneKit::AddToolHints(*h, "handTightHints", kTrayTourniquet, P::kUpperArmClose);
     SceneKit::AddTapHint(*tourniquet, "tapTheTourniquet", P::kUpperArmClose, false);
     SceneKit::AddTapHint(*h, "squeezeHint", P::kHand, false);
     SceneKit::AddTapHint(*h, "veinsHint", P::kVeins, false);
-    Node* wipe = SceneKit::Group(*h, "wipeHints", false);
-    SceneKit::AddTapHint(*wipe, "atTray", kTrayWipe);
-    SceneKit::AddWayHint(*wipe, "toTarget", kTrayWipe, P::kElbow);
-    Node* drip = SceneKit::Group(*h, "dripHints", false);
-    SceneKit::AddTapHint(*drip, "atTray", kTrayDrip);
-    SceneKit::AddWayHint(*drip, "toTarget", kTrayDrip, P::kVein);
-    Node* bottle = SceneKit::Group(*h, "dripBottleHints", false);
-    SceneKit::AddTapHint(*bottle, "atTray", kTrayBottle);
-    SceneKit::AddWayHint(*bottle, "toTarget", kTrayBottle, kBottleOnStand);
+    SceneKit::AddToolHints(*h, "wipeHints", kTrayWipe, P::kElbow);
+    SceneKit::AddToolHints(*h, "dripHints", kTrayDrip, P::kVein);
+    Node* bottle = SceneKit::AddToolHints(*h, "dripBottleHints", kTrayBottle, kBottleOnStand);
     SceneKit::AddWayHint(*bottle, "filledToBag", kTrayFilled, kBag);
     return h;
 }
@@ -168,8 +139,8 @@ void BuildStage3(Node& scene3, GameManager& gm) {
     SceneKit::Add(scene3, "dripStand", {1200, 690}, {40, 720}, "drip-stand");
 
     Node* hands = SceneKit::Group(scene3, "hands");
-    gm.scene3CharactersHand = {P::AddArm(*hands, 0, SceneKit::Entry("scene3CharactersHand", 0), false, false)};
-    AddSqueezeAndVeins(*gm.scene3CharactersHand[0]);
+    // Both arm controls wait for the tourniquet.
+    gm.scene3CharactersHand = {P::Build(*hands, 0, {.field = "scene3CharactersHand", .arm = P::ArmControls{}}).patient};
     Node* toolUse = SceneKit::Group(scene3, "toolUse");
     gm.scene3CharactersToolsUse = {BuildToolUse(*toolUse, gm)};
 

@@ -68,10 +68,7 @@ void BuildTray(Node& scene4, GameManager& gm) {
     SceneKit::Add(*tray, "syringMat", kTraySyringe, {200, 200}, "tray");
     Node* syringe = SceneKit::AddToolIcon(*tray, "syringIdleAnimation", "Syring_Idle", kTraySyringe, "tool-syringe");
     SceneKit::Add(*syringe, "bloodInTraySyringe", kTraySyringe, {26, 60}, "blood-in-syringe");
-    auto& sClips = SceneKit::Player(*syringe);
-    sClips.AddClip(ClipLibrary::FadeOut("SyringIdleAttachAnim"));
-    sClips.AddClip(ClipLibrary::ReturnTo("SyringIdleDeAttachAnim", SceneKit::Local(*syringe)));
-    gm.syringIdleAnimation = &sClips;
+    gm.syringIdleAnimation = &SceneKit::AddAttachClips(*syringe, "SyringIdleAttachAnim", "SyringIdleDeAttachAnim");
 
     SceneKit::Add(*tray, "plateMat", kTrayPlate, {220, 170}, "tray");
     Node* plate = SceneKit::AddToolIcon(*tray, "plateIdleAnimation", "Plate_Idle", kTrayPlate, "tool-plate");
@@ -90,9 +87,7 @@ void BuildTray(Node& scene4, GameManager& gm) {
 // Scene4HandPointers: 0 the syringe (0/2 push the handle), 1 the plate into the microscope.
 Node* BuildHints(Node& scene4) {
     Node* h = SceneKit::Group(scene4, "Scene4HandPointers", false);
-    Node* syringe = SceneKit::Group(*h, "syringHints", false);
-    SceneKit::AddTapHint(*syringe, "atTray", kTraySyringe);
-    SceneKit::AddWayHint(*syringe, "toTarget", kTraySyringe, kSyringeTarget);
+    Node* syringe = SceneKit::AddToolHints(*h, "syringHints", kTraySyringe, kSyringeTarget);
     SceneKit::AddTapHint(*syringe, "pushTheHandle", kHandle, false);
     SceneKit::AddWayHint(*h, "plateHint", kTrayPlate, kMicroscopeSlot);
     return h;

@@ -14,18 +14,13 @@
 // filled one, narrow, leaves it sideways for the hand; cotton and bandage rise from the tray.
 #include "game/GameManager.h"
 #include "game/ToolDraging.h"
-#include "game/tools/stage3/HandSqueeze.h"
-#include "game/tools/stage3/Viens.h"
 #include "game/tools/stage6/Injection.h"
-#include "platform/engine/Button.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Slider.h"
-#include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/MainGameStages.h"
 #include "scenes/PatientAsset.h"
-#include "scenes/PlayOnEnable.h"
 #include "scenes/SceneKit.h"
 
 namespace scenes {
@@ -45,38 +40,17 @@ constexpr Vec2 kPlunger{400, 960};
 // Where the injection rests on the hand: just clear of the hand's target.
 const Vec2 kOnHand{P::kInjectionSpot.x, P::kInjectionSpot.y + 135};
 
-// A tool settles where it is applied, without changing size: a clip that scaled it at its
-// target would take its collider out of the target and back in, which counts as a new contact.
-engine::ClipRef SettleAt(const std::string& name, const Node& tool, Vec2 at) {
-    return ClipLibrary::Builder(name, 0.25f)
-        .Track(engine::ClipProperty::Position, {{0, SceneKit::LocalOf(tool, at)}})
-        .Build();
-}
-
-// The squeeze control (hand/6) and the vein control (hand/7) of the arm, as in stage 3.
-void WireArmControls(Node& hand, int v) {
-    Node* squeeze = hand.GetChild(6);
-    auto* handSqueeze = squeeze->AddComponent<HandSqueeze>();
-    handSqueeze->hand = &hand;
-    for (int frame = 0; frame < 4; ++frame) {
-        handSqueeze->handImages.push_back(ArtCatalogue::Get("arm" + std::to_string(v) + "-" + std::to_string(frame)));
-    }
-    squeeze->GetComponent<engine::Button>()->AddListener([handSqueeze] { handSqueeze->HandForward(); });
-    Node* veins = hand.GetChild(7);
-    auto* viens = veins->AddComponent<Viens>();
-    veins->GetComponent<engine::Button>()->AddListener([viens] { viens->ShowViens(); });
-}
-
-Node* BuildHand(Node& parent, int v) {
-    Node* hand = P::AddArm(parent, v, SceneKit::Entry("scene6CharacterHands", v), v == 0, v != 0);
-    WireArmControls(*hand, v);
-    Node* sparkle = SceneKit::Add(*hand, "bandageSparkle", P::kInjectionSpot + Vec2{0, 70}, {90, 90}, "sparkle");  // 8
-    SceneKit::Player(*sparkle).AddClip(ClipLibrary::Pulse("SparkleAnim", 0.7f, true), true);
-    sparkle->AddComponent<PlayOnEnable>();
-    SceneKit::AddTarget(*hand, "injectionHandTarget", "InjectionHand_Collider", P::kInjectionSpot, {100, 80});  // 9
-    SceneKit::AddTarget(*hand, "cottonTarget", "Cotton_Collider", P::kInjectionSpot, {80, 70});                // 10
-    SceneKit::AddTarget(*hand, "bandageTarget", "Bandage_Collider", P::kInjectionSpot, {120, 90});             // 11
-    return hand;
+// The hand of variant v, its children as above.
+P::Layout HandLayout(int v) {
+    return {
+        .field = "scene6CharacterHands",
+        .arm = P::ArmControls{.squeezeOn = v == 0, .veinControlOn = v != 0},
+        .parts = {P::Part::Effect("bandageSparkle", P::kInjectionSpot + Vec2{0, 70}, {90, 90}, "sparkle")  // 8
+                      .Pulsing("SparkleAnim", 0.7f),
+                  P::Part::Target("injectionHandTarget", "InjectionHand_Collider", P::kInjectionSpot, {100, 80}),  // 9
+                  P::Part::Target("cottonTarget", "Cotton_Collider", P::kInjectionSpot, {80, 70}),                // 10
+                  P::Part::Target("bandageTarget", "Bandage_Collider", P::kInjectionSpot, {120, 90})},            // 11
+    };
 }
 
 // scene6CharacterToolsUse[v]: 0 plunger injection, 1 its highlight at the bottle, 2 cotton mark
@@ -98,7 +72,7 @@ Node* BuildToolUse(Node& parent, int v, GameManager& gm) {
     use.AddClip(ClipLibrary::Pop("InjectionUseAttachAnim"));
     use.AddClip(ClipLibrary::Pulse("InjectionFilledAttachAnim", 0.5f));
     for (const char* name : {"Character2InjectionFilledOnHand", "Character4InjectionAttachAnim", "InjectionFilledOnHandAnim"}) {
-        use.AddClip(SettleAt(name, *injection, kOnHand));
+        use.AddClip(SceneKit::SettleAt(name, *injection, kOnHand));
     }
     gm.injectionUseAnimation[v] = &use;
 
@@ -138,52 +112,34 @@ void BuildTray(Node& scene6, GameManager& gm) {
     Node* bandage = SceneKit::AddToolIcon(*tray, "bandageIdleAnimation", "Bandage_Idle", kTrayBandage, "tool-bandage");
     auto& b = SceneKit::Player(*bandage);
     for (const char* name : {"Bandage1Anim", "Bandage2Anim", "Bandage3Anim"}) {
-        b.AddClip(SettleAt(name, *bandage, P::kInjectionSpot));
+        b.AddClip(SceneKit::SettleAt(name, *bandage, P::kInjectionSpot));
     }
     gm.bandageIdleAnimation = &b;
 
     gm.injectionIdleOnTray = SceneKit::Add(*tray, "injectionIdleOnTray", kTrayInjection, {170, 170});
 }
 
-// A hint whose clip player also carries the variant clips named for patients 1 and 4.
-Node* AddVariantTap(Node& parent, const std::string& name, Vec2 at, std::initializer_list<const char*> clips, bool active) {
-    Node* n = SceneKit::AddTapHint(parent, name, at, active);
-    auto& player = SceneKit::Player(*n);
-    for (const char* clip : clips) player.AddClip(ClipLibrary::Renamed(player.defaultClip(), clip));
-    return n;
-}
-Node* AddVariantWay(Node& parent, const std::string& name, Vec2 from, Vec2 to, std::initializer_list<const char*> clips) {
-    Node* n = SceneKit::AddWayHint(parent, name, from, to);
-    auto& player = SceneKit::Player(*n);
-    for (const char* clip : clips) player.AddClip(ClipLibrary::Renamed(player.defaultClip(), clip));
-    return n;
-}
-
 // scene6HandPointers: 0 squeeze, 1 vein taps, 2 injection (0 take it, 1 the way to the hand),
-// 3 cotton, 4 bandage, 5 plunger (0 push up to fill, 1 pull down to empty).
+// 3 cotton, 4 bandage, 5 plunger (0 push up to fill, 1 pull down to empty). Some hands also carry
+// their clip under the other names the steps play it by (for patients 1 and 4, for each unfill).
 Node* BuildHints(Node& scene6) {
     Node* h = SceneKit::Group(scene6, "scene6HandPointers");
     SceneKit::AddTapHint(*h, "squeezeHint", P::kHand, false);
     Node* veins = SceneKit::Group(*h, "veinsHints", false);
-    AddVariantTap(*veins, "tapTheVeins", P::kVeins, {"ViensHandPointerCharacter2Anim", "ViensHandPointerCharacter5Anim"},
-                  true);
+    SceneKit::AlsoAs(SceneKit::AddTapHint(*veins, "tapTheVeins", P::kVeins),
+                     {"ViensHandPointerCharacter2Anim", "ViensHandPointerCharacter5Anim"});
     Node* injection = SceneKit::Group(*h, "injectionHints", false);
     SceneKit::AddTapHint(*injection, "takeTheInjection", kTrayInjection);
-    AddVariantWay(*injection, "toTheHand", kPlunger, P::kInjectionSpot,
-                  {"InjectionHandPointer2Character2Anim", "InjectionHandPointer2Character5Anim"});
-    Node* cotton = SceneKit::Group(*h, "cottonHints", false);
-    SceneKit::AddTapHint(*cotton, "atTray", kTrayCotton);
-    AddVariantWay(*cotton, "toTarget", kTrayCotton, P::kInjectionSpot,
-                  {"CottonHandPointer2Character2Anim", "CottonHandPointer2Character5Anim"});
-    Node* bandage = SceneKit::Group(*h, "bandageHints", false);
-    SceneKit::AddTapHint(*bandage, "atTray", kTrayBandage);
-    AddVariantWay(*bandage, "toTarget", kTrayBandage, P::kInjectionSpot,
-                  {"BandageHandPointer2Character2Anim", "BandageHandPointer2Character5Anim"});
+    SceneKit::AlsoAs(SceneKit::AddWayHint(*injection, "toTheHand", kPlunger, P::kInjectionSpot),
+                     {"InjectionHandPointer2Character2Anim", "InjectionHandPointer2Character5Anim"});
+    SceneKit::AddToolHints(*h, "cottonHints", kTrayCotton, P::kInjectionSpot,
+                           {"CottonHandPointer2Character2Anim", "CottonHandPointer2Character5Anim"});
+    SceneKit::AddToolHints(*h, "bandageHints", kTrayBandage, P::kInjectionSpot,
+                           {"BandageHandPointer2Character2Anim", "BandageHandPointer2Character5Anim"});
     Node* plunger = SceneKit::Group(*h, "plungerHints", false);
-    Node* push = SceneKit::AddWayHint(*plunger, "pushUp", kPlunger - Vec2{0, 80}, kPlunger + Vec2{0, 60}, true);
-    (void)push;
-    AddVariantWay(*plunger, "pullDown", kOnHand + Vec2{0, 60}, kOnHand - Vec2{0, 80},
-                  {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"});
+    SceneKit::AddWayHint(*plunger, "pushUp", kPlunger - Vec2{0, 80}, kPlunger + Vec2{0, 60}, true);
+    SceneKit::AlsoAs(SceneKit::AddWayHint(*plunger, "pullDown", kOnHand + Vec2{0, 60}, kOnHand - Vec2{0, 80}),
+                     {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"});
     return h;
 }
 
@@ -193,7 +149,7 @@ void BuildStage6(Node& scene6, GameManager& gm) {
     Node* patients = SceneKit::Group(scene6, "patients");
     for (int p = 0; p < 7; ++p) gm.scene6Characters[p] = P::AddFigure(*patients, p, SceneKit::Entry("scene6Characters", p));
     Node* hands = SceneKit::Group(scene6, "hands");
-    for (int v = 0; v < 3; ++v) gm.scene6CharacterHands[v] = BuildHand(*hands, v);
+    for (int v = 0; v < 3; ++v) gm.scene6CharacterHands[v] = P::Build(*hands, v, HandLayout(v)).patient;
     Node* toolUse = SceneKit::Group(scene6, "toolUse");
     for (int v = 0; v < 3; ++v) gm.scene6CharacterToolsUse[v] = BuildToolUse(*toolUse, v, gm);
 

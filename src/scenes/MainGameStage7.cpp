@@ -41,13 +41,6 @@ constexpr const char* kTubeNames[3] = {"O", "B", "A"};
 constexpr Vec2 kRestAboveTube{0, 180};
 constexpr Vec2 kDropButton{0, 95};  // from the drop injection's centre
 
-// The drop injection settles over the tube it reached, without changing size.
-engine::ClipRef SettleOver(const std::string& name, const Node& injection, Vec2 tube) {
-    return ClipLibrary::Builder(name, 0.25f)
-        .Track(engine::ClipProperty::Position, {{0, SceneKit::LocalOf(injection, tube + kRestAboveTube)}})
-        .Build();
-}
-
 void BuildTubes(Node& scene7, GameManager& gm) {
     Node* stand = SceneKit::Add(scene7, "tripleStandWithTestTube", {1350, 560}, {800, 320}, "triple-stand", false);
     for (int k = 0; k < 3; ++k) {
@@ -74,7 +67,8 @@ void BuildDropInjection(Node& scene7, GameManager& gm) {
     auto& clips = SceneKit::Player(*injection);
     for (int k = 0; k < 3; ++k) {
         const std::string tube = kTubeNames[k];
-        clips.AddClip(SettleOver("InjectionWithButtonAttachTestTube" + tube + "Anim", *injection, kTubes[k]));
+        clips.AddClip(SceneKit::SettleAt("InjectionWithButtonAttachTestTube" + tube + "Anim", *injection,
+                                         kTubes[k] + kRestAboveTube));
         clips.AddClip(ClipLibrary::ReturnTo("InjectionWithButtonDeAttachTestTube" + tube + "Anim", home));
     }
     auto* dropper = injection->AddComponent<InjectionWithButton>();

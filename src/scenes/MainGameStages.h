@@ -2,7 +2,6 @@
 
 #include "game/GameManager.h"
 #include "platform/engine/Node.h"
-#include "scenes/MainGameScene.h"
 
 namespace scenes {
 

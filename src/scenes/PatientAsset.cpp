@@ -1,7 +1,9 @@
 #include "scenes/PatientAsset.h"
 
+#include "game/tools/stage3/HandSqueeze.h"
+#include "game/tools/stage3/Viens.h"
 #include "platform/engine/Button.h"
-#include "platform/engine/Image.h"
+#include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 
@@ -10,17 +12,13 @@ namespace scenes {
 using engine::Node;
 
 namespace {
+
+using Kind = PatientAsset::Part::Kind;
+
 std::string Art(int p, const char* part) { return "patient" + std::to_string(p) + "-" + part; }
-}  // namespace
 
-Node* PatientAsset::AddBody(Node& parent, int p) { return SceneKit::Add(parent, "body", kBody, {640, 440}, Art(p, "body")); }
-
-Node* PatientAsset::AddHead(Node& parent, int p) { return SceneKit::Add(parent, "head", kHead, {340, 360}, Art(p, "head")); }
-
-Node* PatientAsset::AddEyes(Node& parent, int p) { return SceneKit::Add(parent, "eyes", kEyes, {190, 55}, Art(p, "eyes")); }
-
-Node* PatientAsset::AddEyebrows(Node& parent, int p) {
-    Node* brows = SceneKit::Add(parent, "eyebrows", kBrows, {210, 30}, Art(p, "eyebrows"));
+Node* AddEyebrows(Node& parent, int p) {
+    Node* brows = SceneKit::Add(parent, "eyebrows", PatientAsset::kBrows, {210, 30}, Art(p, "eyebrows"));
     const engine::Vec3 at = SceneKit::Local(*brows);
     SceneKit::Player(*brows).AddClip(ClipLibrary::Builder("CharactersEyeBrowAnim", 0.6f)
                                          .Track(engine::ClipProperty::Position,
@@ -29,26 +27,61 @@ Node* PatientAsset::AddEyebrows(Node& parent, int p) {
     return brows;
 }
 
-Node* PatientAsset::AddLip(Node& parent, int p, const std::string& name) {
-    return SceneKit::Add(parent, name, kMouth, {110, 48}, Art(p, "lip0"));
-}
-
-Node* PatientAsset::AddFigure(Node& parent, int p, const std::string& name) {
-    return SceneKit::Add(parent, name, {190, 560}, {300, 560}, Art(p, "figure"), false);
-}
-
-Node* PatientAsset::AddArm(Node& parent, int variant, const std::string& name, bool squeezeOn, bool veinControlOn) {
-    const std::string v = std::to_string(variant);
-    Node* arm = SceneKit::Add(parent, name, kArm, {1160, 250}, "arm" + v + "-0", false);
-    SceneKit::Add(*arm, "elbowCrease", kElbow, {40, 120}, "elbow-crease");
+// The squeeze control closes the hand in the frames "armV-1" to "armV-3" and shows the vein
+// control; the vein control shows the veins.
+Node* AddArm(Node& parent, int v, const std::string& name, PatientAsset::ArmControls on) {
+    using P = PatientAsset;
+    const std::string art = "arm" + std::to_string(v) + "-";
+    Node* arm = SceneKit::Add(parent, name, P::kArm, {1160, 250}, art + "0", false);
+    SceneKit::Add(*arm, "elbowCrease", P::kElbow, {40, 120}, "elbow-crease");
     SceneKit::Add(*arm, "wristband", {1230, 520}, {70, 150}, "wristband");
     SceneKit::Add(*arm, "mole", {1040, 570}, {14, 14}, "mole");
     SceneKit::Add(*arm, "pulseSpot", {1180, 490}, {60, 60}, "pulse-spot");
     SceneKit::Add(*arm, "skinShine", {830, 585}, {900, 40}, "skin-shine");
     SceneKit::Add(*arm, "sleeveCuff", {290, 520}, {80, 240}, "arm-sleeve-cuff");
-    SceneKit::AddButton(*arm, "squeezeControl", kHand, {190, 190}, "squeeze-control", {}, squeezeOn);  // 6
-    SceneKit::AddButton(*arm, "veinControl", kVeins, {220, 130}, "vein-control", {}, veinControlOn);   // 7
+
+    Node* squeeze = SceneKit::AddButton(*arm, "squeezeControl", P::kHand, {190, 190}, "squeeze-control", {},  // 6
+                                        on.squeezeOn);
+    Node* veinControl = SceneKit::AddButton(*arm, "veinControl", P::kVeins, {220, 130}, "vein-control", {},  // 7
+                                            on.veinControlOn);
+    auto* fist = squeeze->AddComponent<HandSqueeze>();
+    fist->hand = arm;
+    for (int frame = 0; frame < 4; ++frame) fist->handImages.push_back(ArtCatalogue::Get(art + std::to_string(frame)));
+    squeeze->GetComponent<engine::Button>()->AddListener([fist] { fist->HandForward(); });
+    auto* veins = veinControl->AddComponent<Viens>();
+    veinControl->GetComponent<engine::Button>()->AddListener([veins] { veins->ShowViens(); });
     return arm;
+}
+
+}  // namespace
+
+PatientAsset::Built PatientAsset::Build(Node& parent, int p, const Layout& layout) {
+    const std::string name = SceneKit::Entry(layout.field, p);
+    Built built;
+    built.patient = layout.arm ? AddArm(parent, p, name, *layout.arm) : SceneKit::Group(parent, name, false);
+    Node& patient = *built.patient;
+    for (const Part& part : layout.parts) {
+        switch (part.kind) {
+            case Kind::Body: SceneKit::Add(patient, "body", kBody, {640, 440}, Art(p, "body")); break;
+            case Kind::Head: SceneKit::Add(patient, "head", kHead, {340, 360}, Art(p, "head")); break;
+            case Kind::Eyes: SceneKit::Add(patient, "eyes", kEyes, {190, 55}, Art(p, "eyes")); break;
+            case Kind::Eyebrows: AddEyebrows(patient, p); break;
+            case Kind::Lip:
+                built.lip = SceneKit::Add(patient, SceneKit::Entry(part.name, p), kMouth, {110, 48}, Art(p, "lip0"));
+                break;
+            case Kind::Effect: {
+                Node* effect = SceneKit::Add(patient, part.name, part.at, part.size, part.sprite);
+                if (!part.pulse.empty()) SceneKit::PlayWhenShown(*effect, ClipLibrary::Pulse(part.pulse, part.period, true));
+                break;
+            }
+            case Kind::Target: SceneKit::AddTarget(patient, part.name, part.tag, part.at, part.size); break;
+        }
+    }
+    return built;
+}
+
+Node* PatientAsset::AddFigure(Node& parent, int p, const std::string& name) {
+    return SceneKit::Add(parent, name, {190, 560}, {300, 560}, Art(p, "figure"), false);
 }
 
 }  // namespace scenes

@@ -59,6 +59,25 @@ Node* SceneKit::AddToolIcon(Node& parent, const std::string& name, const std::st
     return n;
 }
 
+engine::ClipPlayer& SceneKit::AddAttachClips(Node& icon, const std::string& attach, const std::string& detach) {
+    auto& clips = Player(icon);
+    clips.AddClip(ClipLibrary::FadeOut(attach));
+    clips.AddClip(ClipLibrary::ReturnTo(detach, Local(icon)));
+    return clips;
+}
+
+engine::ClipPlayer& SceneKit::AddAttachClipsPerPatient(Node& icon, const std::string& attachSuffix,
+                                                       const std::string& detachSuffix) {
+    auto& clips = Player(icon);
+    ClipLibrary::AddPerPatient(clips, attachSuffix, ClipLibrary::FadeOut("attach"));
+    ClipLibrary::AddPerPatient(clips, detachSuffix, ClipLibrary::ReturnTo("detach", Local(icon)));
+    return clips;
+}
+
+engine::ClipRef SceneKit::SettleAt(const std::string& name, const Node& tool, Vec2 at) {
+    return ClipLibrary::Builder(name, 0.25f).Track(engine::ClipProperty::Position, {{0, LocalOf(tool, at)}}).Build();
+}
+
 Node* SceneKit::AddTarget(Node& parent, const std::string& name, const std::string& tag, Vec2 at, Vec2 size) {
     Node* n = Add(parent, name, at, size);
     n->SetTag(tag);
@@ -69,25 +88,45 @@ Node* SceneKit::AddTarget(Node& parent, const std::string& name, const std::stri
 
 Node* SceneKit::AddHighlight(Node& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& tool) {
     Node* n = Add(parent, name, at, size, "highlight-" + tool, false);
-    Player(*n).AddClip(ClipLibrary::Pulse("HighlightPulseAnim", 0.8f, true), true);
-    n->AddComponent<PlayOnEnable>();
+    PlayWhenShown(*n, ClipLibrary::Pulse("HighlightPulseAnim", 0.8f, true));
     return n;
 }
 
 Node* SceneKit::AddTapHint(Node& parent, const std::string& name, Vec2 at, bool active) {
     Node* n = Add(parent, name, at - kFingertip, kHandSize, "hint-hand", active);
-    Player(*n).AddClip(ClipLibrary::Tap("HandPointerTapAnim", Local(*n)), true);
-    n->AddComponent<PlayOnEnable>();
+    PlayWhenShown(*n, ClipLibrary::Tap("HandPointerTapAnim", Local(*n)));
     return n;
 }
 
 Node* SceneKit::AddWayHint(Node& parent, const std::string& name, Vec2 from, Vec2 to, bool active) {
     Node* n = Add(parent, name, from - kFingertip, kHandSize, "hint-hand", active);
-    const Vec3 start = Local(*n);
-    const Vec3 end = LocalOf(*n, to - kFingertip);
-    Player(*n).AddClip(ClipLibrary::Way("HandPointerWayAnim", start, end), true);
-    n->AddComponent<PlayOnEnable>();
+    PlayWhenShown(*n, ClipLibrary::Way("HandPointerWayAnim", Local(*n), LocalOf(*n, to - kFingertip)));
     return n;
+}
+
+Node* SceneKit::AddToolHints(Node& parent, const std::string& name, Vec2 tray, Vec2 target,
+                             std::initializer_list<const char*> wayAlsoAs) {
+    Node* group = Group(parent, name, false);
+    AddTapHint(*group, "atTray", tray);
+    AlsoAs(AddWayHint(*group, "toTarget", tray, target), wayAlsoAs);
+    return group;
+}
+
+Node* SceneKit::AlsoAs(Node* node, std::initializer_list<const char*> names) {
+    auto& player = Player(*node);
+    for (const char* name : names) player.AddClip(ClipLibrary::Renamed(player.defaultClip(), name));
+    return node;
+}
+
+engine::ClipPlayer& SceneKit::AddBurst(Node& parent, const std::string& name, Vec2 at, Vec2 size) {
+    Node* burst = Add(parent, name, at, size, "attach-pop");
+    burst->GetComponent<engine::Image>()->SetAlpha(0);
+    return Player(*burst);
+}
+
+void SceneKit::PlayWhenShown(Node& node, engine::ClipRef clip) {
+    Player(node).AddClip(std::move(clip), true);
+    node.AddComponent<PlayOnEnable>();
 }
 
 engine::ClipPlayer& SceneKit::Player(Node& node) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
+#include "platform/engine/Clip.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Node.h"
@@ -26,6 +28,16 @@ public:
     // A tool icon: image, tag, box collider with the same tag, clip player and drag behaviour.
     static engine::Node* AddToolIcon(engine::Node& parent, const std::string& name, const std::string& tag,
                                      engine::Vec2 at, const std::string& sprite, bool active = true);
+    // The clips of a tray tool that goes onto the patient and comes back: `attach` fades the icon
+    // out, `detach` brings it back to where it rests. Returns the icon's clip player.
+    static engine::ClipPlayer& AddAttachClips(engine::Node& icon, const std::string& attach, const std::string& detach);
+    // The same clips once for each patient, named "Character1" + suffix to "Character7" + suffix.
+    static engine::ClipPlayer& AddAttachClipsPerPatient(engine::Node& icon, const std::string& attachSuffix,
+                                                        const std::string& detachSuffix);
+    // A clip that puts the tool at `at` and holds it there, without changing its size: a clip that
+    // scaled it at its target would take its collider out of the target and back in, which counts
+    // as a new contact.
+    static engine::ClipRef SettleAt(const std::string& name, const engine::Node& tool, engine::Vec2 at);
     // A body target: tag, trigger box and contact behaviour; it draws nothing.
     static engine::Node* AddTarget(engine::Node& parent, const std::string& name, const std::string& tag,
                                    engine::Vec2 at, engine::Vec2 size);
@@ -36,6 +48,18 @@ public:
     static engine::Node* AddTapHint(engine::Node& parent, const std::string& name, engine::Vec2 at, bool active = true);
     static engine::Node* AddWayHint(engine::Node& parent, const std::string& name, engine::Vec2 from, engine::Vec2 to,
                                     bool active = false);
+    // A tool's hint group, switched off: 0 "atTray" taps the tool where it waits, 1 "toTarget"
+    // shows the way to its target while the tool is held (its clip also under `wayAlsoAs`).
+    static engine::Node* AddToolHints(engine::Node& parent, const std::string& name, engine::Vec2 tray,
+                                      engine::Vec2 target, std::initializer_list<const char*> wayAlsoAs = {});
+    // The node's default clip also under each of `names`; returns the node.
+    static engine::Node* AlsoAs(engine::Node* node, std::initializer_list<const char*> names);
+    // A burst that marks the moment a tool clicks into place: it rests invisible until a clip
+    // flashes it. Returns its clip player.
+    static engine::ClipPlayer& AddBurst(engine::Node& parent, const std::string& name, engine::Vec2 at,
+                                        engine::Vec2 size);
+    // Makes `clip` the node's default and plays it whenever the node is shown.
+    static void PlayWhenShown(engine::Node& node, engine::ClipRef clip);
     // The clip player of a node, added if it has none.
     static engine::ClipPlayer& Player(engine::Node& node);
     // The node's local position, for clips made for it.
