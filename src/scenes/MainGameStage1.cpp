@@ -115,7 +115,8 @@ void BuildTray(Node& scene1, GameManager& gm) {
     Node* tray = SceneKit::Group(scene1, "tray");
     SceneKit::Add(*tray, "board", {1640, 420}, {240, 720}, "tray");
     Node* bp = SceneKit::AddToolIcon(*tray, "bpMachineIdleAnimation", "BP-Machine_Idle", kTrayBp, "tool-bp-machine");
-    gm.bpMachineIdleAnimation = &SceneKit::AddAttachClipsPerPatient(*bp, "BP-MachineAttachAnim", "BP-MachineDeAttachAnim");
+    gm.bpMachineIdleAnimation =
+        &SceneKit::AddAttachClipsPerPatient(*bp, "BP-MachineAttachAnim", "BP-MachineDeAttachAnim");
     Node* th = SceneKit::AddToolIcon(*tray, "thermometerIdleAnimation", "Thermometer_Idle", kTrayThermometer,
                                      "tool-thermometer");
     gm.thermometerIdleAnimation =

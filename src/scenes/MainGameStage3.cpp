@@ -140,7 +140,8 @@ void BuildStage3(Node& scene3, GameManager& gm) {
 
     Node* hands = SceneKit::Group(scene3, "hands");
     // Both arm controls wait for the tourniquet.
-    gm.scene3CharactersHand = {P::Build(*hands, 0, {.field = "scene3CharactersHand", .arm = P::ArmControls{}}).patient};
+    const P::Layout arm{.field = "scene3CharactersHand", .arm = P::ArmControls{}};
+    gm.scene3CharactersHand = {P::Build(*hands, 0, arm).patient};
     Node* toolUse = SceneKit::Group(scene3, "toolUse");
     gm.scene3CharactersToolsUse = {BuildToolUse(*toolUse, gm)};
 

@@ -71,7 +71,9 @@ PatientAsset::Built PatientAsset::Build(Node& parent, int p, const Layout& layou
                 break;
             case Kind::Effect: {
                 Node* effect = SceneKit::Add(patient, part.name, part.at, part.size, part.sprite);
-                if (!part.pulse.empty()) SceneKit::PlayWhenShown(*effect, ClipLibrary::Pulse(part.pulse, part.period, true));
+                if (!part.pulse.empty()) {
+                    SceneKit::PlayWhenShown(*effect, ClipLibrary::Pulse(part.pulse, part.period, true));
+                }
                 break;
             }
             case Kind::Target: SceneKit::AddTarget(patient, part.name, part.tag, part.at, part.size); break;
