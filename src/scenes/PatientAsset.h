@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -41,7 +42,7 @@ public:
         engine::Vec2 size{};
         std::string sprite{};  // an effect's image
         std::string tag{};     // a target's tag
-        std::string pulse{};   // an effect's looping pulse, played whenever it shows; empty: still
+        std::string pulse{};   // an effect's pulse clip; empty: it stands still
         float period = 0.0f;
 
         static Part Body() { return {.kind = Kind::Body}; }
@@ -55,6 +56,7 @@ public:
         static Part Effect(std::string name, engine::Vec2 at, engine::Vec2 size, std::string sprite) {
             return {.kind = Kind::Effect, .name = std::move(name), .at = at, .size = size, .sprite = std::move(sprite)};
         }
+        // The effect pulses, looping, whenever it shows.
         Part Pulsing(std::string clip, float seconds) && {
             pulse = std::move(clip);
             period = seconds;
@@ -83,9 +85,10 @@ public:
         std::vector<Part> parts{};
     };
 
+    // The patient node and its lip (the Lip part, if the layout has one).
     struct Built {
         engine::Node* patient = nullptr;
-        engine::Node* lip = nullptr;  // the Lip part, if the layout has one
+        engine::Node* lip = nullptr;
     };
     static Built Build(engine::Node& parent, int p, const Layout& layout);
 
