@@ -13,10 +13,8 @@ constexpr int kStepsPerCheck = 1000;
 constexpr int kChecksPerStatement = 20000;
 
 // The tests and the store run on one thread, and one statement runs at a time.
+ConnectionLimits gLimits;
 int gChecks = 0;
-std::uint32_t gDiskPages = 0;
-
-using EntryPoint = void (*)();
 
 int StopWhenSpent(void* /*context*/) { return ++gChecks > kChecksPerStatement ? 1 : 0; }
 
@@ -26,28 +24,33 @@ int ResetBudget(unsigned /*type*/, void* /*context*/, void* /*statement*/, void*
     return 0;
 }
 
-int LimitSteps(sqlite3* db, const char** /*error*/, const sqlite3_api_routines* /*api*/) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, ResetBudget, nullptr);
-    sqlite3_progress_handler(db, kStepsPerCheck, StopWhenSpent, nullptr);
+int Limit(sqlite3* db, const char** /*error*/, const sqlite3_api_routines* /*api*/) {
+    if (gLimits.boundedWork) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, ResetBudget, nullptr);
+        sqlite3_progress_handler(db, kStepsPerCheck, StopWhenSpent, nullptr);
+    }
+    if (gLimits.valueBytes > 0) {
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, gLimits.valueBytes);
+    }
+    if (gLimits.diskPages > 0) {
+        const std::string pragma = "PRAGMA max_page_count = " + std::to_string(gLimits.diskPages);
+        return sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+    }
     return SQLITE_OK;
 }
 
-int LimitPages(sqlite3* db, const char** /*error*/, const sqlite3_api_routines* /*api*/) {
-    const std::string pragma = "PRAGMA max_page_count = " + std::to_string(gDiskPages);
-    return sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
-}
+using EntryPoint = void (*)();
 
 }  // namespace
 
-StepBudget::StepBudget() { sqlite3_auto_extension(reinterpret_cast<EntryPoint>(&LimitSteps)); }
-StepBudget::~StepBudget() {
-    sqlite3_cancel_auto_extension(reinterpret_cast<EntryPoint>(&LimitSteps));
+LimitedConnections::LimitedConnections(const ConnectionLimits& limits) {
+    gLimits = limits;
+    sqlite3_auto_extension(reinterpret_cast<EntryPoint>(&Limit));
 }
 
-FullDisk::FullDisk(std::uint32_t pages) {
-    gDiskPages = pages;
-    sqlite3_auto_extension(reinterpret_cast<EntryPoint>(&LimitPages));
+LimitedConnections::~LimitedConnections() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<EntryPoint>(&Limit));
+    gLimits = {};
 }
-FullDisk::~FullDisk() { sqlite3_cancel_auto_extension(reinterpret_cast<EntryPoint>(&LimitPages)); }
 
 }  // namespace store_test

@@ -4,28 +4,26 @@
 
 namespace store_test {
 
-// Every SQLite connection opened while one of these lives gets a condition of its
-// surroundings. They act on connections the store opens itself, so the store meets them as
-// it would on a player's machine. One of each at a time.
-
-// Stops every statement after a fixed amount of SQLite work, so a store that evaluates an
-// endless query fails its test instead of hanging it. Normal store work stays far below it.
-class StepBudget {
-  public:
-    StepBudget();
-    ~StepBudget();
-    StepBudget(const StepBudget&) = delete;
-    StepBudget& operator=(const StepBudget&) = delete;
+// Conditions of the machine the store runs on, given to every SQLite connection opened while
+// a LimitedConnections lives, the store's own included; zero leaves a limit as SQLite has it.
+struct ConnectionLimits {
+    // Work one statement may do before SQLite stops it, so a store that evaluates an endless
+    // query fails its test instead of hanging it. Normal store work stays far below it.
+    bool boundedWork = false;
+    // The database cannot grow past this many pages: a write that needs more fails as on a
+    // full disk.
+    std::uint32_t diskPages = 0;
+    // The longest text or blob SQLite accepts, lowered so that a test needs no gigabyte value.
+    int valueBytes = 0;
 };
 
-// A disk with room for the database to grow to `pages` pages and no further: a write that
-// needs more fails as on a full disk.
-class FullDisk {
+// One at a time.
+class LimitedConnections {
   public:
-    explicit FullDisk(std::uint32_t pages);
-    ~FullDisk();
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
+    explicit LimitedConnections(const ConnectionLimits& limits);
+    ~LimitedConnections();
+    LimitedConnections(const LimitedConnections&) = delete;
+    LimitedConnections& operator=(const LimitedConnections&) = delete;
 };
 
 }  // namespace store_test

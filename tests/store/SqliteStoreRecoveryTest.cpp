@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using store::SqliteStore;
 using store_test::LogCapture;
-using store_test::StepBudget;
+using store_test::ConnectionLimits;
+using store_test::LimitedConnections;
 using store_test::TempFolder;
 using ::testing::SizeIs;
 
@@ -156,7 +157,7 @@ void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 class SqliteStoreRecovery : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(SqliteStoreRecovery, UnusableFileIsMovedAsideAndAFreshStoreWorks) {
-    StepBudget budget;
+    LimitedConnections bounded(ConnectionLimits{.boundedWork = true});
     TempFolder folder;
     const fs::path file = folder.Path() / SqliteStore::kFileName;
     SaveSomeValues(folder.Path());
@@ -343,17 +344,36 @@ TEST_P(SqliteStoreOutOfReach, FileStaysAsItIsAndValuesLiveInMemory) {
 INSTANTIATE_TEST_SUITE_P(Cases, SqliteStoreOutOfReach, ::testing::ValuesIn(kOutOfReach),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A save that fails part-way (here the disk fills up during it) must leave nothing behind that
-// blocks the next one: once the pending changes fit, a later save writes all of them.
-TEST(SqliteStoreRecovery, SaveAfterAFailedOneWritesEverythingPending) {
+struct SaveFailure {
+    const char* name;
+    // The conditions, given the pages the saved file holds.
+    ConnectionLimits (*limits)(std::uint32_t pages);
+};
+
+// Both let small values through and stop a long text part-way through a save that has
+// already written a value.
+const std::vector<SaveFailure> kSaveFailures = {
+    {"DiskFillsUp", [](std::uint32_t pages) { return ConnectionLimits{.diskPages = pages + 4}; }},
+    {"TextLongerThanSqliteAccepts",
+     [](std::uint32_t) { return ConnectionLimits{.valueBytes = 100000}; }},
+};
+
+void PrintTo(const SaveFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class SqliteStoreFailedSave : public ::testing::TestWithParam<SaveFailure> {};
+
+// A failed save must leave nothing behind that blocks the next one: once the pending changes
+// can be written, a later save writes all of them.
+TEST_P(SqliteStoreFailedSave, LaterSaveWritesEverythingPending) {
     TempFolder folder;
     const fs::path file = folder.Path() / SqliteStore::kFileName;
     SaveSomeValues(folder.Path());
     {
-        // Room for a few more pages: enough for small values, not for a long text.
-        store_test::FullDisk disk(static_cast<std::uint32_t>(fs::file_size(file) / 4096 + 4));
+        const auto pages = static_cast<std::uint32_t>(fs::file_size(file) / 4096);
+        LimitedConnections limited(GetParam().limits(pages));
         auto kv = SqliteStore::Open(folder.Path());
         ASSERT_TRUE(kv->IsPersistent());
+        // Saved in key order: "Coins" is written before the long text fails.
         kv->SetInt("Coins", 500);
         kv->SetString("PlayerInfo", std::string(200000, 'p'));
         LogCapture log;
@@ -370,3 +390,6 @@ TEST(SqliteStoreRecovery, SaveAfterAFailedOneWritesEverythingPending) {
     EXPECT_EQ(reopened->GetInt("CharacterSelected"), 3);
     EXPECT_EQ(reopened->GetString("saved199"), std::string(100, 'r'));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqliteStoreFailedSave, ::testing::ValuesIn(kSaveFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
