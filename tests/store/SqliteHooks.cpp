@@ -8,9 +8,9 @@ namespace store_test {
 namespace {
 
 constexpr int kStepsPerCheck = 1000;
-// About twenty million virtual machine steps: far more than opening and saving a store of a
+// About two million virtual machine steps: far more than opening and saving a store of a
 // few hundred keys, and quickly reached by an endless query.
-constexpr int kChecksPerStatement = 20000;
+constexpr int kChecksPerStatement = 2000;
 
 // The tests and the store run on one thread, and one statement runs at a time.
 ConnectionLimits gLimits;

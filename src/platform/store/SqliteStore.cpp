@@ -139,9 +139,10 @@ std::optional<OpenError> CheckIntegrity(sqlite3* db) {
 }
 
 // Compares the file's schema with the one table the store creates, reading only
-// sqlite_master: a foreign view is never evaluated (one on an endless query would hang the
-// start) and a foreign table, index or trigger would make every save fail. Sets `empty` for a
-// file without any schema, which the store may set up.
+// sqlite_master so that a foreign view is never evaluated (one on an endless query would hang
+// the start). Anything else makes the file unusable: a changed table, a view or a trigger in
+// its place would fail every save. Sets `empty` for a file without any schema, which the
+// store sets up.
 std::optional<OpenError> CheckSchema(sqlite3* db, bool& empty) {
     int rc = SQLITE_OK;
     Statement objects = Prepare(db, "SELECT type, name, sql FROM sqlite_master", rc);
@@ -316,20 +317,23 @@ bool MoveIfPresent(const fs::path& from, const fs::path& to) {
     return true;
 }
 
+struct Aside {
+    std::optional<fs::path> file;  // where the unusable file went; empty when it could not move
+    bool journalsMoved = false;
+};
+
 // Keeps the unusable file (for a look later) and frees its name for a fresh store.
-bool MoveAside(const fs::path& file, const std::string& reason) {
+Aside MoveAside(const fs::path& file) {
     const fs::path aside = UnusedAsideName(file);
-    if (!MoveIfPresent(file, aside)) {
-        return false;
+    if (!Exists(file) || !MoveIfPresent(file, aside)) {
+        return {};
     }
-    spdlog::error("store: {} is unusable ({}); moved it to {} and starting with an empty store",
-                  file.string(), reason, aside.string());
+    bool journalsMoved = true;
     for (const char* suffix : kSideFileSuffixes) {
-        if (!MoveIfPresent(WithSuffix(file, suffix), WithSuffix(aside, suffix))) {
-            return false;
-        }
+        journalsMoved = MoveIfPresent(WithSuffix(file, suffix), WithSuffix(aside, suffix)) &&
+                        journalsMoved;
     }
-    return true;
+    return {aside, journalsMoved};
 }
 
 int BindValue(sqlite3_stmt* statement, int index, const SqliteStore::Value& value) {
@@ -389,15 +393,21 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
             return inMemory(file.string() + " is out of reach (" + error->reason +
                             "); it stays as it is");
         }
-        if (!MoveAside(file, error->reason)) {
-            return inMemory("cannot move the unusable " + file.string() + " aside (" +
-                            error->reason + ")");
+        const Aside aside = MoveAside(file);
+        if (!aside.file) {
+            return inMemory(file.string() + " is unusable (" + error->reason +
+                            ") and cannot be moved aside; it stays as it is");
+        }
+        const std::string moved = file.string() + " is unusable (" + error->reason +
+                                  "); moved it to " + aside.file->string();
+        if (!aside.journalsMoved) {
+            return inMemory(moved + ", but not all of its journal files");
         }
         result = Load(file);
         if (const auto* fresh = std::get_if<OpenError>(&result)) {
-            return inMemory("cannot create a fresh " + file.string() + " (" + fresh->reason +
-                            ")");
+            return inMemory(moved + ", but cannot create a fresh store (" + fresh->reason + ")");
         }
+        spdlog::error("store: {} and starting with an empty store", moved);
     }
     auto& loaded = std::get<Loaded>(result);
     return std::unique_ptr<SqliteStore>(
