@@ -21,10 +21,11 @@ namespace fs = std::filesystem;
 // but a save runs on the frame, so the wait stays short.
 constexpr int kBusyTimeoutMs = 250;
 
-// One row per key; `type` is the name of the type the value was written with.
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
-    "WITHOUT ROWID";
+// One row per key; `type` is the name of the type the value was written with. The table is
+// the only object the store creates in its file.
+constexpr std::string_view kTableName = "kv";
+constexpr std::string_view kTableDefinition =
+    "kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM kv";
 constexpr const char* kUpsert =
     "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
@@ -62,8 +63,9 @@ const char* TypeName(const SqliteStore::Value& value) {
 }
 
 // How an open failed decides what happens to the file: a file that is not a readable store
-// is moved aside; a file that is only out of reach now (locked, disk full, no permission)
-// stays untouched so nothing saved in it is lost.
+// is moved aside; a file that is only out of reach now (locked, disk full, no permission, a
+// path SQLite cannot open, a directory in its place) stays untouched so nothing saved in it
+// is lost.
 enum class Problem { Unusable, Unavailable };
 
 struct OpenError {
@@ -73,6 +75,7 @@ struct OpenError {
 
 Problem Classify(int resultCode) {
     switch (resultCode & 0xff) {
+        case SQLITE_CANTOPEN:
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
@@ -135,7 +138,41 @@ std::optional<OpenError> CheckIntegrity(sqlite3* db) {
     return std::nullopt;
 }
 
-std::optional<OpenError> Configure(sqlite3* db) {
+// Compares the file's schema with the one table the store creates, reading only
+// sqlite_master so that a foreign view is never evaluated (one on an endless query would hang
+// the start). Anything else makes the file unusable: a changed table, a view or a trigger in
+// its place would fail every save. Sets `empty` for a file without any schema, which the
+// store sets up.
+std::optional<OpenError> CheckSchema(sqlite3* db, bool& empty) {
+    int rc = SQLITE_OK;
+    Statement objects = Prepare(db, "SELECT type, name, sql FROM sqlite_master", rc);
+    if (rc != SQLITE_OK) {
+        return Failure(db, rc);
+    }
+    const std::string expectedSql = "CREATE TABLE " + std::string(kTableDefinition);
+    std::optional<std::string> foreign;
+    int count = 0;
+    while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
+        ++count;
+        const std::string type = ColumnText(objects.get(), 0);
+        const std::string name = ColumnText(objects.get(), 1);
+        const bool ours =
+            type == "table" && name == kTableName && ColumnText(objects.get(), 2) == expectedSql;
+        if (!ours && !foreign) {
+            foreign = type + " '" + name + "'";
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        return Failure(db, rc);
+    }
+    if (foreign) {
+        return OpenError{Problem::Unusable, "the store does not create its " + *foreign};
+    }
+    empty = count == 0;
+    return std::nullopt;
+}
+
+std::optional<OpenError> Configure(sqlite3* db, bool empty) {
     int rc = SQLITE_OK;
     Statement journal = Prepare(db, "PRAGMA journal_mode = WAL", rc);
     if (rc != SQLITE_OK) {
@@ -151,11 +188,14 @@ std::optional<OpenError> Configure(sqlite3* db) {
         spdlog::warn("store: journal mode is '{}' instead of 'wal'", mode);
     }
     journal.reset();
-    for (const char* sql : {"PRAGMA synchronous = FULL", kCreateTable}) {
-        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            return Failure(db, rc);
-        }
+    rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && empty) {
+        // Another copy of the game may set up the same empty file at the same moment.
+        const std::string create = "CREATE TABLE IF NOT EXISTS " + std::string(kTableDefinition);
+        rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        return Failure(db, rc);
     }
     return std::nullopt;
 }
@@ -218,10 +258,15 @@ LoadResult Load(const fs::path& file) {
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     Loaded loaded{std::move(db), {}};
-    for (auto step : {CheckIntegrity, Configure}) {
-        if (auto error = step(loaded.db.get())) {
-            return *error;
-        }
+    bool empty = false;
+    if (auto error = CheckIntegrity(loaded.db.get())) {
+        return *error;
+    }
+    if (auto error = CheckSchema(loaded.db.get(), empty)) {
+        return *error;
+    }
+    if (auto error = Configure(loaded.db.get(), empty)) {
+        return *error;
     }
     if (auto error = ReadValues(loaded.db.get(), file, loaded.values)) {
         return *error;
@@ -272,20 +317,23 @@ bool MoveIfPresent(const fs::path& from, const fs::path& to) {
     return true;
 }
 
+struct Aside {
+    std::optional<fs::path> file;  // where the unusable file went; empty when it could not move
+    bool journalsMoved = false;
+};
+
 // Keeps the unusable file (for a look later) and frees its name for a fresh store.
-bool MoveAside(const fs::path& file, const std::string& reason) {
+Aside MoveAside(const fs::path& file) {
     const fs::path aside = UnusedAsideName(file);
-    if (!MoveIfPresent(file, aside)) {
-        return false;
+    if (!Exists(file) || !MoveIfPresent(file, aside)) {
+        return {};
     }
-    spdlog::error("store: {} is unusable ({}); moved it to {} and starting with an empty store",
-                  file.string(), reason, aside.string());
+    bool journalsMoved = true;
     for (const char* suffix : kSideFileSuffixes) {
-        if (!MoveIfPresent(WithSuffix(file, suffix), WithSuffix(aside, suffix))) {
-            return false;
-        }
+        journalsMoved = MoveIfPresent(WithSuffix(file, suffix), WithSuffix(aside, suffix)) &&
+                        journalsMoved;
     }
-    return true;
+    return {aside, journalsMoved};
 }
 
 int BindValue(sqlite3_stmt* statement, int index, const SqliteStore::Value& value) {
@@ -328,26 +376,38 @@ void SqliteStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     const fs::path file = dataDir / kFileName;
-    auto inMemory = [&](const std::string& reason) {
-        spdlog::error("store: cannot use {} ({}); settings are kept in memory for this run only",
-                      file.string(), reason);
+    auto inMemory = [](const std::string& problem) {
+        spdlog::error("store: {}; settings are kept in memory for this run only", problem);
         return std::unique_ptr<SqliteStore>(new SqliteStore(nullptr, {}));
     };
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
-        return inMemory("cannot create the data folder: " + ec.message());
+        return inMemory("cannot create the data folder " + dataDir.string() + ": " +
+                        ec.message());
     }
     LoadResult result = Load(file);
     if (const auto* error = std::get_if<OpenError>(&result)) {
-        if (error->problem == Problem::Unavailable || !MoveAside(file, error->reason)) {
-            return inMemory(error->reason);
+        if (error->problem == Problem::Unavailable) {
+            return inMemory(file.string() + " is out of reach (" + error->reason +
+                            "); it stays as it is");
+        }
+        const Aside aside = MoveAside(file);
+        if (!aside.file) {
+            return inMemory(file.string() + " is unusable (" + error->reason +
+                            ") and cannot be moved aside; it stays as it is");
+        }
+        const std::string moved = file.string() + " is unusable (" + error->reason +
+                                  "); moved it to " + aside.file->string();
+        if (!aside.journalsMoved) {
+            return inMemory(moved + ", but not all of its journal files");
         }
         result = Load(file);
         if (const auto* fresh = std::get_if<OpenError>(&result)) {
-            return inMemory("cannot create a fresh store: " + fresh->reason);
+            return inMemory(moved + ", but cannot create a fresh store (" + fresh->reason + ")");
         }
+        spdlog::error("store: {} and starting with an empty store", moved);
     }
     auto& loaded = std::get<Loaded>(result);
     return std::unique_ptr<SqliteStore>(

@@ -24,8 +24,10 @@ class SqliteStore final : public KeyValueStore {
   public:
     static constexpr std::string_view kFileName = "store.sqlite3";
 
-    // Never fails: an unusable file is moved aside and replaced by a fresh one; when no file
-    // can be used at all the store keeps its values in memory only and Save() returns false.
+    // Never fails: an unusable file (damaged, or not laid out as the store lays it out) is
+    // moved aside and replaced by a fresh one. A file out of reach (no permission, locked, a
+    // path SQLite cannot open) stays as it is; then, as whenever no file can be used, the store
+    // keeps its values in memory only and Save() returns false.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir);
 
     ~SqliteStore() override;
