@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/ScriptedAdSdk.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "services/AdsManager.h"
 #include "services/JsonLines.h"
+#include "support/ScriptedAdSdk.h"
 #include "support/World.h"
 
 namespace {
