@@ -493,24 +493,23 @@ class LateAnswerTest : public ::testing::TestWithParam<std::tuple<LateAnswer, Go
 TEST_P(LateAnswerTest, ReachesNothingOnceTheControllerIsGone) {
     const auto& [late, gone] = GetParam();
     ads::ScriptedAdSdk sdk;  // a platform SDK lives as long as the process
-    std::function<bool()> answer;
     std::optional<World> world(std::in_place);
-    {
-        HeldAnalytics analytics{world->engine().trace()};
-        world->engine().services().Set<ads::AdSdk>(&sdk);
-        world->engine().services().Set<analytics::Analytics>(&analytics);
-        world->engine().RegisterScene("controller", BuildControllerScene);
-        world->LoadScene("controller");
-        world->Frame();
-        Live live{*world, sdk, analytics, *AdsManager::instance};
-        answer = late.leave(live);
-        ASSERT_TRUE(answer) << "nothing left to answer";
+    HeldAnalytics analytics{world->engine().trace()};  // logs nothing, so it may outlive the trace
+    world->engine().services().Set<ads::AdSdk>(&sdk);
+    world->engine().services().Set<analytics::Analytics>(&analytics);
+    world->engine().RegisterScene("controller", BuildControllerScene);
+    world->LoadScene("controller");
+    world->Frame();
+    Live live{*world, sdk, analytics, *AdsManager::instance};
+    const std::function<bool()> answer = late.leave(live);
+    ASSERT_TRUE(answer) << "nothing left to answer";
 
+    if (gone == Gone::NodeDestroyed) {
         world->engine().Destroy(AdsManager::instance->node());
         world->Frame();
-        world->engine().services().Set<analytics::Analytics>(nullptr);
+    } else {
+        world.reset();
     }
-    if (gone == Gone::EngineTornDown) world.reset();
     ASSERT_EQ(AdsManager::instance, nullptr);
     const auto callsBefore = sdk.calls().size();
     const auto placementsBefore = world ? AdOperations(*world).size() : 0;
