@@ -3,6 +3,42 @@
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
 
+// The sound effects, one row each: (operation, clip field, looping switched off first). Every row
+// is an operation of SoundManager that plays its clip on the one source from the beginning, and is
+// exposed under the operation's name for scene-asset bindings and clip events.
+#define PC_SOUND_EFFECTS(EFFECT)                                                  \
+    EFFECT(PlaySoundClip, playButton, false)                                      \
+    EFFECT(ButtonSoundClip, ButtonSound, false)                                   \
+    EFFECT(SmallButtonSoundClip, smallbuttonSound, false)                         \
+    EFFECT(SwipePlayerSoundClip, swipePlayerSound, false)                         \
+    EFFECT(SelectCharacter, selectCharacter, false)                               \
+    EFFECT(BPMachinePress, bpMachineSound, false)                                 \
+    EFFECT(BPMachineWarning, bpMachineWarning, false)                             \
+    EFFECT(ThermometerAttach, thermometerAttachSound, false)                      \
+    EFFECT(ThermometerTemperatureRising, thermometerTemperatureRisingSound, false) \
+    EFFECT(Sthethoscope, sthethoscopeSound, false)                                \
+    EFFECT(HeartBeatMoniter, heartBeatMoniterSound, false)                        \
+    EFFECT(ToolComplete, toolCompleteSound, true)                                 \
+    EFFECT(OxygenMask, oxygenMaskSound, false)                                    \
+    EFFECT(Medicine, medicineSound, false)                                        \
+    EFFECT(HandTightAttach, handTightAttachSound, false)                          \
+    EFFECT(HandTightTightAttach, handTightAttachTightSound, false)                \
+    EFFECT(Wipe, wipeSound, false)                                                \
+    EFFECT(DripBottleAttach, dripBottleAttachSound, false)                        \
+    EFFECT(BloodExtraction, bloodExtractionSound, false)                          \
+    EFFECT(BloodTubeInABag, bloodTubeInABagSound, false)                          \
+    EFFECT(BloodDropOnMicroscopePlate, bloodDropOnMicroscopePlateSound, false)    \
+    EFFECT(PlateOnMicroScope, plateOnMicroScopeSound, false)                      \
+    EFFECT(Lazer, lazerSound, true)                                               \
+    EFFECT(LiquidDropOnBactaria, liquidDropOnBactariaSound, true)                 \
+    EFFECT(Bandage, bandageSound, false)                                          \
+    EFFECT(InjectionFill, injectionFillSound, false)                              \
+    EFFECT(GoodJob, goodJobSound, false)                                          \
+    EFFECT(ChooseYourPatient, chooseYourPatientSound, false)                      \
+    EFFECT(PatientDetail, patientDetailSound, false)                              \
+    EFFECT(ChildGiggle, childGiggleSound, false)                                  \
+    EFFECT(StopWatch, stopWatchSound, false)
+
 // The persistent sound-effect player. It owns exactly one audio source, so a new sound cuts off
 // the one before it: sounds never overlap (ToolCompleteSound relies on this, asking the source
 // whether it is still playing).
@@ -45,37 +81,11 @@ public:
 
     SoundManager();
 
-    void PlaySoundClip();
-    void ButtonSoundClip();
-    void SmallButtonSoundClip();
-    void SwipePlayerSoundClip();
-    void SelectCharacter();
-    void BPMachinePress();
-    void BPMachineWarning();
-    void ThermometerAttach();
-    void ThermometerTemperatureRising();
-    void Sthethoscope();
-    void HeartBeatMoniter();
-    void ToolComplete();
-    void OxygenMask();
-    void Medicine();
-    void HandTightAttach();
-    void HandTightTightAttach();
-    void Wipe();
-    void DripBottleAttach();
-    void BloodExtraction();
-    void BloodTubeInABag();
-    void BloodDropOnMicroscopePlate();
-    void PlateOnMicroScope();
-    void Lazer();
-    void LiquidDropOnBactaria();
-    void Bandage();
-    void InjectionFill();
-    void GoodJob();
-    void ChooseYourPatient();
-    void PatientDetail();
-    void ChildGiggle();
-    void StopWatch();
+#define PC_SOUND_EFFECT_OPERATION(operation, clip, loopOff) \
+    void operation() { PlayClip(#operation, clip, loopOff); }
+    PC_SOUND_EFFECTS(PC_SOUND_EFFECT_OPERATION)
+#undef PC_SOUND_EFFECT_OPERATION
+
     // Sets the clip to the stop-watch sound and stops the source; plays nothing.
     void ThermometerTemperatureRisingStop();
     // Muting does not stop playback: a sound started while muted runs silently.

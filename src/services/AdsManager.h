@@ -12,9 +12,6 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
 
-class GDPRScript;
-class RemoteConfigLoader;
-
 namespace engine {
 class Node;
 }
@@ -66,9 +63,7 @@ public:
     RewardMethod rewardMethod;
     bool isMrecAllowedToRequestAd = true;
     bool IsDebuging = false;
-    GDPRScript* _consentController = nullptr;
     std::atomic<bool> IsAnalyticsInitialize{false};
-    RemoteConfigLoader* RC = nullptr;
     bool show_appopen_ad = true;
     bool show_banner_ad = true;
     bool show_interstitial_ad = true;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
+#include "platform/engine/ClipPlayer.h"
 #include "scenes/SoundLibrary.h"
 #include "support/World.h"
 
@@ -9,10 +12,64 @@ namespace {
 
 using testing_support::World;
 
+// Every sound effect: its operation, the clip it plays, and whether it switches looping off first.
+struct Effect {
+    const char* operation;
+    const char* clip;
+    bool loopOff;
+};
+const Effect kEffects[] = {
+    {"PlaySoundClip", "play-button", false},
+    {"ButtonSoundClip", "button", false},
+    {"SmallButtonSoundClip", "small-button", false},
+    {"SwipePlayerSoundClip", "swipe-player", false},
+    {"SelectCharacter", "select-character", false},
+    {"BPMachinePress", "bp-machine-pump", false},
+    {"BPMachineWarning", "bp-machine-warning", false},
+    {"ThermometerAttach", "thermometer-attach", false},
+    {"ThermometerTemperatureRising", "thermometer-rising", false},
+    {"Sthethoscope", "stethoscope", false},
+    {"HeartBeatMoniter", "heartbeat-monitor", false},
+    {"ToolComplete", "tool-complete", true},
+    {"OxygenMask", "oxygen-mask", false},
+    {"Medicine", "medicine", false},
+    {"HandTightAttach", "tourniquet-attach", false},
+    {"HandTightTightAttach", "tourniquet-tight", false},
+    {"Wipe", "wipe", false},
+    {"DripBottleAttach", "drip-bottle-attach", false},
+    {"BloodExtraction", "blood-extraction", false},
+    {"BloodTubeInABag", "blood-tube-in-bag", false},
+    {"BloodDropOnMicroscopePlate", "blood-drop", false},
+    {"PlateOnMicroScope", "plate-on-microscope", false},
+    {"Lazer", "laser", true},
+    {"LiquidDropOnBactaria", "liquid-drop", true},
+    {"Bandage", "bandage", false},
+    {"InjectionFill", "injection-fill", false},
+    {"GoodJob", "good-job", false},
+    {"ChooseYourPatient", "choose-your-patient", false},
+    {"PatientDetail", "patient-detail", false},
+    {"ChildGiggle", "child-giggle", false},
+    {"StopWatch", "stop-watch", false},
+};
+constexpr float kEffectSpacing = 0.5f;
+
+// A clip on the sound player's node whose events call every effect by name, one every half second.
+engine::ClipRef EveryEffectClip() {
+    auto clip = std::make_shared<engine::Clip>();
+    clip->name = "every-effect";
+    float t = kEffectSpacing / 2;
+    for (const Effect& effect : kEffects) {
+        clip->events.push_back({t, effect.operation});
+        t += kEffectSpacing;
+    }
+    clip->duration = t;
+    return clip;
+}
+
 // A scene that carries its own copies of the two players, as every screen does.
 void RegisterPlayerScene(World& world, const std::string& name) {
     world.engine().RegisterScene(name, [](engine::Node& root) {
-        scenes::AddSoundManager(root);
+        scenes::AddSoundManager(root)->AddComponent<engine::ClipPlayer>()->AddClip(EveryEffectClip());
         scenes::AddMusicManager(root);
         root.AddChild("content");
     });
@@ -38,9 +95,27 @@ TEST_F(AudioPlayers, OneSourceSoANewSoundCutsOffTheOneBefore) {
     world.Frame();
     EXPECT_EQ(soundSource().clip()->name, "wipe");
     EXPECT_TRUE(soundSource().isPlaying());
-    EXPECT_EQ(SoundManager::instance->node()->components().size(), 2u);  // one source, one player
     world.RunFor(0.5);
     EXPECT_FALSE(soundSource().isPlaying()) << "the wipe is 0.3 s long and nothing else plays";
+}
+
+TEST_F(AudioPlayers, EveryEffectCalledByNamePlaysItsClipFromTheStart) {
+    soundSource().SetLoop(true);
+    SoundManager::instance->node()->GetComponent<engine::ClipPlayer>()->Play("every-effect");
+    std::vector<std::string> expected;
+    for (const Effect& effect : kEffects) {
+        const bool loopedBefore = soundSource().loop();
+        const auto playsBefore = soundSource().playCount();
+        world.RunFor(kEffectSpacing);
+        SCOPED_TRACE(effect.operation);
+        ASSERT_NE(soundSource().clip(), nullptr);
+        EXPECT_EQ(soundSource().clip()->name, effect.clip);
+        EXPECT_EQ(soundSource().playCount(), playsBefore + 1);
+        EXPECT_EQ(soundSource().loop(), loopedBefore && !effect.loopOff);
+        expected.push_back(effect.operation);
+        soundSource().SetLoop(true);
+    }
+    EXPECT_EQ(world.Sounds(), expected) << "each is traced under its operation's name";
 }
 
 TEST_F(AudioPlayers, MutingKeepsTheSoundRunningSilently) {

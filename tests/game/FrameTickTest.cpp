@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "TreatmentWorld.h"
-#include "platform/ads/ScriptedAdSdk.h"
 #include "platform/engine/Engine.h"
 #include "services/AdsManager.h"
+#include "support/ScriptedAdSdk.h"
 
 namespace game_tests {
 namespace {

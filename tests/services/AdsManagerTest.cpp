@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/ads/ScriptedAdSdk.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "services/AdsManager.h"
 #include "services/JsonLines.h"
+#include "support/ScriptedAdSdk.h"
 #include "support/World.h"
 
 namespace {
@@ -395,5 +397,137 @@ TEST(AdsManagerAnalyticsTest, FailedAnalyticsCheckLogsTheStatusAndSendsNoClickEv
     ASSERT_TRUE(ad->Click());
     EXPECT_THAT(world.Trace("analytics"), IsEmpty());
 }
+
+// --- Answers that come after the controller is gone --------------------------------------------
+
+// Analytics whose dependency check is held until the test answers it from a thread of its own, as
+// the real service answers from its worker.
+class HeldAnalytics final : public analytics::Analytics {
+public:
+    using Analytics::Analytics;
+    void CheckDependencies(std::function<void(analytics::DependencyStatus)> done) override {
+        pending = std::move(done);
+    }
+    analytics::AppHandle DefaultApp() const override { return {"held"}; }
+    std::function<void(analytics::DependencyStatus)> pending;
+
+protected:
+    void Record(std::string_view, const std::optional<Parameter>&) override {}
+};
+
+struct Live {
+    World& world;
+    ads::ScriptedAdSdk& sdk;
+    HeldAnalytics& analytics;
+    AdsManager& controller;
+};
+
+// What a platform service still holds of the controller's when it goes: `leave` brings the
+// controller there and returns how the service answers later (false when it could not).
+struct LateAnswer {
+    const char* name;
+    std::function<std::function<bool()>(Live&)> leave;
+};
+void PrintTo(const LateAnswer& answer, std::ostream* os) { *os << answer.name; }
+
+void InitializeReady(Live& live) {
+    live.controller.InitializeAds();
+    ASSERT_TRUE(live.sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
+    live.world.RunFor(0.25);
+}
+
+const LateAnswer kLateAnswers[] = {
+    {"AdSdkInitialisation",
+     [](Live& live) -> std::function<bool()> {
+         live.controller.InitializeAds();
+         return [&sdk = live.sdk] {
+             return sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready));
+         };
+     }},
+    {"InterstitialLoad",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         return [&sdk = live.sdk] { return sdk.CompleteInterstitialLoad() != nullptr; };
+     }},
+    {"BannerLoad",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         return [view = live.sdk.lastBannerView()] { return view->CompleteLoad(); };
+     }},
+    {"BannerLoadFailure",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         return [view = live.sdk.lastBannerView()] { return view->FailLoad({2, "network"}); };
+     }},
+    {"BannerClick",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         auto view = live.sdk.lastBannerView();
+         view->CompleteLoad();
+         live.controller.ShowBanner();
+         return [view] { return view->Click(); };
+     }},
+    {"InterstitialClose",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         auto ad = live.sdk.CompleteInterstitialLoad();
+         live.controller.ShowInterstitial();
+         live.world.Frame(kFramesPerSecond + 10);
+         return [ad] { return ad->Close(); };
+     }},
+    {"AnalyticsCheckOnItsWorker",
+     [](Live& live) -> std::function<bool()> {
+         return [done = std::move(live.analytics.pending)] {
+             if (!done) return false;
+             std::thread(done, analytics::DependencyStatus::Available).join();
+             return true;
+         };
+     }},
+};
+
+enum class Gone { NodeDestroyed, EngineTornDown };
+
+class LateAnswerTest : public ::testing::TestWithParam<std::tuple<LateAnswer, Gone>> {};
+
+// Under the address sanitizer a handler that reaches the freed controller ends the run here.
+TEST_P(LateAnswerTest, ReachesNothingOnceTheControllerIsGone) {
+    const auto& [late, gone] = GetParam();
+    ads::ScriptedAdSdk sdk;  // a platform SDK lives as long as the process
+    std::optional<World> world(std::in_place);
+    HeldAnalytics analytics{world->engine().trace()};  // logs nothing, so it may outlive the trace
+    world->engine().services().Set<ads::AdSdk>(&sdk);
+    world->engine().services().Set<analytics::Analytics>(&analytics);
+    world->engine().RegisterScene("controller", BuildControllerScene);
+    world->LoadScene("controller");
+    world->Frame();
+    Live live{*world, sdk, analytics, *AdsManager::instance};
+    const std::function<bool()> answer = late.leave(live);
+    ASSERT_TRUE(answer) << "nothing left to answer";
+
+    if (gone == Gone::NodeDestroyed) {
+        world->engine().Destroy(AdsManager::instance->node());
+        world->Frame();
+    } else {
+        world.reset();
+    }
+    ASSERT_EQ(AdsManager::instance, nullptr);
+    const auto callsBefore = sdk.calls().size();
+    const auto placementsBefore = world ? AdOperations(*world).size() : 0;
+
+    EXPECT_TRUE(answer()) << "the service could still raise it";
+    if (world) {
+        world->RunFor(1.0);
+        EXPECT_EQ(AdOperations(*world).size(), placementsBefore);
+    }
+    EXPECT_EQ(sdk.calls().size(), callsBefore) << "a controller that is gone requests nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LateAnswerTest,
+    ::testing::Combine(::testing::ValuesIn(kLateAnswers), ::testing::Values(Gone::NodeDestroyed, Gone::EngineTornDown)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Gone::NodeDestroyed ? "AfterItsNodeIsDestroyed" : "AfterTheEngineIsGone");
+    });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ads/AppOpenAd.h"
-#include "platform/ads/ScriptedFullScreenAd.h"
+#include "support/ScriptedFullScreenAd.h"
 
 namespace ads {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/ads/RewardedAd.h"
-#include "platform/ads/ScriptedFullScreenAd.h"
+#include "support/ScriptedFullScreenAd.h"
 
 namespace ads {
 

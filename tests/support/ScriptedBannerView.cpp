@@ -1,4 +1,4 @@
-#include "platform/ads/ScriptedBannerView.h"
+#include "support/ScriptedBannerView.h"
 
 #include <utility>
 

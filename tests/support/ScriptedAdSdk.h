@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/ads/AdSdk.h"
-#include "platform/ads/ScriptedAppOpenAd.h"
-#include "platform/ads/ScriptedBannerView.h"
-#include "platform/ads/ScriptedInterstitialAd.h"
-#include "platform/ads/ScriptedRewardedAd.h"
+#include "support/ScriptedAppOpenAd.h"
+#include "support/ScriptedBannerView.h"
+#include "support/ScriptedInterstitialAd.h"
+#include "support/ScriptedRewardedAd.h"
 
 namespace ads {
 

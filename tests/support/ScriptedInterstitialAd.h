@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ads/InterstitialAd.h"
-#include "platform/ads/ScriptedFullScreenAd.h"
+#include "support/ScriptedFullScreenAd.h"
 
 namespace ads {
 

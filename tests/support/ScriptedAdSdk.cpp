@@ -1,4 +1,4 @@
-#include "platform/ads/ScriptedAdSdk.h"
+#include "support/ScriptedAdSdk.h"
 
 namespace ads {
 
