@@ -49,8 +49,6 @@ private:
     float volume_ = 1.0f;
     double time_ = 0.0;
     std::uint64_t playCount_ = 0;
-    bool registered_ = false;
-    friend class Node;
 };
 
 }  // namespace engine

@@ -42,8 +42,6 @@ private:
     float time_ = 0.0f;
     bool playing_ = false;
     bool fresh_ = false;  // started since the last advance: events at time 0 still due
-    bool registered_ = false;
-    friend class Node;
 };
 
 // Boolean parameters of an animator. A parameter may be bound to clips of the node's clip player,
