@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "support/World.h"
 
 namespace {
@@ -199,5 +201,121 @@ TEST(DelayedCallPauseTest, RunsOnceTheTimeScaleComesBack) {
     world.RunFor(0.2);
     EXPECT_EQ(rings, 1);
 }
+
+// Begins one kind of wait, of no length, in its start step or its first frame tick, and notes the
+// frame it began in and the frame it ended in.
+enum class WaitUsed { GameSeconds, RealSeconds, NextFrame, DelayedCall };
+enum class BegunIn { Start, Tick };
+
+class ZeroWait : public engine::Behaviour {
+public:
+    ZeroWait(WaitUsed wait, BegunIn begunIn) : wait_(wait), begunIn_(begunIn) {
+        Expose("Resume", [this] { Resumed(); });
+    }
+    std::uint64_t begun = 0;
+    std::uint64_t ended = 0;
+    void Start() override {
+        if (begunIn_ == BegunIn::Start) Begin();
+    }
+    void Update() override {
+        if (begunIn_ == BegunIn::Tick && begun == 0) Begin();
+    }
+
+private:
+    void Begin() {
+        begun = engine().time().frame;
+        if (wait_ == WaitUsed::DelayedCall) {
+            Invoke("Resume", 0.0);
+        } else {
+            StartCoroutine(Wait());
+        }
+    }
+    void Resumed() { ended = engine().time().frame; }
+    engine::Routine Wait() {
+        switch (wait_) {
+            case WaitUsed::GameSeconds: co_await engine::WaitForSeconds(0.0); break;
+            case WaitUsed::RealSeconds: co_await engine::WaitForSecondsRealtime(0.0); break;
+            default: co_await engine::NextFrame(); break;
+        }
+        Resumed();
+    }
+
+    WaitUsed wait_;
+    BegunIn begunIn_;
+};
+
+class ZeroWaitTest : public testing::TestWithParam<std::tuple<WaitUsed, BegunIn>> {};
+
+TEST_P(ZeroWaitTest, EndsInTheFrameAfterTheOneItBeganIn) {
+    testing_support::World world;
+    ZeroWait* waiter = nullptr;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        waiter = root.AddChild("waiter")->AddComponent<ZeroWait>(std::get<0>(GetParam()), std::get<1>(GetParam()));
+    });
+    world.LoadScene("t");
+    world.Frame(3);
+
+    ASSERT_NE(waiter->begun, 0u);
+    EXPECT_EQ(waiter->ended, waiter->begun + 1);
+}
+
+std::string ZeroWaitName(const testing::TestParamInfo<ZeroWaitTest::ParamType>& info) {
+    static const char* const kWaits[] = {"GameSeconds", "RealSeconds", "NextFrame", "DelayedCall"};
+    return std::string(kWaits[static_cast<int>(std::get<0>(info.param))]) +
+           (std::get<1>(info.param) == BegunIn::Start ? "FromStart" : "FromTick");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ZeroWaitTest,
+                         testing::Combine(testing::Values(WaitUsed::GameSeconds, WaitUsed::RealSeconds,
+                                                          WaitUsed::NextFrame, WaitUsed::DelayedCall),
+                                          testing::Values(BegunIn::Start, BegunIn::Tick)),
+                         ZeroWaitName);
+
+// Counts its physics ticks.
+class PhysicsTicks : public engine::Behaviour {
+public:
+    int ticks = 0;
+    void FixedUpdate() override { ++ticks; }
+};
+
+struct FrameLengthCase {
+    const char* name;
+    double handed;   // the real time the front end hands the engine for one frame
+    double counted;  // the time the frame advances
+    int physicsTicks;
+};
+
+class FrameLengthTest : public testing::TestWithParam<FrameLengthCase> {};
+
+// The fixed frame before the one under test leaves 1/60 s for the physics step, which that frame
+// adds to.
+TEST_P(FrameLengthTest, OneFrameCountsAtMostTheMaximumFrameTime) {
+    testing_support::World world;
+    PhysicsTicks* physics = nullptr;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        physics = root.AddChild("physics")->AddComponent<PhysicsTicks>();
+    });
+    world.LoadScene("t");
+    world.Frame();
+    const engine::Time before = world.engine().time();
+
+    world.engine().Step(GetParam().handed);
+
+    const engine::Time& after = world.engine().time();
+    EXPECT_NEAR(after.gameTime - before.gameTime, GetParam().counted, 1e-12);
+    EXPECT_NEAR(after.realTime - before.realTime, GetParam().counted, 1e-12);
+    EXPECT_NEAR(after.deltaTime, GetParam().counted, 1e-12);
+    EXPECT_EQ(physics->ticks, GetParam().physicsTicks);
+}
+
+constexpr double kMax = engine::Time::kMaxDeltaTime;
+
+INSTANTIATE_TEST_SUITE_P(Engine, FrameLengthTest,
+                         testing::Values(FrameLengthCase{"OneFixedFrame", 1.0 / 60.0, 1.0 / 60.0, 1},
+                                         FrameLengthCase{"TheMaximum", kMax, kMax, 5},
+                                         FrameLengthCase{"ThreeSecondsStalled", 3.0, kMax, 5},
+                                         FrameLengthCase{"AnHourAsleep", 3600.0, kMax, 5},
+                                         FrameLengthCase{"ClockWentBack", -1.0, 0.0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -607,6 +607,19 @@ void Engine::DetectContacts() {
         entered.push_back({e.a->collider->node()->handle(), e.b->collider->node()->handle()});
         enteredIds.push_back({e.a->collider->id(), e.b->collider->id()});
     }
+    // A node switched on after a frame's start steps is reached by the next frame's physics step
+    // before its own start step. The pending starts then run first, in their order, so every
+    // contact meets a started behaviour.
+    const auto awaitsStart = [](const PlacedCollider* p) {
+        for (const auto& c : p->collider->node()->components_) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && !b->started_ && b->isActiveAndEnabled()) return true;
+        }
+        return false;
+    };
+    const bool startsFirst = std::any_of(entries.begin(), entries.end(),
+                                         [&](const Entry& e) { return awaitsStart(e.a) || awaitsStart(e.b); });
+    if (startsFirst) RunStarts();
     // Contacts are delivered after detection, so a reaction that moves or switches nodes cannot
     // change which pairs entered in this tick. A node freed or switched off meanwhile gets nothing.
     auto colliderOf = [&](Node* n, std::uint64_t id) -> Collider2D* {
@@ -624,7 +637,7 @@ void Engine::DetectContacts() {
             if (!otherCollider || !otherCollider->Live()) continue;
             for (std::size_t i = 0; i < self->components_.size(); ++i) {
                 auto* b = dynamic_cast<Behaviour*>(self->components_[i].get());
-                if (b && b->isActiveAndEnabled()) b->OnTriggerEnter2D(*otherCollider);
+                if (b && b->started_ && b->isActiveAndEnabled()) b->OnTriggerEnter2D(*otherCollider);
             }
         }
     }
