@@ -33,7 +33,8 @@ private:
 };
 
 // An element that takes pointer events: a hit-test image and the log.
-PointerLog* AddPad(engine::Node& parent, const char* name, Vec2 centre, Vec2 size, std::vector<std::string>& events) {
+PointerLog* AddPad(engine::Node& parent, const char* name, Vec2 centre, Vec2 size,
+                   std::vector<std::string>& events) {
     engine::Node* node = parent.AddChild(name);
     node->SetPosition({centre.x, centre.y, 0});
     node->SetSize(size);
@@ -112,7 +113,8 @@ TEST(InputDispatcherTest, WhileSwitchedOffNoTapReachesAButton) {
 }
 
 // A press made before a scene load lets go of its element with the load: neither the element,
-// when it survives the load, nor the new scene's element under the finger hears of that press again.
+// when it survives the load, nor the new scene's element under the finger hears of that press
+// again.
 class PressAcrossSceneLoadTest : public testing::TestWithParam<bool> {};
 
 TEST_P(PressAcrossSceneLoadTest, LetsGoOfThePressedElement) {
@@ -149,6 +151,8 @@ TEST_P(PressAcrossSceneLoadTest, LetsGoOfThePressedElement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, PressAcrossSceneLoadTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "PressedElementIsPersistent" : "PressedElementGoes"; });
+                         [](const auto& info) {
+                             return info.param ? "PressedElementIsPersistent" : "PressedElementGoes";
+                         });
 
 }  // namespace

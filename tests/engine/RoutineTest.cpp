@@ -9,6 +9,18 @@ namespace {
 
 using testing::ElementsAre;
 
+// Loads a scene of one node carrying one behaviour, and gives the behaviour. The arguments are
+// used while the scene is built, here and only here.
+template <typename T, typename... Args>
+T* LoadOneNodeScene(testing_support::World& world, const char* name, Args&&... args) {
+    T* behaviour = nullptr;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        behaviour = root.AddChild(name)->AddComponent<T>(std::forward<Args>(args)...);
+    });
+    world.LoadScene("t");
+    return behaviour;
+}
+
 // Counts frames in a routine started at its start. The guard in the routine's frame tells whether
 // the routine was destroyed rather than merely left waiting.
 class FrameCounter : public engine::Behaviour {
@@ -86,11 +98,7 @@ private:
 
 TEST(RoutineTest, AwaitedSubRoutineResumesTheParentWhenItEnds) {
     testing_support::World world;
-    Sequence* sequence = nullptr;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        sequence = root.AddChild("sequence")->AddComponent<Sequence>();
-    });
-    world.LoadScene("t");
+    auto* sequence = LoadOneNodeScene<Sequence>(world, "sequence");
     world.RunFor(0.3);
     EXPECT_THAT(sequence->steps, ElementsAre("outer begins", "inner begins"));
 
@@ -123,11 +131,7 @@ private:
 
 TEST(RoutineTest, GameTimeWaitsStandStillAtTimeScaleZeroWhileRealTimeWaitsGoOn) {
     testing_support::World world;
-    TwoWaits* waits = nullptr;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        waits = root.AddChild("waits")->AddComponent<TwoWaits>();
-    });
-    world.LoadScene("t");
+    auto* waits = LoadOneNodeScene<TwoWaits>(world, "waits");
     world.Frame();
     world.engine().SetTimeScale(0.0);
     world.RunFor(1.5);
@@ -161,10 +165,7 @@ class DelayedCallTest : public testing::TestWithParam<DelayedCallCase> {};
 TEST_P(DelayedCallTest, RunsOnGameTimeWhateverTheNodeDoesUntilTheBehaviourGoes) {
     testing_support::World world;
     int rings = 0;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        root.AddChild("bell")->AddComponent<DelayedBell>(rings);
-    });
-    world.LoadScene("t");
+    LoadOneNodeScene<DelayedBell>(world, "bell", rings);
     world.Frame();
     GetParam().meanwhile(world, world.Get("bell"));
     world.RunFor(2.0);
@@ -187,10 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DelayedCallPauseTest, RunsOnceTheTimeScaleComesBack) {
     testing_support::World world;
     int rings = 0;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        root.AddChild("bell")->AddComponent<DelayedBell>(rings);
-    });
-    world.LoadScene("t");
+    LoadOneNodeScene<DelayedBell>(world, "bell", rings);
     world.Frame();
     world.engine().SetTimeScale(0.0);
     world.RunFor(3.0);
@@ -248,11 +246,8 @@ class ZeroWaitTest : public testing::TestWithParam<std::tuple<WaitUsed, BegunIn>
 
 TEST_P(ZeroWaitTest, EndsInTheFrameAfterTheOneItBeganIn) {
     testing_support::World world;
-    ZeroWait* waiter = nullptr;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        waiter = root.AddChild("waiter")->AddComponent<ZeroWait>(std::get<0>(GetParam()), std::get<1>(GetParam()));
-    });
-    world.LoadScene("t");
+    const auto [wait, begunIn] = GetParam();
+    auto* waiter = LoadOneNodeScene<ZeroWait>(world, "waiter", wait, begunIn);
     world.Frame(3);
 
     ASSERT_NE(waiter->begun, 0u);
@@ -291,11 +286,7 @@ class FrameLengthTest : public testing::TestWithParam<FrameLengthCase> {};
 // adds to.
 TEST_P(FrameLengthTest, OneFrameCountsAtMostTheMaximumFrameTime) {
     testing_support::World world;
-    PhysicsTicks* physics = nullptr;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        physics = root.AddChild("physics")->AddComponent<PhysicsTicks>();
-    });
-    world.LoadScene("t");
+    auto* physics = LoadOneNodeScene<PhysicsTicks>(world, "physics");
     world.Frame();
     const engine::Time before = world.engine().time();
 

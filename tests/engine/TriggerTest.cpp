@@ -103,9 +103,9 @@ TEST(TriggerContactOrderTest, ContactsOfOneTickArriveInSceneOrderWhereverTheTarg
 }
 
 // A target shown under a tool the player already holds there: the physics step that finds the
-// overlap comes before the frame's start steps, yet the target's start step runs before its contact.
-// The cases show the target in six frames in a row, so every place of the frame among the physics
-// ticks is met.
+// overlap comes before the frame's start steps, yet the target's start step runs before its
+// contact. The cases show the target in six frames in a row, so every place of the frame among
+// the physics ticks is met.
 class ContactBeforeStartTest : public testing::TestWithParam<int> {};
 
 TEST_P(ContactBeforeStartTest, TargetShownUnderAHeldToolStartsBeforeItsContact) {
@@ -132,7 +132,8 @@ TEST_P(ContactBeforeStartTest, TargetShownUnderAHeldToolStartsBeforeItsContact) 
     });
     world.LoadScene("t");
     world.DragAlong(world.Get("tool"), {bed}, false);
-    ASSERT_LT(world.engine().time().frame, shownIn) << "the tool rests on the bed before the patient shows";
+    ASSERT_LT(world.engine().time().frame, shownIn)
+        << "the tool rests on the bed before the patient is shown";
 
     world.Frame(12);
 

@@ -38,9 +38,11 @@ public:
     bool playOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool on) { playOnAwake_ = on; }
 
+private:
+    friend class Engine;
+    // Called by the engine at the start of every frame in which the node is active.
     void Advance(double realDt);
 
-private:
     AudioClipRef clip_;
     bool playing_ = false;
     bool loop_ = false;

@@ -28,10 +28,10 @@ public:
     const ClipRef& current() const { return current_; }
     float time() const { return time_; }
 
+private:
+    friend class Engine;
     // Called by the engine in the clip phase.
     void Advance(double dt);
-
-private:
     void Start(const ClipRef& clip);
     void Sample(float t);
     void FireEvents(float from, float to, bool includeFrom);

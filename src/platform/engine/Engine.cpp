@@ -414,7 +414,8 @@ bool Engine::TaskDue(const Task& task, bool endOfFrame) const {
     if (task.dead || task.running || task.owner->destroyed_) return false;
     if (task.wait == WaitKind::EndOfFrame) {
         // Due at this frame's end if it was asked for before the end-of-frame phase began.
-        return endOfFrame && (task.setFrame < time_.frame || task.setPhase < FramePhase::EndOfFrame);
+        return endOfFrame &&
+               (task.setFrame < time_.frame || task.setPhase < FramePhase::EndOfFrame);
     }
     if (endOfFrame) return false;
     if (task.setFrame >= time_.frame) return false;  // a wait never ends in the frame it began
@@ -617,8 +618,9 @@ void Engine::DetectContacts() {
         }
         return false;
     };
-    const bool startsFirst = std::any_of(entries.begin(), entries.end(),
-                                         [&](const Entry& e) { return awaitsStart(e.a) || awaitsStart(e.b); });
+    const bool startsFirst = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+        return awaitsStart(e.a) || awaitsStart(e.b);
+    });
     if (startsFirst) RunStarts();
     // Contacts are delivered after detection, so a reaction that moves or switches nodes cannot
     // change which pairs entered in this tick. A node freed or switched off meanwhile gets nothing.
@@ -637,7 +639,9 @@ void Engine::DetectContacts() {
             if (!otherCollider || !otherCollider->Live()) continue;
             for (std::size_t i = 0; i < self->components_.size(); ++i) {
                 auto* b = dynamic_cast<Behaviour*>(self->components_[i].get());
-                if (b && b->started_ && b->isActiveAndEnabled()) b->OnTriggerEnter2D(*otherCollider);
+                if (b && b->started_ && b->isActiveAndEnabled()) {
+                    b->OnTriggerEnter2D(*otherCollider);
+                }
             }
         }
     }
