@@ -10,21 +10,9 @@ namespace {
 
 using engine_test::MomentLog;
 using engine_test::MomentsOf;
+using engine_test::SwitchOnInTick;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-// Switches a node on in its frame tick of a given frame, as a game behaviour opening a panel would.
-class SwitchOnInTick : public engine::Behaviour {
-public:
-    SwitchOnInTick(engine::Node* target, std::uint64_t frame) : target_(target), frame_(frame) {}
-    void Update() override {
-        if (engine().time().frame == frame_) target_->SetActive(true);
-    }
-
-private:
-    engine::Node* target_;
-    std::uint64_t frame_;
-};
 
 std::ptrdiff_t IndexOf(const std::vector<std::string>& log, const std::string& entry) {
     auto it = std::find(log.begin(), log.end(), entry);

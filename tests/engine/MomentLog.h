@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Engine.h"
 
 namespace engine_test {
 
@@ -20,12 +22,26 @@ public:
     void LateUpdate() override { Note("late"); }
     void OnDisable() override { Note("disable"); }
     void OnDestroy() override { Note("destroy"); }
+    void OnTriggerEnter2D(engine::Collider2D&) override { Note("contact"); }
 
 private:
     void Note(const char* moment) { log_.push_back(name_ + ":" + moment); }
 
     std::vector<std::string>& log_;
     std::string name_;
+};
+
+// Switches a node on in its frame tick of a given frame, as a game behaviour opening a panel would.
+class SwitchOnInTick : public engine::Behaviour {
+public:
+    SwitchOnInTick(engine::Node* target, std::uint64_t frame) : target_(target), frame_(frame) {}
+    void Update() override {
+        if (engine().time().frame == frame_) target_->SetActive(true);
+    }
+
+private:
+    engine::Node* target_;
+    std::uint64_t frame_;
 };
 
 // The moments of one name, in order, without the name.

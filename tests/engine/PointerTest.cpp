@@ -11,25 +11,40 @@ namespace {
 using engine::Vec2;
 using testing::ElementsAreArray;
 
-// Records every pointer event it receives, and the movement of each drag.
+// Records every pointer event it receives into a log that may outlive it, and the movement of
+// each drag.
 class PointerLog : public engine::Behaviour {
 public:
-    std::vector<std::string> events;
+    explicit PointerLog(std::vector<std::string>& events) : events_(events) {}
     std::vector<Vec2> dragDeltas;
     unsigned PointerEvents() const override { return engine::kPointerAll; }
-    void OnPointerDown(const engine::PointerEvent&) override { events.push_back("down"); }
-    void OnBeginDrag(const engine::PointerEvent&) override { events.push_back("begin drag"); }
+    void OnPointerDown(const engine::PointerEvent&) override { events_.push_back("down"); }
+    void OnBeginDrag(const engine::PointerEvent&) override { events_.push_back("begin drag"); }
     void OnDrag(const engine::PointerEvent& e) override {
-        events.push_back("drag");
+        events_.push_back("drag");
         dragDeltas.push_back(e.delta);
     }
-    void OnEndDrag(const engine::PointerEvent&) override { events.push_back("end drag"); }
-    void OnPointerUp(const engine::PointerEvent&) override { events.push_back("up"); }
-    void OnPointerClick(const engine::PointerEvent&) override { events.push_back("click"); }
+    void OnEndDrag(const engine::PointerEvent&) override { events_.push_back("end drag"); }
+    void OnPointerUp(const engine::PointerEvent&) override { events_.push_back("up"); }
+    void OnPointerClick(const engine::PointerEvent&) override { events_.push_back("click"); }
+
+private:
+    std::vector<std::string>& events_;
 };
+
+// An element that takes pointer events: a hit-test image and the log.
+PointerLog* AddPad(engine::Node& parent, const char* name, Vec2 centre, Vec2 size,
+                   std::vector<std::string>& events) {
+    engine::Node* node = parent.AddChild(name);
+    node->SetPosition({centre.x, centre.y, 0});
+    node->SetSize(size);
+    node->AddComponent<engine::Image>();
+    return node->AddComponent<PointerLog>(events);
+}
 
 struct PressCase {
     const char* name;
+    Vec2 pressAt;             // screen pixels from the pad's centre; the pad reaches 100 each way
     std::vector<Vec2> moves;  // screen pixels from the press; the release is at the last one
     std::vector<std::string> events;
     std::vector<Vec2> dragDeltas;
@@ -42,34 +57,35 @@ TEST_P(DragThresholdTest, PressBecomesADragOnlyPastTheThreshold) {
     // Half-size screen: one screen pixel is two scene units, so the threshold and the drag
     // movement are seen to be in screen pixels.
     world.engine().screen().SetSize(960, 540);
+    std::vector<std::string> events;
     PointerLog* pad = nullptr;
     world.engine().RegisterScene("t", [&](engine::Node& root) {
         root.AddChild("input")->AddComponent<engine::InputDispatcher>();
-        engine::Node* node = root.AddChild("pad");
-        node->SetPosition({960, 540, 0});
-        node->SetSize({400, 400});
-        node->AddComponent<engine::Image>();
-        pad = node->AddComponent<PointerLog>();
+        pad = AddPad(root, "pad", {960, 540}, {400, 400}, events);
     });
     world.LoadScene("t");
     ASSERT_EQ(world.engine().dragThreshold(), 10.0f);
 
-    const Vec2 press = world.ScreenPointOf(world.Get("pad"));
+    const Vec2 press = world.ScreenPointOf(world.Get("pad")) + GetParam().pressAt;
     world.PointerDown(press);
     for (Vec2 move : GetParam().moves) world.PointerMove(press + move);
     world.PointerUp(press + GetParam().moves.back());
 
-    EXPECT_THAT(pad->events, ElementsAreArray(GetParam().events));
+    EXPECT_THAT(events, ElementsAreArray(GetParam().events));
     EXPECT_THAT(pad->dragDeltas, ElementsAreArray(GetParam().dragDeltas));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, DragThresholdTest,
-    testing::Values(PressCase{"ShortOfTheThreshold", {{4, 3}, {6, -7}, {-9, 0}}, {"down", "up", "click"}, {}},
+    testing::Values(PressCase{"ShortOfTheThreshold", {}, {{4, 3}, {6, -7}, {-9, 0}}, {"down", "up", "click"}, {}},
                     PressCase{"PastTheThreshold",
+                              {},
                               {{6, 0}, {16, 0}, {26, 0}, {26, 12}},
                               {"down", "begin drag", "drag", "drag", "drag", "up", "end drag"},
-                              {{10, 0}, {10, 0}, {0, 12}}}),
+                              {{10, 0}, {10, 0}, {0, 12}}},
+                    // Pressed at the edge, the finger slides off without reaching the threshold.
+                    PressCase{"SlidOffBeforeTheRelease", {95, 0}, {{4, 0}, {8, 0}}, {"down", "up"}, {}},
+                    PressCase{"SlidOffAndBackOn", {95, 0}, {{8, 0}, {2, 0}}, {"down", "up", "click"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputDispatcherTest, WhileSwitchedOffNoTapReachesAButton) {
@@ -95,5 +111,48 @@ TEST(InputDispatcherTest, WhileSwitchedOffNoTapReachesAButton) {
     world.Tap(world.Get("play"));
     EXPECT_EQ(taps, 2);
 }
+
+// A press made before a scene load lets go of its element with the load: neither the element,
+// when it survives the load, nor the new scene's element under the finger hears of that press
+// again.
+class PressAcrossSceneLoadTest : public testing::TestWithParam<bool> {};
+
+TEST_P(PressAcrossSceneLoadTest, LetsGoOfThePressedElement) {
+    testing_support::World world;
+    const bool pressedSurvives = GetParam();
+    std::vector<std::string> pressed;  // outlives the pressed element
+    std::vector<std::string> fresh;
+    world.engine().RegisterScene("before", [&](engine::Node& root) {
+        root.AddChild("input")->AddComponent<engine::InputDispatcher>();
+        PointerLog* pad = AddPad(root, "pressed", {900, 540}, {200, 200}, pressed);
+        if (pressedSurvives) world.engine().MarkPersistent(pad->node());
+    });
+    world.engine().RegisterScene("after", [&](engine::Node& root) {
+        root.AddChild("input")->AddComponent<engine::InputDispatcher>();
+        AddPad(root, "fresh", {960, 540}, {600, 200}, fresh);
+    });
+    world.LoadScene("before");
+    const Vec2 press = world.ScreenPointOf(world.Get("pressed"));
+    world.PointerDown(press);
+    ASSERT_THAT(pressed, ElementsAreArray({"down"}));
+
+    world.engine().LoadScene("after");
+    world.Frame();
+    world.PointerMove(press + Vec2{30, 0});
+    world.PointerMove(press + Vec2{60, 0});
+    world.PointerUp(press + Vec2{60, 0});
+
+    EXPECT_THAT(pressed, ElementsAreArray({"down"}));
+    EXPECT_THAT(fresh, testing::IsEmpty());
+
+    // The new scene's element takes a new press (beside the surviving element, which lies on top).
+    world.TapScreen(world.engine().screen().WorldToScreen({1200, 540}));
+    EXPECT_THAT(fresh, ElementsAreArray({"down", "up", "click"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, PressAcrossSceneLoadTest, testing::Bool(),
+                         [](const auto& info) {
+                             return info.param ? "PressedElementIsPersistent" : "PressedElementGoes";
+                         });
 
 }  // namespace

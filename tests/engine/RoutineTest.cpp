@@ -1,11 +1,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "support/World.h"
 
 namespace {
 
 using testing::ElementsAre;
+
+// Loads a scene of one node carrying one behaviour, and gives the behaviour. The arguments are
+// used while the scene is built, here and only here.
+template <typename T, typename... Args>
+T* LoadOneNodeScene(testing_support::World& world, const char* name, Args&&... args) {
+    T* behaviour = nullptr;
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        behaviour = root.AddChild(name)->AddComponent<T>(std::forward<Args>(args)...);
+    });
+    world.LoadScene("t");
+    return behaviour;
+}
 
 // Counts frames in a routine started at its start. The guard in the routine's frame tells whether
 // the routine was destroyed rather than merely left waiting.
@@ -84,11 +98,7 @@ private:
 
 TEST(RoutineTest, AwaitedSubRoutineResumesTheParentWhenItEnds) {
     testing_support::World world;
-    Sequence* sequence = nullptr;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        sequence = root.AddChild("sequence")->AddComponent<Sequence>();
-    });
-    world.LoadScene("t");
+    auto* sequence = LoadOneNodeScene<Sequence>(world, "sequence");
     world.RunFor(0.3);
     EXPECT_THAT(sequence->steps, ElementsAre("outer begins", "inner begins"));
 
@@ -121,11 +131,7 @@ private:
 
 TEST(RoutineTest, GameTimeWaitsStandStillAtTimeScaleZeroWhileRealTimeWaitsGoOn) {
     testing_support::World world;
-    TwoWaits* waits = nullptr;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        waits = root.AddChild("waits")->AddComponent<TwoWaits>();
-    });
-    world.LoadScene("t");
+    auto* waits = LoadOneNodeScene<TwoWaits>(world, "waits");
     world.Frame();
     world.engine().SetTimeScale(0.0);
     world.RunFor(1.5);
@@ -159,10 +165,7 @@ class DelayedCallTest : public testing::TestWithParam<DelayedCallCase> {};
 TEST_P(DelayedCallTest, RunsOnGameTimeWhateverTheNodeDoesUntilTheBehaviourGoes) {
     testing_support::World world;
     int rings = 0;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        root.AddChild("bell")->AddComponent<DelayedBell>(rings);
-    });
-    world.LoadScene("t");
+    LoadOneNodeScene<DelayedBell>(world, "bell", rings);
     world.Frame();
     GetParam().meanwhile(world, world.Get("bell"));
     world.RunFor(2.0);
@@ -185,10 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DelayedCallPauseTest, RunsOnceTheTimeScaleComesBack) {
     testing_support::World world;
     int rings = 0;
-    world.engine().RegisterScene("t", [&](engine::Node& root) {
-        root.AddChild("bell")->AddComponent<DelayedBell>(rings);
-    });
-    world.LoadScene("t");
+    LoadOneNodeScene<DelayedBell>(world, "bell", rings);
     world.Frame();
     world.engine().SetTimeScale(0.0);
     world.RunFor(3.0);
@@ -199,5 +199,114 @@ TEST(DelayedCallPauseTest, RunsOnceTheTimeScaleComesBack) {
     world.RunFor(0.2);
     EXPECT_EQ(rings, 1);
 }
+
+// Begins one kind of wait, of no length, in its start step or its first frame tick, and notes the
+// frame it began in and the frame it ended in.
+enum class WaitUsed { GameSeconds, RealSeconds, NextFrame, DelayedCall };
+enum class BegunIn { Start, Tick };
+
+class ZeroWait : public engine::Behaviour {
+public:
+    ZeroWait(WaitUsed wait, BegunIn begunIn) : wait_(wait), begunIn_(begunIn) {
+        Expose("Resume", [this] { Resumed(); });
+    }
+    std::uint64_t begun = 0;
+    std::uint64_t ended = 0;
+    void Start() override {
+        if (begunIn_ == BegunIn::Start) Begin();
+    }
+    void Update() override {
+        if (begunIn_ == BegunIn::Tick && begun == 0) Begin();
+    }
+
+private:
+    void Begin() {
+        begun = engine().time().frame;
+        if (wait_ == WaitUsed::DelayedCall) {
+            Invoke("Resume", 0.0);
+        } else {
+            StartCoroutine(Wait());
+        }
+    }
+    void Resumed() { ended = engine().time().frame; }
+    engine::Routine Wait() {
+        switch (wait_) {
+            case WaitUsed::GameSeconds: co_await engine::WaitForSeconds(0.0); break;
+            case WaitUsed::RealSeconds: co_await engine::WaitForSecondsRealtime(0.0); break;
+            default: co_await engine::NextFrame(); break;
+        }
+        Resumed();
+    }
+
+    WaitUsed wait_;
+    BegunIn begunIn_;
+};
+
+class ZeroWaitTest : public testing::TestWithParam<std::tuple<WaitUsed, BegunIn>> {};
+
+TEST_P(ZeroWaitTest, EndsInTheFrameAfterTheOneItBeganIn) {
+    testing_support::World world;
+    const auto [wait, begunIn] = GetParam();
+    auto* waiter = LoadOneNodeScene<ZeroWait>(world, "waiter", wait, begunIn);
+    world.Frame(3);
+
+    ASSERT_NE(waiter->begun, 0u);
+    EXPECT_EQ(waiter->ended, waiter->begun + 1);
+}
+
+std::string ZeroWaitName(const testing::TestParamInfo<ZeroWaitTest::ParamType>& info) {
+    static const char* const kWaits[] = {"GameSeconds", "RealSeconds", "NextFrame", "DelayedCall"};
+    return std::string(kWaits[static_cast<int>(std::get<0>(info.param))]) +
+           (std::get<1>(info.param) == BegunIn::Start ? "FromStart" : "FromTick");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ZeroWaitTest,
+                         testing::Combine(testing::Values(WaitUsed::GameSeconds, WaitUsed::RealSeconds,
+                                                          WaitUsed::NextFrame, WaitUsed::DelayedCall),
+                                          testing::Values(BegunIn::Start, BegunIn::Tick)),
+                         ZeroWaitName);
+
+// Counts its physics ticks.
+class PhysicsTicks : public engine::Behaviour {
+public:
+    int ticks = 0;
+    void FixedUpdate() override { ++ticks; }
+};
+
+struct FrameLengthCase {
+    const char* name;
+    double handed;   // the real time the front end hands the engine for one frame
+    double counted;  // the time the frame advances
+    int physicsTicks;
+};
+
+class FrameLengthTest : public testing::TestWithParam<FrameLengthCase> {};
+
+// The fixed frame before the one under test leaves 1/60 s for the physics step, which that frame
+// adds to.
+TEST_P(FrameLengthTest, OneFrameCountsAtMostTheMaximumFrameTime) {
+    testing_support::World world;
+    auto* physics = LoadOneNodeScene<PhysicsTicks>(world, "physics");
+    world.Frame();
+    const engine::Time before = world.engine().time();
+
+    world.engine().Step(GetParam().handed);
+
+    const engine::Time& after = world.engine().time();
+    EXPECT_NEAR(after.gameTime - before.gameTime, GetParam().counted, 1e-12);
+    EXPECT_NEAR(after.realTime - before.realTime, GetParam().counted, 1e-12);
+    EXPECT_NEAR(after.deltaTime, GetParam().counted, 1e-12);
+    EXPECT_EQ(physics->ticks, GetParam().physicsTicks);
+}
+
+constexpr double kMax = engine::Time::kMaxDeltaTime;
+
+INSTANTIATE_TEST_SUITE_P(Engine, FrameLengthTest,
+                         testing::Values(FrameLengthCase{"OneFixedFrame", 1.0 / 60.0, 1.0 / 60.0, 1},
+                                         FrameLengthCase{"TheMaximum", kMax, kMax, 5},
+                                         FrameLengthCase{"ThreeSecondsStalled", 3.0, kMax, 5},
+                                         FrameLengthCase{"AnHourAsleep", 3600.0, kMax, 5},
+                                         FrameLengthCase{"ClockWentBack", -1.0, 0.0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

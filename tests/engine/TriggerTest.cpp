@@ -4,11 +4,15 @@
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputDispatcher.h"
+#include "MomentLog.h"
 #include "support/World.h"
 
 namespace {
 
 using engine::Vec2;
+using engine_test::MomentLog;
+using engine_test::MomentsOf;
+using engine_test::SwitchOnInTick;
 
 // Follows the finger while dragged, as the game's tools do.
 class FollowFinger : public engine::Behaviour {
@@ -97,5 +101,49 @@ TEST(TriggerContactOrderTest, ContactsOfOneTickArriveInSceneOrderWhereverTheTarg
 
     EXPECT_THAT(onTool->others, testing::ElementsAre("right", "left"));
 }
+
+// A target shown under a tool the player already holds there: the physics step that finds the
+// overlap comes before the frame's start steps, yet the target's start step runs before its
+// contact. The cases show the target in six frames in a row, so every place of the frame among
+// the physics ticks is met.
+class ContactBeforeStartTest : public testing::TestWithParam<int> {};
+
+TEST_P(ContactBeforeStartTest, TargetShownUnderAHeldToolStartsBeforeItsContact) {
+    std::vector<std::string> log;  // outlives the world, whose end runs the destroy steps
+    testing_support::World world;
+    ContactCount* onTool = nullptr;
+    const Vec2 bed{1200, 540};
+    const auto shownIn = static_cast<std::uint64_t>(GetParam());
+    world.engine().RegisterScene("t", [&](engine::Node& root) {
+        root.AddChild("input")->AddComponent<engine::InputDispatcher>();
+        engine::Node* patient = root.AddChild("patient");
+        patient->SetActive(false);
+        patient->SetPosition({bed.x, bed.y, 0});
+        engine::Collider2D::Box(patient, {200, 200});
+        patient->AddComponent<MomentLog>(log, "patient");
+        engine::Node* tool = root.AddChild("tool");
+        tool->SetPosition({400, 540, 0});
+        tool->SetSize({100, 100});
+        tool->AddComponent<engine::Image>();
+        engine::Collider2D::Circle(tool, 40);
+        tool->AddComponent<FollowFinger>();
+        onTool = tool->AddComponent<ContactCount>();
+        root.AddChild("stage")->AddComponent<SwitchOnInTick>(patient, shownIn);
+    });
+    world.LoadScene("t");
+    world.DragAlong(world.Get("tool"), {bed}, false);
+    ASSERT_LT(world.engine().time().frame, shownIn)
+        << "the tool rests on the bed before the patient is shown";
+
+    world.Frame(12);
+
+    auto moments = MomentsOf(log, "patient");
+    std::erase_if(moments, [](const std::string& m) { return m != "start" && m != "contact"; });
+    EXPECT_THAT(moments, testing::ElementsAre("start", "contact"));
+    EXPECT_EQ(onTool->entries, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ContactBeforeStartTest, testing::Range(12, 18),
+                         [](const auto& info) { return "ShownInFrame" + std::to_string(info.param); });
 
 }  // namespace

@@ -38,9 +38,11 @@ public:
     bool playOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool on) { playOnAwake_ = on; }
 
+private:
+    friend class Engine;
+    // Called by the engine at the start of every frame in which the node is active.
     void Advance(double realDt);
 
-private:
     AudioClipRef clip_;
     bool playing_ = false;
     bool loop_ = false;
@@ -49,8 +51,6 @@ private:
     float volume_ = 1.0f;
     double time_ = 0.0;
     std::uint64_t playCount_ = 0;
-    bool registered_ = false;
-    friend class Node;
 };
 
 }  // namespace engine

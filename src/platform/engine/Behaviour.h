@@ -59,7 +59,6 @@ public:
     virtual void LateUpdate() {}
     virtual void FixedUpdate() {}
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
-    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnBeginDrag(const PointerEvent&) {}
     virtual void OnDrag(const PointerEvent&) {}

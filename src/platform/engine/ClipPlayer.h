@@ -28,10 +28,10 @@ public:
     const ClipRef& current() const { return current_; }
     float time() const { return time_; }
 
+private:
+    friend class Engine;
     // Called by the engine in the clip phase.
     void Advance(double dt);
-
-private:
     void Start(const ClipRef& clip);
     void Sample(float t);
     void FireEvents(float from, float to, bool includeFrom);
@@ -42,8 +42,6 @@ private:
     float time_ = 0.0f;
     bool playing_ = false;
     bool fresh_ = false;  // started since the last advance: events at time 0 still due
-    bool registered_ = false;
-    friend class Node;
 };
 
 // Boolean parameters of an animator. A parameter may be bound to clips of the node's clip player,

@@ -39,7 +39,7 @@ struct Engine::Task {
     WaitKind wait = WaitKind::None;
     double due = 0.0;
     std::uint64_t setFrame = 0;
-    int setPhase = 0;
+    FramePhase setPhase = FramePhase::Idle;
     bool routine = true;
     bool dead = false;
     bool running = false;
@@ -59,7 +59,6 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
-    tearingDown_ = true;
     for (auto& t : tasks_) KillTask(*t);
     tasks_.clear();
     for (Node* root : {sceneRoot_.get(), persistentRoot_.get()}) {
@@ -415,7 +414,8 @@ bool Engine::TaskDue(const Task& task, bool endOfFrame) const {
     if (task.dead || task.running || task.owner->destroyed_) return false;
     if (task.wait == WaitKind::EndOfFrame) {
         // Due at this frame's end if it was asked for before the end-of-frame phase began.
-        return endOfFrame && (task.setFrame < time_.frame || task.setPhase < 8);
+        return endOfFrame &&
+               (task.setFrame < time_.frame || task.setPhase < FramePhase::EndOfFrame);
     }
     if (endOfFrame) return false;
     if (task.setFrame >= time_.frame) return false;  // a wait never ends in the frame it began
@@ -489,25 +489,25 @@ void Engine::RunTasks(bool endOfFrame) {
 
 void Engine::Step(double realDeltaSeconds) {
     BeginFrame(realDeltaSeconds);
-    phase_ = 2;
+    phase_ = FramePhase::Physics;
     RunPhysics();
-    phase_ = 3;
+    phase_ = FramePhase::Pointers;
     DispatchPointers();
-    phase_ = 4;
+    phase_ = FramePhase::Starts;
     RunStarts();
-    phase_ = 5;
+    phase_ = FramePhase::Ticks;
     RunUpdates();
-    phase_ = 6;
+    phase_ = FramePhase::Routines;
     RunTasks(false);
-    phase_ = 7;
+    phase_ = FramePhase::Clips;
     AdvanceClips();
-    phase_ = 8;
+    phase_ = FramePhase::EndOfFrame;
     RunLateUpdates();
     RunTasks(true);
-    phase_ = 9;
+    phase_ = FramePhase::Cleanup;
     FreeDestroyed();
     PerformSceneLoad();
-    phase_ = 0;
+    phase_ = FramePhase::Idle;
 }
 
 void Engine::RunFor(double seconds) {
@@ -525,7 +525,7 @@ void Engine::RunFor(double seconds) {
 }
 
 void Engine::BeginFrame(double realDt) {
-    phase_ = 1;
+    phase_ = FramePhase::Input;
     realDt = std::clamp(realDt, 0.0, Time::kMaxDeltaTime);
     ++time_.frame;
     time_.unscaledDeltaTime = realDt;
@@ -608,6 +608,20 @@ void Engine::DetectContacts() {
         entered.push_back({e.a->collider->node()->handle(), e.b->collider->node()->handle()});
         enteredIds.push_back({e.a->collider->id(), e.b->collider->id()});
     }
+    // A node switched on after a frame's start steps is reached by the next frame's physics step
+    // before its own start step. The pending starts then run first, in their order, so every
+    // contact meets a started behaviour.
+    const auto awaitsStart = [](const PlacedCollider* p) {
+        for (const auto& c : p->collider->node()->components_) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && !b->started_ && b->isActiveAndEnabled()) return true;
+        }
+        return false;
+    };
+    const bool startsFirst = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+        return awaitsStart(e.a) || awaitsStart(e.b);
+    });
+    if (startsFirst) RunStarts();
     // Contacts are delivered after detection, so a reaction that moves or switches nodes cannot
     // change which pairs entered in this tick. A node freed or switched off meanwhile gets nothing.
     auto colliderOf = [&](Node* n, std::uint64_t id) -> Collider2D* {
@@ -625,7 +639,9 @@ void Engine::DetectContacts() {
             if (!otherCollider || !otherCollider->Live()) continue;
             for (std::size_t i = 0; i < self->components_.size(); ++i) {
                 auto* b = dynamic_cast<Behaviour*>(self->components_[i].get());
-                if (b && b->isActiveAndEnabled()) b->OnTriggerEnter2D(*otherCollider);
+                if (b && b->started_ && b->isActiveAndEnabled()) {
+                    b->OnTriggerEnter2D(*otherCollider);
+                }
             }
         }
     }

@@ -37,6 +37,20 @@ struct Time {
 
 using SceneBuilder = std::function<void(Node& sceneRoot)>;
 
+// The phases of one frame, in the order they run; a later phase compares greater.
+enum class FramePhase {
+    Idle,         // between frames
+    Input,        // input sampled, time advanced
+    Physics,      // physics ticks, trigger contacts
+    Pointers,     // pointer events
+    Starts,       // pending start steps
+    Ticks,        // frame ticks
+    Routines,     // due routines and delayed calls
+    Clips,        // clip players advance
+    EndOfFrame,   // end-of-frame steps and end-of-frame waits
+    Cleanup,      // deferred destroys, pending scene load
+};
+
 // The 2D engine: node tree, frame loop, time, routines, scenes, physics, pointer events.
 // It never reads a clock: each frame is handed the real time that passed.
 class Engine {
@@ -118,7 +132,12 @@ public:
     bool InputDispatcherActive() const;
     std::size_t RunningRoutineCount() const;
 
-    // --- Called by nodes and components --------------------------------------------------
+private:
+    // The lifecycle hooks below are the engine's side of nodes and behaviours; game code reaches
+    // them only through Node (activation, components) and Behaviour (routines, delayed calls).
+    friend class Node;
+    friend class Behaviour;
+
     NodeHandle RegisterNode(Node* node);
     void UnregisterNode(Node* node);
     void OnComponentAttached(Node& node, Component& component);
@@ -132,9 +151,7 @@ public:
     void AddDelayedCall(Behaviour& owner, std::string name, double delay, std::function<void()> call);
     void CancelDelayedCall(Behaviour& owner, const std::string& name);
     bool HasDelayedCall(const Behaviour& owner, const std::string& name) const;
-    int phase() const { return phase_; }
 
-private:
     struct Task;
     struct PointerCapture {
         bool down = false;
@@ -171,7 +188,7 @@ private:
 
     Time time_;
     double physicsAccumulator_ = 0.0;
-    int phase_ = 0;
+    FramePhase phase_ = FramePhase::Idle;
     Trace trace_;
     Input input_;
     Screen screen_;
@@ -208,7 +225,6 @@ private:
     std::uint64_t nextTaskId_ = 1;
     std::vector<NodeHandle> destroyQueue_;
     PointerCapture pointer_;
-    bool tearingDown_ = false;
     bool behavioursDirty_ = false;  // a behaviour was freed: its registry slot needs compacting
 };
 

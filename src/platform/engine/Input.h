@@ -28,11 +28,12 @@ public:
     int touchCount() const { return held_ ? 1 : 0; }
     bool backKeyDown() const { return backThisFrame_; }
 
-    // Engine side.
+private:
+    friend class Engine;
+    // Engine side: the queued events become this frame's.
     void Sample();
     const std::vector<RawPointer>& frameEvents() const { return frameEvents_; }
 
-private:
     std::vector<RawPointer> queued_;
     std::vector<RawPointer> frameEvents_;
     int queuedBack_ = 0;

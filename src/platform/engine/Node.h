@@ -13,7 +13,6 @@
 namespace engine {
 
 class Engine;
-class Behaviour;
 
 // Generational handle: what the engine holds across frames on a node's behalf. A handle of a
 // freed node resolves to nothing.
