@@ -81,7 +81,7 @@ Treatment AutoplayWorld::PlayLoaded(std::size_t traceFrom, const std::function<v
     const double start = engine.time().gameTime;
     if (setUp) setUp(*gm);
 
-    autoplay::AutoplayPlayer player(engine);
+    autoplay::AutoplayPlayer player(engine, world_.hand());
     for (int frame = 0; frame < kFrameCap; ++frame) {
         player.Tick();
         if (player.state() != autoplay::AutoplayPlayer::State::Playing) break;

@@ -34,32 +34,19 @@ class Stage1 : public ::testing::Test {
     Node& Needle() { return *ToolUse(0).Find("gauge/NeddleAnimation"); }
     std::vector<std::string> NeedleClips() { return world.ClipsOn(Needle().Path()); }
     double ClipAt(const std::string& clip, double since = 0.0) {
-        return play.FirstTime("clip", "clip", clip, since);
+        return world.FirstTime("clip", "clip", clip, since);
     }
     double SoundAt(const std::string& sound, double since = 0.0) {
-        return play.FirstTime("sound", "name", sound, since);
+        return world.FirstTime("sound", "name", sound, since);
     }
-    int ClipCount(const std::string& clip) { return play.Count("clip", "clip", clip); }
-    int SoundCount(const std::string& sound) { return play.Count("sound", "name", sound); }
+    int ClipCount(const std::string& clip) { return world.Count("clip", "clip", clip); }
+    int SoundCount(const std::string& sound) { return world.Count("sound", "name", sound); }
 
-    void AttachMachine() {
-        play.Drop(*gm().bpMachineIdleAnimation->node(), "BP-Machine_Collider");
-        world.RunFor(0.6);
-    }
     void PressPump(int presses, double apart = 0.4) {
         for (int i = 0; i < presses; ++i) {
             world.Tap(play.Pump());
             world.RunFor(apart);
         }
-    }
-    void FinishMachine() {
-        AttachMachine();
-        PressPump(3);
-        world.RunFor(1.0);
-    }
-    void FinishThermometer() {
-        play.Drop(*gm().thermometerIdleAnimation->node(), "Thermometer_Collider");
-        world.RunFor(5.6);
     }
 
     World world;
@@ -67,7 +54,7 @@ class Stage1 : public ::testing::Test {
 };
 
 TEST_F(Stage1, ThreePressesApartFinishTheMachineOneSecondAfterTheThird) {
-    AttachMachine();
+    ASSERT_TRUE(play.PlayUntil("press the pump"));
     EXPECT_TRUE(ToolUse(0).activeInHierarchy());
     EXPECT_TRUE(Hints(0).GetChild(2)->activeInHierarchy())
         << "the press-the-pump hint shows when the pump starts";
@@ -95,7 +82,7 @@ class PressedTooFast : public Stage1, public ::testing::WithParamInterface<int> 
 
 TEST_P(PressedTooFast, SwingsTheNeedleBackByTheCountAndPausesThePumpForTwoAndAHalfSeconds) {
     const int counted = GetParam();
-    AttachMachine();
+    ASSERT_TRUE(play.PlayUntil("press the pump"));
     PressPump(counted - 1);
     world.Tap(play.Pump());
     world.RunFor(0.2);  // still inside the 0.3 s lock
@@ -123,7 +110,7 @@ TEST_P(PressedTooFast, SwingsTheNeedleBackByTheCountAndPausesThePumpForTwoAndAHa
     EXPECT_TRUE(play.Pump().GetComponent<engine::Button>()->clickable());
 
     world.RunFor(1.5);
-    EXPECT_NEAR(play.SwitchedAt(*gm().slowDown, false) - warned, 2.5, kFrameSlack);
+    EXPECT_NEAR(world.SwitchedAt(*gm().slowDown, false) - warned, 2.5, kFrameSlack);
 
     // The count starts again at 1.
     PressPump(3);
@@ -136,7 +123,7 @@ TEST_P(PressedTooFast, SwingsTheNeedleBackByTheCountAndPausesThePumpForTwoAndAHa
 INSTANTIATE_TEST_SUITE_P(AfterCountedPresses, PressedTooFast, ::testing::Values(1, 2));
 
 TEST_F(Stage1, PressesAfterTheThirdNeitherWarnNorCompleteTwice) {
-    AttachMachine();
+    ASSERT_TRUE(play.PlayUntil("press the pump"));
     PressPump(2);
     world.Tap(play.Pump());
     world.Tap(play.Pump());  // inside the lock of the third press: the control is there but inert
@@ -152,7 +139,7 @@ TEST_F(Stage1, PressesAfterTheThirdNeitherWarnNorCompleteTwice) {
 }
 
 TEST_F(Stage1, TheThermometerFinishesFiveSecondsAfterItAppearsOnceEvenWhenDroppedTwice) {
-    FinishMachine();
+    ASSERT_TRUE(play.PlayUntil("drop the thermometer in the mouth"));
     Node& icon = *gm().thermometerIdleAnimation->node();
     const Node& mouth = play.Target("Thermometer_Collider");
     play.Drop(icon, "Thermometer_Collider");
@@ -166,8 +153,8 @@ TEST_F(Stage1, TheThermometerFinishesFiveSecondsAfterItAppearsOnceEvenWhenDroppe
     EXPECT_EQ(ClipCount("ThermometerFillAnim"), 1);
     EXPECT_EQ(ClipCount("ThermometerDisableAnim"), 1);
     EXPECT_EQ(ClipCount("Character4ThermometerDeAttachAnim"), 1);
-    const double shown = play.FirstSwitchedAt(ToolUse(2), true);
-    const double hidden = play.SwitchedAt(ToolUse(2), false);
+    const double shown = world.FirstSwitchedAt(ToolUse(2), true);
+    const double hidden = world.SwitchedAt(ToolUse(2), false);
     ASSERT_GE(hidden, 0.0);
     EXPECT_NEAR(hidden - shown, 5.0, kFrameSlack);
     EXPECT_TRUE(gm().thermometerUsed);
@@ -176,8 +163,7 @@ TEST_F(Stage1, TheThermometerFinishesFiveSecondsAfterItAppearsOnceEvenWhenDroppe
 }
 
 TEST_F(Stage1, TheStethoscopeShowsTheHeartbeatAndEndsTheStage) {
-    FinishMachine();
-    FinishThermometer();
+    ASSERT_TRUE(play.PlayUntil("drop the stethoscope on the chest"));
     MusicManager::instance->MusicVolume = 0.5f;
     play.Drop(*gm().sthethoscopeIdleAnimation->node(), "Sthethoscope_Collider");
     world.RunFor(1.0);
@@ -188,10 +174,10 @@ TEST_F(Stage1, TheStethoscopeShowsTheHeartbeatAndEndsTheStage) {
     EXPECT_FLOAT_EQ(MusicManager::instance->MusicVolume, 0.1f);
     world.RunFor(4.0);
 
-    const double shown = play.FirstSwitchedAt(ToolUse(4), true);
+    const double shown = world.FirstSwitchedAt(ToolUse(4), true);
     const double heartbeat = ClipAt("HeartBeat-MoniterAnim");
     const double ended = ClipAt("SthethocopeDeAttachAnim");
-    const double popUp = play.SwitchedAt(*gm().popUp, true);
+    const double popUp = world.SwitchedAt(*gm().popUp, true);
     ASSERT_GE(heartbeat, 0.0);
     ASSERT_GE(ended, 0.0);
     ASSERT_GE(popUp, 0.0);
@@ -208,8 +194,8 @@ TEST_F(Stage1, TheStethoscopeShowsTheHeartbeatAndEndsTheStage) {
 }
 
 TEST_F(Stage1, PlaysThroughWithEveryClipItAsksForAndOpensStage2) {
-    play.PlayStage1();
-    EXPECT_EQ(play.AssetWarnings(), std::vector<std::string>{});
+    ASSERT_TRUE(play.PlayUntilStage(2));
+    EXPECT_EQ(world.AssetWarnings(), std::vector<std::string>{});
     EXPECT_FALSE(gm().scene1->activeSelf());
     EXPECT_TRUE(gm().scene2->activeInHierarchy());
 }
