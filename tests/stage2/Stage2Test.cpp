@@ -14,8 +14,8 @@ namespace {
 using engine::Node;
 using testing_support::TreatmentPlay;
 using testing_support::World;
+using testing_support::kFrameSlack;
 
-constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 
 class Stage2 : public ::testing::Test {
   protected:
@@ -31,8 +31,6 @@ class Stage2 : public ::testing::Test {
     Node& MaskIcon() { return *gm().oxygenMaskIdleAnimation->node(); }
     Node& MedicineIcon() { return *gm().medicineIdleAnimation->node(); }
     std::string Clip(const char* suffix) { return "Character" + std::to_string(p + 1) + suffix; }
-    int ClipCount(const std::string& clip) { return world.Count("clip", "clip", clip); }
-    int SoundCount(const std::string& sound) { return world.Count("sound", "name", sound); }
 
     World world;
     TreatmentPlay play{world};
@@ -47,12 +45,12 @@ TEST_F(Stage2, TheMaskRunsOnceFromItsAppearanceAndLocksTheMedicineUntilItIsOff) 
     // Between the end of the input block and the mask's appearance the player drops it again.
     world.DragAlong(MaskIcon(),
                     {face.position().xy() + engine::Vec2{0, 300}, face.position().xy()});
-    EXPECT_EQ(ClipCount(Clip("OxygenMaskIdleAttachAnim")), 2);
+    EXPECT_EQ(world.ClipCount(Clip("OxygenMaskIdleAttachAnim")), 2);
 
     world.RunFor(2.0);
     const engine::Vec3 medicineHome = MedicineIcon().position();
     play.Drop(MedicineIcon(), "Medicine_Collider");
-    EXPECT_EQ(ClipCount(Clip("MedicineIdleAnim")), 0)
+    EXPECT_EQ(world.ClipCount(Clip("MedicineIdleAnim")), 0)
         << "the medicine moves only once the mask is off";
     EXPECT_EQ(MedicineIcon().position(), medicineHome);
     EXPECT_TRUE(gm().medicineUsed);
@@ -62,13 +60,13 @@ TEST_F(Stage2, TheMaskRunsOnceFromItsAppearanceAndLocksTheMedicineUntilItIsOff) 
     EXPECT_NEAR(off - world.FirstSwitchedAt(ToolUse(0), true), 6.5, kFrameSlack);
     EXPECT_NEAR(off - world.FirstTime("clip", "clip", Clip("OxygenMaskIdleAttachAnim")), 7.4,
                 kFrameSlack);
-    EXPECT_EQ(SoundCount("OxygenMask"), 1);
-    EXPECT_EQ(ClipCount(Clip("OxygenMaskIdleDeAttachAnim")), 1);
+    EXPECT_EQ(world.SoundCount("OxygenMask"), 1);
+    EXPECT_EQ(world.ClipCount(Clip("OxygenMaskIdleDeAttachAnim")), 1);
     EXPECT_FALSE(ToolUse(0).GetChild(0)->activeSelf()) << "the oxygen flow stopped";
     EXPECT_TRUE(gm().oxygenMaskUsed);
 
     play.Drop(MedicineIcon(), "Medicine_Collider");
-    EXPECT_EQ(ClipCount(Clip("MedicineIdleAnim")), 1) << "free right after the mask";
+    EXPECT_EQ(world.ClipCount(Clip("MedicineIdleAnim")), 1) << "free right after the mask";
 }
 
 struct ChewCase {

@@ -16,8 +16,8 @@ namespace {
 using engine::Node;
 using testing_support::TreatmentPlay;
 using testing_support::World;
+using testing_support::kFrameSlack;
 
-constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 
 // Stages 1 to 3 of the microscope route played by the autoplay player.
 class Stage4 : public ::testing::Test {
@@ -36,9 +36,6 @@ protected:
     Node& BloodInSyring() { return *SyringInUse().GetChild(2); }
     Node& PlateBlood() { return *gm().plateBloodIdleAnimation->node(); }
     float DropScale() { return PlateBlood().localScale().x; }
-    int ClipCount(const std::string& clip) { return world.Count("clip", "clip", clip); }
-    double ClipAt(const std::string& clip, double since = 0.0) { return world.FirstTime("clip", "clip", clip, since); }
-    int SoundCount(const std::string& sound) { return world.Count("sound", "name", sound); }
     // Taps the handle `times` times, `apart` seconds from one tap to the next.
     void PushHandle(int times, double apart = 0.4) {
         for (int push = 0; push < times; ++push) {
@@ -59,10 +56,10 @@ protected:
 
 TEST_F(Stage4, SyringeGoesOverThePlateAndOffersItsHandle) {
     play.Drop(TraySyringe(), "Syring_Collider");
-    const double contact = ClipAt("SyringIdleAttachAnim");
+    const double contact = world.ClipAt("SyringIdleAttachAnim");
     ASSERT_GE(contact, 0.0) << "the syringe never touched its place";
     for (const char* clip : {"SyringUseAnim", "SyringHandleUseAnim", "SyringCoverUseAnim"}) {
-        EXPECT_NEAR(ClipAt(clip), contact, 1e-9) << clip;
+        EXPECT_NEAR(world.ClipAt(clip), contact, 1e-9) << clip;
     }
     EXPECT_TRUE(gm().syringUsed);
     EXPECT_FALSE(Hint(0, 1).activeSelf());
@@ -83,16 +80,16 @@ TEST_F(Stage4, EachPushGrowsTheDropAndTheThirdFinishesTheSyringe) {
     const float start = DropScale();
     for (int push = 1; push <= 3; ++push) {
         world.Tap(SyringHandle());
-        EXPECT_EQ(ClipCount("SyringHandlePush" + std::to_string(push) + "Anim"), 1) << "push " << push;
+        EXPECT_EQ(world.ClipCount("SyringHandlePush" + std::to_string(push) + "Anim"), 1) << "push " << push;
         world.RunFor(0.2);
         EXPECT_FLOAT_EQ(DropScale(), start + 0.25f * static_cast<float>(push - 1)) << "too early, push " << push;
         world.RunFor(0.1);
         EXPECT_FLOAT_EQ(DropScale(), start + 0.25f * static_cast<float>(push)) << "push " << push;
         EXPECT_FLOAT_EQ(PlateBlood().localScale().y, PlateBlood().localScale().x);
     }
-    EXPECT_EQ(SoundCount("BloodDropOnMicroscopePlate"), 3);
+    EXPECT_EQ(world.SoundCount("BloodDropOnMicroscopePlate"), 3);
 
-    const double third = ClipAt("SyringHandlePush3Anim");
+    const double third = world.ClipAt("SyringHandlePush3Anim");
     EXPECT_FLOAT_EQ(BloodInSyring().GetComponent<engine::Image>()->fillAmount(), 0.0f);
     EXPECT_NEAR(world.SwitchedAt(Hint(0, 2), false), third, 1e-9);
     EXPECT_TRUE(gm().plateUsed) << "the plate is freed only 1.25 s after the third push";
@@ -101,7 +98,7 @@ TEST_F(Stage4, EachPushGrowsTheDropAndTheThirdFinishesTheSyringe) {
     EXPECT_NEAR(world.SwitchedAt(PlateHint(), true), third + 1.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(BloodInSyring(), false), third + 1.25, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(TraySyringe(), true), third + 1.25, kFrameSlack);
-    EXPECT_NEAR(ClipAt("SyringIdleDeAttachAnim"), third + 1.25, kFrameSlack);
+    EXPECT_NEAR(world.ClipAt("SyringIdleDeAttachAnim"), third + 1.25, kFrameSlack);
     EXPECT_FALSE(gm().plateUsed);
 }
 
@@ -113,7 +110,7 @@ TEST_F(Stage4, QuickPushesOverlapAndStillFinish) {
     EXPECT_FLOAT_EQ(DropScale(), start + 0.75f);
     world.RunFor(1.3);
     EXPECT_FALSE(gm().plateUsed);
-    EXPECT_EQ(ClipCount("SyringIdleDeAttachAnim"), 1);
+    EXPECT_EQ(world.ClipCount("SyringIdleDeAttachAnim"), 1);
 }
 
 // Later pushes play the drop sound and the last push clip and grow the drop, but the syringe
@@ -126,10 +123,10 @@ TEST_F(Stage4, PushesAfterTheThirdDoNotFinishAgain) {
     PushHandle(2);
     world.RunFor(1.5);
 
-    EXPECT_EQ(ClipCount("SyringHandlePush4Anim"), 2);
-    EXPECT_EQ(SoundCount("BloodDropOnMicroscopePlate"), 5);
+    EXPECT_EQ(world.ClipCount("SyringHandlePush4Anim"), 2);
+    EXPECT_EQ(world.SoundCount("BloodDropOnMicroscopePlate"), 5);
     EXPECT_FLOAT_EQ(DropScale(), start + 1.25f);
-    EXPECT_EQ(ClipCount("SyringIdleDeAttachAnim"), 1);
+    EXPECT_EQ(world.ClipCount("SyringIdleDeAttachAnim"), 1);
     EXPECT_EQ(SwitchOns(PlateHint()), 1) << "the plate hint is shown once";
 }
 
@@ -137,15 +134,15 @@ TEST_F(Stage4, PlateWaitsForTheSyringeThenEndsTheStage) {
     Node& plate = *gm().plateIdleAnimation->node();
     const engine::Vec3 home = plate.position();
     DropPlate();
-    EXPECT_EQ(ClipCount("PlateIdleAnim"), 0) << "the plate moved while the syringe was not done";
+    EXPECT_EQ(world.ClipCount("PlateIdleAnim"), 0) << "the plate moved while the syringe was not done";
     EXPECT_EQ(plate.position(), home);
 
     ASSERT_TRUE(play.PlayUntil("put the plate under the microscope"));
     DropPlate();
-    const double contact = ClipAt("PlateIdleAnim");
+    const double contact = world.ClipAt("PlateIdleAnim");
     ASSERT_GE(contact, 0.0) << "the freed plate never reached the microscope";
-    EXPECT_NEAR(ClipAt("PlateUseAnim"), contact, 1e-9);
-    EXPECT_NEAR(ClipAt("BloodIdleAnim"), contact, 1e-9);
+    EXPECT_NEAR(world.ClipAt("PlateUseAnim"), contact, 1e-9);
+    EXPECT_NEAR(world.ClipAt("BloodIdleAnim"), contact, 1e-9);
     EXPECT_TRUE(gm().plateUsed);
 
     world.RunFor(1.0);

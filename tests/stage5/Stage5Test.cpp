@@ -20,8 +20,8 @@ using engine::Node;
 using engine::Vec2;
 using testing_support::TreatmentPlay;
 using testing_support::World;
+using testing_support::kFrameSlack;
 
-constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 constexpr const char* kStage5Text = "We have found some deadly bacteria in patient blood give patient injection.";
 
 // Stages 1 to 4 of the microscope route played by the autoplay player, which also steers the
@@ -55,15 +55,10 @@ protected:
         }
         return false;
     }
-    int ClipCount(const std::string& clip) { return world.Count("clip", "clip", clip); }
-    double ClipAt(const std::string& clip, double since = 0.0) { return world.FirstTime("clip", "clip", clip, since); }
     int ClipsOn(const Node& node, const std::string& clip) {
         int n = 0;
         for (const std::string& c : world.ClipsOn(node.Path())) n += c == clip;
         return n;
-    }
-    double SoundAt(const std::string& sound, double since = 0.0) {
-        return world.FirstTime("sound", "name", sound, since);
     }
     std::string SpriteOf(const Node& node) { return node.GetComponent<engine::Image>()->sprite()->name; }
     int DefaultClipsOn(const Node& node) {
@@ -97,7 +92,7 @@ protected:
     double TreatWithLazer(int index) {
         EXPECT_TRUE(SteerOnto(index));
         world.DropOnto(Lazer(), B(index));
-        return ClipAt("LazerBactaria" + std::to_string(index + 1) + "KillAnim");
+        return world.ClipAt("LazerBactaria" + std::to_string(index + 1) + "KillAnim");
     }
     // Puts a finger down where nothing takes touches and moves it by `displacement` (screen
     // pixels); the finger stays down.
@@ -172,11 +167,11 @@ TEST_F(Stage5, StickComesOnOneSecondAfterTheStageOpens) {
 TEST_F(Stage5, LazerTreatmentRunsOnItsTimeline) {
     ASSERT_TRUE(SteerOnto(0)) << "the glass snaps onto the bacterium";
     EXPECT_TRUE(Lazer().activeSelf());
-    EXPECT_EQ(ClipCount("LazerShowAnim"), 1);
+    EXPECT_EQ(world.ClipCount("LazerShowAnim"), 1);
     EXPECT_EQ(GlassTravel({3, 0}, 0.3), (Vec2{0, 0})) << "the glass followed the finger while a tool was offered";
 
     world.DropOnto(Lazer(), B(0));
-    const double c = ClipAt("LazerBactaria1KillAnim");
+    const double c = world.ClipAt("LazerBactaria1KillAnim");
     ASSERT_GE(c, 0.0) << "the laser never reached the bacterium";
     EXPECT_FALSE(Draggable(Lazer()));
     EXPECT_FALSE(gm().lazerUsed);
@@ -189,12 +184,12 @@ TEST_F(Stage5, LazerTreatmentRunsOnItsTimeline) {
     world.RunFor(5.2 - (world.now() - c));
 
     EXPECT_NEAR(world.SwitchedAt(Beam(), true), c + 0.9, kFrameSlack);
-    EXPECT_NEAR(SoundAt("Lazer"), c + 0.9, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("Lazer"), c + 0.9, kFrameSlack);
     const Node& death = *gm().BactariaKillAnimation[0]->node();
     ASSERT_EQ(ClipsOn(death, "BactariaKillAnim"), 1);
     EXPECT_NEAR(world.FirstTime("clip", "node", death.Path()), c + 1.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(Beam(), false), c + 3.12, kFrameSlack);
-    EXPECT_NEAR(ClipAt("LazerRemove1Anim"), c + 3.12, kFrameSlack);
+    EXPECT_NEAR(world.ClipAt("LazerRemove1Anim"), c + 3.12, kFrameSlack);
     EXPECT_TRUE(Draggable(Lazer())) << "the laser is needed again after the first bacterium";
     EXPECT_NEAR(world.SwitchedAt(Lazer(), false), c + 4.12, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(B(0), false), c + 5.0, kFrameSlack);
@@ -209,7 +204,7 @@ TEST_F(Stage5, LazerChainEndsTheStage) {
     world.RunFor(5.1);
     const double third = TreatWithLazer(2);
     ASSERT_GE(third, 0.0);
-    EXPECT_EQ(ClipCount("LazerShowAnim"), 2) << "Bactaria3 offers the laser";
+    EXPECT_EQ(world.ClipCount("LazerShowAnim"), 2) << "Bactaria3 offers the laser";
     EXPECT_TRUE(gm().lazerUsed);
     world.RunFor(5.1);
     EXPECT_FALSE(gm().lazerUsed) << "the swap to Bactaria4 frees the laser";
@@ -224,7 +219,7 @@ TEST_F(Stage5, LazerChainEndsTheStage) {
     world.RunFor(4.6);
     const double asked = world.FirstTime("text", "text", kStage5Text);
     EXPECT_NEAR(asked, last + 2.0, kFrameSlack);
-    EXPECT_LT(asked, ClipAt("LazerRemove4Anim")) << "the pop-up is asked for while the laser clips still run";
+    EXPECT_LT(asked, world.ClipAt("LazerRemove4Anim")) << "the pop-up is asked for while the laser clips still run";
     EXPECT_NEAR(world.SwitchedAt(*gm().popUp, true), last + 4.5, kFrameSlack);
     EXPECT_FALSE(Draggable(Lazer())) << "the laser stays held after the last bacterium";
     EXPECT_TRUE(B(3).activeSelf()) << "the last bacterium stays shown";
@@ -242,18 +237,18 @@ TEST_F(Stage5, BlueDropperSqueezesOnce) {
     OpenWith(1, &GameManager::blueDropperUsed);
     ASSERT_TRUE(SteerOnto(1));
     ASSERT_TRUE(Dropper().activeSelf());
-    EXPECT_EQ(ClipCount("BlueDropperShowAnim"), 1);
+    EXPECT_EQ(world.ClipCount("BlueDropperShowAnim"), 1);
     world.Tap(DropperButton());
-    EXPECT_EQ(ClipCount("DropLetFallAnim"), 0) << "the dropper squeezed before it reached its bacterium";
+    EXPECT_EQ(world.ClipCount("DropLetFallAnim"), 0) << "the dropper squeezed before it reached its bacterium";
 
     world.DropOnto(Dropper(), B(1));
-    ASSERT_GE(ClipAt("BlueDropperKillAnim"), 0.0) << "the dropper never reached the bacterium";
+    ASSERT_GE(world.ClipAt("BlueDropperKillAnim"), 0.0) << "the dropper never reached the bacterium";
     EXPECT_FALSE(Draggable(Dropper()));
     EXPECT_FALSE(gm().lazerUsed);
     EXPECT_TRUE(gm().blueDropperUsed);
 
     world.Tap(DropperButton());
-    const double t = ClipAt("DropLetFallAnim");
+    const double t = world.ClipAt("DropLetFallAnim");
     ASSERT_GE(t, 0.0) << "the squeeze did nothing";
     EXPECT_EQ(SpriteOf(DropperButton()), "dropper-button-pressed");
     EXPECT_TRUE(Dropper().FindChild("dropLet")->activeSelf());
@@ -262,13 +257,13 @@ TEST_F(Stage5, BlueDropperSqueezesOnce) {
     world.Tap(DropperButton());
     world.RunFor(3.0);
 
-    EXPECT_EQ(ClipCount("DropLetFallAnim"), 1) << "a second tap squeezed again";
+    EXPECT_EQ(world.ClipCount("DropLetFallAnim"), 1) << "a second tap squeezed again";
     EXPECT_EQ(DefaultClipsOn(B(1)), 1);
     EXPECT_EQ(world.Count("sound", "name", "LiquidDropOnBactaria"), 1);
-    EXPECT_NEAR(SoundAt("LiquidDropOnBactaria"), t + 0.5, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("LiquidDropOnBactaria"), t + 0.5, kFrameSlack);
     EXPECT_EQ(SpriteOf(DropperButton()), "dropper-button");
-    EXPECT_NEAR(ClipAt("BlueSplashAnim"), t + 0.5, kFrameSlack);
-    EXPECT_NEAR(ClipAt("BlueDropperGoneAnim"), t + 1.5, kFrameSlack);
+    EXPECT_NEAR(world.ClipAt("BlueSplashAnim"), t + 0.5, kFrameSlack);
+    EXPECT_NEAR(world.ClipAt("BlueDropperGoneAnim"), t + 1.5, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(Dropper(), false), t + 2.5, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(B(1), false), t + 2.5, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(B(2), true), t + 2.5, kFrameSlack);
@@ -284,10 +279,10 @@ TEST_F(Stage5, GreenLiquidThenLazerEndsTheStage) {
     OpenWith(4, &GameManager::greenLiquidUsed);
     ASSERT_TRUE(SteerOnto(4));
     ASSERT_TRUE(GreenLiquid().activeSelf());
-    EXPECT_EQ(ClipCount("GreenLiquidShowAnim"), 1);
+    EXPECT_EQ(world.ClipCount("GreenLiquidShowAnim"), 1);
 
     world.DropOnto(GreenLiquid(), B(4));
-    const double c = ClipAt("GreenLiquidKillAnim");
+    const double c = world.ClipAt("GreenLiquidKillAnim");
     ASSERT_GE(c, 0.0) << "the green liquid never reached the bacterium";
     EXPECT_TRUE(gm().greenLiquidUsed);
     EXPECT_FALSE(gm().lazerUsed);
@@ -297,8 +292,8 @@ TEST_F(Stage5, GreenLiquidThenLazerEndsTheStage) {
     EXPECT_NEAR(world.SwitchedAt(splash, true), c + 1.0, kFrameSlack);
     EXPECT_EQ(world.ClipsOn(splash.Path()).size(), 1u);
     EXPECT_NEAR(world.FirstTime("clip", "node", B(4).Path()), c + 1.0, kFrameSlack);
-    EXPECT_NEAR(SoundAt("LiquidDropOnBactaria"), c + 1.0, kFrameSlack);
-    EXPECT_NEAR(ClipAt("GreenLiquidGoneAnim"), c + 2.0, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("LiquidDropOnBactaria"), c + 1.0, kFrameSlack);
+    EXPECT_NEAR(world.ClipAt("GreenLiquidGoneAnim"), c + 2.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(GreenLiquid(), false), c + 3.0, kFrameSlack);
     EXPECT_TRUE(Draggable(GreenLiquid())) << "only its lock flag keeps the green liquid from a second use";
     EXPECT_NEAR(world.SwitchedAt(B(4), false), c + 5.0, kFrameSlack);
@@ -322,7 +317,7 @@ TEST_F(Stage5, LockedDropperNeverReachesItsBacterium) {
     const Vec2 home = Dropper().position().xy();
     world.DropOnto(Dropper(), B(1));
     world.RunFor(3.0);
-    EXPECT_EQ(ClipCount("BlueDropperKillAnim"), 0);
+    EXPECT_EQ(world.ClipCount("BlueDropperKillAnim"), 0);
     EXPECT_EQ(Dropper().position().xy(), home);
     EXPECT_TRUE(ToolOffered());
     EXPECT_EQ(GlassTravel({3, 0}, 0.3), (Vec2{0, 0}));

@@ -19,8 +19,8 @@ namespace {
 using engine::Node;
 using testing_support::TreatmentPlay;
 using testing_support::World;
+using testing_support::kFrameSlack;
 
-constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 constexpr const char* kCottonCompletion = "Send_Ad_Request_On_Cotton_Completion";
 
 // The earlier stages played by the autoplay player; patient 1 reaches stage 6 right after
@@ -35,7 +35,6 @@ protected:
     Node& Hint(int group) { return *gm().scene6HandPointers->GetChild(group); }
     engine::Slider& Plunger() { return *Injection().GetComponent<engine::Slider>(); }
     float CottonFill() { return ToolUse(2).GetChild(0)->GetComponent<engine::Image>()->fillAmount(); }
-    int SoundCount(const std::string& sound, double since = 0.0) { return world.Count("sound", "name", sound, since); }
     int AdRequests(double since = 0.0) { return world.Count("ad", "operation", "RequestInterstitial", since); }
     int CottonCompletionEvents() { return world.Count("analytics", "event", kCottonCompletion); }
 
@@ -71,13 +70,13 @@ TEST_F(Stage6, PlungerMovesOnlyUpWhileFillingAndOnlyDownWhileEmptying) {
     const float highest = Plunger().value();
     ASSERT_GT(highest, 30.0f);
     ASSERT_LT(highest, 100.0f);
-    const int fills = SoundCount("InjectionFill", pushStart);
+    const int fills = world.SoundCount("InjectionFill", pushStart);
     EXPECT_GE(fills, 5) << "one fill sound per frame in which the plunger rose";
     MovePlunger(-60, 6);
     world.Frame();
     EXPECT_EQ(Plunger().value(), highest) << "pulled down while filling, it snaps back to the highest value";
     world.RunFor(0.5);
-    EXPECT_EQ(SoundCount("InjectionFill", pushStart), fills) << "a plunger held still or snapped back is silent";
+    EXPECT_EQ(world.SoundCount("InjectionFill", pushStart), fills) << "a plunger held still or snapped back is silent";
 
     ASSERT_TRUE(play.PlayUntil("carry the injection to the hand"));
     EXPECT_EQ(Plunger().value(), 100.0f);
@@ -113,7 +112,7 @@ TEST_F(Stage6, NineteenRubsWaitAndTheTwentiethBringsTheBandageAndOneAdRequest) {
     EXPECT_TRUE(gm().bandageUsed) << "the bandage stays locked";
     EXPECT_FALSE(Hint(4).activeSelf());
     EXPECT_EQ(AdRequests(cottonStart), 0);
-    EXPECT_EQ(SoundCount("Wipe", cottonStart), 19);
+    EXPECT_EQ(world.SoundCount("Wipe", cottonStart), 19);
 
     RubCotton(1);
     world.RunFor(0.15);
@@ -131,7 +130,7 @@ TEST_F(Stage6, NineteenRubsWaitAndTheTwentiethBringsTheBandageAndOneAdRequest) {
     RubCotton(3);
     world.RunFor(1.5);
     EXPECT_EQ(gm().cottonIdleAnimation->node()->position(), tray);
-    EXPECT_EQ(SoundCount("Wipe", cottonStart), 20);
+    EXPECT_EQ(world.SoundCount("Wipe", cottonStart), 20);
     EXPECT_EQ(AdRequests(cottonStart), 1);
 }
 
@@ -146,7 +145,7 @@ TEST_F(Stage6, ARubJustAfterTheTwentiethRepeatsTheCottonDoneStepButAsksForTheAdO
     for (int rub = 1; rub < 21; ++rub) path.insert(path.end(), {out, out, centre, centre});
     world.DragAlong(*gm().cottonIdleAnimation->node(), path, true, 1);
     world.RunFor(1.5);
-    EXPECT_EQ(SoundCount("Wipe", cottonStart), 21);
+    EXPECT_EQ(world.SoundCount("Wipe", cottonStart), 21);
     EXPECT_EQ(world.Count("clip", "clip", "CottonCH2Anim", cottonStart), 2);
     EXPECT_TRUE(Hint(4).activeSelf());
     EXPECT_EQ(AdRequests(cottonStart), 1);

@@ -16,8 +16,8 @@ namespace {
 using engine::Node;
 using testing_support::TreatmentPlay;
 using testing_support::World;
+using testing_support::kFrameSlack;
 
-constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 constexpr const char* kResult = "Patient blood group is A, and we have found some deadly bacterias in patient blood.";
 constexpr const char* kDropClips[3] = {"DropInTestTubeO", "DropInTestTubeB", "DropInTestTubeA"};
 constexpr const char* kAttachClips[3] = {"InjectionWithButtonAttachTestTubeOAnim", "InjectionWithButtonAttachTestTubeBAnim",
@@ -36,8 +36,6 @@ protected:
     Node& Tube(int k) { return *gm().testingTube.at(k); }
     Node& BloodTestInjection() { return *gm().scene7ToolUse->GetChild(0); }
     float TubeFill() { return gm().testTubeFill->GetComponent<engine::Image>()->fillAmount(); }
-    int ClipCount(const std::string& clip, double since = 0.0) { return world.Count("clip", "clip", clip, since); }
-    double ClipAt(const std::string& clip, double since = 0.0) { return world.FirstTime("clip", "clip", clip, since); }
     bool Resting(int tube) {
         const bool GameManager::*flags[] = {&GameManager::injectionCollideWithTestTube1,
                                             &GameManager::injectionCollideWithTestTube2,
@@ -82,10 +80,10 @@ TEST_P(Stage7Plunger, DrainsTheTubeToItsMinimumAndBringsTheDropInjection) {
     EXPECT_FALSE(Hint(1).activeSelf()) << "the push hint goes once the blood is drawn";
 
     world.RunFor(2.2);
-    const double side = ClipAt("InjectionSliderOnTheSideAnim", pushed);
+    const double side = world.ClipAt("InjectionSliderOnTheSideAnim", pushed);
     ASSERT_GE(side, 0.0) << "the plunger injection moves aside";
-    EXPECT_GE(ClipAt("SingleTestTubeStandAnim", pushed), 0.0);
-    EXPECT_GE(ClipAt("SingleTestTubeGoneAnim", pushed), 0.0);
+    EXPECT_GE(world.ClipAt("SingleTestTubeStandAnim", pushed), 0.0);
+    EXPECT_GE(world.ClipAt("SingleTestTubeGoneAnim", pushed), 0.0);
     EXPECT_TRUE(gm().tripleStandWithTestTube->activeInHierarchy());
     EXPECT_TRUE(gm().injectionWithButton->activeInHierarchy());
     EXPECT_TRUE(Hint(2).activeInHierarchy());
@@ -103,15 +101,15 @@ TEST_F(Stage7, TubesBAndAIgnoreTheDropInjectionUntilTheTubeBeforeHadItsDrop) {
     // Nothing to drop into yet: the button does nothing.
     PressDropButton();
     world.Frame();
-    EXPECT_EQ(ClipCount(kDropClips[0], start), 0);
+    EXPECT_EQ(world.ClipCount(kDropClips[0], start), 0);
 
     for (int tube : {1, 2}) {
         CarryDropInjectionTo(tube);
         EXPECT_FALSE(Resting(tube)) << "tube " << tube << " before tube O's drop";
-        EXPECT_EQ(ClipCount(kAttachClips[tube], start), 0);
+        EXPECT_EQ(world.ClipCount(kAttachClips[tube], start), 0);
     }
     const double o = DropInto(0);
-    EXPECT_EQ(ClipCount(kDropClips[0], o), 1);
+    EXPECT_EQ(world.ClipCount(kDropClips[0], o), 1);
     EXPECT_TRUE(Tube(0).GetChild(0)->activeSelf());
     EXPECT_TRUE(Tube(0).GetChild(2)->activeSelf());
     EXPECT_FALSE(Resting(0));
@@ -119,21 +117,21 @@ TEST_F(Stage7, TubesBAndAIgnoreTheDropInjectionUntilTheTubeBeforeHadItsDrop) {
 
     CarryDropInjectionTo(2);
     EXPECT_FALSE(Resting(2)) << "tube A before tube B's drop";
-    EXPECT_EQ(ClipCount(kAttachClips[2], start), 0);
+    EXPECT_EQ(world.ClipCount(kAttachClips[2], start), 0);
     CarryDropInjectionTo(0);
     EXPECT_FALSE(Resting(0)) << "tube O takes one drop only";
     const double b = DropInto(1);
-    EXPECT_EQ(ClipCount(kDropClips[1], b), 1);
+    EXPECT_EQ(world.ClipCount(kDropClips[1], b), 1);
     EXPECT_TRUE(Tube(1).GetChild(2)->activeSelf());
     world.RunFor(3.1);
 
     const double a = DropInto(2);
-    EXPECT_EQ(ClipCount(kDropClips[2], a), 1);
+    EXPECT_EQ(world.ClipCount(kDropClips[2], a), 1);
     EXPECT_TRUE(Tube(2).GetChild(0)->activeSelf());
     world.RunFor(0.5);
     PressDropButton();
     world.RunFor(0.5);
-    EXPECT_EQ(ClipCount(kDropClips[2], a), 1) << "after the drop into A the button no longer responds";
+    EXPECT_EQ(world.ClipCount(kDropClips[2], a), 1) << "after the drop into A the button no longer responds";
     EXPECT_EQ(world.Count("sound", "name", "BloodDropOnMicroscopePlate", start), 3);
 }
 
@@ -147,7 +145,7 @@ TEST_F(Stage7, TheDropInjectionStaysPutFromATubeUntilThreeSecondsAfterItsDrop) {
     EXPECT_TRUE(Hint(4).activeSelf());
     CarryDropInjectionTo(1);
     EXPECT_TRUE(Resting(1));
-    EXPECT_EQ(ClipCount(kAttachClips[1], o), 1);
+    EXPECT_EQ(world.ClipCount(kAttachClips[1], o), 1);
 }
 
 TEST_F(Stage7, ResultAtThreeSecondsAndThePopUpAtNineAfterTheDropIntoA) {
@@ -171,7 +169,7 @@ TEST_F(Stage7, ResultAtThreeSecondsAndThePopUpAtNineAfterTheDropIntoA) {
     EXPECT_NEAR(world.FirstTime("text", "text", kResult) - a, 9.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(*g.popUp, true, a) - a, 11.5, kFrameSlack);
     EXPECT_TRUE(g.scene7AllTasksComplete);
-    for (const char* attach : kAttachClips) EXPECT_EQ(ClipCount(attach), 1) << attach << ": one arrival per tube";
+    for (const char* attach : kAttachClips) EXPECT_EQ(world.ClipCount(attach), 1) << attach << ": one arrival per tube";
 
     // Back on the table for good: it no longer follows the finger.
     const engine::Vec3 table = g.injectionWithButton->position();

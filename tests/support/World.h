@@ -13,6 +13,11 @@
 
 namespace testing_support {
 
+// How far apart two times on the fixed clock may lie and still count as the same moment: a wait
+// resumes on the first frame after its time, and a behaviour's start runs a frame after its node
+// is shown.
+constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
+
 // A temporary data folder, removed when it goes.
 class TempDir {
 public:
@@ -92,6 +97,13 @@ public:
     // The last / first time, from `since` on, the node was switched to `on`; -1 when never.
     double SwitchedAt(const engine::Node& node, bool on, double since = 0.0) const;
     double FirstSwitchedAt(const engine::Node& node, bool on, double since = 0.0) const;
+    // The same for a clip played and a sound operation, by name.
+    double ClipAt(const std::string& clip, double since = 0.0) const { return FirstTime("clip", "clip", clip, since); }
+    int ClipCount(const std::string& clip, double since = 0.0) const { return Count("clip", "clip", clip, since); }
+    double SoundAt(const std::string& sound, double since = 0.0) const {
+        return FirstTime("sound", "name", sound, since);
+    }
+    int SoundCount(const std::string& sound, double since = 0.0) const { return Count("sound", "name", sound, since); }
     // The warning lines of the log.
     std::vector<std::string> Warnings() const;
     // The warnings of a scene asset that lacks what a step asks for: a clip, a default clip, a
