@@ -16,10 +16,11 @@ constexpr int kFrameCap = 60 * 60 * 10;
 constexpr std::size_t kStepsTold = 8;
 }  // namespace
 
-void TreatmentPlay::Start(int patient, int route) {
+void TreatmentPlay::Start(int patient, int route, const std::function<void(GameManager&)>& setUp) {
     world_.store().SetInt("CharacterSelected", patient);
     world_.store().SetInt("GamePlay", route);
     world_.LoadScene("6-MainGame");
+    if (setUp) setUp(gm());
     world_.Frame();
     player_ = std::make_unique<autoplay::AutoplayPlayer>(world_.engine(), world_.hand());
 }
@@ -51,14 +52,26 @@ GameManager& TreatmentPlay::gm() const {
         "stage " + std::to_string(stage));
 }
 
+void TreatmentPlay::PlayToTheEnd(const std::function<void()>& everyFrame) {
+    player_->StopBefore({});
+    Run([] { return false; }, everyFrame);
+}
+
+bool TreatmentPlay::Run(const std::function<bool()>& reached, const std::function<void()>& everyFrame) {
+    for (int frame = 0; frame < kFrameCap; ++frame) {
+        if (reached()) return true;
+        if (player_->state() != autoplay::AutoplayPlayer::State::Playing) return false;
+        player_->Tick();
+        if (player_->state() != autoplay::AutoplayPlayer::State::Playing) continue;
+        world_.Frame();
+        if (everyFrame) everyFrame();
+    }
+    return false;
+}
+
 ::testing::AssertionResult TreatmentPlay::Play(const std::function<bool()>& reached, const std::string& what) {
     const double start = world_.now();
-    for (int frame = 0; frame < kFrameCap; ++frame) {
-        if (reached()) return ::testing::AssertionSuccess();
-        if (player_->state() != autoplay::AutoplayPlayer::State::Playing) break;
-        player_->Tick();
-        if (player_->state() == autoplay::AutoplayPlayer::State::Playing) world_.Frame();
-    }
+    if (Run(reached)) return ::testing::AssertionSuccess();
     std::ostringstream story;
     story << "the autoplay player did not reach " << what << " in " << world_.now() - start << " s of game time: "
           << (player_->message().empty() ? "it played on" : player_->message()) << "; its last steps:";

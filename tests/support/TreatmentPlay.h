@@ -21,8 +21,9 @@ class TreatmentPlay {
 public:
     explicit TreatmentPlay(World& world) : world_(world) {}
 
-    // Stores the patient and the route and loads "6-MainGame"; its start steps have run.
-    void Start(int patient, int route = 0);
+    // Stores the patient and the route and loads "6-MainGame"; `setUp`, if given, changes the
+    // scene before its first frame (another arrangement of the scene). Its start steps have run.
+    void Start(int patient, int route = 0, const std::function<void(GameManager&)>& setUp = {});
     GameManager& gm() const;
     int patient() const { return gm().CharacterNumber(); }
     int variant() const { return GameManager::VariantOf(patient()); }
@@ -33,6 +34,10 @@ public:
     // The player plays on until stage `stage` (1 to 7) is on screen, no pop-up lies over it and
     // the hand is at rest.
     ::testing::AssertionResult PlayUntilStage(int stage);
+    // The player plays the treatment to its end, or until it gives up; `everyFrame`, if given, is
+    // called after each frame.
+    void PlayToTheEnd(const std::function<void()>& everyFrame = {});
+    const autoplay::AutoplayPlayer& player() const { return *player_; }
 
     // The visible body target with the tag; fails the test if there is none.
     engine::Node& Target(const std::string& tag) const;
@@ -42,6 +47,9 @@ public:
     engine::Node& Pump() const;
 
 private:
+    // Frame by frame until `reached()` holds, the player stops playing or a frame cap is hit;
+    // returns whether `reached()` came.
+    bool Run(const std::function<bool()>& reached, const std::function<void()>& everyFrame = {});
     ::testing::AssertionResult Play(const std::function<bool()>& reached, const std::string& what);
 
     World& world_;
