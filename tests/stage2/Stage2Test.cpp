@@ -58,7 +58,7 @@ TEST_F(Stage2, TheMaskRunsOnceFromItsAppearanceAndLocksTheMedicineUntilItIsOff) 
     ASSERT_TRUE(world.RunUntil([&] { return !gm().medicineUsed; }, 10.0));
     const double off = world.SwitchedAt(ToolUse(0), false);
     EXPECT_NEAR(off - world.FirstSwitchedAt(ToolUse(0), true), 6.5, kFrameSlack);
-    EXPECT_NEAR(off - world.FirstTime("clip", "clip", Clip("OxygenMaskIdleAttachAnim")), 7.4,
+    EXPECT_NEAR(off - world.ClipAt(Clip("OxygenMaskIdleAttachAnim")), 7.4,
                 kFrameSlack);
     EXPECT_EQ(world.SoundCount("OxygenMask"), 1);
     EXPECT_EQ(world.ClipCount(Clip("OxygenMaskIdleDeAttachAnim")), 1);
@@ -80,9 +80,9 @@ TEST_P(Chew, HappensOnceAndEndsTheStageWithThePatientsText) {
     ASSERT_TRUE(Open(GetParam().patient, "drop the medicine in the mouth"));
     play.Drop(MedicineIcon(), "Medicine_Collider");
     world.RunFor(12.0);
-    const double contact = world.FirstTime("clip", "clip", Clip("MedicineIdleAnim"));
+    const double contact = world.ClipAt(Clip("MedicineIdleAnim"));
 
-    EXPECT_NEAR(world.FirstTime("sound", "name", "Medicine") - contact, 2.5, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("Medicine") - contact, 2.5, kFrameSlack);
     int chews = 0;
     for (const auto& e : world.Trace("log")) {
         if (e["text"] == "Show_Ad_On_After_Tablet_Chew") ++chews;
@@ -93,7 +93,7 @@ TEST_P(Chew, HappensOnceAndEndsTheStageWithThePatientsText) {
     for (const auto& t : world.TextsOf(gm().popUpPatientDetail->node()->Path()))
         shown += t == GetParam().text;
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(world.Count("clip", "clip", "PopUpAnim"), 2) << "one pop-up per stage so far";
+    EXPECT_EQ(world.ClipCount("PopUpAnim"), 2) << "one pop-up per stage so far";
     EXPECT_TRUE(gm().scene2AllTasksComplete);
     EXPECT_TRUE(gm().popUpShowed);
     EXPECT_EQ(gm().scene2CharactersLip[p]->GetComponent<engine::Image>()->sprite(),

@@ -148,7 +148,7 @@ TEST_F(Stage4, PlateWaitsForTheSyringeThenEndsTheStage) {
     world.RunFor(1.0);
     Node& inMicroscope = *gm().scene4ToolUse->GetChild(2);
     EXPECT_NEAR(world.SwitchedAt(inMicroscope, true), contact + 0.9, kFrameSlack);
-    EXPECT_NEAR(world.FirstTime("sound", "name", "PlateOnMicroScope"), contact + 0.9, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("PlateOnMicroScope"), contact + 0.9, kFrameSlack);
     EXPECT_TRUE(gm().scene4AllTasksComplete);
     EXPECT_FALSE(plate.GetComponent<ToolDraging>()->enabled());
 

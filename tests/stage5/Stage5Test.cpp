@@ -73,11 +73,14 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
-    // The stage as another scene set-up would open it: the first bacterium `index` and its tool free.
-    void OpenWith(int index, bool GameManager::*toolLock) {
+    // The stage as another scene set-up would open it: the first bacterium `index` and its tool
+    // free (no tool freed without `toolLock`).
+    ::testing::AssertionResult OpenWith(int index, bool GameManager::*toolLock) {
+        if (auto opened = Open(); !opened) return opened;
         B(0).SetActive(false);
         B(index).SetActive(true);
         if (toolLock) gm().*toolLock = false;
+        return ::testing::AssertionSuccess();
     }
     // The player steers the glass onto the bacterium on show, which offers its tool.
     ::testing::AssertionResult SteerOnto(int index) {
@@ -233,8 +236,7 @@ TEST_F(Stage5, LazerChainEndsTheStage) {
 // A set-up that opens with "Bactaria2" and frees the dropper: one squeeze kills it, a second tap
 // does nothing, and "Bactaria3" follows 2.5 s after the squeeze.
 TEST_F(Stage5, BlueDropperSqueezesOnce) {
-    ASSERT_TRUE(Open());
-    OpenWith(1, &GameManager::blueDropperUsed);
+    ASSERT_TRUE(OpenWith(1, &GameManager::blueDropperUsed));
     ASSERT_TRUE(SteerOnto(1));
     ASSERT_TRUE(Dropper().activeSelf());
     EXPECT_EQ(world.ClipCount("BlueDropperShowAnim"), 1);
@@ -259,7 +261,7 @@ TEST_F(Stage5, BlueDropperSqueezesOnce) {
 
     EXPECT_EQ(world.ClipCount("DropLetFallAnim"), 1) << "a second tap squeezed again";
     EXPECT_EQ(DefaultClipsOn(B(1)), 1);
-    EXPECT_EQ(world.Count("sound", "name", "LiquidDropOnBactaria"), 1);
+    EXPECT_EQ(world.SoundCount("LiquidDropOnBactaria"), 1);
     EXPECT_NEAR(world.SoundAt("LiquidDropOnBactaria"), t + 0.5, kFrameSlack);
     EXPECT_EQ(SpriteOf(DropperButton()), "dropper-button");
     EXPECT_NEAR(world.ClipAt("BlueSplashAnim"), t + 0.5, kFrameSlack);
@@ -275,8 +277,7 @@ TEST_F(Stage5, BlueDropperSqueezesOnce) {
 // A set-up that opens with "Bactaria5" and frees the green liquid; "Bactaria6" follows and its
 // laser ends the stage.
 TEST_F(Stage5, GreenLiquidThenLazerEndsTheStage) {
-    ASSERT_TRUE(Open());
-    OpenWith(4, &GameManager::greenLiquidUsed);
+    ASSERT_TRUE(OpenWith(4, &GameManager::greenLiquidUsed));
     ASSERT_TRUE(SteerOnto(4));
     ASSERT_TRUE(GreenLiquid().activeSelf());
     EXPECT_EQ(world.ClipCount("GreenLiquidShowAnim"), 1);
@@ -311,8 +312,7 @@ TEST_F(Stage5, GreenLiquidThenLazerEndsTheStage) {
 // With the starting lock flags the dropper cannot be dragged: a scene that showed "Bactaria2"
 // without freeing it would park the glass for good.
 TEST_F(Stage5, LockedDropperNeverReachesItsBacterium) {
-    ASSERT_TRUE(Open());
-    OpenWith(1, nullptr);
+    ASSERT_TRUE(OpenWith(1, nullptr));
     ASSERT_TRUE(SteerOnto(1));
     const Vec2 home = Dropper().position().xy();
     world.DropOnto(Dropper(), B(1));

@@ -146,7 +146,7 @@ TEST_F(Stage6, ARubJustAfterTheTwentiethRepeatsTheCottonDoneStepButAsksForTheAdO
     world.DragAlong(*gm().cottonIdleAnimation->node(), path, true, 1);
     world.RunFor(1.5);
     EXPECT_EQ(world.SoundCount("Wipe", cottonStart), 21);
-    EXPECT_EQ(world.Count("clip", "clip", "CottonCH2Anim", cottonStart), 2);
+    EXPECT_EQ(world.ClipCount("CottonCH2Anim", cottonStart), 2);
     EXPECT_TRUE(Hint(4).activeSelf());
     EXPECT_EQ(AdRequests(cottonStart), 1);
     EXPECT_EQ(CottonCompletionEvents(), 1);
@@ -176,7 +176,7 @@ TEST_P(Stage6Variant, PlaysTheVariantNodesAndClipsToTheEnd) {
     ASSERT_EQ(play.variant(), c.variant);
     world.engine().trace().Clear();
     ASSERT_TRUE(play.PlayUntil("close the pop-up"));
-    const double bandage = world.FirstTime("clip", "clip", c.bandageClip);
+    const double bandage = world.ClipAt(c.bandageClip);
     ASSERT_GE(bandage, 0.0);
 
     GameManager& g = gm();
@@ -201,13 +201,13 @@ TEST_P(Stage6Variant, PlaysTheVariantNodesAndClipsToTheEnd) {
     // The sparkle on this variant's hand goes 2.75 s after the bandage.
     Node& sparkle = *g.scene6CharacterHands[c.variant]->GetChild(8);
     EXPECT_NEAR(world.SwitchedAt(sparkle, false) - bandage, 2.75, kFrameSlack);
-    EXPECT_NEAR(world.FirstTime("sound", "name", "ToolComplete", bandage) - bandage, 1.0, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("ToolComplete", bandage) - bandage, 1.0, kFrameSlack);
     EXPECT_NEAR(world.FirstTime("text", "text", "Patient is healthy now.") - bandage, 2.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(*g.popUp, true) - bandage, 4.5, kFrameSlack);
     EXPECT_TRUE(g.scene6AllTasksComplete);
     // Each contact happens once: a tool resting at its target does not arrive there again.
-    EXPECT_EQ(world.Count("clip", "clip", c.handClip), 1);
-    EXPECT_EQ(world.Count("clip", "clip", c.bandageClip), 1);
+    EXPECT_EQ(world.ClipCount(c.handClip), 1);
+    EXPECT_EQ(world.ClipCount(c.bandageClip), 1);
     EXPECT_EQ(world.Count("text", "text", "Patient is healthy now."), 1);
 
     std::vector<std::string> clipWarnings;

@@ -132,7 +132,7 @@ TEST_F(Stage7, TubesBAndAIgnoreTheDropInjectionUntilTheTubeBeforeHadItsDrop) {
     PressDropButton();
     world.RunFor(0.5);
     EXPECT_EQ(world.ClipCount(kDropClips[2], a), 1) << "after the drop into A the button no longer responds";
-    EXPECT_EQ(world.Count("sound", "name", "BloodDropOnMicroscopePlate", start), 3);
+    EXPECT_EQ(world.SoundCount("BloodDropOnMicroscopePlate", start), 3);
 }
 
 TEST_F(Stage7, TheDropInjectionStaysPutFromATubeUntilThreeSecondsAfterItsDrop) {
@@ -156,7 +156,7 @@ TEST_F(Stage7, ResultAtThreeSecondsAndThePopUpAtNineAfterTheDropIntoA) {
 
     GameManager& g = gm();
     Node& timer = *g.scene7ToolUse->GetChild(2);
-    EXPECT_NEAR(world.FirstTime("clip", "clip", "InjectionWithButtonDeAttachTestTubeAAnim", a) - a, 2.0, kFrameSlack);
+    EXPECT_NEAR(world.ClipAt("InjectionWithButtonDeAttachTestTubeAAnim", a) - a, 2.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(timer, true) - a, 3.0, kFrameSlack);
     for (int tube : {0, 1}) {
         const std::vector<std::string> results = world.ClipsOn(Tube(tube).Path());
@@ -164,8 +164,8 @@ TEST_F(Stage7, ResultAtThreeSecondsAndThePopUpAtNineAfterTheDropIntoA) {
         EXPECT_EQ(results[0], Tube(tube).GetComponent<engine::ClipPlayer>()->defaultClip()->name);
     }
     EXPECT_TRUE(world.ClipsOn(Tube(2).Path()).empty()) << "tube A shows no result";
-    EXPECT_NEAR(world.FirstTime("sound", "name", "StopWatch", a) - a, 5.0, kFrameSlack);
-    EXPECT_NEAR(world.FirstTime("sound", "name", "ThermometerTemperatureRisingStop", a) - a, 9.0, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("StopWatch", a) - a, 5.0, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("ThermometerTemperatureRisingStop", a) - a, 9.0, kFrameSlack);
     EXPECT_NEAR(world.FirstTime("text", "text", kResult) - a, 9.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(*g.popUp, true, a) - a, 11.5, kFrameSlack);
     EXPECT_TRUE(g.scene7AllTasksComplete);
