@@ -44,10 +44,11 @@ GameManager& TreatmentPlay::gm() const {
     Node* const roots[] = {gm().scene1, gm().scene2, gm().scene3, gm().scene4,
                            gm().scene5, gm().scene6, gm().scene7};
     Node* root = roots[std::clamp(stage, 1, 7) - 1];
+    Node* popUp = gm().popUp;
     player_->StopBefore({});
     return Play(
-        [this, root] {
-            return root->activeInHierarchy() && !gm().popUp->activeInHierarchy() && !world_.hand().busy();
+        [this, root, popUp] {
+            return root->activeInHierarchy() && !popUp->activeInHierarchy() && !world_.hand().busy();
         },
         "stage " + std::to_string(stage));
 }
