@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <utility>
+
 namespace autoplay {
 
 namespace {
@@ -18,7 +20,20 @@ engine::NodeHandle SceneMark(engine::Engine& engine) {
 }  // namespace
 
 AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, AutoplaySettings settings)
-    : engine_(engine), settings_(settings), hand_(engine) {}
+    : engine_(engine), settings_(settings), ownHand_(engine), hand_(ownHand_) {}
+
+AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, Hand& hand, AutoplaySettings settings)
+    : engine_(engine), settings_(settings), ownHand_(engine), hand_(hand) {}
+
+void AutoplayPlayer::StopBefore(std::string step) {
+    stopBefore_ = std::move(step);
+    if (state_ != State::Playing && state_ != State::Stopped) return;
+    state_ = State::Playing;
+    // What the screen did since the player last looked was someone else's turn: look afresh,
+    // and do not count that time as being stuck.
+    lastActionAt_ = engine_.time().gameTime;
+    lookUntil_ = -1.0;
+}
 
 void AutoplayPlayer::BuildRules() {
     rules_.clear();
@@ -53,6 +68,12 @@ void AutoplayPlayer::Tick() {
         if (lookUntil_ < 0.0) lookUntil_ = real + settings_.pauseBetweenActions;
         if (real + 1e-9 < lookUntil_) return;
         lookUntil_ = -1.0;
+        if (rule.step == stopBefore_) {
+            state_ = State::Stopped;
+            message_ = "stopped before step '" + rule.step + "'";
+            stopBefore_.clear();
+            return;
+        }
         repeats_ = (!steps_.empty() && steps_.back() == rule.step) ? repeats_ + 1 : 0;
         if (repeats_ >= kMaxRepeats) {
             state_ = State::Stuck;

@@ -30,11 +30,20 @@ struct Rule {
 // Plays the treatment scene through pointer events only. Call Tick() once before each engine step.
 class AutoplayPlayer {
 public:
-    enum class State { Playing, Finished, Stuck };
+    // Stopped: a step named to StopBefore() was due, and the player left it undone.
+    enum class State { Playing, Finished, Stuck, Stopped };
 
-    AutoplayPlayer(engine::Engine& engine, AutoplaySettings settings = {});
+    // With a finger of its own, or with `hand`, which must outlive the player.
+    explicit AutoplayPlayer(engine::Engine& engine, AutoplaySettings settings = {});
+    AutoplayPlayer(engine::Engine& engine, Hand& hand, AutoplaySettings settings = {});
+    AutoplayPlayer(const AutoplayPlayer&) = delete;
+    AutoplayPlayer& operator=(const AutoplayPlayer&) = delete;
 
     void Tick();
+    // The next time `step` is due (its rule still holds after the look), stop instead of doing
+    // it, so that someone else can act. Called while stopped, it plays on from what the screen
+    // shows now; an empty step plays on without stopping.
+    void StopBefore(std::string step);
     State state() const { return state_; }
     const std::string& message() const { return message_; }
     // The steps acted on so far, in order.
@@ -45,11 +54,13 @@ private:
 
     engine::Engine& engine_;
     AutoplaySettings settings_;
-    Hand hand_;
+    Hand ownHand_;
+    Hand& hand_;
     std::vector<Rule> rules_;
     std::string rulesScene_;
     engine::NodeHandle rulesSceneMark_;  // tells a reload of the same scene from the one the rules were built for
     std::vector<std::string> steps_;
+    std::string stopBefore_;
     State state_ = State::Playing;
     std::string message_;
     double lastActionAt_ = 0.0;

@@ -75,7 +75,7 @@ public:
         return !image || image->color().a > 0.05f;
     }
     // A node down a path of child indices; nullptr if the start is missing.
-    static Node* At(Node* n, std::initializer_list<int> path) {
+    static Node* At(Node* n, const std::vector<int>& path) {
         for (int i : path) {
             if (!n) return nullptr;
             n = n->GetChild(i);
@@ -122,8 +122,28 @@ private:
 using ViewPtr = std::shared_ptr<View>;
 using Test = std::function<bool()>;
 using Gesture = std::function<void(Hand&)>;
+// Finds a node of the scene as it stands now; nullptr while it is missing.
+using Find = std::function<Node*()>;
+// Finds the nodes under one node by their path of child indices: hints({4, 1}).
+using FindUnder = std::function<Find(std::vector<int>)>;
 
 Vec2 Where(const Node& n) { return n.position().xy(); }
+
+FindUnder Under(Find root) {
+    return [root = std::move(root)](std::vector<int> path) -> Find {
+        return [root, path = std::move(path)] { return View::At(root(), path); };
+    };
+}
+
+// The first entry of a GameManager list of nodes, as the single-arrangement stages use it.
+Find FirstOf(const std::vector<Node*>& list) {
+    return [&list]() -> Node* { return list.empty() ? nullptr : list.front(); };
+}
+
+// A tool on the tray, found through the clip player GameManager holds for it.
+Find Icon(GameManager& gm, engine::ClipPlayer* GameManager::*field) {
+    return [&gm, field] { return View::NodeOf(gm.*field); };
+}
 
 // --- Gestures ---------------------------------------------------------------------------------
 
@@ -135,7 +155,7 @@ void Carry(Hand& hand, Vec2 from, Vec2 to) {
 }
 
 // Carries `tool` onto the body target tagged `targetTag`.
-Gesture DropOnto(ViewPtr view, std::function<Node*()> tool, std::string targetTag) {
+Gesture DropOnto(ViewPtr view, Find tool, std::string targetTag) {
     return [view, tool = std::move(tool), targetTag = std::move(targetTag)](Hand& hand) {
         Node* t = tool();
         Node* target = view->Target(targetTag);
@@ -148,7 +168,7 @@ Gesture DropOnto(ViewPtr view, std::function<Node*()> tool, std::string targetTa
     };
 }
 
-Gesture TapOn(std::function<Node*()> control) {
+Gesture TapOn(Find control) {
     return [control = std::move(control)](Hand& hand) {
         if (Node* n = control()) hand.Tap(Where(*n));
     };
@@ -156,7 +176,7 @@ Gesture TapOn(std::function<Node*()> control) {
 
 // Pushes a plunger (up) or pulls it (down) along its length, from near one end and no further
 // than the screen's edge, over enough frames for the injection to follow it.
-Gesture MovePlunger(std::function<Node*()> plunger, bool up) {
+Gesture MovePlunger(Find plunger, bool up) {
     return [plunger = std::move(plunger), up](Hand& hand) {
         Node* n = plunger();
         if (!n) return;
@@ -172,7 +192,7 @@ Gesture MovePlunger(std::function<Node*()> plunger, bool up) {
 }
 
 // Rubs `tool` back and forth across the target tagged `targetTag`, one entry per stroke.
-Gesture RubOnto(ViewPtr view, std::function<Node*()> tool, std::string targetTag) {
+Gesture RubOnto(ViewPtr view, Find tool, std::string targetTag) {
     return [view, tool = std::move(tool), targetTag = std::move(targetTag)](Hand& hand) {
         Node* t = tool();
         Node* target = view->Target(targetTag);
@@ -180,9 +200,7 @@ Gesture RubOnto(ViewPtr view, std::function<Node*()> tool, std::string targetTag
             hand.Wait(0.5);
             return;
         }
-        // Out far enough that the tool's collider leaves the target's, then back in.
-        const float reach = target->WorldRect().size.x + t->WorldRect().size.x + 40.0f;
-        hand.Rub(Where(*t), Where(*target), reach, kRubStrokes);
+        hand.Rub(*t, *target, kRubStrokes);
     };
 }
 
@@ -219,14 +237,14 @@ Rule OnHint(ViewPtr view, std::string step, Test shows, Test can, double retryAf
 }
 
 // The hint at the tray shows which tool to take; the tool goes onto its target.
-Rule DropRule(ViewPtr view, std::string step, std::function<Node*()> hint, std::function<Node*()> tool,
+Rule DropRule(ViewPtr view, std::string step, Find hint, Find tool,
               std::string targetTag) {
     return OnHint(
         view, std::move(step), [hint] { return View::Shown(hint()); },
         [view, tool] { return view->Reachable(tool()); }, kDropAgain, DropOnto(view, tool, std::move(targetTag)));
 }
 
-Rule TapRule(ViewPtr view, std::string step, std::function<Node*()> hint, std::function<Node*()> control,
+Rule TapRule(ViewPtr view, std::string step, Find hint, Find control,
              double retryAfter) {
     return OnHint(
         view, std::move(step), [hint] { return View::Shown(hint()); },
@@ -266,15 +284,9 @@ void AddPopUpRule(ViewPtr view, std::vector<Rule>& rules) {
 
 void AddStage1Rules(ViewPtr view, std::vector<Rule>& rules) {
     GameManager& gm = view->gm();
-    auto hints = [view, &gm](std::initializer_list<int> path) {
-        return [view, &gm, path = std::vector<int>(path)]() -> Node* {
-            Node* n = gm.scene1charactersToolhandPointers[view->patient()];
-            for (int i : path) n = n ? n->GetChild(i) : nullptr;
-            return n;
-        };
-    };
+    auto hints = Under([view, &gm] { return gm.scene1charactersToolhandPointers[view->patient()]; });
     rules.push_back(DropRule(view, "drop the blood-pressure machine on the arm", hints({0, 0}),
-                             [&gm] { return View::NodeOf(gm.bpMachineIdleAnimation); }, "BP-Machine_Collider"));
+                             Icon(gm, &GameManager::bpMachineIdleAnimation), "BP-Machine_Collider"));
 
     auto pump = [view, &gm]() -> Node* {
         Node* machine = View::At(gm.characterToolUse[view->patient()], {0});
@@ -292,29 +304,23 @@ void AddStage1Rules(ViewPtr view, std::vector<Rule>& rules) {
         view, "press the pump", [pressHint] { return View::Shown(pressHint()); }, pumpFree, kPumpPace, TapOn(pump)));
 
     rules.push_back(DropRule(view, "drop the thermometer in the mouth", hints({1, 0}),
-                             [&gm] { return View::NodeOf(gm.thermometerIdleAnimation); }, "Thermometer_Collider"));
+                             Icon(gm, &GameManager::thermometerIdleAnimation), "Thermometer_Collider"));
     rules.push_back(DropRule(view, "drop the stethoscope on the chest", hints({2, 0}),
-                             [&gm] { return View::NodeOf(gm.sthethoscopeIdleAnimation); }, "Sthethoscope_Collider"));
+                             Icon(gm, &GameManager::sthethoscopeIdleAnimation), "Sthethoscope_Collider"));
 }
 
 // --- Stage 2 ------------------------------------------------------------------------------------
 
 void AddStage2Rules(ViewPtr view, std::vector<Rule>& rules) {
     GameManager& gm = view->gm();
-    auto hints = [view, &gm](std::initializer_list<int> path) {
-        return [view, &gm, path = std::vector<int>(path)]() -> Node* {
-            Node* n = gm.scene2CharactersToolHandPointers[view->patient()];
-            for (int i : path) n = n ? n->GetChild(i) : nullptr;
-            return n;
-        };
-    };
-    auto mask = [&gm] { return View::NodeOf(gm.oxygenMaskIdleAnimation); };
+    auto hints = Under([view, &gm] { return gm.scene2CharactersToolHandPointers[view->patient()]; });
+    auto mask = Icon(gm, &GameManager::oxygenMaskIdleAnimation);
     rules.push_back(DropRule(view, "drop the oxygen mask on the face", hints({0, 0}), mask, "OxygenMask_Collider"));
 
     // No hint points at the medicine: it is due once the mask has been on the face and come off.
     enum class Mask { NotYet, OnTheFace, Done };
     auto state = std::make_shared<Mask>(Mask::NotYet);
-    auto medicine = [&gm] { return View::NodeOf(gm.medicineIdleAnimation); };
+    auto medicine = Icon(gm, &GameManager::medicineIdleAnimation);
     auto maskDone = [view, &gm, state, medicine] {
         if (!View::Shown(gm.scene2)) return false;
         const bool worn = View::Shown(View::At(gm.scene2CharacterToolUse[view->patient()], {0}));
@@ -331,36 +337,19 @@ void AddStage2Rules(ViewPtr view, std::vector<Rule>& rules) {
 
 void AddStage3Rules(ViewPtr view, std::vector<Rule>& rules) {
     GameManager& gm = view->gm();
-    auto H = [&gm](std::initializer_list<int> path) {
-        return [&gm, path = std::vector<int>(path)]() -> Node* {
-            Node* n = gm.scene3CharactersToolUseHandPointers;
-            for (int i : path) n = n ? n->GetChild(i) : nullptr;
-            return n;
-        };
-    };
-    auto T = [&gm](int child) {
-        return [&gm, child]() -> Node* {
-            return gm.scene3CharactersToolsUse.empty() ? nullptr : View::At(gm.scene3CharactersToolsUse[0], {child});
-        };
-    };
-    auto A = [&gm](int child) {
-        return [&gm, child]() -> Node* {
-            return gm.scene3CharactersHand.empty() ? nullptr : View::At(gm.scene3CharactersHand[0], {child});
-        };
-    };
-    auto icon = [](engine::ClipPlayer* GameManager::*field, GameManager& g) {
-        return [&g, field] { return View::NodeOf(g.*field); };
-    };
+    auto H = Under([&gm] { return gm.scene3CharactersToolUseHandPointers; });
+    auto T = Under(FirstOf(gm.scene3CharactersToolsUse));
+    auto A = Under(FirstOf(gm.scene3CharactersHand));
 
     rules.push_back(DropRule(view, "drop the tourniquet on the arm", H({0, 0}),
-                             icon(&GameManager::handTightIdleAnimation, gm), "HandTight_Collider"));
-    rules.push_back(TapRule(view, "tap the tourniquet", H({0, 2}), T(0), kRetry));
-    rules.push_back(TapRule(view, "squeeze the hand", H({1}), A(6), kRetry));
-    rules.push_back(TapRule(view, "tap the veins", H({2}), A(7), kTapAgain));
+                             Icon(gm, &GameManager::handTightIdleAnimation), "HandTight_Collider"));
+    rules.push_back(TapRule(view, "tap the tourniquet", H({0, 2}), T({0}), kRetry));
+    rules.push_back(TapRule(view, "squeeze the hand", H({1}), A({6}), kRetry));
+    rules.push_back(TapRule(view, "tap the veins", H({2}), A({7}), kTapAgain));
 
     // The wipe's group stays up for the rest of the stage: the wipe is due until the drip's hint
     // comes (1 s after the arm is clean) or the wipe is put away.
-    auto wipe = icon(&GameManager::wipeIdleAnimation, gm);
+    auto wipe = Icon(gm, &GameManager::wipeIdleAnimation);
     auto wipeHints = H({3});
     auto dripHints = H({4});
     rules.push_back(OnHint(
@@ -369,14 +358,14 @@ void AddStage3Rules(ViewPtr view, std::vector<Rule>& rules) {
         [view, wipe] { return view->Reachable(wipe()); }, 4.0, RubOnto(view, wipe, "Wipe_Collider")));
 
     rules.push_back(
-        DropRule(view, "drop the drip on the vein", H({4, 0}), icon(&GameManager::dripIdleAnimation, gm), "Drip_Collider"));
+        DropRule(view, "drop the drip on the vein", H({4, 0}), Icon(gm, &GameManager::dripIdleAnimation), "Drip_Collider"));
     rules.push_back(DropRule(view, "hang the blood bottle on the drip", H({5, 0}),
-                             icon(&GameManager::dripBottleIdleAnimation, gm), "DripBottle_Collider"));
+                             Icon(gm, &GameManager::dripBottleIdleAnimation), "DripBottle_Collider"));
     rules.push_back(DropRule(view, "put the filled bottle in the bag", H({5, 2}), [&gm] { return gm.bloodBottleFilled; },
                              "DripBottleFilled_Collider"));
 
     // 4/1 points at the drip-removal control once the bag is gone (it is the drip's held hint before).
-    auto removal = T(12);
+    auto removal = T({12});
     auto removalHint = H({4, 1});
     rules.push_back(OnHint(
         view, "take the drip out", [removal, removalHint] { return View::Shown(removalHint()) && View::Shown(removal()); },
@@ -387,19 +376,13 @@ void AddStage3Rules(ViewPtr view, std::vector<Rule>& rules) {
 
 void AddStage4Rules(ViewPtr view, std::vector<Rule>& rules) {
     GameManager& gm = view->gm();
-    auto H = [&gm](std::initializer_list<int> path) {
-        return [&gm, path = std::vector<int>(path)]() -> Node* {
-            Node* n = gm.Scene4HandPointers;
-            for (int i : path) n = n ? n->GetChild(i) : nullptr;
-            return n;
-        };
-    };
+    auto H = Under([&gm] { return gm.Scene4HandPointers; });
     rules.push_back(DropRule(view, "bring the syringe over the plate", H({0, 0}),
-                             [&gm] { return View::NodeOf(gm.syringIdleAnimation); }, "Syring_Collider"));
-    rules.push_back(TapRule(view, "push the syringe handle", H({0, 2}), [&gm] { return View::At(gm.scene4ToolUse, {0, 0}); },
+                             Icon(gm, &GameManager::syringIdleAnimation), "Syring_Collider"));
+    rules.push_back(TapRule(view, "push the syringe handle", H({0, 2}), Under([&gm] { return gm.scene4ToolUse; })({0, 0}),
                             0.4));
     rules.push_back(DropRule(view, "put the plate under the microscope", H({1}),
-                             [&gm] { return View::NodeOf(gm.plateIdleAnimation); }, "Plate_Collider"));
+                             Icon(gm, &GameManager::plateIdleAnimation), "Plate_Collider"));
 }
 
 // --- Stage 5 ------------------------------------------------------------------------------------
@@ -479,7 +462,7 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
         }));
 
     // The blue dropper on its bacterium: squeeze it.
-    auto dropperButton = [&gm]() -> Node* { return View::At(View::NodeOf(gm.blueDropperIdleAnimation), {0}); };
+    auto dropperButton = Under(Icon(gm, &GameManager::blueDropperIdleAnimation))({0});
     auto dropperReady = [dropperButton] {
         Node* n = dropperButton();
         const auto* button = n ? n->GetComponent<engine::Button>() : nullptr;
@@ -534,30 +517,18 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
 
 void AddStage6Rules(ViewPtr view, std::vector<Rule>& rules) {
     GameManager& gm = view->gm();
-    auto H = [&gm](std::initializer_list<int> path) {
-        return [&gm, path = std::vector<int>(path)]() -> Node* {
-            Node* n = gm.scene6HandPointers;
-            for (int i : path) n = n ? n->GetChild(i) : nullptr;
-            return n;
-        };
-    };
-    auto U = [view, &gm](int child) {
-        return [view, &gm, child]() -> Node* { return View::At(gm.scene6CharacterToolsUse[view->variant()], {child}); };
-    };
-    auto hand = [view, &gm](int child) {
-        return [view, &gm, child]() -> Node* { return View::At(gm.scene6CharacterHands[view->variant()], {child}); };
-    };
-    auto icon = [](engine::ClipPlayer* GameManager::*field, GameManager& g) {
-        return [&g, field] { return View::NodeOf(g.*field); };
-    };
+    auto H = Under([&gm] { return gm.scene6HandPointers; });
+    // The tool-use node and the arm of the patient's arrangement of the stage.
+    auto U = Under([view, &gm] { return gm.scene6CharacterToolsUse[view->variant()]; });
+    auto arm = Under([view, &gm] { return gm.scene6CharacterHands[view->variant()]; });
 
-    rules.push_back(TapRule(view, "squeeze the hand (stage 6)", H({0}), hand(6), kRetry));
-    rules.push_back(TapRule(view, "tap the veins (stage 6)", H({1}), hand(7), kTapAgain));
+    rules.push_back(TapRule(view, "squeeze the hand (stage 6)", H({0}), arm({6}), kRetry));
+    rules.push_back(TapRule(view, "tap the veins (stage 6)", H({1}), arm({7}), kTapAgain));
     rules.push_back(DropRule(view, "put the injection into the bottle", H({2, 0}),
-                             icon(&GameManager::injectionIdleAnimation, gm), "InjectionBottle_Collider"));
+                             Icon(gm, &GameManager::injectionIdleAnimation), "InjectionBottle_Collider"));
 
-    auto injection = U(0);
-    auto plungerRule = [view, injection](std::string step, std::function<Node*()> hint, bool up) {
+    auto injection = U({0});
+    auto plungerRule = [view, injection](std::string step, Find hint, bool up) {
         return OnHint(
             view, std::move(step), [hint, injection] { return View::Shown(hint()) && View::Shown(injection()); },
             [view, injection] { return view->Reachable(injection()); }, kPlungerAgain, MovePlunger(injection, up));
@@ -569,10 +540,10 @@ void AddStage6Rules(ViewPtr view, std::vector<Rule>& rules) {
     rules.push_back(plungerRule("pull the plunger to empty the injection", H({5, 1}), false));
 
     // The cotton's hint goes with the first rub; the mark it leaves stays until it is full.
-    auto cotton = icon(&GameManager::cottonIdleAnimation, gm);
+    auto cotton = Icon(gm, &GameManager::cottonIdleAnimation);
     auto cottonHints = H({3});
     auto bandageHints = H({4});
-    auto mark = U(2);
+    auto mark = U({2});
     rules.push_back(OnHint(
         view, "rub the cotton on the spot",
         [cottonHints, bandageHints, mark, cotton] {
@@ -580,7 +551,7 @@ void AddStage6Rules(ViewPtr view, std::vector<Rule>& rules) {
         },
         [view, cotton] { return view->Reachable(cotton()); }, 4.0, RubOnto(view, cotton, "Cotton_Collider")));
 
-    rules.push_back(DropRule(view, "put on the bandage", H({4, 0}), icon(&GameManager::bandageIdleAnimation, gm),
+    rules.push_back(DropRule(view, "put on the bandage", H({4, 0}), Icon(gm, &GameManager::bandageIdleAnimation),
                              "Bandage_Collider"));
 }
 
@@ -588,18 +559,18 @@ void AddStage6Rules(ViewPtr view, std::vector<Rule>& rules) {
 
 void AddStage7Rules(ViewPtr view, std::vector<Rule>& rules) {
     GameManager& gm = view->gm();
-    auto hint = [&gm](int k) { return [&gm, k]() -> Node* { return View::At(gm.scene7HandPointers, {0, k}); }; };
+    auto hints = Under([&gm] { return gm.scene7HandPointers; });
+    auto hint = [hints](int k) { return hints({0, k}); };
     rules.push_back(DropRule(view, "put the injection into the blood tube", hint(0),
-                             [&gm] { return View::NodeOf(gm.injectionBloodTestIdleAnimation); },
-                             "TestTubeWithBlood_Collider"));
+                             Icon(gm, &GameManager::injectionBloodTestIdleAnimation), "TestTubeWithBlood_Collider"));
 
-    auto plunger = [&gm]() -> Node* { return View::At(gm.scene7ToolUse, {0}); };
+    auto plunger = Under([&gm] { return gm.scene7ToolUse; })({0});
     rules.push_back(OnHint(
         view, "push the plunger to draw the blood", [h = hint(1), plunger] { return View::Shown(h()) && View::Shown(plunger()); },
         [view, plunger] { return view->Reachable(plunger()); }, kPlungerAgain, MovePlunger(plunger, true)));
 
     const char* tubeNames[3] = {"O", "B", "A"};
-    auto dropInjection = [&gm] { return gm.injectionWithButton; };
+    Find dropInjection = [&gm] { return gm.injectionWithButton; };
     for (int k = 0; k < 3; ++k) {
         auto tube = [&gm, k]() -> Node* { return k < static_cast<int>(gm.testingTube.size()) ? gm.testingTube[k] : nullptr; };
         rules.push_back(OnHint(
@@ -611,7 +582,7 @@ void AddStage7Rules(ViewPtr view, std::vector<Rule>& rules) {
                 if (injection && t) Carry(hand, Where(*injection), Where(*t));
             }));
         rules.push_back(TapRule(view, std::string("press the drop button over tube ") + tubeNames[k], hint(3 + 2 * k),
-                                [dropInjection] { return View::At(dropInjection(), {0}); }, kRetry));
+                                Under(dropInjection)({0}), kRetry));
     }
 }
 

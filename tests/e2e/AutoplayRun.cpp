@@ -8,14 +8,13 @@
 
 #include "game/GameManager.h"
 #include "platform/engine/Text.h"
+#include "support/TreatmentPlay.h"
 
 namespace e2e {
 namespace {
 
 constexpr const char* kTreatmentScene = "6-MainGame";
 constexpr const char* kEndScene = "7-EndScene";
-// Ten minutes of game time: a treatment takes a few.
-constexpr int kFrameCap = 60 * 60 * 10;
 
 // The debug lines that mark placements.
 const std::set<std::string> kPlacementTags = {
@@ -51,55 +50,34 @@ AutoplayWorld::~AutoplayWorld() {
 }
 
 Treatment AutoplayWorld::Play(int patient, int route, const std::function<void(GameManager&)>& setUp) {
-    world_.store().SetInt("CharacterSelected", patient);
-    world_.store().SetInt("GamePlay", route);
     const std::size_t traceFrom = world_.Trace().size();
-    world_.LoadScene(kTreatmentScene);
-    return PlayLoaded(traceFrom, setUp);
-}
+    testing_support::TreatmentPlay play(world_);
+    play.Start(patient, route, setUp);
+    const GameManager& gm = play.gm();
+    const std::array<engine::Node*, 7> roots = {gm.scene1, gm.scene2, gm.scene3, gm.scene4,
+                                                gm.scene5, gm.scene6, gm.scene7};
+    engine::Node* variantToolUse = gm.scene6CharacterToolsUse[play.variant()];
+    const std::string detailPath = gm.popUpPatientDetail->node()->Path();
+    const std::string popUpPath = gm.popUp->Path();
+    const double start = world_.now();
 
-Treatment AutoplayWorld::PlayStored() {
-    const std::size_t traceFrom = world_.Trace().size();
-    world_.LoadScene(kTreatmentScene);
-    return PlayLoaded(traceFrom, {});
-}
-
-Treatment AutoplayWorld::PlayLoaded(std::size_t traceFrom, const std::function<void(GameManager&)>& setUp) {
-    engine::Engine& engine = world_.engine();
     Treatment result;
-    auto* gm = engine.FindObjectOfType<GameManager>();
-    if (!gm) {
-        result.message = "the treatment scene has no GameManager";
-        return result;
-    }
-    const std::array<engine::Node*, 7> roots = {gm->scene1, gm->scene2, gm->scene3, gm->scene4,
-                                                gm->scene5, gm->scene6, gm->scene7};
-    const int variant = GameManager::VariantOf(world_.store().GetInt("CharacterSelected"));
-    engine::Node* variantToolUse = gm->scene6CharacterToolsUse[variant];
-    const std::string detailPath = gm->popUpPatientDetail->node()->Path();
-    const std::string popUpPath = gm->popUp->Path();
-    const double start = engine.time().gameTime;
-    if (setUp) setUp(*gm);
-
-    autoplay::AutoplayPlayer player(engine);
-    for (int frame = 0; frame < kFrameCap; ++frame) {
-        player.Tick();
-        if (player.state() != autoplay::AutoplayPlayer::State::Playing) break;
-        world_.Frame();
+    play.PlayToTheEnd([&] {
         // The scene's nodes are gone once another scene has loaded.
-        if (engine.activeSceneName() != kTreatmentScene) continue;
+        if (world_.engine().activeSceneName() != kTreatmentScene) return;
         for (int k = 0; k < 7; ++k) {
             if (roots[k]->activeInHierarchy() && (result.stages.empty() || result.stages.back() != k + 1)) {
                 result.stages.push_back(k + 1);
             }
         }
         if (variantToolUse->activeInHierarchy()) result.usedStage6Variant = true;
-    }
+    });
+    const autoplay::AutoplayPlayer& player = play.player();
     result.state = player.state();
     result.message = player.state() == autoplay::AutoplayPlayer::State::Playing ? "the frame cap was reached"
                                                                                   : player.message();
     result.steps = player.steps();
-    result.gameSeconds = engine.time().gameTime - start;
+    result.gameSeconds = world_.now() - start;
 
     const auto events = world_.Trace();
     std::string shownText;
@@ -122,6 +100,10 @@ Treatment AutoplayWorld::PlayLoaded(std::size_t traceFrom, const std::function<v
         }
     }
     return result;
+}
+
+Treatment AutoplayWorld::PlayStored() {
+    return Play(world_.store().GetInt("CharacterSelected"), world_.store().GetInt("GamePlay"));
 }
 
 }  // namespace e2e

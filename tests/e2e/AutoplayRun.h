@@ -61,8 +61,6 @@ public:
     Treatment PlayStored();
 
 private:
-    Treatment PlayLoaded(std::size_t traceFrom, const std::function<void(GameManager&)>& setUp);
-
     testing_support::World world_;
     std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
 };

@@ -15,12 +15,10 @@ namespace {
 using engine::Node;
 using testing_support::TreatmentPlay;
 using testing_support::World;
+using testing_support::kFrameSlack;
 
 // Patient 3, so that every per-patient clip name is composed with "Character4".
 constexpr int kPatient = 3;
-// A wait resumes on the first frame after its time; a behaviour's start runs a frame after its
-// node is shown.
-constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 
 class Stage1 : public ::testing::Test {
   protected:
@@ -33,33 +31,12 @@ class Stage1 : public ::testing::Test {
     }
     Node& Needle() { return *ToolUse(0).Find("gauge/NeddleAnimation"); }
     std::vector<std::string> NeedleClips() { return world.ClipsOn(Needle().Path()); }
-    double ClipAt(const std::string& clip, double since = 0.0) {
-        return play.FirstTime("clip", "clip", clip, since);
-    }
-    double SoundAt(const std::string& sound, double since = 0.0) {
-        return play.FirstTime("sound", "name", sound, since);
-    }
-    int ClipCount(const std::string& clip) { return play.Count("clip", "clip", clip); }
-    int SoundCount(const std::string& sound) { return play.Count("sound", "name", sound); }
 
-    void AttachMachine() {
-        play.Drop(*gm().bpMachineIdleAnimation->node(), "BP-Machine_Collider");
-        world.RunFor(0.6);
-    }
     void PressPump(int presses, double apart = 0.4) {
         for (int i = 0; i < presses; ++i) {
             world.Tap(play.Pump());
             world.RunFor(apart);
         }
-    }
-    void FinishMachine() {
-        AttachMachine();
-        PressPump(3);
-        world.RunFor(1.0);
-    }
-    void FinishThermometer() {
-        play.Drop(*gm().thermometerIdleAnimation->node(), "Thermometer_Collider");
-        world.RunFor(5.6);
     }
 
     World world;
@@ -67,7 +44,7 @@ class Stage1 : public ::testing::Test {
 };
 
 TEST_F(Stage1, ThreePressesApartFinishTheMachineOneSecondAfterTheThird) {
-    AttachMachine();
+    ASSERT_TRUE(play.PlayUntil("press the pump"));
     EXPECT_TRUE(ToolUse(0).activeInHierarchy());
     EXPECT_TRUE(Hints(0).GetChild(2)->activeInHierarchy())
         << "the press-the-pump hint shows when the pump starts";
@@ -77,16 +54,16 @@ TEST_F(Stage1, ThreePressesApartFinishTheMachineOneSecondAfterTheThird) {
 
     EXPECT_EQ(NeedleClips(),
               (std::vector<std::string>{"NeddleAnim1", "NeddleAnim2", "NeddleAnim3"}));
-    const double left = ClipAt("Character4BP-MachineDeAttachAnim");
+    const double left = world.ClipAt("Character4BP-MachineDeAttachAnim");
     ASSERT_GE(left, 0.0);
-    EXPECT_NEAR(left - ClipAt("NeddleAnim3"), 1.0, kFrameSlack);
-    EXPECT_EQ(SoundCount("BPMachinePress"), 3);
+    EXPECT_NEAR(left - world.ClipAt("NeddleAnim3"), 1.0, kFrameSlack);
+    EXPECT_EQ(world.SoundCount("BPMachinePress"), 3);
     EXPECT_FALSE(ToolUse(0).activeSelf());
     EXPECT_FALSE(Hints(0).activeSelf());
     EXPECT_TRUE(Hints(1).activeInHierarchy()) << "the thermometer's hint follows";
     EXPECT_TRUE(gm().bpMachineUsed);
     EXPECT_FALSE(gm().thermometerUsed);
-    EXPECT_GE(SoundAt("ToolComplete", left), left);
+    EXPECT_GE(world.SoundAt("ToolComplete", left), left);
 }
 
 // The player presses the pump again at once: the second tap lands on the pressed-too-fast
@@ -95,7 +72,7 @@ class PressedTooFast : public Stage1, public ::testing::WithParamInterface<int> 
 
 TEST_P(PressedTooFast, SwingsTheNeedleBackByTheCountAndPausesThePumpForTwoAndAHalfSeconds) {
     const int counted = GetParam();
-    AttachMachine();
+    ASSERT_TRUE(play.PlayUntil("press the pump"));
     PressPump(counted - 1);
     world.Tap(play.Pump());
     world.RunFor(0.2);  // still inside the 0.3 s lock
@@ -112,7 +89,7 @@ TEST_P(PressedTooFast, SwingsTheNeedleBackByTheCountAndPausesThePumpForTwoAndAHa
     for (int n = 1; n <= counted; ++n) expected.push_back("NeddleAnim" + std::to_string(n));
     expected.push_back("NeddleBackAnim" + std::to_string(counted));
     EXPECT_EQ(NeedleClips(), expected);
-    const double warned = SoundAt("BPMachineWarning");
+    const double warned = world.SoundAt("BPMachineWarning");
     ASSERT_GE(warned, 0.0);
     EXPECT_TRUE(gm().slowDown->activeInHierarchy());
 
@@ -123,7 +100,7 @@ TEST_P(PressedTooFast, SwingsTheNeedleBackByTheCountAndPausesThePumpForTwoAndAHa
     EXPECT_TRUE(play.Pump().GetComponent<engine::Button>()->clickable());
 
     world.RunFor(1.5);
-    EXPECT_NEAR(play.SwitchedAt(*gm().slowDown, false) - warned, 2.5, kFrameSlack);
+    EXPECT_NEAR(world.SwitchedAt(*gm().slowDown, false) - warned, 2.5, kFrameSlack);
 
     // The count starts again at 1.
     PressPump(3);
@@ -136,7 +113,7 @@ TEST_P(PressedTooFast, SwingsTheNeedleBackByTheCountAndPausesThePumpForTwoAndAHa
 INSTANTIATE_TEST_SUITE_P(AfterCountedPresses, PressedTooFast, ::testing::Values(1, 2));
 
 TEST_F(Stage1, PressesAfterTheThirdNeitherWarnNorCompleteTwice) {
-    AttachMachine();
+    ASSERT_TRUE(play.PlayUntil("press the pump"));
     PressPump(2);
     world.Tap(play.Pump());
     world.Tap(play.Pump());  // inside the lock of the third press: the control is there but inert
@@ -144,30 +121,30 @@ TEST_F(Stage1, PressesAfterTheThirdNeitherWarnNorCompleteTwice) {
     world.Tap(play.Pump());  // a fourth press before completion
     world.RunFor(1.0);
 
-    EXPECT_EQ(SoundCount("BPMachineWarning"), 0);
+    EXPECT_EQ(world.SoundCount("BPMachineWarning"), 0);
     EXPECT_FALSE(gm().slowDown->activeInHierarchy());
     EXPECT_EQ(NeedleClips(), (std::vector<std::string>{"NeddleAnim1", "NeddleAnim2", "NeddleAnim3",
                                                        "NeddleAnim3"}));
-    EXPECT_EQ(ClipCount("Character4BP-MachineDeAttachAnim"), 1);
+    EXPECT_EQ(world.ClipCount("Character4BP-MachineDeAttachAnim"), 1);
 }
 
 TEST_F(Stage1, TheThermometerFinishesFiveSecondsAfterItAppearsOnceEvenWhenDroppedTwice) {
-    FinishMachine();
+    ASSERT_TRUE(play.PlayUntil("drop the thermometer in the mouth"));
     Node& icon = *gm().thermometerIdleAnimation->node();
     const Node& mouth = play.Target("Thermometer_Collider");
     play.Drop(icon, "Thermometer_Collider");
     world.RunFor(0.6);
     // The input block took the release, so the icon is still at the mouth: out and in again.
     world.DragAlong(icon, {mouth.position().xy() + engine::Vec2{400, 0}, mouth.position().xy()});
-    EXPECT_EQ(SoundCount("ThermometerAttach"), 2);
+    EXPECT_EQ(world.SoundCount("ThermometerAttach"), 2);
     world.RunFor(6.0);
 
-    EXPECT_EQ(SoundCount("ThermometerTemperatureRising"), 1);
-    EXPECT_EQ(ClipCount("ThermometerFillAnim"), 1);
-    EXPECT_EQ(ClipCount("ThermometerDisableAnim"), 1);
-    EXPECT_EQ(ClipCount("Character4ThermometerDeAttachAnim"), 1);
-    const double shown = play.FirstSwitchedAt(ToolUse(2), true);
-    const double hidden = play.SwitchedAt(ToolUse(2), false);
+    EXPECT_EQ(world.SoundCount("ThermometerTemperatureRising"), 1);
+    EXPECT_EQ(world.ClipCount("ThermometerFillAnim"), 1);
+    EXPECT_EQ(world.ClipCount("ThermometerDisableAnim"), 1);
+    EXPECT_EQ(world.ClipCount("Character4ThermometerDeAttachAnim"), 1);
+    const double shown = world.FirstSwitchedAt(ToolUse(2), true);
+    const double hidden = world.SwitchedAt(ToolUse(2), false);
     ASSERT_GE(hidden, 0.0);
     EXPECT_NEAR(hidden - shown, 5.0, kFrameSlack);
     EXPECT_TRUE(gm().thermometerUsed);
@@ -176,8 +153,7 @@ TEST_F(Stage1, TheThermometerFinishesFiveSecondsAfterItAppearsOnceEvenWhenDroppe
 }
 
 TEST_F(Stage1, TheStethoscopeShowsTheHeartbeatAndEndsTheStage) {
-    FinishMachine();
-    FinishThermometer();
+    ASSERT_TRUE(play.PlayUntil("drop the stethoscope on the chest"));
     MusicManager::instance->MusicVolume = 0.5f;
     play.Drop(*gm().sthethoscopeIdleAnimation->node(), "Sthethoscope_Collider");
     world.RunFor(1.0);
@@ -188,19 +164,19 @@ TEST_F(Stage1, TheStethoscopeShowsTheHeartbeatAndEndsTheStage) {
     EXPECT_FLOAT_EQ(MusicManager::instance->MusicVolume, 0.1f);
     world.RunFor(4.0);
 
-    const double shown = play.FirstSwitchedAt(ToolUse(4), true);
-    const double heartbeat = ClipAt("HeartBeat-MoniterAnim");
-    const double ended = ClipAt("SthethocopeDeAttachAnim");
-    const double popUp = play.SwitchedAt(*gm().popUp, true);
+    const double shown = world.FirstSwitchedAt(ToolUse(4), true);
+    const double heartbeat = world.ClipAt("HeartBeat-MoniterAnim");
+    const double ended = world.ClipAt("SthethocopeDeAttachAnim");
+    const double popUp = world.SwitchedAt(*gm().popUp, true);
     ASSERT_GE(heartbeat, 0.0);
     ASSERT_GE(ended, 0.0);
     ASSERT_GE(popUp, 0.0);
     EXPECT_NEAR(heartbeat - shown, 5.5, kFrameSlack);
     EXPECT_NEAR(ended - heartbeat, 1.5, kFrameSlack);
     EXPECT_NEAR(popUp - ended, 2.5, kFrameSlack);
-    EXPECT_EQ(ClipCount("Character4SthethoscopeUseAnim"), 2);
-    EXPECT_EQ(ClipCount("HeartBeat-MoniterAnim"), 1);
-    EXPECT_EQ(SoundCount("HeartBeatMoniter"), 1);
+    EXPECT_EQ(world.ClipCount("Character4SthethoscopeUseAnim"), 2);
+    EXPECT_EQ(world.ClipCount("HeartBeat-MoniterAnim"), 1);
+    EXPECT_EQ(world.SoundCount("HeartBeatMoniter"), 1);
     EXPECT_TRUE(gm().scene1AllTasksComplete);
     EXPECT_TRUE(gm().sthetoscopeUsed);
     EXPECT_EQ(world.TextsOf(gm().popUpPatientDetail->node()->Path()),
@@ -208,8 +184,8 @@ TEST_F(Stage1, TheStethoscopeShowsTheHeartbeatAndEndsTheStage) {
 }
 
 TEST_F(Stage1, PlaysThroughWithEveryClipItAsksForAndOpensStage2) {
-    play.PlayStage1();
-    EXPECT_EQ(play.AssetWarnings(), std::vector<std::string>{});
+    ASSERT_TRUE(play.PlayUntilStage(2));
+    EXPECT_EQ(world.AssetWarnings(), std::vector<std::string>{});
     EXPECT_FALSE(gm().scene1->activeSelf());
     EXPECT_TRUE(gm().scene2->activeInHierarchy());
 }

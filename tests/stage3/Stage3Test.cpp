@@ -17,75 +17,38 @@ using engine::Node;
 using engine::Vec2;
 using testing_support::TreatmentPlay;
 using testing_support::World;
+using testing_support::kFrameSlack;
 
-constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 
+// Stages 1 and 2 played by the autoplay player; each test plays on by it up to its case.
 class Stage3 : public ::testing::Test {
   protected:
     void SetUp() override {
         play.Start(3);
-        play.PlayStage1();
-        play.PlayStage2();
-        ASSERT_TRUE(gm().scene3->activeInHierarchy());
+        ASSERT_TRUE(play.PlayUntilStage(3));
     }
 
     GameManager& gm() { return play.gm(); }
-    Node& T(int child) { return play.T(child); }
-    Node& A(int child) { return play.A(child); }
-    Node& H(int child) { return play.H(child); }
-    int ClipCount(const std::string& clip) { return play.Count("clip", "clip", clip); }
-    int SoundCount(const std::string& sound) { return play.Count("sound", "name", sound); }
-    double ClipAt(const std::string& clip) { return play.FirstTime("clip", "clip", clip); }
-    double SoundAt(const std::string& sound) { return play.FirstTime("sound", "name", sound); }
+    // Children of the tool-use node, the arm and the hint root.
+    Node& T(int child) { return *gm().scene3CharactersToolsUse[0]->GetChild(child); }
+    Node& A(int child) { return *gm().scene3CharactersHand[0]->GetChild(child); }
+    Node& H(int child) { return *gm().scene3CharactersToolUseHandPointers->GetChild(child); }
     float WipeFill() { return T(3).GetChild(0)->GetComponent<engine::Image>()->fillAmount(); }
     Node& WipeIcon() { return *gm().wipeIdleAnimation->node(); }
-
-    void FastenAndTighten() {
-        play.Drop(*gm().handTightIdleAnimation->node(), "HandTight_Collider");
-        world.RunFor(1.1);
-        world.Tap(T(0));
-    }
-    void ShowVeins() {
-        FastenAndTighten();
-        world.Tap(A(6));
-        world.RunFor(1.6);
-        world.Tap(A(7));
-        world.Tap(A(7));
-        world.RunFor(1.1);
-    }
-    void FinishWipe() {
-        ShowVeins();
-        world.Rub(WipeIcon(), play.Target("Wipe_Collider"), 20);
-        world.RunFor(1.1);
-    }
-    void FillBottle() {
-        FinishWipe();
-        play.Drop(*gm().dripIdleAnimation->node(), "Drip_Collider");
-        world.RunFor(1.1);
-        play.Drop(*gm().dripBottleIdleAnimation->node(), "DripBottle_Collider");
-        world.RunFor(8.7);
-    }
-    void BagAndRemoveDrip() {
-        FillBottle();
-        play.Drop(*gm().bloodBottleFilled, "DripBottleFilled_Collider");
-        world.RunFor(2.6);
-        world.Tap(T(12));
-        world.RunFor(1.1);
-    }
 
     World world;
     TreatmentPlay play{world};
 };
 
 TEST_F(Stage3, TheTightenedTourniquetBringsTheSqueezeAndTheVeinControlShowsTheVeinsOnItsSecondTap) {
-    FastenAndTighten();
-    EXPECT_EQ(ClipCount("HandTightMoreTightAnim"), 1);
+    ASSERT_TRUE(play.PlayUntil("squeeze the hand"));
+    EXPECT_EQ(world.ClipCount("HandTightMoreTightAnim"), 1);
     EXPECT_TRUE(A(6).activeInHierarchy());
     EXPECT_FALSE(H(0).activeSelf());
     EXPECT_FALSE(T(0).GetComponent<engine::Button>()->clickable())
         << "the tourniquet waits for the drip to come out";
     world.Tap(T(0));
-    EXPECT_EQ(ClipCount("HandTightLooseAnim"), 0);
+    EXPECT_EQ(world.ClipCount("HandTightLooseAnim"), 0);
 
     world.Tap(A(6));
     world.RunFor(1.6);
@@ -101,25 +64,25 @@ TEST_F(Stage3, TheTightenedTourniquetBringsTheSqueezeAndTheVeinControlShowsTheVe
     world.Tap(A(7));
     EXPECT_TRUE(T(5).activeInHierarchy());
     EXPECT_TRUE(T(6).activeInHierarchy());
-    EXPECT_EQ(ClipCount("ShowViensAnim"), 1);
+    EXPECT_EQ(world.ClipCount("ShowViensAnim"), 1);
     world.RunFor(1.1);
     EXPECT_FALSE(A(7).activeSelf());
     EXPECT_TRUE(H(3).activeInHierarchy()) << "the wipe's hint";
 }
 
 TEST_F(Stage3, TheWipeIsDoneOnItsTwentiethEntryWithTheOverlayAtFourTenths) {
-    ShowVeins();
+    ASSERT_TRUE(play.PlayUntil("rub the wipe on the veins"));
     const Node& target = play.Target("Wipe_Collider");
     world.Rub(WipeIcon(), target, 19);
-    EXPECT_EQ(SoundCount("Wipe"), 19);
+    EXPECT_EQ(world.SoundCount("Wipe"), 19);
     EXPECT_LT(WipeFill(), 1.0f);
     EXPECT_FALSE(gm().wipeUsed);
-    EXPECT_EQ(ClipCount("WipeUsed1Anim"), 0);
+    EXPECT_EQ(world.ClipCount("WipeUsed1Anim"), 0);
 
     world.Rub(WipeIcon(), target, 1);
     EXPECT_EQ(WipeFill(), 1.0f);
     EXPECT_FLOAT_EQ(T(6).GetComponent<engine::Image>()->color().a, 0.4f);
-    EXPECT_EQ(ClipCount("WipeUsed1Anim"), 1);
+    EXPECT_EQ(world.ClipCount("WipeUsed1Anim"), 1);
     EXPECT_TRUE(gm().wipeUsed);
     EXPECT_FALSE(gm().dripUsed);
     world.RunFor(1.1);
@@ -127,20 +90,20 @@ TEST_F(Stage3, TheWipeIsDoneOnItsTwentiethEntryWithTheOverlayAtFourTenths) {
 }
 
 TEST_F(Stage3, MovingTheWipeAboutInsideTheTargetCountsOnce) {
-    ShowVeins();
+    ASSERT_TRUE(play.PlayUntil("rub the wipe on the veins"));
     const Vec2 c = play.Target("Wipe_Collider").position().xy();
     world.DragAlong(WipeIcon(), {c, c + Vec2{12, 0}, c + Vec2{-12, 8}, c + Vec2{0, -10}, c});
-    EXPECT_EQ(SoundCount("Wipe"), 1);
+    EXPECT_EQ(world.SoundCount("Wipe"), 1);
     EXPECT_FLOAT_EQ(WipeFill(), 0.05f);
 }
 
 TEST_F(Stage3, BloodFlowsAndTheFilledBottleAppearsSixPointSixSecondsLater) {
-    FillBottle();
+    ASSERT_TRUE(play.PlayUntil("put the filled bottle in the bag"));
     EXPECT_TRUE(gm().dripUsed);
-    const double flowing = SoundAt("BloodExtraction");
+    const double flowing = world.SoundAt("BloodExtraction");
     ASSERT_GE(flowing, 0.0);
-    EXPECT_NEAR(flowing - play.SwitchedAt(T(10), true), 1.0, kFrameSlack);
-    const double filled = play.SwitchedAt(*gm().bloodBottleFilled, true);
+    EXPECT_NEAR(flowing - world.SwitchedAt(T(10), true), 1.0, kFrameSlack);
+    const double filled = world.SwitchedAt(*gm().bloodBottleFilled, true);
     ASSERT_GE(filled, 0.0);
     EXPECT_NEAR(filled - flowing, 6.6, kFrameSlack);
     EXPECT_FALSE(T(10).activeSelf());
@@ -148,27 +111,27 @@ TEST_F(Stage3, BloodFlowsAndTheFilledBottleAppearsSixPointSixSecondsLater) {
     EXPECT_FALSE(T(7).GetChild(1)->activeSelf());
     EXPECT_EQ(T(7).GetChild(0)->GetComponent<engine::Image>()->sprite(), gm().dripPipeImages[1]);
     EXPECT_TRUE(gm().plasticBag->activeInHierarchy());
-    EXPECT_EQ(ClipCount("PlasticBagShowAnim"), 1);
+    EXPECT_EQ(world.ClipCount("PlasticBagShowAnim"), 1);
     EXPECT_FALSE(gm().bloodBottelUsed);
     EXPECT_TRUE(H(5).GetChild(2)->activeInHierarchy());
 }
 
 TEST_F(Stage3, TheBottleGoesIntoTheBagAndTheDripComesOut) {
-    FillBottle();
+    ASSERT_TRUE(play.PlayUntil("put the filled bottle in the bag"));
     play.Drop(*gm().bloodBottleFilled, "DripBottleFilled_Collider");
-    const double dropped = ClipAt("BloodBottleFilledAnim");
+    const double dropped = world.ClipAt("BloodBottleFilledAnim");
     ASSERT_GE(dropped, 0.0);
     world.RunFor(2.6);
-    EXPECT_NEAR(SoundAt("BloodTubeInABag") - dropped, 2.25, kFrameSlack);
-    EXPECT_NEAR(ClipAt("TakingAwayDripBottleInPlasticBagAnim") - dropped, 2.25, kFrameSlack);
-    EXPECT_NEAR(ClipAt("PlasticBagGoneAnim") - dropped, 2.25, kFrameSlack);
-    EXPECT_NEAR(play.SwitchedAt(T(12), true) - dropped, 2.5, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("BloodTubeInABag") - dropped, 2.25, kFrameSlack);
+    EXPECT_NEAR(world.ClipAt("TakingAwayDripBottleInPlasticBagAnim") - dropped, 2.25, kFrameSlack);
+    EXPECT_NEAR(world.ClipAt("PlasticBagGoneAnim") - dropped, 2.25, kFrameSlack);
+    EXPECT_NEAR(world.SwitchedAt(T(12), true) - dropped, 2.5, kFrameSlack);
     EXPECT_TRUE(H(4).GetChild(1)->activeInHierarchy())
         << "the drip hint now points at the removal control";
 
     world.Tap(T(12));
     EXPECT_FALSE(T(7).activeSelf());
-    EXPECT_EQ(ClipCount("Character1DripDeAttachAnim"), 1);
+    EXPECT_EQ(world.ClipCount("Character1DripDeAttachAnim"), 1);
     EXPECT_FLOAT_EQ(T(12).GetComponent<engine::Image>()->color().a, 0.0f);
     EXPECT_TRUE(T(0).GetComponent<engine::Button>()->clickable());
     EXPECT_FLOAT_EQ(T(0).GetChild(0)->GetComponent<engine::Image>()->color().a, 1.0f);
@@ -181,33 +144,34 @@ TEST_F(Stage3, TheBottleGoesIntoTheBagAndTheDripComesOut) {
 }
 
 TEST_F(Stage3, TheFilledBottleCanBeDroppedIntoTheBagAgain) {
-    FillBottle();
+    ASSERT_TRUE(play.PlayUntil("put the filled bottle in the bag"));
     play.Drop(*gm().bloodBottleFilled, "DripBottleFilled_Collider");
     world.RunFor(3.0);
     play.Drop(*gm().bloodBottleFilled, "DripBottleFilled_Collider");
     world.RunFor(3.0);
-    EXPECT_EQ(SoundCount("BloodTubeInABag"), 2);
-    EXPECT_EQ(ClipCount("PlasticBagGoneAnim"), 2);
+    EXPECT_EQ(world.SoundCount("BloodTubeInABag"), 2);
+    EXPECT_EQ(world.ClipCount("PlasticBagGoneAnim"), 2);
 }
 
 TEST_F(Stage3, TheSecondTourniquetTapEndsTheStage) {
-    BagAndRemoveDrip();
+    ASSERT_TRUE(play.PlayUntil("take the drip out"));
+    ASSERT_TRUE(play.PlayUntil("tap the tourniquet"));
     world.Tap(T(0));
-    const double tapped = ClipAt("HandTightLooseAnim");
+    const double tapped = world.ClipAt("HandTightLooseAnim");
     ASSERT_GE(tapped, 0.0);
     EXPECT_TRUE(gm().scene3AllTasksComplete);
     EXPECT_EQ(world.TextsOf(gm().popUpPatientDetail->node()->Path()).back(),
               "Check patient blood.");
     world.RunFor(2.6);
-    EXPECT_NEAR(play.SwitchedAt(T(0), false) - tapped, 0.9, kFrameSlack);
-    EXPECT_EQ(ClipCount("Character1HandTightDeAttachAnim"), 1);
-    EXPECT_EQ(ClipCount("HideViensAnim"), 1);
-    EXPECT_NEAR(play.SwitchedAt(*gm().popUp, true) - tapped, 2.5, kFrameSlack);
+    EXPECT_NEAR(world.SwitchedAt(T(0), false) - tapped, 0.9, kFrameSlack);
+    EXPECT_EQ(world.ClipCount("Character1HandTightDeAttachAnim"), 1);
+    EXPECT_EQ(world.ClipCount("HideViensAnim"), 1);
+    EXPECT_NEAR(world.SwitchedAt(*gm().popUp, true) - tapped, 2.5, kFrameSlack);
 }
 
 TEST_F(Stage3, PlaysThroughWithEveryClipItAsksForAndOpensStage4) {
-    play.PlayStage3();
-    EXPECT_EQ(play.AssetWarnings(), std::vector<std::string>{});
+    ASSERT_TRUE(play.PlayUntilStage(4));
+    EXPECT_EQ(world.AssetWarnings(), std::vector<std::string>{});
     EXPECT_FALSE(gm().scene3->activeSelf());
     EXPECT_TRUE(gm().scene4->activeInHierarchy());
 }
@@ -247,11 +211,9 @@ TEST(Stage3Patient1, TargetsIgnoreEveryTool) {
     EXPECT_FALSE(gm.handTightUsed);
     EXPECT_FALSE(gm.dripUsed);
     EXPECT_FALSE(gm.wipeUsed);
-    EXPECT_FLOAT_EQ(play.T(3).GetChild(0)->GetComponent<engine::Image>()->fillAmount(), 0.0f);
-    EXPECT_FALSE(play.T(0).activeSelf());
-    EXPECT_FALSE(play.T(7).activeSelf());
-    EXPECT_FALSE(play.T(10).activeSelf());
-    EXPECT_FALSE(play.T(12).activeSelf());
+    Node& toolUse = *gm.scene3CharactersToolsUse[0];
+    EXPECT_FLOAT_EQ(toolUse.GetChild(3)->GetChild(0)->GetComponent<engine::Image>()->fillAmount(), 0.0f);
+    for (int child : {0, 7, 10, 12}) EXPECT_FALSE(toolUse.GetChild(child)->activeSelf()) << "tool-use child " << child;
 }
 
 }  // namespace

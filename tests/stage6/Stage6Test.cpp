@@ -11,112 +11,110 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Slider.h"
-#include "support/InjectionStagesPlay.h"
 #include "support/TreatmentPlay.h"
 #include "support/World.h"
 
 namespace {
 
 using engine::Node;
-using testing_support::InjectionStagesPlay;
 using testing_support::TreatmentPlay;
 using testing_support::World;
+using testing_support::kFrameSlack;
 
-constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 constexpr const char* kCottonCompletion = "Send_Ad_Request_On_Cotton_Completion";
 
+// The earlier stages played by the autoplay player; patient 1 reaches stage 6 right after
+// stage 2.
 class Stage6 : public ::testing::Test {
 protected:
     Stage6() { world.engine().services().Set<analytics::Analytics>(&analytics); }
 
     GameManager& gm() { return play.gm(); }
-    Node& ToolUse(int child) { return *gm().scene6CharacterToolsUse[six.variant()]->GetChild(child); }
+    Node& ToolUse(int child) { return *gm().scene6CharacterToolsUse[play.variant()]->GetChild(child); }
+    Node& Injection() { return ToolUse(0); }  // the plunger injection of the patient's variant
     Node& Hint(int group) { return *gm().scene6HandPointers->GetChild(group); }
-    engine::Slider& Plunger() { return *six.Injection().GetComponent<engine::Slider>(); }
+    engine::Slider& Plunger() { return *Injection().GetComponent<engine::Slider>(); }
     float CottonFill() { return ToolUse(2).GetChild(0)->GetComponent<engine::Image>()->fillAmount(); }
-    int SoundCount(const std::string& sound, double since = 0.0) { return play.Count("sound", "name", sound, since); }
-    int AdRequests(double since = 0.0) { return play.Count("ad", "operation", "RequestInterstitial", since); }
-    int CottonCompletionEvents() { return play.Count("analytics", "event", kCottonCompletion); }
+    int AdRequests(double since = 0.0) { return world.Count("ad", "operation", "RequestInterstitial", since); }
+    int CottonCompletionEvents() { return world.Count("analytics", "event", kCottonCompletion); }
 
-    // Patient 1 reaches stage 6 right after stage 2; here the cotton is offered.
-    void ReachCotton() {
-        six.ReachStage6(1);
-        six.OpenVeins();
-        six.DropInjectionOnBottle();
-        six.FillInjection();
-        six.CarryInjectionToHand();
-        six.EmptyInjection();
-        ASSERT_FALSE(gm().cottonUsed) << "the cotton is free 1 s after the injection is empty";
+    // Patient 1, played by the autoplay player up to `step` of stage 6.
+    ::testing::AssertionResult PlayPatient1Until(const std::string& step) {
+        play.Start(1, 0);
+        return play.PlayUntil(step);
     }
+    // Pushes (dy > 0) or pulls the plunger by `dy` scene units over `frames` frames, then lets go.
+    void MovePlunger(float dy, int frames) {
+        world.DragAlong(Injection(), {Injection().position().xy() + engine::Vec2{0, dy}}, true, frames);
+    }
+    void RubCotton(int rubs) { world.Rub(*gm().cottonIdleAnimation->node(), play.Target("Cotton_Collider"), rubs); }
 
     World world;
     analytics::JsonLinesAnalytics analytics{world.engine().trace(), world.dataDir()};
     TreatmentPlay play{world};
-    InjectionStagesPlay six{world, play};
 };
 
 TEST_F(Stage6, PlungerMovesOnlyUpWhileFillingAndOnlyDownWhileEmptying) {
-    six.ReachStage6(1);
-    six.OpenVeins();
-    six.DropInjectionOnBottle();
-    ASSERT_TRUE(six.Injection().activeInHierarchy());
-    const engine::Vec3 atBottle = six.Injection().position();
+    ASSERT_TRUE(PlayPatient1Until("push the plunger to fill the injection"));
+    ASSERT_TRUE(Injection().activeInHierarchy());
+    const engine::Vec3 atBottle = Injection().position();
 
     // Not yet full: it cannot be carried to the hand, and pulling it down snaps it back.
-    play.Drop(six.Injection(), "InjectionHand_Collider");
-    EXPECT_EQ(six.Injection().position(), atBottle);
+    play.Drop(Injection(), "InjectionHand_Collider");
+    EXPECT_EQ(Injection().position(), atBottle);
     EXPECT_FALSE(ToolUse(7).activeSelf()) << "no hand contact before the injection is full";
     EXPECT_EQ(Plunger().value(), 0.0f);
 
     const double pushStart = world.now();
-    six.MovePlunger(six.Injection(), 110, 10);
+    MovePlunger(110, 10);
     const float highest = Plunger().value();
     ASSERT_GT(highest, 30.0f);
     ASSERT_LT(highest, 100.0f);
-    const int fills = SoundCount("InjectionFill", pushStart);
+    const int fills = world.SoundCount("InjectionFill", pushStart);
     EXPECT_GE(fills, 5) << "one fill sound per frame in which the plunger rose";
-    six.MovePlunger(six.Injection(), -60, 6);
+    MovePlunger(-60, 6);
     world.Frame();
     EXPECT_EQ(Plunger().value(), highest) << "pulled down while filling, it snaps back to the highest value";
     world.RunFor(0.5);
-    EXPECT_EQ(SoundCount("InjectionFill", pushStart), fills) << "a plunger held still or snapped back is silent";
+    EXPECT_EQ(world.SoundCount("InjectionFill", pushStart), fills) << "a plunger held still or snapped back is silent";
 
-    six.FillInjection();
+    ASSERT_TRUE(play.PlayUntil("carry the injection to the hand"));
     EXPECT_EQ(Plunger().value(), 100.0f);
     EXPECT_TRUE(Hint(2).GetChild(1)->activeInHierarchy()) << "the way to the hand is shown";
-    six.CarryInjectionToHand();
+    ASSERT_TRUE(play.PlayUntil("pull the plunger to empty the injection"));
     ASSERT_TRUE(ToolUse(7).activeSelf());
-    const engine::Vec3 onHand = six.Injection().position();
+    const engine::Vec3 onHand = Injection().position();
     ASSERT_TRUE(gm().canBeEmptied);
 
-    six.MovePlunger(six.Injection(), -110, 10);
+    MovePlunger(-110, 10);
     const float lowest = Plunger().value();
     ASSERT_GT(lowest, 0.0f);
     ASSERT_LT(lowest, 90.0f);
-    six.MovePlunger(six.Injection(), 60, 6);
+    MovePlunger(60, 6);
     world.Frame();
     EXPECT_EQ(Plunger().value(), lowest) << "pushed up while emptying, it snaps back to the lowest value";
-    EXPECT_EQ(six.Injection().position(), onHand) << "the injection stays on the hand";
+    EXPECT_EQ(Injection().position(), onHand) << "the injection stays on the hand";
 
-    six.EmptyInjection();
-    EXPECT_FALSE(six.Injection().activeInHierarchy()) << "the empty injection goes back to the tray";
+    ASSERT_TRUE(play.PlayUntil("rub the cotton on the spot"));
+    EXPECT_FALSE(Injection().activeInHierarchy()) << "the empty injection goes back to the tray";
     EXPECT_TRUE(Hint(3).activeInHierarchy());
     EXPECT_FALSE(Hint(5).GetChild(1)->activeSelf());
 }
 
 TEST_F(Stage6, NineteenRubsWaitAndTheTwentiethBringsTheBandageAndOneAdRequest) {
-    ReachCotton();
+    ASSERT_TRUE(PlayPatient1Until("rub the cotton on the spot"));
+    ASSERT_FALSE(gm().cottonUsed);
     const double cottonStart = world.now();
-    six.RubCotton(19);
+    RubCotton(19);
     world.RunFor(1.5);
     EXPECT_NEAR(CottonFill(), 0.95f, 1e-4);
     EXPECT_FALSE(gm().cottonUsed);
     EXPECT_TRUE(gm().bandageUsed) << "the bandage stays locked";
     EXPECT_FALSE(Hint(4).activeSelf());
     EXPECT_EQ(AdRequests(cottonStart), 0);
-    EXPECT_EQ(SoundCount("Wipe", cottonStart), 19);
+    EXPECT_EQ(world.SoundCount("Wipe", cottonStart), 19);
 
-    six.RubCotton(1);
+    RubCotton(1);
     world.RunFor(0.15);
     EXPECT_TRUE(gm().cottonUsed) << "the cotton is locked 0.1 s after the last rub";
     EXPECT_FALSE(gm().bandageUsed);
@@ -129,20 +127,26 @@ TEST_F(Stage6, NineteenRubsWaitAndTheTwentiethBringsTheBandageAndOneAdRequest) {
 
     // Locked now: a further rub moves nothing and counts nothing.
     const engine::Vec3 tray = gm().cottonIdleAnimation->node()->position();
-    six.RubCotton(3);
+    RubCotton(3);
     world.RunFor(1.5);
     EXPECT_EQ(gm().cottonIdleAnimation->node()->position(), tray);
-    EXPECT_EQ(SoundCount("Wipe", cottonStart), 20);
+    EXPECT_EQ(world.SoundCount("Wipe", cottonStart), 20);
     EXPECT_EQ(AdRequests(cottonStart), 1);
 }
 
 TEST_F(Stage6, ARubJustAfterTheTwentiethRepeatsTheCottonDoneStepButAsksForTheAdOnce) {
-    ReachCotton();
+    ASSERT_TRUE(PlayPatient1Until("rub the cotton on the spot"));
     const double cottonStart = world.now();
-    six.RubCotton(21, true);  // the 21st entry comes 4 frames after the 20th
+    // Quick rubs, 4 frames apart (two frames out, two in, so that every physics tick sees each
+    // side): the 21st entry comes 4 frames after the 20th.
+    const engine::Vec2 centre = play.Target("Cotton_Collider").position().xy();
+    const engine::Vec2 out = centre + engine::Vec2{350, 0};
+    std::vector<engine::Vec2> path{centre, centre};
+    for (int rub = 1; rub < 21; ++rub) path.insert(path.end(), {out, out, centre, centre});
+    world.DragAlong(*gm().cottonIdleAnimation->node(), path, true, 1);
     world.RunFor(1.5);
-    EXPECT_EQ(SoundCount("Wipe", cottonStart), 21);
-    EXPECT_EQ(play.Count("clip", "clip", "CottonCH2Anim", cottonStart), 2);
+    EXPECT_EQ(world.SoundCount("Wipe", cottonStart), 21);
+    EXPECT_EQ(world.ClipCount("CottonCH2Anim", cottonStart), 2);
     EXPECT_TRUE(Hint(4).activeSelf());
     EXPECT_EQ(AdRequests(cottonStart), 1);
     EXPECT_EQ(CottonCompletionEvents(), 1);
@@ -166,13 +170,14 @@ class Stage6Variant : public Stage6, public ::testing::WithParamInterface<Varian
 
 TEST_P(Stage6Variant, PlaysTheVariantNodesAndClipsToTheEnd) {
     const VariantCase& c = GetParam();
-    six.ReachStage6(c.patient);
-    ASSERT_EQ(six.variant(), c.variant);
+    // Patient 1 comes to stage 6 from stage 2, the others along the blood-group route.
+    play.Start(c.patient, c.patient == 1 ? 0 : 1);
+    ASSERT_TRUE(play.PlayUntilStage(6));
+    ASSERT_EQ(play.variant(), c.variant);
     world.engine().trace().Clear();
-    six.PlayStage6();
-    const double bandage = play.FirstTime("clip", "clip", c.bandageClip);
+    ASSERT_TRUE(play.PlayUntil("close the pop-up"));
+    const double bandage = world.ClipAt(c.bandageClip);
     ASSERT_GE(bandage, 0.0);
-    world.RunFor(5.0);
 
     GameManager& g = gm();
     auto clipsOn = [&](const engine::ClipPlayer* player) { return world.ClipsOn(player->node()->Path()); };
@@ -195,18 +200,18 @@ TEST_P(Stage6Variant, PlaysTheVariantNodesAndClipsToTheEnd) {
     }
     // The sparkle on this variant's hand goes 2.75 s after the bandage.
     Node& sparkle = *g.scene6CharacterHands[c.variant]->GetChild(8);
-    EXPECT_NEAR(play.SwitchedAt(sparkle, false) - bandage, 2.75, kFrameSlack);
-    EXPECT_NEAR(play.FirstTime("sound", "name", "ToolComplete", bandage) - bandage, 1.0, kFrameSlack);
-    EXPECT_NEAR(play.FirstTime("text", "text", "Patient is healthy now.") - bandage, 2.0, kFrameSlack);
-    EXPECT_NEAR(play.SwitchedAt(*g.popUp, true) - bandage, 4.5, kFrameSlack);
+    EXPECT_NEAR(world.SwitchedAt(sparkle, false) - bandage, 2.75, kFrameSlack);
+    EXPECT_NEAR(world.SoundAt("ToolComplete", bandage) - bandage, 1.0, kFrameSlack);
+    EXPECT_NEAR(world.FirstTime("text", "text", "Patient is healthy now.") - bandage, 2.0, kFrameSlack);
+    EXPECT_NEAR(world.SwitchedAt(*g.popUp, true) - bandage, 4.5, kFrameSlack);
     EXPECT_TRUE(g.scene6AllTasksComplete);
     // Each contact happens once: a tool resting at its target does not arrive there again.
-    EXPECT_EQ(play.Count("clip", "clip", c.handClip), 1);
-    EXPECT_EQ(play.Count("clip", "clip", c.bandageClip), 1);
-    EXPECT_EQ(play.Count("text", "text", "Patient is healthy now."), 1);
+    EXPECT_EQ(world.ClipCount(c.handClip), 1);
+    EXPECT_EQ(world.ClipCount(c.bandageClip), 1);
+    EXPECT_EQ(world.Count("text", "text", "Patient is healthy now."), 1);
 
     std::vector<std::string> clipWarnings;
-    for (const std::string& w : play.Warnings()) {
+    for (const std::string& w : world.Warnings()) {
         if (w.find("clip") != std::string::npos) clipWarnings.push_back(w);
     }
     EXPECT_TRUE(clipWarnings.empty()) << clipWarnings.front();

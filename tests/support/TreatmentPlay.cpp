@@ -1,6 +1,7 @@
 #include "support/TreatmentPlay.h"
 
-#include <gtest/gtest.h>
+#include <algorithm>
+#include <sstream>
 
 #include "game/ToolCollider.h"
 
@@ -8,12 +9,20 @@ namespace testing_support {
 
 using engine::Node;
 
-void TreatmentPlay::Start(int patient, int route) {
-    patient_ = patient;
+namespace {
+// Ten minutes of game time: a whole treatment takes a few.
+constexpr int kFrameCap = 60 * 60 * 10;
+// The steps shown when the player does not get where a test wants it.
+constexpr std::size_t kStepsTold = 8;
+}  // namespace
+
+void TreatmentPlay::Start(int patient, int route, const std::function<void(GameManager&)>& setUp) {
     world_.store().SetInt("CharacterSelected", patient);
     world_.store().SetInt("GamePlay", route);
     world_.LoadScene("6-MainGame");
+    if (setUp) setUp(gm());
     world_.Frame();
+    player_ = std::make_unique<autoplay::AutoplayPlayer>(world_.engine(), world_.hand());
 }
 
 GameManager& TreatmentPlay::gm() const {
@@ -23,6 +32,55 @@ GameManager& TreatmentPlay::gm() const {
         std::abort();
     }
     return *gm;
+}
+
+::testing::AssertionResult TreatmentPlay::PlayUntil(const std::string& step) {
+    player_->StopBefore(step);
+    return Play([this] { return player_->state() == autoplay::AutoplayPlayer::State::Stopped; },
+                "step '" + step + "'");
+}
+
+::testing::AssertionResult TreatmentPlay::PlayUntilStage(int stage) {
+    Node* const roots[] = {gm().scene1, gm().scene2, gm().scene3, gm().scene4,
+                           gm().scene5, gm().scene6, gm().scene7};
+    Node* root = roots[std::clamp(stage, 1, 7) - 1];
+    Node* popUp = gm().popUp;
+    player_->StopBefore({});
+    return Play(
+        [this, root, popUp] {
+            return root->activeInHierarchy() && !popUp->activeInHierarchy() && !world_.hand().busy();
+        },
+        "stage " + std::to_string(stage));
+}
+
+void TreatmentPlay::PlayToTheEnd(const std::function<void()>& everyFrame) {
+    player_->StopBefore({});
+    Run([] { return false; }, everyFrame);
+}
+
+bool TreatmentPlay::Run(const std::function<bool()>& reached, const std::function<void()>& everyFrame) {
+    for (int frame = 0; frame < kFrameCap; ++frame) {
+        if (reached()) return true;
+        if (player_->state() != autoplay::AutoplayPlayer::State::Playing) return false;
+        player_->Tick();
+        if (player_->state() != autoplay::AutoplayPlayer::State::Playing) continue;
+        world_.Frame();
+        if (everyFrame) everyFrame();
+    }
+    return false;
+}
+
+::testing::AssertionResult TreatmentPlay::Play(const std::function<bool()>& reached, const std::string& what) {
+    const double start = world_.now();
+    if (Run(reached)) return ::testing::AssertionSuccess();
+    std::ostringstream story;
+    story << "the autoplay player did not reach " << what << " in " << world_.now() - start << " s of game time: "
+          << (player_->message().empty() ? "it played on" : player_->message()) << "; its last steps:";
+    const auto& steps = player_->steps();
+    for (std::size_t i = steps.size() > kStepsTold ? steps.size() - kStepsTold : 0; i < steps.size(); ++i) {
+        story << "\n  " << steps[i];
+    }
+    return ::testing::AssertionFailure() << story.str();
 }
 
 Node& TreatmentPlay::Target(const std::string& tag) const {
@@ -38,135 +96,8 @@ Node& TreatmentPlay::Target(const std::string& tag) const {
     return *found;
 }
 
-void TreatmentPlay::Drop(const Node& tool, const std::string& targetTag) {
-    world_.DropOnto(tool, Target(targetTag));
-}
+void TreatmentPlay::Drop(const Node& tool, const std::string& targetTag) { world_.DropOnto(tool, Target(targetTag)); }
 
-void TreatmentPlay::ClosePopUp() {
-    Node* popUp = gm().popUp;
-    for (int frame = 0; frame < 300 && !popUp->activeInHierarchy(); ++frame) world_.Frame();
-    ASSERT_TRUE(popUp->activeInHierarchy()) << "the stage pop-up did not come";
-    world_.Tap(world_.Get(popUp->Path() + "/panel/okButton"));
-    world_.RunFor(1.1);
-}
-
-Node& TreatmentPlay::Pump() const {
-    return *gm().characterToolUse[patient_]->Find("bpMachine/pump");
-}
-Node& TreatmentPlay::T(int child) const {
-    return *gm().scene3CharactersToolsUse[0]->GetChild(child);
-}
-Node& TreatmentPlay::A(int child) const { return *gm().scene3CharactersHand[0]->GetChild(child); }
-Node& TreatmentPlay::H(int child) const {
-    return *gm().scene3CharactersToolUseHandPointers->GetChild(child);
-}
-
-void TreatmentPlay::PlayStage1() {
-    GameManager& g = gm();
-    Drop(*g.bpMachineIdleAnimation->node(), "BP-Machine_Collider");
-    world_.RunFor(0.6);
-    for (int press = 0; press < 3; ++press) {
-        world_.Tap(Pump());
-        world_.RunFor(0.4);
-    }
-    world_.RunFor(1.0);
-    Drop(*g.thermometerIdleAnimation->node(), "Thermometer_Collider");
-    world_.RunFor(5.6);
-    Drop(*g.sthethoscopeIdleAnimation->node(), "Sthethoscope_Collider");
-    world_.RunFor(7.2);
-    ClosePopUp();
-}
-
-void TreatmentPlay::PlayStage2() {
-    GameManager& g = gm();
-    Drop(*g.oxygenMaskIdleAnimation->node(), "OxygenMask_Collider");
-    world_.RunFor(7.6);
-    Drop(*g.medicineIdleAnimation->node(), "Medicine_Collider");
-    world_.RunFor(4.0);
-    ClosePopUp();
-}
-
-void TreatmentPlay::PlayStage3() {
-    GameManager& g = gm();
-    Drop(*g.handTightIdleAnimation->node(), "HandTight_Collider");
-    world_.RunFor(1.1);
-    world_.Tap(T(0));
-    world_.Tap(A(6));
-    world_.RunFor(1.6);
-    world_.Tap(A(7));
-    world_.Tap(A(7));
-    world_.RunFor(1.1);
-    world_.Rub(*g.wipeIdleAnimation->node(), Target("Wipe_Collider"), 20);
-    world_.RunFor(1.1);
-    Drop(*g.dripIdleAnimation->node(), "Drip_Collider");
-    world_.RunFor(1.1);
-    Drop(*g.dripBottleIdleAnimation->node(), "DripBottle_Collider");
-    world_.RunFor(8.7);
-    Drop(*g.bloodBottleFilled, "DripBottleFilled_Collider");
-    world_.RunFor(2.6);
-    world_.Tap(T(12));
-    world_.RunFor(1.1);
-    world_.Tap(T(0));
-    ClosePopUp();
-}
-
-double TreatmentPlay::FirstTime(const std::string& ev, const std::string& key,
-                                const nlohmann::json& value, double since) const {
-    for (const auto& e : world_.Trace(ev)) {
-        if (e.value(key, nlohmann::json()) == value && e["t"].get<double>() >= since)
-            return e["t"].get<double>();
-    }
-    return -1.0;
-}
-
-int TreatmentPlay::Count(const std::string& ev, const std::string& key, const nlohmann::json& value,
-                         double since) const {
-    int n = 0;
-    for (const auto& e : world_.Trace(ev)) {
-        if (e.value(key, nlohmann::json()) == value && e["t"].get<double>() >= since) ++n;
-    }
-    return n;
-}
-
-double TreatmentPlay::SwitchedAt(const Node& node, bool on, double since) const {
-    double at = -1.0;
-    const std::string path = node.Path();
-    for (const auto& e : world_.Trace("active")) {
-        if (e["node"] == path && e["on"] == on && e["t"].get<double>() >= since)
-            at = e["t"].get<double>();
-    }
-    return at;
-}
-
-double TreatmentPlay::FirstSwitchedAt(const Node& node, bool on, double since) const {
-    const std::string path = node.Path();
-    for (const auto& e : world_.Trace("active")) {
-        if (e["node"] == path && e["on"] == on && e["t"].get<double>() >= since)
-            return e["t"].get<double>();
-    }
-    return -1.0;
-}
-
-std::vector<std::string> TreatmentPlay::Warnings() const {
-    std::vector<std::string> out;
-    for (const auto& e : world_.Trace("log")) {
-        const std::string level = e.value("level", "");
-        if (level == "warning") out.push_back(e.value("text", ""));
-    }
-    return out;
-}
-
-std::vector<std::string> TreatmentPlay::AssetWarnings() const {
-    std::vector<std::string> out;
-    for (const std::string& w : Warnings()) {
-        if (w.find("has no clip named") != std::string::npos ||
-            w.find("has no default clip") != std::string::npos ||
-            w.find("no behaviour has the event operation") != std::string::npos ||
-            w.find("routine not started") != std::string::npos) {
-            out.push_back(w);
-        }
-    }
-    return out;
-}
+Node& TreatmentPlay::Pump() const { return *gm().characterToolUse[patient()]->Find("bpMachine/pump"); }
 
 }  // namespace testing_support

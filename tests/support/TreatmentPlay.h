@@ -1,60 +1,59 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "autoplay/AutoplayPlayer.h"
 #include "game/GameManager.h"
 #include "platform/engine/Node.h"
 #include "support/World.h"
 
 namespace testing_support {
 
-// Plays the treatment scene as a player would: starts it for a patient and route, drops tools
-// onto their targets, plays stages 1 to 3 through and reads the trace.
+// The treatment scene for a stored patient and route, played by the autoplay player with the
+// world's hand up to the step or the stage a test is about; from there the test acts by hand
+// through the world. The player plays by its own rules, so the stage tests and the end-to-end
+// tests play one way.
 class TreatmentPlay {
-  public:
+public:
     explicit TreatmentPlay(World& world) : world_(world) {}
 
-    // Stores the patient and route and loads "6-MainGame".
-    void Start(int patient, int route = 0);
+    // Stores the patient and the route and loads "6-MainGame"; `setUp`, if given, changes the
+    // scene before its first frame (another arrangement of the scene). Its start steps have run.
+    void Start(int patient, int route = 0, const std::function<void(GameManager&)>& setUp = {});
     GameManager& gm() const;
+    int patient() const { return gm().CharacterNumber(); }
+    int variant() const { return GameManager::VariantOf(patient()); }
+
+    // The player plays on until `step` is the next thing it would do, and leaves it undone.
+    // Called again, it plays on from what the screen shows then.
+    ::testing::AssertionResult PlayUntil(const std::string& step);
+    // The player plays on until stage `stage` (1 to 7) is on screen, no pop-up lies over it and
+    // the hand is at rest.
+    ::testing::AssertionResult PlayUntilStage(int stage);
+    // The player plays the treatment to its end, or until it gives up; `everyFrame`, if given, is
+    // called after each frame.
+    void PlayToTheEnd(const std::function<void()>& everyFrame = {});
+    const autoplay::AutoplayPlayer& player() const { return *player_; }
 
     // The visible body target with the tag; fails the test if there is none.
     engine::Node& Target(const std::string& tag) const;
+    // Carries `tool` onto the visible target tagged `targetTag`.
     void Drop(const engine::Node& tool, const std::string& targetTag);
-    // Waits for the stage pop-up and taps its OK button.
-    void ClosePopUp();
-
+    // The pump of the patient's blood-pressure machine.
     engine::Node& Pump() const;
-    // Children of the stage-3 tool-use node, arm and hand-pointer root.
-    engine::Node& T(int child) const;
-    engine::Node& A(int child) const;
-    engine::Node& H(int child) const;
 
-    void PlayStage1();
-    void PlayStage2();
-    void PlayStage3();
+private:
+    // Frame by frame until `reached()` holds, the player stops playing or a frame cap is hit;
+    // returns whether `reached()` came.
+    bool Run(const std::function<bool()>& reached, const std::function<void()>& everyFrame = {});
+    ::testing::AssertionResult Play(const std::function<bool()>& reached, const std::string& what);
 
-    // Game time of the first / number of trace events of kind `ev` whose `key` is `value`, from
-    // `since` on; -1 when there is none.
-    double FirstTime(const std::string& ev, const std::string& key, const nlohmann::json& value,
-                     double since = 0.0) const;
-    int Count(const std::string& ev, const std::string& key, const nlohmann::json& value,
-              double since = 0.0) const;
-    // Game time at which the node was last switched to `on`, from `since` on; -1 when never.
-    double SwitchedAt(const engine::Node& node, bool on, double since = 0.0) const;
-    // The same for the first time, from `since` on.
-    double FirstSwitchedAt(const engine::Node& node, bool on, double since = 0.0) const;
-    // The warning lines of the trace.
-    std::vector<std::string> Warnings() const;
-    // The warnings of a scene asset that lacks what a step asks for: a clip, a default clip, a
-    // clip event's operation, an active node for a routine.
-    std::vector<std::string> AssetWarnings() const;
-
-  private:
     World& world_;
-    int patient_ = 0;
+    std::unique_ptr<autoplay::AutoplayPlayer> player_;
 };
 
 }  // namespace testing_support

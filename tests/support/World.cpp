@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <unistd.h>
 
 #include "platform/store/SqliteStore.h"
@@ -26,9 +25,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-World::World() {
-    store_ = store::SqliteStore::Open(dir_.path());
-    engine_ = std::make_unique<engine::Engine>();
+World::World()
+    : store_(store::SqliteStore::Open(dir_.path())), engine_(std::make_unique<engine::Engine>()), hand_(*engine_) {
     engine_->trace().KeepInMemory(true);
     engine_->services().Set<store::KeyValueStore>(store_.get());
     scenes::RegisterScenes(*engine_);
@@ -51,6 +49,16 @@ void World::Frame(int frames) {
 
 void World::RunFor(double seconds) { engine_->RunFor(seconds); }
 
+bool World::RunUntil(const std::function<bool()>& seen, double maxSeconds) {
+    // Bounded in real time, which passes even while the game stands still.
+    const double end = engine_->time().realTime + maxSeconds;
+    while (!seen()) {
+        if (engine_->time().realTime >= end) return false;
+        Frame();
+    }
+    return true;
+}
+
 void World::LoadScene(const std::string& name) {
     ASSERT_TRUE(engine_->LoadSceneNow(name)) << "no scene " << name;
 }
@@ -70,53 +78,38 @@ Vec2 World::ScreenPointOf(const engine::Node& node) const {
     return engine_->screen().WorldToScreen(node.position().xy());
 }
 
+void World::Settle() {
+    while (hand_.busy()) {
+        const bool queued = hand_.Tick();
+        if (queued || hand_.busy()) Frame();
+    }
+}
+
 void World::PointerDown(Vec2 screen) {
-    engine_->input().QueuePointer(engine::PointerAction::Down, screen);
-    pressed_ = true;
-    last_ = screen;
-    Frame();
+    hand_.Press(engine_->screen().ScreenToWorld(screen));
+    Settle();
 }
 
 void World::PointerMove(Vec2 screen) {
-    engine_->input().QueuePointer(engine::PointerAction::Move, screen);
-    last_ = screen;
-    Frame();
+    hand_.MoveTo(engine_->screen().ScreenToWorld(screen));
+    Settle();
 }
 
 void World::PointerUp(Vec2 screen) {
-    engine_->input().QueuePointer(engine::PointerAction::Up, screen);
-    pressed_ = false;
-    Frame();
+    hand_.Lift(engine_->screen().ScreenToWorld(screen));
+    Settle();
 }
 
 void World::Tap(const engine::Node& node) { TapScreen(ScreenPointOf(node)); }
 
 void World::TapScreen(Vec2 screen) {
-    PointerDown(screen);
-    PointerUp(screen);
-}
-
-void World::PressAndHold(const engine::Node& node, double seconds) {
-    Vec2 p = ScreenPointOf(node);
-    PointerDown(p);
-    RunFor(seconds);
-    PointerUp(p);
+    hand_.Tap(engine_->screen().ScreenToWorld(screen), 0.0);
+    Settle();
 }
 
 void World::DragAlong(const engine::Node& node, const std::vector<Vec2>& worldPoints, bool release, int framesPerLeg) {
-    Vec2 from = ScreenPointOf(node);
-    PointerDown(from);
-    for (const Vec2& w : worldPoints) {
-        Vec2 to = engine_->screen().WorldToScreen(w);
-        for (int i = 1; i <= framesPerLeg; ++i) {
-            float u = static_cast<float>(i) / static_cast<float>(framesPerLeg);
-            PointerMove(from + (to - from) * u);
-        }
-        from = to;
-    }
-    // Let the physics ticks see the final position before the finger lifts.
-    Frame(3);
-    if (release) PointerUp(from);
+    hand_.DragAlong(node.position().xy(), worldPoints, framesPerLeg, autoplay::Hand::kRest, release);
+    Settle();
 }
 
 void World::DropOnto(const engine::Node& tool, const engine::Node& target, bool release) {
@@ -124,16 +117,8 @@ void World::DropOnto(const engine::Node& tool, const engine::Node& target, bool 
 }
 
 void World::Rub(const engine::Node& tool, const engine::Node& target, int strokes) {
-    // Out far enough to leave the target's collider, then back in: one entry per stroke.
-    const engine::Rect r = target.WorldRect();
-    const float reach = std::max(r.size.x, 200.0f) + std::max(tool.WorldRect().size.x, 100.0f);
-    const Vec2 centre = target.position().xy();
-    std::vector<Vec2> path{centre};
-    for (int i = 1; i < strokes; ++i) {
-        path.push_back(centre + Vec2{reach, 0});
-        path.push_back(centre);
-    }
-    DragAlong(tool, path, true, 4);
+    hand_.Rub(tool, target, strokes);
+    Settle();
 }
 
 std::vector<nlohmann::json> World::Trace(const std::string& ev) const { return engine_->trace().Events(ev); }
@@ -157,6 +142,60 @@ std::vector<std::string> World::ClipsOn(const std::string& path) const {
 std::vector<std::string> World::Sounds() const {
     std::vector<std::string> out;
     for (const auto& e : Trace("sound")) out.push_back(e["name"]);
+    return out;
+}
+
+std::vector<double> World::TimesOf(const std::string& ev, const nlohmann::json& match, double since) const {
+    std::vector<double> out;
+    for (const auto& e : Trace(ev)) {
+        const double t = e["t"].get<double>();
+        if (t < since) continue;
+        bool all = true;
+        for (const auto& [key, value] : match.items()) all = all && e.value(key, nlohmann::json()) == value;
+        if (all) out.push_back(t);
+    }
+    return out;
+}
+
+double World::FirstTime(const std::string& ev, const std::string& key, const nlohmann::json& value,
+                        double since) const {
+    const std::vector<double> times = TimesOf(ev, {{key, value}}, since);
+    return times.empty() ? -1.0 : times.front();
+}
+
+int World::Count(const std::string& ev, const std::string& key, const nlohmann::json& value, double since) const {
+    return static_cast<int>(TimesOf(ev, {{key, value}}, since).size());
+}
+
+double World::SwitchedAt(const engine::Node& node, bool on, double since) const {
+    const std::vector<double> times = TimesOf("active", {{"node", node.Path()}, {"on", on}}, since);
+    return times.empty() ? -1.0 : times.back();
+}
+
+double World::FirstSwitchedAt(const engine::Node& node, bool on, double since) const {
+    const std::vector<double> times = TimesOf("active", {{"node", node.Path()}, {"on", on}}, since);
+    return times.empty() ? -1.0 : times.front();
+}
+
+std::vector<std::string> World::Warnings() const {
+    std::vector<std::string> out;
+    for (const auto& e : Trace("log")) {
+        if (e.value("level", "") == "warning") out.push_back(e.value("text", ""));
+    }
+    return out;
+}
+
+std::vector<std::string> World::AssetWarnings() const {
+    std::vector<std::string> out;
+    for (const std::string& w : Warnings()) {
+        for (const char* lack : {"has no clip named", "has no default clip", "no behaviour has the event operation",
+                                 "routine not started"}) {
+            if (w.find(lack) != std::string::npos) {
+                out.push_back(w);
+                break;
+            }
+        }
+    }
     return out;
 }
 
