@@ -143,7 +143,7 @@ TEST_P(ContactBeforeStartTest, TargetShownUnderAHeldToolStartsBeforeItsContact) 
     EXPECT_EQ(onTool->entries, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, ContactBeforeStartTest, testing::Range(12, 18),
+INSTANTIATE_TEST_SUITE_P(Engine, ContactBeforeStartTest, testing::Range(16, 22),
                          [](const auto& info) { return "ShownInFrame" + std::to_string(info.param); });
 
 }  // namespace
