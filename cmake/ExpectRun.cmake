@@ -3,6 +3,7 @@
 #
 #   cmake -DEXPECT=<regex> [-DREJECT=<regex>] [-DPNG=<file>] [-DNO_DISPLAY=ON]
 #         -P ExpectRun.cmake -- <program> <args...>
+# (CMake reads a `;` inside an argument as a list separator: keep them out of the arguments.)
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/RunChecks.cmake)
 

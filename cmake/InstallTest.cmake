@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix, moves the prefix elsewhere (so nothing can lean on a
 # path known at build time), and plays the installed program: a headless autoplayed treatment,
-# and, with the front end, a picture that needs the installed font.
+# and, with the front end, a picture drawn with the installed font and none other.
 #
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DFRONTEND=ON|OFF -P InstallTest.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -26,8 +26,14 @@ pc_expect_run(
           --data-dir ${WORK_DIR}/data
   EXPECT "autoplay: treatment done")
 if(FRONTEND)
-  pc_expect_run(
-    COMMAND ${prefix}/bin/pocket-clinic --data-dir ${WORK_DIR}/data --screenshot ${WORK_DIR}/shot.png --at 2
-    EXPECT "written" REJECT "assets not found|no font|font '[^']*' cannot be read"
+  set(shoot ${prefix}/bin/pocket-clinic --data-dir ${WORK_DIR}/data --screenshot ${WORK_DIR}/shot.png
+            --at 2)
+  pc_expect_run(COMMAND ${shoot} EXPECT "written"
+    REJECT "assets not found|no font|font '[^']*' cannot be read" PNG ${WORK_DIR}/shot.png NO_DISPLAY)
+  # The font it read was the moved prefix's own: without it, the program says so and names the
+  # folder, rather than finding another copy (the source tree's, a build tree's).
+  file(REMOVE ${prefix}/share/pocket-clinic/fonts/DejaVuSans.ttf)
+  pc_expect_run(COMMAND ${shoot}
+    EXPECT "assets not found: [^\n]*/moved/share/pocket-clinic holds no fonts/DejaVuSans.ttf"
     PNG ${WORK_DIR}/shot.png NO_DISPLAY)
 endif()
