@@ -10,6 +10,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PACKAGE_DESCRIPTION
-  "The player is the doctor: picks one of seven patients, reads the complaint and treats them stage by stage by dragging medical tools onto them, with hints, sounds and pop-ups. Plays in an SDL2 window, or headless (--headless) for scripted play.")
+set(CPACK_PACKAGE_DESCRIPTION "The player is the doctor: picks one of seven patients, reads \
+the complaint and treats them stage by stage by dragging medical tools onto them, with hints, \
+sounds and pop-ups. Plays in an SDL2 window, or headless (--headless) for scripted play.")
 include(CPack)
