@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need, only those missing.
+# Installs the Debian packages the build, the tests, the window, the format check and the Debian
+# package need, only those missing.
 # Works as root or as a user with sudo.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev
   libspdlog-dev libfmt-dev libcli11-dev libcpp-httplib-dev
   xvfb xauth
+  clang-format dpkg-dev
 )
 
 missing=()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every target with sanitizers and warnings as errors, and runs
-# every test. Usage: bash scripts/test.sh
+# Installs what is missing, checks the C++ format, builds every target with sanitizers and
+# warnings as errors, and runs every test. Usage: bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2

@@ -32,30 +32,11 @@ bool IsFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// The executable's folder and a few above it (build trees put the program under
-// build/<preset>/app).
-fs::path FontNearExecutable() {
-    char* base = SDL_GetBasePath();
-    if (!base) return {};
-    fs::path dir(base);
-    SDL_free(base);
-    for (int up = 0; up < 5 && !dir.empty(); ++up) {
-        for (const fs::path& candidate :
-             {dir / "assets" / "fonts" / kFontFile,
-              dir / "share" / "pocket-clinic" / "assets" / "fonts" / kFontFile}) {
-            if (IsFile(candidate)) return candidate;
-        }
-        if (dir == dir.parent_path()) break;
-        dir = dir.parent_path();
-    }
-    return {};
-}
-
-fs::path FontInSourceTree() {
-    // This file is <source>/src/frontend/Frontend.cpp.
-    const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
-    const fs::path candidate = source / "assets" / "fonts" / kFontFile;
-    return IsFile(candidate) ? candidate : fs::path{};
+// The program's own folder, from the link the kernel keeps for it; empty if it cannot be read.
+fs::path ProgramFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path{} : exe.parent_path();
 }
 
 double DisplayPeriod(SDL_Window* window, bool vsync) {
@@ -170,12 +151,25 @@ class WindowLoop {
 
 }  // namespace
 
+fs::path AssetFolder() {
+    const fs::path program = ProgramFolder();
+    if (program.empty()) {
+        spdlog::error("front end: assets not found: the program's own location cannot be read "
+                      "from /proc/self/exe");
+        return {};
+    }
+    const fs::path folder = (program / ".." / "share" / "pocket-clinic").lexically_normal();
+    if (IsFile(folder / "fonts" / kFontFile)) return folder;
+    spdlog::error(
+        "front end: assets not found: {} holds no fonts/{} (the program looks for its assets in "
+        "../share/pocket-clinic beside its own folder)",
+        folder.string(), kFontFile);
+    return {};
+}
+
 std::string FindFont() {
-    if (fs::path p = FontNearExecutable(); !p.empty()) return p.string();
-    if (fs::path p = FontInSourceTree(); !p.empty()) return p.string();
-    // The same font as installed by the system, for a program moved away from its assets.
-    const fs::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    return IsFile(system) ? system.string() : std::string{};
+    const fs::path folder = AssetFolder();
+    return folder.empty() ? std::string{} : (folder / "fonts" / kFontFile).string();
 }
 
 bool DisplayAvailable() {

@@ -1,0 +1,42 @@
+# Runs a program as an operator would and judges the run by its exit code and its output
+# together: a program that prints the expected line and then exits non-zero or crashes fails.
+#
+#   pc_expect_run(COMMAND <program> <args...>
+#                 EXPECT <regex>        stdout and stderr together must match
+#                 [REJECT <regex>]      ... and must not match
+#                 [PNG <file>]          the run must write this PNG (removed first)
+#                 [NO_DISPLAY])         run with DISPLAY and WAYLAND_DISPLAY unset
+function(pc_expect_run)
+  cmake_parse_arguments(ARG "NO_DISPLAY" "EXPECT;REJECT;PNG" "COMMAND" ${ARGN})
+  if(NOT ARG_COMMAND OR NOT DEFINED ARG_EXPECT)
+    message(FATAL_ERROR "pc_expect_run needs COMMAND and EXPECT")
+  endif()
+  if(ARG_NO_DISPLAY)
+    unset(ENV{DISPLAY})
+    unset(ENV{WAYLAND_DISPLAY})
+  endif()
+  if(ARG_PNG)
+    file(REMOVE ${ARG_PNG})
+  endif()
+  list(JOIN ARG_COMMAND " " shown)
+  execute_process(COMMAND ${ARG_COMMAND} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  message("$ ${shown}\n${out}")
+  if(NOT rc STREQUAL "0")
+    message(FATAL_ERROR "the run ended with '${rc}', not exit code 0")
+  endif()
+  if(NOT out MATCHES "${ARG_EXPECT}")
+    message(FATAL_ERROR "the output does not match '${ARG_EXPECT}'")
+  endif()
+  if(DEFINED ARG_REJECT AND out MATCHES "${ARG_REJECT}")
+    message(FATAL_ERROR "the output matches '${ARG_REJECT}': '${CMAKE_MATCH_0}'")
+  endif()
+  if(ARG_PNG)
+    set(head "")
+    if(EXISTS ${ARG_PNG})
+      file(READ ${ARG_PNG} head LIMIT 8 HEX)
+    endif()
+    if(NOT head STREQUAL "89504e470d0a1a0a")
+      message(FATAL_ERROR "${ARG_PNG} is not a PNG file")
+    endif()
+  endif()
+endfunction()
