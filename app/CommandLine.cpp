@@ -74,8 +74,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                    fmt::format("Game time of the screenshot, in seconds (up to {:g})", kMaxAt))
         ->check(SecondsBetween(0.0, true, kMaxAt));
     cli.add_flag("--frame-time", o.frameTime, "Show the frame time on screen");
-    cli.add_flag("--autoplay", o.autoplay, "Play a whole treatment by itself through pointer events");
-    cli.add_option("--patient", o.patient, "Autoplay: the patient, 0 to 6 (default: the stored one)")
+    cli.add_flag("--autoplay", o.autoplay,
+                 "Play a whole treatment by itself through pointer events");
+    cli.add_option("--patient", o.patient,
+                   "Autoplay: the patient, 0 to 6 (default: the stored one)")
         ->check(CLI::Range(0, 6));
     cli.add_option("--route", o.route, "Autoplay: the route of the treatment")
         ->check(CLI::IsMember({"microscope", "blood-group"}));
@@ -88,7 +90,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return cli.exit(e);
-        std::fprintf(stderr, "pocket-clinic: %s\nRun with --help for more information.\n", e.what());
+        std::fprintf(stderr, "pocket-clinic: %s\nRun with --help for more information.\n",
+                     e.what());
         return 2;
     }
     return std::nullopt;

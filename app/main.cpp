@@ -53,7 +53,9 @@ int Refuse(const std::string& message) {
 }
 
 fs::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "pocket-clinic";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return fs::path(xdg) / "pocket-clinic";
+    }
     if (const char* home = std::getenv("HOME"); home && *home) {
         return fs::path(home) / ".local" / "share" / "pocket-clinic";
     }
@@ -61,10 +63,14 @@ fs::path DefaultDataDir() {
 }
 
 // What the command line asks for that this build or these scenes cannot do; empty if none.
-std::string CommandLineProblem(const Options& o, const engine::Engine& engine, const std::string& scene,
-                               const fs::path& dataDir) {
-    if (!o.screenshot.empty() && !kHaveFrontend) return "this build has no front end for --screenshot";
-    if (o.screenshot.empty() && !o.headless && !kHaveFrontend) return "this build has no window; use --headless";
+std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
+                               const std::string& scene, const fs::path& dataDir) {
+    if (!o.screenshot.empty() && !kHaveFrontend) {
+        return "this build has no front end for --screenshot";
+    }
+    if (o.screenshot.empty() && !o.headless && !kHaveFrontend) {
+        return "this build has no window; use --headless";
+    }
     if (!engine.HasScene(scene)) {
         std::string known;
         for (const auto& name : engine.SceneNames()) known += (known.empty() ? "" : ", ") + name;
@@ -77,13 +83,15 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine, c
 // Steps the engine on the fixed clock while `more()` holds and the game has not quit, with the
 // autoplay player (if any) acting before each step; `realtime` holds each frame back to its
 // moment on the wall clock.
-void RunFixed(engine::Engine& engine, bool realtime, AutoplayPlayer* player, const std::function<bool()>& more) {
+void RunFixed(engine::Engine& engine, bool realtime, AutoplayPlayer* player,
+              const std::function<bool()>& more) {
     const auto start = std::chrono::steady_clock::now();
     while (more() && !engine.application().quitRequested()) {
         if (player && player->state() == AutoplayPlayer::State::Playing) player->Tick();
         engine.StepFixed();
         if (realtime) {
-            std::this_thread::sleep_until(start + std::chrono::duration<double>(engine.time().realTime));
+            const std::chrono::duration<double> due(engine.time().realTime);
+            std::this_thread::sleep_until(start + due);
         }
     }
 }
@@ -95,29 +103,33 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player) {
         // With --autoplay the treatment plays itself up to the moment of the picture.
         RunFixed(engine, realtime, player, [&] { return engine.time().gameTime + 1e-9 < o.at; });
         if (!frontend::SaveScreenshot(engine, o.screenshot, o.width, o.height)) {
-            std::fprintf(stderr, "pocket-clinic: could not write screenshot %s\n", o.screenshot.c_str());
+            std::fprintf(stderr, "pocket-clinic: could not write screenshot %s\n",
+                         o.screenshot.c_str());
             return kFailed;
         }
-        std::printf("screenshot at %.2f s written to %s\n", engine.time().gameTime, o.screenshot.c_str());
+        std::printf("screenshot at %.2f s written to %s\n", engine.time().gameTime,
+                    o.screenshot.c_str());
         return 0;
 #endif
     }
 
     if (o.headless && player) {
-        RunFixed(engine, realtime, player, [&] { return player->state() == AutoplayPlayer::State::Playing; });
+        RunFixed(engine, realtime, player,
+                 [&] { return player->state() == AutoplayPlayer::State::Playing; });
         if (player->state() == AutoplayPlayer::State::Stuck) {
             std::fprintf(stderr, "pocket-clinic: autoplay %s\n", player->message().c_str());
             return kFailed;
         }
-        std::printf("autoplay: treatment done in %.1f s of game time (%zu actions)\n", engine.time().gameTime,
-                    player->steps().size());
+        std::printf("autoplay: treatment done in %.1f s of game time (%zu actions)\n",
+                    engine.time().gameTime, player->steps().size());
         return 0;
     }
 
     if (o.headless) {
-        RunFixed(engine, realtime, player, [&] { return engine.time().gameTime + 1e-9 < o.seconds; });
-        spdlog::info("headless run ended at {:.2f} s of game time, scene '{}'", engine.time().gameTime,
-                     engine.activeSceneName());
+        RunFixed(engine, realtime, player,
+                 [&] { return engine.time().gameTime + 1e-9 < o.seconds; });
+        spdlog::info("headless run ended at {:.2f} s of game time, scene '{}'",
+                     engine.time().gameTime, engine.activeSceneName());
         return 0;
     }
 
@@ -137,11 +149,13 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player) {
 // A run whose trace or output was not fully written has failed, whatever it printed before.
 int CheckWrites(int code, engine::Trace& trace) {
     if (!trace.CloseFile()) {
-        std::fprintf(stderr, "pocket-clinic: the trace is incomplete: %s\n", trace.writeError().c_str());
+        std::fprintf(stderr, "pocket-clinic: the trace is incomplete: %s\n",
+                     trace.writeError().c_str());
         if (code == 0) code = kFailed;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "pocket-clinic: cannot write to standard output: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "pocket-clinic: cannot write to standard output: %s\n",
+                     std::strerror(errno));
         if (code == 0) code = kFailed;
     }
     return code;

@@ -25,12 +25,27 @@ bool IsTrace(const std::string& text) {
     int count = 0;
     while (std::getline(lines, line)) {
         const auto json = nlohmann::json::parse(line, nullptr, false);
-        if (!json.is_object() || !json.contains("t") || !json.contains("f") || !json.contains("ev")) {
-            return false;
-        }
+        const bool traceLine =
+            json.is_object() && json.contains("t") && json.contains("f") && json.contains("ev");
+        if (!traceLine) return false;
         ++count;
     }
     return count > 0;
+}
+
+// The names of the files that differ between two looks at a folder.
+std::string Changed(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after) {
+    std::string names;
+    auto note = [&](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
+    for (const auto& [name, bytes] : before) {
+        const auto it = after.find(name);
+        if (it == after.end() || it->second != bytes) note(name);
+    }
+    for (const auto& [name, bytes] : after) {
+        if (!before.contains(name)) note(name);
+    }
+    return names;
 }
 
 std::string Describe(const std::vector<std::string>& args) {
@@ -48,7 +63,8 @@ class CommandLine : public ::testing::Test {
         ASSERT_TRUE(fs::exists(data() / "store.sqlite3"));
         fs::create_directory(work() / "sub");
         WriteFile(work() / "notes.txt", "my notes\n");
-        WriteFile(work() / "half.jsonl", "{\"t\":0,\"rt\":0,\"f\":0,\"ev\":\"scene\"}\nmy notes\nmore\n");
+        WriteFile(work() / "half.jsonl",
+                  "{\"t\":0,\"rt\":0,\"f\":0,\"ev\":\"scene\"}\nmy notes\nmore\n");
         fs::create_symlink(data() / "store.sqlite3", work() / "link-to-store");
         fs::create_symlink(data() / "not-yet.jsonl", work() / "dangling-link");
         fs::create_symlink(data(), work() / "link-to-data");
@@ -63,7 +79,8 @@ class CommandLine : public ::testing::Test {
         for (auto& arg : args) {
             for (const auto& [mark, path] : {std::pair{std::string("{work}"), work().string()},
                                              std::pair{std::string("{data}"), Data()}}) {
-                if (const auto at = arg.find(mark); at != std::string::npos) arg.replace(at, mark.size(), path);
+                const auto at = arg.find(mark);
+                if (at != std::string::npos) arg.replace(at, mark.size(), path);
             }
         }
         args.insert(args.end(), {"--data-dir", Data()});
@@ -116,7 +133,8 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--headless", "--bogus"}, "--bogus"},
         // Settings given with a bad scene are not stored either.
         {{"--autoplay", "--headless", "--patient", "5", "--scene", "nonexistent"}, "nonexistent"},
-        {{"--autoplay", "--headless", "--patient", "5", "--route", "microscope", "--seconds", "nan"},
+        {{"--autoplay", "--headless", "--patient", "5", "--route", "microscope", "--seconds",
+          "nan"},
          "--seconds"},
         // A trace truncates its file: never one in the data folder, however the path is spelt,
         // and never a file that is not a trace.
@@ -142,12 +160,14 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
         EXPECT_LT(outcome.err.size(), 400u) << outcome.err;
         EXPECT_FALSE(std::regex_search(outcome.err, std::regex("[0-9]{20}"))) << outcome.err;
-        EXPECT_EQ(Files(), before) << "a rejected command line changed a file";
+        EXPECT_EQ(Changed(before, Files()), "") << "a rejected command line changed these files";
     }
 }
 
 TEST_F(CommandLine, TraceIsWrittenToANewFileAnEmptyOneOrOverAnEarlierTrace) {
-    ASSERT_EQ(Run(Args({"--headless", "--seconds", "0.1", "--trace", "{work}/earlier.jsonl"})).exitCode, 0);
+    ASSERT_EQ(Run(Args({"--headless", "--seconds", "0.1", "--trace", "{work}/earlier.jsonl"}))
+                  .exitCode,
+              0);
     const std::string earlier = ReadFile(work() / "earlier.jsonl");
     ASSERT_TRUE(IsTrace(earlier));
     WriteFile(work() / "empty.jsonl", "");
@@ -156,7 +176,8 @@ TEST_F(CommandLine, TraceIsWrittenToANewFileAnEmptyOneOrOverAnEarlierTrace) {
     for (const char* name : {"new.jsonl", "empty.jsonl", "earlier.jsonl", "cut.jsonl"}) {
         SCOPED_TRACE(name);
         const fs::path trace = work() / name;
-        const Outcome outcome = Run(Args({"--headless", "--seconds", "0.1", "--trace", trace.string()}));
+        const Outcome outcome =
+            Run(Args({"--headless", "--seconds", "0.1", "--trace", trace.string()}));
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_TRUE(IsTrace(ReadFile(trace)));
     }
@@ -190,7 +211,8 @@ TEST_F(CommandLine, LogLinesGoToStderrAndTheProgramsOwnLinesToStdout) {
     const Outcome outcome = Run(Args({"--headless", "--autoplay", "--patient", "1"}));
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::regex logLine(R"(^\[[0-9-]+ [0-9:.]+\] \[[a-z]+\] )");
-    EXPECT_TRUE(std::regex_match(outcome.out, std::regex("autoplay: treatment done [^\n]*\n"))) << outcome.out;
+    EXPECT_TRUE(std::regex_match(outcome.out, std::regex("autoplay: treatment done [^\n]*\n")))
+        << outcome.out;
     std::istringstream err(outcome.err);
     std::string line;
     int logLines = 0;

@@ -31,14 +31,16 @@ class FakeOpener : public ::testing::Test {
                             "d=$(dirname \"$0\")\n"
                             "printf '%s\\n' \"$@\" > \"$d/args\" && mv \"$d/args\" \"$d/started\"\n"
                             "i=0\n"
-                            "while [ ! -e \"$d/release\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                            "while [ ! -e \"$d/release\" ] && [ $i -lt 100 ]; do\n"
+                            "  sleep 0.1; i=$((i+1))\n"
+                            "done\n"
                             "touch \"$d/finished\"\n");
         fs::permissions(program(), fs::perms::owner_all);
         spdlog::default_logger()->sinks().push_back(log_);
     }
     void TearDown() override {
         cli_test::WriteFile(folder_.path() / "release", "");
-        if (fs::exists(folder_.path() / "started")) WaitFor([&] { return fs::exists(folder_.path() / "finished"); });
+        if (fs::exists(file("started"))) WaitFor([&] { return fs::exists(file("finished")); });
         auto& sinks = spdlog::default_logger()->sinks();
         sinks.erase(std::remove(sinks.begin(), sinks.end(), log_), sinks.end());
     }

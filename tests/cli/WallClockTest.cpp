@@ -55,7 +55,8 @@ TEST(WallClock, RealtimeAutoplayPlaysAtTheSpeedOfTheWallClock) {
     const auto lines = TraceLines(trace);
     ASSERT_FALSE(lines.empty());
     EXPECT_LE(lines.back()["rt"].get<double>(), elapsed + 1.0 / 60.0) << "ran ahead of the clock";
-    const bool played = std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l["ev"] == "input"; });
+    const bool played = std::any_of(lines.begin(), lines.end(),
+                                    [](const auto& line) { return line["ev"] == "input"; });
     EXPECT_TRUE(played) << "the player never touched the screen";
 }
 
@@ -63,14 +64,15 @@ TEST(WallClock, AKilledRunLeavesItsTraceUpToAboutASecondBeforeTheKill) {
     testing_support::TempDir work;
     const fs::path whole = work.path() / "whole.jsonl";
     const fs::path killed = work.path() / "killed.jsonl";
-    // The fixed clock makes every run the same, so a run to the end shows what the killed one wrote.
-    ASSERT_EQ(cli_test::Run({"--headless", "--seconds", "2", "--data-dir", (work.path() / "a").string(),
-                             "--trace", whole.string()},
-                            work.path())
-                  .exitCode,
-              0);
-    Program game({"--headless", "--realtime", "--seconds", "60", "--data-dir", (work.path() / "b").string(),
-                  "--trace", killed.string()},
+    // The fixed clock makes every run the same, so a run to its end shows what the killed one
+    // had written.
+    const Outcome toTheEnd =
+        cli_test::Run({"--headless", "--seconds", "2", "--data-dir", (work.path() / "a").string(),
+                       "--trace", whole.string()},
+                      work.path());
+    ASSERT_EQ(toTheEnd.exitCode, 0) << toTheEnd.err;
+    Program game({"--headless", "--realtime", "--seconds", "60", "--data-dir",
+                  (work.path() / "b").string(), "--trace", killed.string()},
                  work.path());
     // From the first write on the run is in its frame loop; it then plays on for `ran` seconds.
     ASSERT_TRUE(cli_test::WaitFor([&] { return fs::exists(killed) && fs::file_size(killed) > 0; }));
@@ -90,7 +92,8 @@ TEST(WallClock, AKilledRunLeavesItsTraceUpToAboutASecondBeforeTheKill) {
     std::size_t due = 0;
     while (due < reference.size() && reference[due]["rt"].get<double>() <= keptUpTo) ++due;
     ASSERT_GT(due, 0u);
-    EXPECT_GE(left.size(), due) << "lines written before " << keptUpTo << " s of real time are lost; last kept: "
+    EXPECT_GE(left.size(), due) << "lines written before " << keptUpTo
+                                << " s of real time are lost; last kept: "
                                 << (left.empty() ? nlohmann::json() : left.back()).dump();
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 // The program's file, found before forking: the child may only make async-signal-safe calls.
@@ -84,7 +85,8 @@ bool SpawnLinkOpener::Open(const std::string& url) {
     int status = 0;
     if (child > 0) RetryOnSignal([&] { return ::waitpid(child, &status, 0); });
     int execError = 0;
-    const ssize_t got = RetryOnSignal([&] { return ::read(report[0], &execError, sizeof execError); });
+    const ssize_t got =
+        RetryOnSignal([&] { return ::read(report[0], &execError, sizeof execError); });
     ::close(report[0]);
     if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         spdlog::error("link opener: cannot start {}: {}", program_,
