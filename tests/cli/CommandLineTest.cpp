@@ -63,6 +63,7 @@ class CommandLine : public ::testing::Test {
         ASSERT_TRUE(fs::exists(data() / "store.sqlite3"));
         fs::create_directory(work() / "sub");
         WriteFile(work() / "notes.txt", "my notes\n");
+        WriteFile(work() / "picture.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
         WriteFile(work() / "half.jsonl",
                   "{\"t\":0,\"rt\":0,\"f\":0,\"ev\":\"scene\"}\nmy notes\nmore\n");
         fs::create_symlink(data() / "store.sqlite3", work() / "link-to-store");
@@ -147,6 +148,7 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--headless", "--trace", "{work}/dangling-link"}, "data folder"},
         {{"--headless", "--trace", "{work}/notes.txt"}, "not a trace"},
         {{"--headless", "--trace", "{work}/half.jsonl"}, "not a trace"},
+        {{"--headless", "--trace", "{work}/picture.png"}, "not a trace"},
         {{"--headless", "--trace", "{work}/sub"}, "folder"},
     };
     const auto before = Files();

@@ -176,17 +176,30 @@ void Trace::Clear() {
 }
 
 bool Trace::LooksLikeTrace(const std::filesystem::path& path, std::string& why) {
+    // Longer than any line the trace writes; a file of another kind is not read whole.
+    constexpr std::streamsize kLongestLine = 1 << 20;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         why = "it cannot be read";
         return false;
     }
-    std::string line;
-    std::size_t number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const bool cutShort = in.eof();  // no newline after it
-        const auto json = nlohmann::json::parse(line, nullptr, false);
+    std::string line(static_cast<std::size_t>(kLongestLine), '\0');
+    for (std::size_t number = 1;; ++number) {
+        in.getline(line.data(), kLongestLine);
+        const std::streamsize got = in.gcount();  // with the newline, if there was one
+        if (in.bad()) {
+            why = "it cannot be read";
+            return false;
+        }
+        if (got == 0 && in.eof()) return true;
+        const bool cutShort = in.eof();
+        if (in.fail() && !cutShort) {
+            why = "line " + std::to_string(number) + " is not a trace line";
+            return false;
+        }
+        const auto length = static_cast<std::size_t>(got - (cutShort ? 0 : 1));
+        const std::string_view text(line.data(), length);
+        const auto json = nlohmann::json::parse(text, nullptr, false);
         const bool isTraceLine = json.is_object() && json.contains("t") && json.contains("f") &&
                                  json.contains("ev");
         if (isTraceLine) continue;
@@ -194,11 +207,6 @@ bool Trace::LooksLikeTrace(const std::filesystem::path& path, std::string& why) 
         why = "line " + std::to_string(number) + " is not a trace line";
         return false;
     }
-    if (in.bad()) {
-        why = "it cannot be read";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace engine
