@@ -1,12 +1,19 @@
 #include "platform/engine/Trace.h"
 
+#include <fcntl.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 namespace engine {
 namespace {
 
-// Sends every log line of the process into the trace as a "log" event.
+// Sends every log line of the process into the trace as a "log" event. A flush of the logger (a
+// fatal error flushes it) flushes the trace.
 class TraceSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
     explicit TraceSink(Trace& trace) : trace_(trace) {}
@@ -22,7 +29,9 @@ protected:
                                                    spdlog::level::to_string_view(msg.level).size())},
                              {"text", std::string(msg.payload.data(), msg.payload.size())}});
     }
-    void flush_() override {}
+    void flush_() override {
+        if (!detached_) trace_.Flush();
+    }
 
 private:
     Trace& trace_;
@@ -30,6 +39,20 @@ private:
 };
 
 }  // namespace
+
+// Runs `work` under the lock; a write error it causes is logged once the lock is released, since
+// the log line itself comes back into the trace.
+template <typename Work>
+void Trace::Locked(Work&& work) {
+    std::string failed;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool hadError = !writeError_.empty();
+        work();
+        if (!hadError) failed = writeError_;
+    }
+    if (!failed.empty()) spdlog::error("trace: {}; the rest of the trace is lost", failed);
+}
 
 Trace::Trace() {
     auto sink = std::make_shared<TraceSink>(*this);
@@ -42,21 +65,99 @@ Trace::~Trace() {
     sink->Detach();
     auto& sinks = spdlog::default_logger()->sinks();
     std::erase_if(sinks, [&](const spdlog::sink_ptr& s) { return s.get() == sink.get(); });
+    std::lock_guard<std::mutex> lock(mutex_);
+    CloseLocked();
 }
 
 bool Trace::OpenFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    file_.open(path, std::ios::out | std::ios::trunc);
-    return file_.is_open();
+    CloseLocked();
+    path_ = path;
+    writeError_.clear();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        writeError_ = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    lastFlush_ = Clock::now();
+    fileOpen_ = true;
+    return true;
+}
+
+bool Trace::CloseFile() {
+    Locked([this] { CloseLocked(); });
+    return writesOk();
+}
+
+bool Trace::writesOk() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writeError_.empty();
+}
+
+std::string Trace::writeError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writeError_;
+}
+
+void Trace::SetClock(double gameTime, double realTime, std::uint64_t frame) {
+    Locked([&] {
+        t_ = gameTime;
+        rt_ = realTime;
+        f_ = frame;
+        FlushIfDueLocked();
+    });
 }
 
 void Trace::Write(std::string_view ev, nlohmann::json fields) {
-    if (!keep_ && !file_.is_open()) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    nlohmann::json line = {{"t", t_}, {"rt", rt_}, {"f", f_}, {"ev", ev}};
-    for (auto& [key, value] : fields.items()) line[key] = std::move(value);
-    if (file_.is_open()) file_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    if (keep_) events_.push_back(std::move(line));
+    if (!keep_ && !fileOpen_) return;
+    Locked([&] {
+        nlohmann::json line = {{"t", t_}, {"rt", rt_}, {"f", f_}, {"ev", ev}};
+        for (auto& [key, value] : fields.items()) line[key] = std::move(value);
+        if (fileOpen_) {
+            buffer_ += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            buffer_ += '\n';
+            FlushIfDueLocked();
+        }
+        if (keep_) events_.push_back(std::move(line));
+    });
+}
+
+void Trace::Flush() {
+    Locked([this] { FlushLocked(); });
+}
+
+void Trace::FlushIfDueLocked() {
+    if (fd_ < 0) return;
+    if (buffer_.size() >= kBufferLimit || Clock::now() - lastFlush_ >= kFlushPeriod) FlushLocked();
+}
+
+// After the first failed write nothing more is written: a trace with a hole in it would mislead.
+void Trace::FlushLocked() {
+    if (fd_ < 0) return;
+    lastFlush_ = Clock::now();
+    std::size_t done = 0;
+    while (done < buffer_.size() && writeError_.empty()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            writeError_ = "cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : EIO);
+            fileOpen_ = false;
+        }
+    }
+    buffer_.clear();
+}
+
+void Trace::CloseLocked() {
+    if (fd_ < 0) return;
+    FlushLocked();
+    if (::close(fd_) != 0 && writeError_.empty()) {
+        writeError_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    }
+    fd_ = -1;
+    fileOpen_ = false;
 }
 
 std::vector<nlohmann::json> Trace::Events(std::string_view ev) const {
@@ -72,6 +173,40 @@ std::vector<nlohmann::json> Trace::Events(std::string_view ev) const {
 void Trace::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.clear();
+}
+
+bool Trace::LooksLikeTrace(const std::filesystem::path& path, std::string& why) {
+    // Longer than any line the trace writes; a file of another kind is not read whole.
+    constexpr std::streamsize kLongestLine = 1 << 20;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "it cannot be read";
+        return false;
+    }
+    std::string line(static_cast<std::size_t>(kLongestLine), '\0');
+    for (std::size_t number = 1;; ++number) {
+        in.getline(line.data(), kLongestLine);
+        const std::streamsize got = in.gcount();  // with the newline, if there was one
+        if (in.bad()) {
+            why = "it cannot be read";
+            return false;
+        }
+        if (got == 0 && in.eof()) return true;
+        const bool cutShort = in.eof();
+        if (in.fail() && !cutShort) {
+            why = "line " + std::to_string(number) + " is not a trace line";
+            return false;
+        }
+        const auto length = static_cast<std::size_t>(got - (cutShort ? 0 : 1));
+        const std::string_view text(line.data(), length);
+        const auto json = nlohmann::json::parse(text, nullptr, false);
+        const bool isTraceLine = json.is_object() && json.contains("t") && json.contains("f") &&
+                                 json.contains("ev");
+        if (isTraceLine) continue;
+        if (cutShort && number > 1) return true;
+        why = "line " + std::to_string(number) + " is not a trace line";
+        return false;
+    }
 }
 
 }  // namespace engine

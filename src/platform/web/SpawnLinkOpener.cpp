@@ -1,34 +1,103 @@
 #include "platform/web/SpawnLinkOpener.h"
 
-#include <spawn.h>
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
 
 namespace web {
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program's file, found before forking: the child may only make async-signal-safe calls.
+std::string FindProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) return IsExecutableFile(program) ? program : "";
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + program;
+        if (IsExecutableFile(candidate)) return candidate;
+        if (colon == std::string_view::npos) return "";
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+template <typename Call>
+auto RetryOnSignal(Call call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
 
 bool SpawnLinkOpener::Open(const std::string& url) {
     if (!engine::Application::IsWebLink(url)) {
         spdlog::warn("link opener: refusing '{}'", url);
         return false;
     }
-    std::string program = "xdg-open";
-    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        spdlog::error("link opener: cannot start {}: {}", program, std::strerror(rc));
+    const std::string file = FindProgram(program_);
+    if (file.empty()) {
+        spdlog::error("link opener: cannot start {}: no such program", program_);
         return false;
     }
-    // The opener returns at once after handing the link over; reap it so no zombie stays.
+    std::vector<char*> argv{const_cast<char*>(program_.c_str()), const_cast<char*>(url.c_str()),
+                            nullptr};
+    // The grandchild reports a failed exec through this pipe; a successful exec closes it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        spdlog::error("link opener: cannot start {}: {}", program_, std::strerror(errno));
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::execve(file.c_str(), argv.data(), environ);
+            const int error = errno;
+            [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    const int forkError = errno;
+    ::close(report[1]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (child > 0) RetryOnSignal([&] { return ::waitpid(child, &status, 0); });
+    int execError = 0;
+    const ssize_t got =
+        RetryOnSignal([&] { return ::read(report[0], &execError, sizeof execError); });
+    ::close(report[0]);
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        spdlog::error("link opener: cannot start {}: {}", program_,
+                      std::strerror(child < 0 ? forkError : EAGAIN));
+        return false;
+    }
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+        spdlog::error("link opener: cannot start {}: {}", file, std::strerror(execError));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace web

@@ -1,0 +1,100 @@
+#include "CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <spdlog/fmt/fmt.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace app {
+namespace {
+
+// A time in seconds between `min` and `max` (`min` itself only if `minAllowed`). NaN, infinity
+// and anything after the number are refused.
+CLI::Validator SecondsBetween(double min, bool minAllowed, double max) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            double value = 0.0;
+            const char* end = text.data() + text.size();
+            const auto [last, error] = std::from_chars(text.data(), end, value);
+            const bool number = error == std::errc{} && last == end && std::isfinite(value);
+            if (number && value <= max && (value > min || (minAllowed && value == min))) return {};
+            return fmt::format("'{}' is not a number of seconds {} {:g} {} {:g}", text,
+                               minAllowed ? "from" : "above", min, minAllowed ? "to" : "and up to",
+                               max);
+        },
+        "", "seconds");
+}
+
+}  // namespace
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    int w = 0, h = 0;
+    auto first = std::from_chars(p, end, w);
+    if (first.ec != std::errc{} || first.ptr == end || (*first.ptr != 'x' && *first.ptr != 'X')) {
+        return false;
+    }
+    auto second = std::from_chars(first.ptr + 1, end, h);
+    if (second.ec != std::errc{} || second.ptr != end) return false;
+    if (w < 160 || h < 90 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
+    CLI::App cli{"Pocket Clinic: a hospital game for kids. Without --headless it opens a window."};
+    cli.add_flag("--headless", o.headless, "Run on the fixed clock without a window");
+    cli.add_option("--scene", o.scene, "Scene to start at (default: the first scene of the build)");
+    cli.add_option("--seconds", o.seconds,
+                   fmt::format("Headless: stop after this many seconds of game time (up to {:g})",
+                               kMaxSeconds))
+        ->check(SecondsBetween(0.0, false, kMaxSeconds));
+    cli.add_option("--trace", o.trace,
+                   "Write the trace (JSON lines) to this file; it must be outside the data folder "
+                   "and, if it exists, be empty or a trace");
+    cli.add_option("--data-dir", o.dataDir, "Data folder (default: $XDG_DATA_HOME/pocket-clinic)");
+    cli.add_flag("--speed", o.speed, "Headless: run as fast as possible (the default)");
+    cli.add_flag("--realtime", o.realtime,
+                 "Headless, also with --autoplay and --screenshot: pace frames at real time");
+    cli.add_option("--window", o.window, "Window and screenshot size, WxH (160x90 to 16384x16384)")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [&o](std::string& text) -> std::string {
+                if (ParseWindowSize(text, o.width, o.height)) return {};
+                return "'" + text + "' is not a size WxH from 160x90 to 16384x16384";
+            },
+            "", "size"));
+    cli.add_option("--screenshot", o.screenshot,
+                   "Render the frame at --at seconds of game time to this PNG and exit");
+    cli.add_option("--at", o.at,
+                   fmt::format("Game time of the screenshot, in seconds (up to {:g})", kMaxAt))
+        ->check(SecondsBetween(0.0, true, kMaxAt));
+    cli.add_flag("--frame-time", o.frameTime, "Show the frame time on screen");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "Play a whole treatment by itself through pointer events");
+    cli.add_option("--patient", o.patient,
+                   "Autoplay: the patient, 0 to 6 (default: the stored one)")
+        ->check(CLI::Range(0, 6));
+    cli.add_option("--route", o.route, "Autoplay: the route of the treatment")
+        ->check(CLI::IsMember({"microscope", "blood-group"}));
+    cli.add_option("--pause", o.pause,
+                   fmt::format("Autoplay: seconds the player looks before each action (up to {:g})",
+                               kMaxPause))
+        ->check(SecondsBetween(0.0, true, kMaxPause))
+        ->capture_default_str();
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return cli.exit(e);
+        std::fprintf(stderr, "pocket-clinic: %s\nRun with --help for more information.\n",
+                     e.what());
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+// What the command line asked for; every value has been checked by ParseCommandLine.
+struct Options {
+    bool headless = false;
+    std::string scene;
+    double seconds = 30.0;
+    std::string trace;
+    std::string dataDir;
+    bool speed = true;
+    bool realtime = false;
+    std::string window = "1280x720";
+    int width = 1280;
+    int height = 720;
+    std::string screenshot;
+    double at = 0.0;
+    bool frameTime = false;
+    bool autoplay = false;
+    int patient = -1;
+    std::string route;
+    double pause = 0.35;
+};
+
+// Upper bounds of the time flags, in seconds, so that no value runs for ever.
+inline constexpr double kMaxSeconds = 3600.0;
+inline constexpr double kMaxAt = 3600.0;
+inline constexpr double kMaxPause = 10.0;
+
+// Parses and checks the whole command line. Returns the exit code when the program should stop
+// now: 0 after --help, 2 (with a short message on stderr) for a bad command line.
+std::optional<int> ParseCommandLine(int argc, char** argv, Options& options);
+
+// Reads "WxH" (e.g. 1280x720) and nothing else; false if the text is not a sane window size.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#include "Program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace cli_test {
+namespace fs = std::filesystem;
+
+fs::path Executable() {
+    const char* dir = std::getenv("PC_BINARY_DIR");
+    return fs::path(dir ? dir : ".") / "app" / "pocket-clinic";
+}
+
+Program::Program(const std::vector<std::string>& args, const fs::path& folder,
+                 const fs::path& stdoutFile)
+    : outFile_(stdoutFile.empty() ? folder / "stdout.txt" : stdoutFile),
+      errFile_(folder / "stderr.txt") {
+    const std::string program = Executable().string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&files, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    const int rc = posix_spawn(&pid_, program.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) throw std::runtime_error("cannot start " + program);
+}
+
+Program::~Program() {
+    if (!reaped_) Kill();
+}
+
+bool Program::Running() {
+    if (reaped_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return !reaped_;
+}
+
+Outcome Program::Wait(std::chrono::seconds limit) {
+    const bool ended = WaitFor([&] { return !Running(); }, limit);
+    if (!ended) {
+        Outcome outcome = Kill();
+        outcome.timedOut = true;
+        return outcome;
+    }
+    return Collect();
+}
+
+Outcome Program::Kill() {
+    if (!reaped_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        reaped_ = true;
+    }
+    return Collect();
+}
+
+Outcome Program::Collect() {
+    Outcome outcome;
+    outcome.exited = WIFEXITED(status_);
+    outcome.exitCode = outcome.exited ? WEXITSTATUS(status_) : -1;
+    if (fs::is_regular_file(outFile_)) outcome.out = ReadFile(outFile_);
+    outcome.err = ReadFile(errFile_);
+    return outcome;
+}
+
+Outcome Run(const std::vector<std::string>& args, const fs::path& folder,
+            const fs::path& stdoutFile) {
+    return Program(args, folder, stdoutFile).Wait();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+}  // namespace cli_test
