@@ -1,6 +1,7 @@
 #include "audio/MusicManager.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lookup.h"
 
 MusicManager* MusicManager::instance = nullptr;
 
@@ -16,7 +17,7 @@ void MusicManager::Awake() {
     }
     engine().MarkPersistent(node());
     instance = this;
-    if (!audiosource) audiosource = node()->GetComponent<engine::AudioSource>();
+    if (!audiosource) audiosource = &engine::RequireComponent<engine::AudioSource>(*node());
 }
 
 void MusicManager::Start() { engine().MarkPersistent(node()); }
@@ -25,16 +26,10 @@ void MusicManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void MusicManager::PauseMusic() {
-    if (auto* s = node()->GetComponent<engine::AudioSource>()) s->SetMute(true);
-}
+void MusicManager::PauseMusic() { engine::RequireComponent<engine::AudioSource>(*node()).SetMute(true); }
 
-void MusicManager::ResumeMusic() {
-    if (auto* s = node()->GetComponent<engine::AudioSource>()) s->SetMute(false);
-}
+void MusicManager::ResumeMusic() { engine::RequireComponent<engine::AudioSource>(*node()).SetMute(false); }
 
 void MusicManager::MusicSlider(float volume) { MusicVolume = volume; }
 
-void MusicManager::LateUpdate() {
-    if (audiosource) audiosource->SetVolume(MusicVolume);
-}
+void MusicManager::LateUpdate() { audiosource->SetVolume(MusicVolume); }

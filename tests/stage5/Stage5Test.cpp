@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/SceneCamera.h"
 #include "game/ToolDraging.h"
 #include "game/tools/stage5/JoyStick.h"
 #include "platform/engine/Button.h"
@@ -57,13 +58,15 @@ protected:
         B(index).SetActive(true);
         if (toolLock) gm().*toolLock = false;
     }
-    // Holds the finger displaced by `world` units for `seconds`; returns how far the glass went.
+    // Holds the finger displaced by `world` units for `seconds`; returns how far the glass went, in
+    // world units (the scene camera's, each `unit` canvas units).
     Vec2 GlassTravel(Vec2 worldDisplacement, double seconds) {
-        micro.HoldFinger(worldDisplacement * world.engine().screen().scaleFactor());
+        const float unit = gm().Cam()->UnitSize();
+        micro.HoldFinger(worldDisplacement * unit * world.engine().screen().scaleFactor());
         world.Frame();
         const Vec2 from = GlassAt();
         world.RunFor(seconds);
-        const Vec2 travel = GlassAt() - from;
+        const Vec2 travel = (GlassAt() - from) / unit;
         micro.LiftFinger();
         return travel;
     }

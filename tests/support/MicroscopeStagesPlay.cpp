@@ -78,8 +78,9 @@ void MicroscopeStagesPlay::LiftFinger() { world_.PointerUp(finger_); }
 void MicroscopeStagesPlay::SteerGlassOnto(const Node& bacterium) {
     ASSERT_TRUE(bacterium.activeInHierarchy()) << bacterium.Path() << " is not shown";
     const Vec2 way = bacterium.position().xy() - Glass().position().xy();
-    // The glass goes against the finger; any displacement past 1 unit gives full speed.
-    HoldFinger(way * (-5.0f / way.Length()));
+    // The glass goes against the finger; any displacement past 1 world unit (a tenth of the screen
+    // height) gives full speed.
+    HoldFinger(way * (-200.0f / way.Length()));
     for (int frame = 0; frame < 900 && !ToolOffered(); ++frame) world_.Frame();
     LiftFinger();
     ASSERT_TRUE(ToolOffered()) << "the glass never reached " << bacterium.Path();
