@@ -126,6 +126,7 @@ struct Treatment {
     int patient;
     int route;
 };
+void PrintTo(const Treatment& t, std::ostream* os) { *os << "patient " << t.patient << ", route " << t.route; }
 
 std::vector<Treatment> EveryPatientOnBothRoutes() {
     std::vector<Treatment> all;
@@ -164,6 +165,8 @@ struct Break {
     bool atStart;         // the scene's start step stops it; otherwise the player plays on until it stops
     const char* message;  // what the stop says
 };
+
+void PrintTo(const Break& b, std::ostream* os) { *os << b.name; }
 
 class BrokenAssetDeathTest : public ::testing::TestWithParam<Break> {};
 
