@@ -26,9 +26,13 @@ void MusicManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void MusicManager::PauseMusic() { engine::RequireComponent<engine::AudioSource>(*node()).SetMute(true); }
+void MusicManager::PauseMusic() {
+    engine::RequireComponent<engine::AudioSource>(*node()).SetMute(true);
+}
 
-void MusicManager::ResumeMusic() { engine::RequireComponent<engine::AudioSource>(*node()).SetMute(false); }
+void MusicManager::ResumeMusic() {
+    engine::RequireComponent<engine::AudioSource>(*node()).SetMute(false);
+}
 
 void MusicManager::MusicSlider(float volume) { MusicVolume = volume; }
 

@@ -41,8 +41,9 @@ void SettingsPanel::Setting(SoundManager& soundManager, engine::Node* setting, c
     }
 }
 
-void SettingsPanel::Sound(engine::Engine& engine, SoundManager& soundManager, MusicManager& musicManager,
-                          engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage, bool& sound) {
+void SettingsPanel::Sound(engine::Engine& engine, SoundManager& soundManager,
+                          MusicManager& musicManager, engine::Node* soundButton,
+                          const std::vector<engine::SpriteRef>& soundImage, bool& sound) {
     soundManager.SmallButtonSoundClip();
     sound = !sound;
     ShowSoundState(soundManager, musicManager, soundButton, soundImage, sound);
@@ -55,8 +56,9 @@ void SettingsPanel::Sound(engine::Engine& engine, SoundManager& soundManager, Mu
     s->Save();
 }
 
-void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager& soundManager, MusicManager& musicManager,
-                                engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage,
+void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager& soundManager,
+                                MusicManager& musicManager, engine::Node* soundButton,
+                                const std::vector<engine::SpriteRef>& soundImage,
                                 int& musicValueInStore, bool& sound) {
     store::KeyValueStore* s = Store(engine);
     musicValueInStore = s ? s->GetInt(kMusicVolume) : 0;
@@ -64,11 +66,13 @@ void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager& soundManag
     ShowSoundState(soundManager, musicManager, soundButton, soundImage, sound);
 }
 
-void SettingsPanel::ShowSoundState(SoundManager& soundManager, MusicManager& musicManager, engine::Node* soundButton,
+void SettingsPanel::ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
+                                   engine::Node* soundButton,
                                    const std::vector<engine::SpriteRef>& soundImage, bool on) {
     const std::size_t index = on ? 0 : 1;
     if (soundImage.size() <= index) engine::Fatal("scene asset broken: the sound button needs two images");
-    engine::RequireComponent<engine::Image>(Required(soundButton, "soundButton")).SetSprite(soundImage[index]);
+    engine::RequireComponent<engine::Image>(Required(soundButton, "soundButton"))
+        .SetSprite(soundImage[index]);
     if (on) {
         musicManager.ResumeMusic();
         soundManager.ResumeSound();

@@ -33,16 +33,19 @@ public:
                         bool& settingPressed);
 
     // The sound button: flips the sound state, mutes or unmutes both players, stores and saves.
-    static void Sound(engine::Engine& engine, SoundManager& soundManager, MusicManager& musicManager,
-                      engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage, bool& sound);
+    static void Sound(engine::Engine& engine, SoundManager& soundManager,
+                      MusicManager& musicManager, engine::Node* soundButton,
+                      const std::vector<engine::SpriteRef>& soundImage, bool& sound);
 
     // At a screen's start, after both players were found: the stored choice, read into
     // `musicValueInStore`, sets the image, `sound` and the players' mute state. Nothing is written.
-    static void ApplyStored(engine::Engine& engine, SoundManager& soundManager, MusicManager& musicManager,
-                            engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage,
+    static void ApplyStored(engine::Engine& engine, SoundManager& soundManager,
+                            MusicManager& musicManager, engine::Node* soundButton,
+                            const std::vector<engine::SpriteRef>& soundImage,
                             int& musicValueInStore, bool& sound);
 
-private:
-    static void ShowSoundState(SoundManager& soundManager, MusicManager& musicManager, engine::Node* soundButton,
+  private:
+    static void ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
+                               engine::Node* soundButton,
                                const std::vector<engine::SpriteRef>& soundImage, bool on);
 };

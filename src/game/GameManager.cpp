@@ -65,11 +65,13 @@ void GameManager::Start() {
 
     SetActive(characterToolUse[characterNumber], true);
     SetActive(scene1charactersToolhandPointers[characterNumber], true);
-    Child(scene1charactersToolhandPointers[characterNumber], treatment::scene1charactersToolhandPointers::bpMachineHints)
+    Child(scene1charactersToolhandPointers[characterNumber],
+          treatment::scene1charactersToolhandPointers::bpMachineHints)
         ->SetActive(true);
 
     // The stethoscope waits for the thermometer; its drag behaviour comes back when that is done.
-    RequireComponent<ToolDraging>(*Child(scene1, treatment::scene1::sthethoscopeIdleAnimation)).SetEnabled(false);
+    RequireComponent<ToolDraging>(*Child(scene1, treatment::scene1::sthethoscopeIdleAnimation))
+        .SetEnabled(false);
 
     CallAdsIfPresent(&AdsManager::ShowBanner);
 }
@@ -84,13 +86,17 @@ void GameManager::Update() {
     const int p = characterNumber;
     const Effect effects[] = {
         {&GameManager::bpMachineParticleSystemStart, &GameManager::bpMachineParticleSystemComplete,
-         &GameManager::bpMachineParticleSeen, Child(characters[p], treatment::characters::bpEffect)},
-        {&GameManager::thermometerParticleSystemStart, &GameManager::thermometerParticleSystemComplete,
-         &GameManager::thermometerParticleSeen, Child(characters[p], treatment::characters::feverEffect)},
-        {&GameManager::sthethoscopeParticleSystemStart, &GameManager::sthethoscopeParticleSystemComplete,
-         &GameManager::sthethoscopeParticleSeen, Child(characters[p], treatment::characters::heartEffect)},
-        {&GameManager::oxygenMaskParticleSystemStart, &GameManager::oxygenMaskParticleSystemComplete,
-         &GameManager::oxygenMaskParticleSeen, Child(scene2Characters[p], treatment::scene2Characters::breathEffect)},
+         &GameManager::bpMachineParticleSeen,
+         Child(characters[p], treatment::characters::bpEffect)},
+        {&GameManager::thermometerParticleSystemStart,
+         &GameManager::thermometerParticleSystemComplete, &GameManager::thermometerParticleSeen,
+         Child(characters[p], treatment::characters::feverEffect)},
+        {&GameManager::sthethoscopeParticleSystemStart,
+         &GameManager::sthethoscopeParticleSystemComplete, &GameManager::sthethoscopeParticleSeen,
+         Child(characters[p], treatment::characters::heartEffect)},
+        {&GameManager::oxygenMaskParticleSystemStart,
+         &GameManager::oxygenMaskParticleSystemComplete, &GameManager::oxygenMaskParticleSeen,
+         Child(scene2Characters[p], treatment::scene2Characters::breathEffect)},
     };
     for (const Effect& e : effects) {
         if (this->*e.start && !(this->*e.seen)) {
@@ -158,7 +164,8 @@ void GameManager::ShowExpression(int stage, int k) {
     const int p = characterNumber;
     engine::Node* patient = stage == 1 ? characters[p] : scene2Characters[p];
     engine::Node* lip = stage == 1 ? charactersLip[p] : scene2CharactersLip[p];
-    engine::Node* eyebrow = Child(patient, stage == 1 ? treatment::characters::eyebrows : treatment::scene2Characters::eyebrows);
+    engine::Node* eyebrow = Child(patient, stage == 1 ? treatment::characters::eyebrows
+                                                      : treatment::scene2Characters::eyebrows);
     RequireComponent<engine::ClipPlayer>(*eyebrow).Play("CharactersEyeBrowAnim");
     const auto& lips = LipSpritesOf(p);
     if (k < 0 || static_cast<std::size_t>(k) >= lips.size()) {
@@ -177,7 +184,8 @@ void GameManager::BackToMainMenu() {
 }
 
 void GameManager::Setting() {
-    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"}, settingPressed);
+    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
+                           settingPressed);
 }
 
 void GameManager::Sound() {
@@ -185,16 +193,18 @@ void GameManager::Sound() {
 }
 
 void GameManager::ApplyStoredSound() {
-    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage, musicValueInStore,
-                               sound);
+    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
+                               musicValueInStore, sound);
 }
 
 void GameManager::SetBackground(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= backGroundImages.size()) {
         engine::Fatal("scene asset broken: no background image " + std::to_string(index));
     }
-    if (!backGroundImage) engine::Fatal("scene asset broken: the treatment scene has no backGroundImage");
-    RequireComponent<engine::Image>(*backGroundImage).SetSprite(backGroundImages[static_cast<std::size_t>(index)]);
+    if (!backGroundImage)
+        engine::Fatal("scene asset broken: the treatment scene has no backGroundImage");
+    RequireComponent<engine::Image>(*backGroundImage)
+        .SetSprite(backGroundImages[static_cast<std::size_t>(index)]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,7 +267,8 @@ void GameManager::OpenStage2() {
     SetActive(scene2Characters[p], true);
     SetActive(scene2CharacterToolUse[p], true);
     SetActive(scene2CharactersToolHandPointers[p], true);
-    SetActive(Child(scene2CharactersToolHandPointers[p], treatment::scene2CharactersToolHandPointers::oxygenMaskHints),
+    SetActive(Child(scene2CharactersToolHandPointers[p],
+                    treatment::scene2CharactersToolHandPointers::oxygenMaskHints),
               true);
     scene1AllTasksComplete = false;
     CallAdsIfPresent(&AdsManager::RequestInterstitial);
@@ -273,7 +284,8 @@ void GameManager::OpenStage3() {
     SetActive(scene3CharactersToolsUse.at(0), true);
     SetActive(scene3CharactersHand.at(0), true);
     SetActive(scene3CharactersToolUseHandPointers, true);
-    SetActive(Child(scene3CharactersToolUseHandPointers, treatment::scene3CharactersToolUseHandPointers::handTightHints),
+    SetActive(Child(scene3CharactersToolUseHandPointers,
+                    treatment::scene3CharactersToolUseHandPointers::handTightHints),
               true);
     scene2AllTasksComplete = false;
 }
@@ -357,7 +369,9 @@ void GameManager::OpenStage6() {
 // Patients 1 and 4 start stage 6 with the vein taps, each with the hint clip named for them.
 void GameManager::ShowVeinTapHint(const char* clip) {
     Child(scene6HandPointers, treatment::scene6HandPointers::veinsHints)->SetActive(true);
-    RequireComponent<engine::ClipPlayer>(*Child(scene6HandPointers, treatment::scene6HandPointers::tapTheVeins)).Play(clip);
+    RequireComponent<engine::ClipPlayer>(
+        *Child(scene6HandPointers, treatment::scene6HandPointers::tapTheVeins))
+        .Play(clip);
 }
 
 void GameManager::EndTreatment() {

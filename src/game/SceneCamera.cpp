@@ -5,7 +5,8 @@
 #include "platform/engine/Screen.h"
 
 float SceneCamera::UnitSize() const {
-    if (orthographicSize <= 0.0f) engine::Fatal("scene asset broken: the scene camera's size is not positive");
+    if (orthographicSize <= 0.0f)
+        engine::Fatal("scene asset broken: the scene camera's size is not positive");
     return engine::Screen::kReferenceHeight / (2.0f * orthographicSize);
 }
 

@@ -30,5 +30,7 @@ int StoredSettings::PatientNumber(engine::Engine& engine) {
 
 void StoredSettings::WarnIfNoPatient(engine::Engine& engine) {
     const int p = GetInt(engine, kPatientKey);
-    if (!IsPatient(p)) spdlog::warn("stored {} {} is not a patient (0 to 6): patient 0 is treated", kPatientKey, p);
+    if (!IsPatient(p))
+        spdlog::warn("stored {} {} is not a patient (0 to 6): patient 0 is treated", kPatientKey,
+                     p);
 }

@@ -64,11 +64,15 @@ struct Ctx {
         engine::RequireComponent<engine::Image>(*tool.node()).SetSprite(sprites[i]);
     }
     // The held hint of a stage-6 tool plays the clip named for patients 1 and 4.
-    void PlayHeldHint(Node* hints, ChildLink group, const char* variant1, const char* variant2) const {
-        auto& player = engine::RequireComponent<engine::ClipPlayer>(*Child(hints, {group, group::toTarget}));
-        if (v == 1) player.Play(variant1);
-        else if (v == 2) player.Play(variant2);
-        else player.Play();
+    void PlayHeldHint(Node* hints, ChildLink group, const char* variant1,
+                      const char* variant2) const {
+        auto& player =
+            engine::RequireComponent<engine::ClipPlayer>(*Child(hints, {group, group::toTarget}));
+        if (v == 0) {
+            player.Play();
+            return;
+        }
+        player.Play(v == 1 ? variant1 : variant2);
     }
 };
 

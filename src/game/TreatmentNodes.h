@@ -10,9 +10,10 @@ class GameManager;
 // The child-index contracts of the treatment scene "6-MainGame": every node that its behaviours
 // reach by child index, as (index, name) links written once. A namespace holds the links below one
 // node and is named after it: after GameManager's field for the node where there is one
-// (`characterToolUse` is characterToolUse[p]), otherwise after the node's own name. Behaviours follow
-// the links with engine::Child; GameManager walks all of them for the patient when the scene starts
-// (TreatmentContracts), so a builder that moves or renames one of these nodes stops the scene there.
+// (`characterToolUse` is characterToolUse[p]), otherwise after the node's own name. Behaviours
+// follow the links with engine::Child; GameManager walks all of them for the patient when the scene
+// starts (TreatmentContracts), so a builder that moves or renames one of these nodes stops the
+// scene there.
 namespace treatment {
 
 using engine::ChildLink;

@@ -20,11 +20,12 @@ constexpr float kWorldUnit = engine::Screen::kReferenceHeight / 10.0f;
 // other way, faster the further the finger has moved, up to one world unit of the scene camera (a
 // tenth of the screen height) and no faster beyond.
 class MicroscopeStick : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t.Start(0, 0);
-        for (auto stage : {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
-                           &GameManager::scene3AllTasksComplete, &GameManager::scene4AllTasksComplete}) {
+        for (auto stage :
+             {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
+              &GameManager::scene3AllTasksComplete, &GameManager::scene4AllTasksComplete}) {
             t.FinishStageAndPressOk(stage);
         }
         ASSERT_TRUE(t.On("scene5"));
@@ -38,7 +39,8 @@ protected:
     float GlassSpeedWhileHeld(float units, double seconds) {
         const Vec2 press = t.engine().screen().WorldToScreen({400, 200});
         t.world().PointerDown(press);
-        t.world().PointerMove(press + Vec2{units * kWorldUnit * t.engine().screen().scaleFactor(), 0});
+        t.world().PointerMove(press +
+                              Vec2{units * kWorldUnit * t.engine().screen().scaleFactor(), 0});
         const double from = t.world().now();
         const float x = glass->position().x;
         t.world().RunFor(seconds);
@@ -62,19 +64,22 @@ TEST_F(MicroscopeStick, HalfAUnitGivesHalfTheGlassSpeedOfAFullUnit) {
         float fraction;  // of the full speed, to the right
     };
     // Left and right in turn, so the glass stays clear of the bacteria.
-    const Case cases[] = {{-1.0f, 1.0f}, {0.5f, -0.5f}, {-0.25f, 0.25f}, {2.0f, -1.0f}, {-0.75f, 0.75f}, {1.0f, -1.0f}};
+    const Case cases[] = {{-1.0f, 1.0f}, {0.5f, -0.5f},   {-0.25f, 0.25f},
+                          {2.0f, -1.0f}, {-0.75f, 0.75f}, {1.0f, -1.0f}};
     // The physics ticks in a hold of `seconds` may be one more or one fewer than its share.
     const float slack = fullSpeed * 0.02f / static_cast<float>(seconds) + 1.0f;
     float speedAtOneUnit = 0.0f;
     float speedAtHalfAUnit = 0.0f;
     for (const Case& c : cases) {
         const float speed = GlassSpeedWhileHeld(c.finger, seconds);
-        EXPECT_NEAR(speed, c.fraction * fullSpeed, slack) << "finger moved " << c.finger << " world units";
+        EXPECT_NEAR(speed, c.fraction * fullSpeed, slack)
+            << "finger moved " << c.finger << " world units";
         if (c.finger == -1.0f) speedAtOneUnit = std::abs(speed);
         if (c.finger == 0.5f) speedAtHalfAUnit = std::abs(speed);
     }
     EXPECT_NEAR(speedAtHalfAUnit / speedAtOneUnit, 0.5f, 0.05f);
-    EXPECT_FALSE(t.On("scene5/scene5ToolIdle/lazerIdleAnimation")) << "the glass met no bacterium on the way";
+    EXPECT_FALSE(t.On("scene5/scene5ToolIdle/lazerIdleAnimation"))
+        << "the glass met no bacterium on the way";
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ TEST(StartState, StageOneIsShownAndOnlyItsMachineFollowsTheFinger) {
         const char* icon;
         bool follows;
     };
-    const TrayTool tools[] = {
-        {"bpMachineIdleAnimation", true}, {"thermometerIdleAnimation", false}, {"sthethoscopeIdleAnimation", false}};
+    const TrayTool tools[] = {{"bpMachineIdleAnimation", true},
+                              {"thermometerIdleAnimation", false},
+                              {"sthethoscopeIdleAnimation", false}};
     const engine::Vec2 away{1300, 900};
     for (const TrayTool& tool : tools) {
         engine::Node& icon = t.UI(std::string("scene1/tray/") + tool.icon);
@@ -94,7 +95,8 @@ TEST(StartState, AStoredPatientOutOfRangeIsTreatedAsPatientZeroAndSaidOnce) {
     EXPECT_EQ(t.gm().CharacterNumber(), 0);
     EXPECT_TRUE(t.On("scene1/patients/characters[0]"));
     // The machine's contact and its pump, which start later, read it too.
-    t.world().DropOnto(t.UI("scene1/tray/bpMachineIdleAnimation"), t.UI("scene1/patients/characters[0]/bpMachineTarget"));
+    t.world().DropOnto(t.UI("scene1/tray/bpMachineIdleAnimation"),
+                       t.UI("scene1/patients/characters[0]/bpMachineTarget"));
     t.world().RunFor(1.0);
     ASSERT_TRUE(t.On("scene1/toolUse/characterToolUse[0]/bpMachine"));
 

@@ -30,7 +30,7 @@ constexpr int kFrameCap = 60 * 60 * 10;
 // A world whose treatment scene is built by the game's builder and then changed by `change`, as
 // another builder would leave it.
 class TreatmentAsset {
-public:
+  public:
     using Change = std::function<void(Node& root)>;
 
     explicit TreatmentAsset(Change change = {}) {
@@ -53,7 +53,9 @@ public:
     // The autoplay player plays on until the end screen loads or it gives up.
     autoplay::AutoplayPlayer::State PlayOn() {
         autoplay::AutoplayPlayer player(world_.engine());
-        for (int frame = 0; frame < kFrameCap && player.state() == autoplay::AutoplayPlayer::State::Playing; ++frame) {
+        for (int frame = 0;
+             frame < kFrameCap && player.state() == autoplay::AutoplayPlayer::State::Playing;
+             ++frame) {
             player.Tick();
             world_.Frame();
         }
@@ -70,7 +72,7 @@ public:
     }
     World& world() { return world_; }
 
-private:
+  private:
     World world_;
 };
 
@@ -126,7 +128,9 @@ struct Treatment {
     int patient;
     int route;
 };
-void PrintTo(const Treatment& t, std::ostream* os) { *os << "patient " << t.patient << ", route " << t.route; }
+void PrintTo(const Treatment& t, std::ostream* os) {
+    *os << "patient " << t.patient << ", route " << t.route;
+}
 
 std::vector<Treatment> EveryPatientOnBothRoutes() {
     std::vector<Treatment> all;
@@ -146,7 +150,8 @@ TEST_P(EveryContract, HoldsWhenTheSceneStarts) {
     // The start step walked them for this patient; walking them again finds them all in place.
     engine::CheckContracts(treatment::TreatmentContracts(), gm);
     EXPECT_TRUE(gm.scene1->activeInHierarchy());
-    EXPECT_EQ(testing_support::TreatmentPlay(asset.world()).AssetWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::TreatmentPlay(asset.world()).AssetWarnings(),
+              std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Patients, EveryContract, ::testing::ValuesIn(EveryPatientOnBothRoutes()),
@@ -155,14 +160,15 @@ INSTANTIATE_TEST_SUITE_P(Patients, EveryContract, ::testing::ValuesIn(EveryPatie
                                     std::to_string(info.param.route);
                          });
 
-// --- A broken asset stops loudly -------------------------------------------------------------------
+// --- A broken asset stops loudly
+// -------------------------------------------------------------------
 
 struct Break {
     const char* name;
     int patient;
     int route;
     TreatmentAsset::Change change;
-    bool atStart;         // the scene's start step stops it; otherwise the player plays on until it stops
+    bool atStart;  // the scene's start step stops it; otherwise the player plays on until it stops
     const char* message;  // what the stop says
 };
 
@@ -184,21 +190,23 @@ TEST_P(BrokenAssetDeathTest, StopsTheSceneNamingWhatIsWrong) {
 
 const Break kBreaks[] = {
     {"TwoChildrenSwapped", 0, 0,
-     [](Node& root) { Swap(root, At(root, "canvas/scene1/toolUse/characterToolUse[0]"), 2, 3); }, true,
+     [](Node& root) { Swap(root, At(root, "canvas/scene1/toolUse/characterToolUse[0]"), 2, 3); },
+     true,
      "node 'canvas/scene1/toolUse/characterToolUse\\[0\\]' child 2: expected 'thermometer', found "
      "'thermometerHighlight'"},
     {"NoSoundPlayer", 0, 0, [](Node& root) { At(root, "SoundManager").SetActive(false); }, true,
      "GameManager at 'GameManager' finds no SoundManager"},
     {"NoCamera", 3, 1, [](Node& root) { At(root, "cam").SetActive(false); }, true,
      "GameManager at 'GameManager' finds no SceneCamera"},
-    {"StethoscopeWithoutItsDragBehaviour", 0, 0, [](Node& root) { Replace(root, At(root, "canvas/scene1/tray"), 3); },
-     true, "'canvas/scene1/tray/sthethoscopeIdleAnimation' has no ToolDraging"},
+    {"StethoscopeWithoutItsDragBehaviour", 0, 0,
+     [](Node& root) { Replace(root, At(root, "canvas/scene1/tray"), 3); }, true,
+     "'canvas/scene1/tray/sthethoscopeIdleAnimation' has no ToolDraging"},
     {"EyebrowsWithoutTheirClips", 0, 0,
      [](Node& root) { Replace(root, At(root, "canvas/scene1/patients/characters[0]"), 7); }, false,
      "'canvas/scene1/patients/characters\\[0\\]/eyebrows' has no engine::ClipPlayer"},
     {"CottonHintWithoutItsClips", 1, 0,
-     [](Node& root) { Replace(root, At(root, "canvas/scene6/scene6HandPointers/cottonHints"), 1); }, false,
-     "'canvas/scene6/scene6HandPointers/cottonHints/toTarget' has no engine::ClipPlayer"},
+     [](Node& root) { Replace(root, At(root, "canvas/scene6/scene6HandPointers/cottonHints"), 1); },
+     false, "'canvas/scene6/scene6HandPointers/cottonHints/toTarget' has no engine::ClipPlayer"},
     // A plate without its drag behaviour, placed on its target: it arrives there as stage 4 opens.
     {"PlateWithoutItsDragBehaviour", 0, 0,
      [](Node& root) {
@@ -212,9 +220,12 @@ const Break kBreaks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Breaks, BrokenAssetDeathTest, ::testing::ValuesIn(kBreaks),
-                         [](const ::testing::TestParamInfo<Break>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Break>& info) {
+                             return std::string(info.param.name);
+                         });
 
-// --- Ads are the one part the scene may lack ---------------------------------------------------------
+// --- Ads are the one part the scene may lack
+// ---------------------------------------------------------
 
 class WithoutAds : public ::testing::TestWithParam<Treatment> {};
 
@@ -224,7 +235,8 @@ TEST_P(WithoutAds, TheTreatmentPlaysToTheEndScreen) {
     ASSERT_EQ(AdsManager::instance, nullptr);
     EXPECT_EQ(asset.PlayOn(), autoplay::AutoplayPlayer::State::Finished);
     EXPECT_TRUE(asset.world().Trace("ad").empty()) << "no ad controller, no placement reaches one";
-    EXPECT_EQ(testing_support::TreatmentPlay(asset.world()).AssetWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::TreatmentPlay(asset.world()).AssetWarnings(),
+              std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, WithoutAds, ::testing::Values(Treatment{0, 0}, Treatment{5, 1}),

@@ -22,7 +22,7 @@ struct ChildLink {
 
 // Links followed one after the other: {tray, {3, "sthethoscopeIdleAnimation"}}.
 class ChildPath {
-public:
+  public:
     static constexpr std::size_t kMaxDepth = 4;
 
     // A single link is a path of one step, so a link goes wherever a path does.
@@ -30,14 +30,15 @@ public:
     constexpr ChildPath(ChildLink a, ChildLink b) : links_{a, b}, depth_(2) {}
     constexpr ChildPath(ChildLink a, ChildLink b, ChildLink c) : links_{a, b, c}, depth_(3) {}
     // `head` followed by `last`.
-    constexpr ChildPath(const ChildPath& head, ChildLink last) : links_(head.links_), depth_(head.depth_ + 1) {
+    constexpr ChildPath(const ChildPath& head, ChildLink last)
+        : links_(head.links_), depth_(head.depth_ + 1) {
         links_.at(head.depth_) = last;
     }
 
     constexpr std::span<const ChildLink> links() const { return {links_.data(), depth_}; }
     constexpr ChildLink last() const { return links_[depth_ - 1]; }
 
-private:
+  private:
     std::array<ChildLink, kMaxDepth> links_{};
     std::size_t depth_;
 };

@@ -17,8 +17,8 @@ namespace engine {
 // The name of a class as its source spells it, for messages.
 inline std::string TypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
@@ -34,8 +34,8 @@ template <typename T>
 T& RequireObject(const Component& looker) {
     T* found = looker.engine().FindObjectOfType<T>();
     if (!found) {
-        Fatal("scene asset broken: " + TypeName(typeid(looker)) + " at '" + looker.node()->Path() + "' finds no " +
-              TypeName<T>());
+        Fatal("scene asset broken: " + TypeName(typeid(looker)) + " at '" + looker.node()->Path() +
+              "' finds no " + TypeName<T>());
     }
     return *found;
 }

@@ -34,14 +34,16 @@ void BpMachine::Start() {
     const int p = characterNumber;
     Child(gameManager->scene1charactersToolhandPointers[p], hints1::pressThePump)->SetActive(true);
     // The lip only: the eyebrows stay as the contact left them.
-    RequireComponent<engine::Image>(*gameManager->charactersLip[p]).SetSprite(gameManager->LipSpritesOf(p)[0]);
+    RequireComponent<engine::Image>(*gameManager->charactersLip[p])
+        .SetSprite(gameManager->LipSpritesOf(p)[0]);
 }
 
 void BpMachine::Pump() {
     if (!pumpPressedTooMuch) {
         if (PumpPressed == kCountedPresses) {
             StartCoroutine(BpMachineTaskComplete());
-            Child(gameManager->scene1charactersToolhandPointers[characterNumber], hints1::bpMachineHints)
+            Child(gameManager->scene1charactersToolhandPointers[characterNumber],
+                  hints1::bpMachineHints)
                 ->SetActive(false);
         }
         SetPumpImage(1);

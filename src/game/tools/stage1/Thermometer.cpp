@@ -52,7 +52,8 @@ engine::Routine Thermometer::ThermometerTaskComplete() {
     gm.thermometerUseAnimation->Play("ThermometerDisableAnim");
     gm.thermometerIdleAnimation->Play(GameManager::PatientClip(p, "ThermometerDeAttachAnim"));
     gm.sthetoscopeUsed = false;
-    engine::RequireComponent<ToolDraging>(*Child(gm.scene1, treatment::scene1::sthethoscopeIdleAnimation))
+    engine::RequireComponent<ToolDraging>(
+        *Child(gm.scene1, treatment::scene1::sthethoscopeIdleAnimation))
         .SetEnabled(true);
     gm.thermometerParticleSystemStart = true;
     Child(gm.scene1charactersToolhandPointers[p], hints1::sthethoscopeHints)->SetActive(true);

@@ -54,8 +54,10 @@ void ToolCollider::SthethoscopeContact(engine::Collider2D& /*tool*/) {
     gm.sthethoscopeIdleAnimation->Play("SthethocopeAttachAnim");
     gm.sthethoscopeUseAnimation[p]->Play(GameManager::PatientClip(p, "SthethoscopeUseAnim"));
     gm.heartBeatMonitor->SetActive(true);
-    engine::RequireComponent<engine::ClipPlayer>(*gm.heartBeatMonitor).Play("HeartBeatMonitorComingAnim");
-    Child(gm.scene1charactersToolhandPointers[p], {hints1::sthethoscopeHints, group::toTarget})->SetActive(false);
+    engine::RequireComponent<engine::ClipPlayer>(*gm.heartBeatMonitor)
+        .Play("HeartBeatMonitorComingAnim");
+    Child(gm.scene1charactersToolhandPointers[p], {hints1::sthethoscopeHints, group::toTarget})
+        ->SetActive(false);
 }
 
 engine::Routine ToolCollider::EnablingBP_MachineImage() {

@@ -39,7 +39,8 @@ engine::Routine OxygenMask::OxygenMaskTaskComplete() {
     GameManager& gm = *gameManager;
     soundManager->ToolComplete();
     gm.oxygenMaskUsed = true;
-    engine::RequireComponent<ToolDraging>(*Child(gm.scene2, treatment::scene2::oxygenMaskIdleAnimation))
+    engine::RequireComponent<ToolDraging>(
+        *Child(gm.scene2, treatment::scene2::oxygenMaskIdleAnimation))
         .SetEnabled(false);
     gm.oxygenMaskIdleAnimation->Play(GameManager::PatientClip(p, "OxygenMaskIdleDeAttachAnim"));
     // This node goes off here; the routine ends with this step.

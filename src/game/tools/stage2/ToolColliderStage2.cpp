@@ -26,7 +26,8 @@ void ToolCollider::OxygenMaskContact(engine::Collider2D& /*tool*/) {
     StartCoroutine(EnablingOxygenMaskImage());
     gm.oxygenMaskIdleAnimation->Play(GameManager::PatientClip(p, "OxygenMaskIdleAttachAnim"));
     gm.oxygenMaskUseAnimation->Play("OxygenMaskAttachAnim");
-    Child(gm.scene2CharactersToolHandPointers[p], {hints2::oxygenMaskHints, treatment::handPointerGroup::toTarget})
+    Child(gm.scene2CharactersToolHandPointers[p],
+          {hints2::oxygenMaskHints, treatment::handPointerGroup::toTarget})
         ->SetActive(false);
 }
 

@@ -48,7 +48,8 @@ engine::Routine DripBottle::SettingUpBloodExtraction() {
     engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
     engine::Node* inVein = Child(toolUse, use3::drip);
     soundManager->BloodExtraction();
-    engine::RequireComponent<engine::Image>(*Child(inVein, drip::dripPipe)).SetSprite(gm.dripPipeImages[1]);
+    engine::RequireComponent<engine::Image>(*Child(inVein, drip::dripPipe))
+        .SetSprite(gm.dripPipeImages[1]);
     Child(inVein, drip::bloodFlow1)->SetActive(true);
     Child(inVein, drip::bloodFlow2)->SetActive(true);
     Child(toolUse, use3::bloodExtraction)->SetActive(true);
@@ -58,6 +59,7 @@ engine::Routine DripBottle::SettingUpBloodExtraction() {
 engine::Routine DripBottle::BloodFillComplete() {
     co_await engine::WaitForSeconds(kFillSeconds);
     bloodFill = true;
-    Child(gameManager->scene3CharactersToolUseHandPointers, treatment::scene3CharactersToolUseHandPointers::filledToBag)
+    Child(gameManager->scene3CharactersToolUseHandPointers,
+          treatment::scene3CharactersToolUseHandPointers::filledToBag)
         ->SetActive(true);
 }

@@ -28,13 +28,15 @@ void GameManager::RemoveDripFromHand() {
     // With the drip out, the tourniquet can be tapped again to loosen it.
     engine::Node* tourniquet = Child(toolUse, use3::handTight);
     RequireComponent<engine::Button>(*tourniquet).SetClickable(true);
-    RequireComponent<engine::Image>(*Child(tourniquet, treatment::handTight::overlay)).SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+    RequireComponent<engine::Image>(*Child(tourniquet, treatment::handTight::overlay))
+        .SetColor({1.0f, 1.0f, 1.0f, 1.0f});
     StartCoroutine(HandTightRemoveHandPonter());
 }
 
 engine::Routine GameManager::HandTightRemoveHandPonter() {
     co_await engine::WaitForSeconds(kTourniquetHintDelaySeconds);
-    RequireComponent<engine::Button>(*Child(scene3CharactersToolsUse.at(0), use3::removeDrip)).SetClickable(false);
+    RequireComponent<engine::Button>(*Child(scene3CharactersToolsUse.at(0), use3::removeDrip))
+        .SetClickable(false);
     engine::Node* hints = scene3CharactersToolUseHandPointers;
     Child(hints, hints3::handTightHints)->SetActive(true);
     Child(hints, {hints3::handTightHints, treatment::handPointerGroup::atTray})->SetActive(false);

@@ -55,7 +55,9 @@ engine::Routine HandSqueeze::Hand4Image() {
         Child(gm.scene6CharacterHands[0], treatment::arm::veinControl)->SetActive(true);
         Child(gm.scene6HandPointers, hints6::squeezeHint)->SetActive(false);
         Child(gm.scene6HandPointers, hints6::veinsHints)->SetActive(true);
-        engine::RequireComponent<engine::ClipPlayer>(*Child(gm.scene6HandPointers, hints6::tapTheVeins)).Play();
+        engine::RequireComponent<engine::ClipPlayer>(
+            *Child(gm.scene6HandPointers, hints6::tapTheVeins))
+            .Play();
     }
     // This node goes off here; the routine ends with this step.
     node()->SetActive(false);

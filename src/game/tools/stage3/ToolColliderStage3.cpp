@@ -30,7 +30,8 @@ void ToolCollider::HandTightContact(engine::Collider2D& /*tool*/) {
     StartCoroutine(EnablingHandTightImage());
     gm.handTightIdleAnimation->Play("Character1HandTightAttachAnim");
     gm.handTightUseAnimation->Play("HandTightUseAnim");
-    Child(gm.scene3CharactersToolUseHandPointers, {hints3::handTightHints, group::toTarget})->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::handTightHints, group::toTarget})
+        ->SetActive(false);
     StartCoroutine(HandTightCollideHandPointer());
 }
 
@@ -40,12 +41,15 @@ void ToolCollider::WipeContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
     Child(toolUse, use3::wipeHighlight)->SetActive(false);
-    Child(gm.scene3CharactersToolUseHandPointers, {hints3::wipeHints, group::toTarget})->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::wipeHints, group::toTarget})
+        ->SetActive(false);
     soundManager->Wipe();
-    auto& cleaned = RequireComponent<engine::Image>(*Child(toolUse, {use3::wipeEffect, treatment::wipeEffect::cleanedArea}));
+    auto& cleaned = RequireComponent<engine::Image>(
+        *Child(toolUse, {use3::wipeEffect, treatment::wipeEffect::cleanedArea}));
     cleaned.SetFillAmount(cleaned.fillAmount() + kWipeFillPerRub);
     alphaColor += kWipeAlphaPerRub;
-    RequireComponent<engine::Image>(*Child(toolUse, use3::veinsClean)).SetColor({1.0f, 1.0f, 1.0f, alphaColor});
+    RequireComponent<engine::Image>(*Child(toolUse, use3::veinsClean))
+        .SetColor({1.0f, 1.0f, 1.0f, alphaColor});
     if (cleaned.fillAmount() != 1.0f) return;
     soundManager->ToolComplete();
     gm.wipeIdleAnimation->Play("WipeUsed1Anim");
@@ -60,7 +64,8 @@ void ToolCollider::DripContact(engine::Collider2D& /*tool*/) {
     Child(gm.scene3CharactersToolsUse[0], use3::dripHighlight)->SetActive(false);
     StartCoroutine(EnablingDripImage());
     gm.dripUseAnimation->Play("DripUseAnim");
-    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripHints, group::toTarget})->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripHints, group::toTarget})
+        ->SetActive(false);
     StartCoroutine(DripBottleHandPointer());
 }
 
@@ -70,7 +75,8 @@ void ToolCollider::DripBottleContact(engine::Collider2D& /*tool*/) {
     Child(gm.scene3CharactersToolsUse[0], use3::dripBottleHighlight)->SetActive(false);
     StartCoroutine(EnablingDripBottleImage());
     gm.dripBottleUseAnimation->Play("DripBottleUseAnim");
-    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripBottleHints, group::toTarget})->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripBottleHints, group::toTarget})
+        ->SetActive(false);
 }
 
 void ToolCollider::DripBottleFilledContact(engine::Collider2D& /*tool*/) {
@@ -89,7 +95,8 @@ engine::Routine ToolCollider::EnablingHandTightImage() {
 
 engine::Routine ToolCollider::HandTightCollideHandPointer() {
     co_await engine::WaitForSeconds(kHintDelaySeconds);
-    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::tapTheTourniquet)->SetActive(true);
+    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::tapTheTourniquet)
+        ->SetActive(true);
 }
 
 engine::Routine ToolCollider::DripHandPointer() {
@@ -104,7 +111,8 @@ engine::Routine ToolCollider::EnablingDripImage() {
 
 engine::Routine ToolCollider::DripBottleHandPointer() {
     co_await engine::WaitForSeconds(kHintDelaySeconds);
-    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::dripBottleHints)->SetActive(true);
+    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::dripBottleHints)
+        ->SetActive(true);
 }
 
 engine::Routine ToolCollider::EnablingDripBottleImage() {
@@ -117,7 +125,8 @@ engine::Routine ToolCollider::TakingAwayDripBottelFilledInPlasticBag() {
     co_await engine::WaitForSeconds(kBagLeavesSeconds);
     GameManager& gm = *gameManager;
     soundManager->BloodTubeInABag();
-    RequireComponent<engine::ClipPlayer>(*gm.bloodBottleFilled).Play("TakingAwayDripBottleInPlasticBagAnim");
+    RequireComponent<engine::ClipPlayer>(*gm.bloodBottleFilled)
+        .Play("TakingAwayDripBottleInPlasticBagAnim");
     RequireComponent<engine::ClipPlayer>(*gm.plasticBag).Play("PlasticBagGoneAnim");
 }
 
@@ -125,5 +134,6 @@ engine::Routine ToolCollider::DripRemoveHandPointer() {
     co_await engine::WaitForSeconds(kDripRemovalSeconds);
     GameManager& gm = *gameManager;
     Child(gm.scene3CharactersToolsUse[0], use3::removeDrip)->SetActive(true);
-    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripHints, group::toTarget})->SetActive(true);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripHints, group::toTarget})
+        ->SetActive(true);
 }

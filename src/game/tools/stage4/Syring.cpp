@@ -34,7 +34,8 @@ void Syring::PushingSyringHandle() {
     const std::int32_t push = handlePushed++;
     if (push != kLastCountedPush) return;
     engine::RequireComponent<engine::Image>(*bloodInSyring).SetFillAmount(0.0f);
-    engine::Child(gameManager->Scene4HandPointers, treatment::Scene4HandPointers::pushTheHandle)->SetActive(false);
+    engine::Child(gameManager->Scene4HandPointers, treatment::Scene4HandPointers::pushTheHandle)
+        ->SetActive(false);
     StartCoroutine(SyringTaskComplete());
     StartCoroutine(PlateHandPointer());
 }
@@ -55,5 +56,6 @@ engine::Routine Syring::SyringTaskComplete() {
 
 engine::Routine Syring::PlateHandPointer() {
     co_await engine::WaitForSeconds(1.0);
-    engine::Child(gameManager->Scene4HandPointers, treatment::Scene4HandPointers::plateHint)->SetActive(true);
+    engine::Child(gameManager->Scene4HandPointers, treatment::Scene4HandPointers::plateHint)
+        ->SetActive(true);
 }

@@ -26,9 +26,12 @@ void ToolCollider::SyringContact(engine::Collider2D& /*tool*/) {
     engine::Node* inUse = Child(gm.scene4ToolUse, use4::syring);
     gm.syringUseAnimation->Play("SyringUseAnim");
     // Handle and cover are still hidden here; their clips run once the syringe is shown.
-    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::syring::handle)).Play("SyringHandleUseAnim");
-    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::syring::cover)).Play("SyringCoverUseAnim");
-    Child(gm.Scene4HandPointers, {hints4::syringHints, treatment::handPointerGroup::toTarget})->SetActive(false);
+    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::syring::handle))
+        .Play("SyringHandleUseAnim");
+    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::syring::cover))
+        .Play("SyringCoverUseAnim");
+    Child(gm.Scene4HandPointers, {hints4::syringHints, treatment::handPointerGroup::toTarget})
+        ->SetActive(false);
     StartCoroutine(SyringHandPointer());
 }
 

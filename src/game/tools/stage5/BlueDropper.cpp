@@ -54,9 +54,11 @@ engine::Routine BlueDropper::BlueDropperFalse() {
     gameManager->blueDropperIdleAnimation->node()->SetActive(false);
     gameManager->bactarias[1]->SetActive(false);
     gameManager->bactarias[2]->SetActive(true);
-    engine::RequireComponent<ToolDraging>(*gameManager->lazerIdleAnimation->node()).SetEnabled(true);
+    engine::RequireComponent<ToolDraging>(*gameManager->lazerIdleAnimation->node())
+        .SetEnabled(true);
 }
 
 void BlueDropper::SetImage(int index) {
-    engine::RequireComponent<engine::Image>(*node()).SetSprite(dropperImage[static_cast<std::size_t>(index)]);
+    engine::RequireComponent<engine::Image>(*node()).SetSprite(
+        dropperImage[static_cast<std::size_t>(index)]);
 }

@@ -56,5 +56,7 @@ bool JoyStick::ToolOnOffer() const {
 
 engine::Vec2 JoyStick::TouchInWorld() const {
     const engine::Vec2 screen = engine().input().mousePosition();
-    return engine::RequireComponent<SceneCamera>(*node()).ScreenToWorldPoint(screen, node()->position().z).xy();
+    return engine::RequireComponent<SceneCamera>(*node())
+        .ScreenToWorldPoint(screen, node()->position().z)
+        .xy();
 }

@@ -20,10 +20,12 @@ struct Offer {
 // Which tool each bacterium asks for.
 const Offer kOffers[] = {
     {"Bactaria1", tools::lazerIdleAnimation, &GameManager::lazerIdleAnimation, "LazerShowAnim"},
-    {"Bactaria2", tools::blueDropperIdleAnimation, &GameManager::blueDropperIdleAnimation, "BlueDropperShowAnim"},
+    {"Bactaria2", tools::blueDropperIdleAnimation, &GameManager::blueDropperIdleAnimation,
+     "BlueDropperShowAnim"},
     {"Bactaria3", tools::lazerIdleAnimation, &GameManager::lazerIdleAnimation, "LazerShowAnim"},
     {"Bactaria4", tools::lazerIdleAnimation, &GameManager::lazerIdleAnimation, "LazerShowAnim"},
-    {"Bactaria5", tools::greenLiquidIdleAnimation, &GameManager::greenLiquidIdleAnimation, "GreenLiquidShowAnim"},
+    {"Bactaria5", tools::greenLiquidIdleAnimation, &GameManager::greenLiquidIdleAnimation,
+     "GreenLiquidShowAnim"},
     {"Bactaria6", tools::lazerIdleAnimation, &GameManager::lazerIdleAnimation, "LazerShowAnim"},
 };
 

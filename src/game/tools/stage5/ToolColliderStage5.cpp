@@ -108,7 +108,8 @@ engine::Routine ToolCollider::LazerRemoveAnimation() {
     // After the first and the middle bacterium the laser is needed again.
     if (k == 1 || k == 3) SetLazerDraggable(gm, true);
     co_await engine::WaitForSeconds(1.0);
-    engine::Child(gameManager->scene5ToolIdle, treatment::scene5ToolIdle::lazerIdleAnimation)->SetActive(false);
+    engine::Child(gameManager->scene5ToolIdle, treatment::scene5ToolIdle::lazerIdleAnimation)
+        ->SetActive(false);
 }
 
 void ToolCollider::RemoveBactaria1AndShowBactaria2() {
@@ -126,7 +127,8 @@ void ToolCollider::RemoveBactaria3AndShowBactaria4() {
 
 void ToolCollider::Bactaria2BlueDropperContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
-    engine::Node* button = engine::Child(gm.blueDropperIdleAnimation->node(), treatment::blueDropperIdleAnimation::dropperButton);
+    engine::Node* button = engine::Child(gm.blueDropperIdleAnimation->node(),
+                                         treatment::blueDropperIdleAnimation::dropperButton);
     engine::RequireComponent<engine::Button>(*button).SetClickable(true);
     gm.blueDropperIdleAnimation->Play("BlueDropperKillAnim");
 }
@@ -142,8 +144,8 @@ void ToolCollider::Bactaria5GreenLiquidContact(engine::Collider2D& /*tool*/) {
 
 engine::Routine ToolCollider::EnablingGreenSplash() {
     co_await engine::WaitForSeconds(1.0);
-    engine::Node* splash =
-        engine::Child(gameManager->greenLiquidIdleAnimation->node(), treatment::greenLiquidIdleAnimation::greenSplash);
+    engine::Node* splash = engine::Child(gameManager->greenLiquidIdleAnimation->node(),
+                                         treatment::greenLiquidIdleAnimation::greenSplash);
     splash->SetActive(true);
     engine::RequireComponent<engine::ClipPlayer>(*splash).Play();
     engine::RequireComponent<engine::ClipPlayer>(*Bacterium(*gameManager, 4)).Play();

@@ -166,5 +166,6 @@ bool Injection::InStage7() const { return gameManager->scene7 && gameManager->sc
 
 ToolDraging& Injection::InjectionDrag() const {
     engine::Node* toolUse = gameManager->scene6CharacterToolsUse[Variant()];
-    return RequireComponent<ToolDraging>(*Child(toolUse, treatment::scene6CharacterToolsUse::injection));
+    return RequireComponent<ToolDraging>(
+        *Child(toolUse, treatment::scene6CharacterToolsUse::injection));
 }

@@ -32,7 +32,9 @@ engine::Node* ToolUseChild(const GameManager& gm, int v, engine::ChildLink child
     return Child(gm.scene6CharacterToolsUse[v], child);
 }
 
-engine::Node* Hint(const GameManager& gm, const engine::ChildPath& hint) { return Child(gm.scene6HandPointers, hint); }
+engine::Node* Hint(const GameManager& gm, const engine::ChildPath& hint) {
+    return Child(gm.scene6HandPointers, hint);
+}
 
 }  // namespace
 
@@ -77,7 +79,8 @@ void ToolCollider::CottonContact(engine::Collider2D& /*tool*/) {
     auto& fill = RequireComponent<engine::Image>(*Child(mark, treatment::cottonMark::cottonFill));
     fill.SetFillAmount(fill.fillAmount() + kCottonRub);
     alphaColor += kCottonGlowRub;
-    RequireComponent<engine::Image>(*ToolUseChild(*gameManager, v, use6::veinsGlow)).SetColor({1, 1, 1, alphaColor});
+    RequireComponent<engine::Image>(*ToolUseChild(*gameManager, v, use6::veinsGlow))
+        .SetColor({1, 1, 1, alphaColor});
     // The fill is clamped, so the 20th rub lands on exactly 1.
     if (fill.fillAmount() == 1.0f) StartCoroutine(DisablingCotton());
 }
@@ -126,5 +129,7 @@ engine::Routine ToolCollider::BandAgeSound() {
 
 engine::Routine ToolCollider::BandAgePartcileSystemOff() {
     co_await engine::WaitForSeconds(2.0);
-    Child(gameManager->scene6CharacterHands[Variant()], treatment::scene6CharacterHands::bandageSparkle)->SetActive(false);
+    Child(gameManager->scene6CharacterHands[Variant()],
+          treatment::scene6CharacterHands::bandageSparkle)
+        ->SetActive(false);
 }

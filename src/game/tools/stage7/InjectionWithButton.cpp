@@ -44,9 +44,7 @@ engine::Collider2D& TriggerAreaOf(engine::Node& tube) {
 
 InjectionWithButton::InjectionWithButton() { Expose("InjectionDrop", [this] { InjectionDrop(); }); }
 
-void InjectionWithButton::Start() {
-    engine::RequireObjects(*this, gameManager, soundManager);
-}
+void InjectionWithButton::Start() { engine::RequireObjects(*this, gameManager, soundManager); }
 
 void InjectionWithButton::InjectionDrop() {
     for (int tube = 0; tube < 3; ++tube) {
@@ -59,7 +57,8 @@ void InjectionWithButton::InjectionDrop() {
 
 void InjectionWithButton::DropInto(int tube) {
     const TubeDrop& drop = kTubes[tube];
-    engine::Node* button = Child(gameManager->injectionWithButton, treatment::injectionWithButton::dropButton);
+    engine::Node* button =
+        Child(gameManager->injectionWithButton, treatment::injectionWithButton::dropButton);
     if (tube == 2) RequireComponent<engine::Button>(*button).SetClickable(false);
     Child(gameManager->scene7HandPointers, drop.pressHint)->SetActive(false);
     RequireComponent<engine::ClipPlayer>(*button).Play(drop.dropClip);

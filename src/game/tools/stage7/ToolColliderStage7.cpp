@@ -11,7 +11,9 @@ using engine::Child;
 namespace use7 = treatment::scene7ToolUse;
 namespace hints7 = treatment::scene7HandPointers;
 
-void ShowHint(const GameManager& gm, const engine::ChildPath& hint) { Child(gm.scene7HandPointers, hint)->SetActive(true); }
+void ShowHint(const GameManager& gm, const engine::ChildPath& hint) {
+    Child(gm.scene7HandPointers, hint)->SetActive(true);
+}
 
 void PlayOnDropInjection(const GameManager& gm, const char* clip) {
     engine::RequireComponent<engine::ClipPlayer>(*gm.injectionWithButton).Play(clip);
