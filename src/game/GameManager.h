@@ -20,7 +20,8 @@ class SceneCamera;
 // The one controller of the treatment scene. Its public fields are the shared state of a
 // treatment: every behaviour of the scene finds this object when it starts and reads and writes
 // them directly. Scene references are set by the scene builder; per-patient arrays are indexed
-// by the patient number, the three-entry stage-6 arrays by the patient variant.
+// by the patient number, the three-entry stage-6 arrays by the patient variant. The children that
+// behaviours reach below these references are listed in TreatmentNodes.h and checked at start.
 class GameManager : public engine::Behaviour {
 public:
     // --- General and stage 1 -------------------------------------------------------------
