@@ -1,6 +1,7 @@
 #include "audio/MusicManager.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lookup.h"
 
 MusicManager* MusicManager::instance = nullptr;
 
@@ -16,7 +17,7 @@ void MusicManager::Awake() {
     }
     engine().MarkPersistent(node());
     instance = this;
-    if (!audiosource) audiosource = node()->GetComponent<engine::AudioSource>();
+    if (!audiosource) audiosource = &engine::RequireComponent<engine::AudioSource>(*node());
 }
 
 void MusicManager::Start() { engine().MarkPersistent(node()); }
@@ -26,15 +27,13 @@ void MusicManager::OnDestroy() {
 }
 
 void MusicManager::PauseMusic() {
-    if (auto* s = node()->GetComponent<engine::AudioSource>()) s->SetMute(true);
+    engine::RequireComponent<engine::AudioSource>(*node()).SetMute(true);
 }
 
 void MusicManager::ResumeMusic() {
-    if (auto* s = node()->GetComponent<engine::AudioSource>()) s->SetMute(false);
+    engine::RequireComponent<engine::AudioSource>(*node()).SetMute(false);
 }
 
 void MusicManager::MusicSlider(float volume) { MusicVolume = volume; }
 
-void MusicManager::LateUpdate() {
-    if (audiosource) audiosource->SetVolume(MusicVolume);
-}
+void MusicManager::LateUpdate() { audiosource->SetVolume(MusicVolume); }

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace {
@@ -15,28 +16,35 @@ constexpr const char* kMusicVolume = "musicVolume";
 
 store::KeyValueStore* Store(engine::Engine& engine) { return engine.services().Get<store::KeyValueStore>(); }
 
+// A part of the panel that the screen's asset sets.
+template <typename T>
+T& Required(T* part, const char* field) {
+    if (!part) engine::Fatal(std::string("scene asset broken: the settings panel has no ") + field);
+    return *part;
+}
+
 }  // namespace
 
-void SettingsPanel::Setting(SoundManager* soundManager, engine::Node* setting, const Slides& slides,
+void SettingsPanel::Setting(SoundManager& soundManager, engine::Node* setting, const Slides& slides,
                             bool& settingPressed) {
-    if (soundManager) soundManager->SmallButtonSoundClip();
-    if (setting) {
-        if (auto* player = setting->GetComponent<engine::ClipPlayer>()) player->Play();
-    }
+    soundManager.SmallButtonSoundClip();
+    engine::RequireComponent<engine::ClipPlayer>(Required(setting, "setting")).Play();
+    engine::ClipPlayer& soundSlide = Required(slides.soundAnimation, "soundAnimation");
     if (settingPressed) {
-        if (slides.soundAnimation) slides.soundAnimation->Play(slides.soundBackIn);
+        soundSlide.Play(slides.soundBackIn);
         if (slides.homeAnimation) slides.homeAnimation->Play("HomeUpAnim");
         settingPressed = false;
     } else {
-        if (slides.soundAnimation) slides.soundAnimation->Play();
+        soundSlide.Play();
         if (slides.homeAnimation) slides.homeAnimation->Play();
         settingPressed = true;
     }
 }
 
-void SettingsPanel::Sound(engine::Engine& engine, SoundManager* soundManager, MusicManager* musicManager,
-                          engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage, bool& sound) {
-    if (soundManager) soundManager->SmallButtonSoundClip();
+void SettingsPanel::Sound(engine::Engine& engine, SoundManager& soundManager,
+                          MusicManager& musicManager, engine::Node* soundButton,
+                          const std::vector<engine::SpriteRef>& soundImage, bool& sound) {
+    soundManager.SmallButtonSoundClip();
     sound = !sound;
     ShowSoundState(soundManager, musicManager, soundButton, soundImage, sound);
     store::KeyValueStore* s = Store(engine);
@@ -48,8 +56,9 @@ void SettingsPanel::Sound(engine::Engine& engine, SoundManager* soundManager, Mu
     s->Save();
 }
 
-void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager* soundManager, MusicManager* musicManager,
-                                engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage,
+void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager& soundManager,
+                                MusicManager& musicManager, engine::Node* soundButton,
+                                const std::vector<engine::SpriteRef>& soundImage,
                                 int& musicValueInStore, bool& sound) {
     store::KeyValueStore* s = Store(engine);
     musicValueInStore = s ? s->GetInt(kMusicVolume) : 0;
@@ -57,18 +66,18 @@ void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager* soundManag
     ShowSoundState(soundManager, musicManager, soundButton, soundImage, sound);
 }
 
-void SettingsPanel::ShowSoundState(SoundManager* soundManager, MusicManager* musicManager, engine::Node* soundButton,
+void SettingsPanel::ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
+                                   engine::Node* soundButton,
                                    const std::vector<engine::SpriteRef>& soundImage, bool on) {
     const std::size_t index = on ? 0 : 1;
     if (soundImage.size() <= index) engine::Fatal("scene asset broken: the sound button needs two images");
-    if (soundButton) {
-        if (auto* image = soundButton->GetComponent<engine::Image>()) image->SetSprite(soundImage[index]);
-    }
+    engine::RequireComponent<engine::Image>(Required(soundButton, "soundButton"))
+        .SetSprite(soundImage[index]);
     if (on) {
-        if (musicManager) musicManager->ResumeMusic();
-        if (soundManager) soundManager->ResumeSound();
+        musicManager.ResumeMusic();
+        soundManager.ResumeSound();
     } else {
-        if (musicManager) musicManager->PauseMusic();
-        if (soundManager) soundManager->PauseSound();
+        musicManager.PauseMusic();
+        soundManager.PauseSound();
     }
 }

@@ -16,7 +16,8 @@ class Engine;
 // The corner control that five screens share: a settings button that slides the sound button
 // (and the home button, except on the main menu) out and back in, and the sound button that
 // turns all sound on or off. Each screen keeps its own fields and passes them in; this class
-// holds the steps once. "musicVolume" is 1 for sound on; any other value, or none, is off.
+// holds the steps once. "musicVolume" is 1 for sound on; any other value, or none, is off. The
+// buttons are part of the screen's asset: a missing button or clip player stops loudly.
 class SettingsPanel {
 public:
     // What a screen's panel looks like: the clip that slides the sound button back in, and the
@@ -28,20 +29,23 @@ public:
     };
 
     // The settings button: click sound, its own default clip, then slide out or back in.
-    static void Setting(SoundManager* soundManager, engine::Node* setting, const Slides& slides,
+    static void Setting(SoundManager& soundManager, engine::Node* setting, const Slides& slides,
                         bool& settingPressed);
 
     // The sound button: flips the sound state, mutes or unmutes both players, stores and saves.
-    static void Sound(engine::Engine& engine, SoundManager* soundManager, MusicManager* musicManager,
-                      engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage, bool& sound);
+    static void Sound(engine::Engine& engine, SoundManager& soundManager,
+                      MusicManager& musicManager, engine::Node* soundButton,
+                      const std::vector<engine::SpriteRef>& soundImage, bool& sound);
 
     // At a screen's start, after both players were found: the stored choice, read into
     // `musicValueInStore`, sets the image, `sound` and the players' mute state. Nothing is written.
-    static void ApplyStored(engine::Engine& engine, SoundManager* soundManager, MusicManager* musicManager,
-                            engine::Node* soundButton, const std::vector<engine::SpriteRef>& soundImage,
+    static void ApplyStored(engine::Engine& engine, SoundManager& soundManager,
+                            MusicManager& musicManager, engine::Node* soundButton,
+                            const std::vector<engine::SpriteRef>& soundImage,
                             int& musicValueInStore, bool& sound);
 
-private:
-    static void ShowSoundState(SoundManager* soundManager, MusicManager* musicManager, engine::Node* soundButton,
+  private:
+    static void ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
+                               engine::Node* soundButton,
                                const std::vector<engine::SpriteRef>& soundImage, bool on);
 };

@@ -5,17 +5,22 @@
 #include "audio/MusicManager.h"
 #include "audio/SettingsPanel.h"
 #include "audio/SoundManager.h"
+#include "game/OptionalServices.h"
 #include "game/SceneCamera.h"
 #include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
-#include "platform/analytics/Analytics.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 #include "platform/store/KeyValueStore.h"
 #include "services/AdsManager.h"
 
 namespace {
+
+using engine::Child;
+using engine::RequireComponent;
 
 constexpr double kPopUpDelay = 2.5;
 constexpr double kEffectSwitchOffDelay = 1.5;
@@ -23,11 +28,6 @@ constexpr double kEffectSwitchOffDelay = 1.5;
 void SetActive(engine::Node* node, bool on) {
     if (!node) engine::Fatal("scene asset broken: a treatment-scene node is missing");
     node->SetActive(on);
-}
-
-engine::Node* Child(engine::Node* node, int index) {
-    if (!node) engine::Fatal("scene asset broken: a treatment-scene node is missing");
-    return node->GetChild(index);
 }
 
 }  // namespace
@@ -50,26 +50,30 @@ GameManager::GameManager() {
 void GameManager::Start() {
     engine().application().SetKeepScreenAwake(true);
 
-    soundManager = engine().FindObjectOfType<SoundManager>();
-    musicManager = engine().FindObjectOfType<MusicManager>();
-    cam = engine().FindObjectOfType<SceneCamera>();
+    engine::RequireObjects(*this, soundManager, musicManager, cam);
 
     gamePlay = StoredSettings::GetInt(engine(), "GamePlay");
     SetBackground(0);
 
     characterNumber = StoredSettings::PatientNumber(engine());
+    StoredSettings::WarnIfNoPatient(engine());
+    // Every child-index contract of the scene, for this patient: a broken builder stops here.
+    engine::CheckContracts(treatment::TreatmentContracts(), *this);
     SetActive(characters[characterNumber], true);
 
     ApplyStoredSound();
 
     SetActive(characterToolUse[characterNumber], true);
     SetActive(scene1charactersToolhandPointers[characterNumber], true);
-    SetActive(Child(scene1charactersToolhandPointers[characterNumber], 0), true);
+    Child(scene1charactersToolhandPointers[characterNumber],
+          treatment::scene1charactersToolhandPointers::bpMachineHints)
+        ->SetActive(true);
 
     // The stethoscope waits for the thermometer; its drag behaviour comes back when that is done.
-    if (auto* drag = Child(Child(scene1, 1), 3)->GetComponent<ToolDraging>()) drag->SetEnabled(false);
+    RequireComponent<ToolDraging>(*Child(scene1, treatment::scene1::sthethoscopeIdleAnimation))
+        .SetEnabled(false);
 
-    if (AdsManager::instance) AdsManager::instance->ShowBanner();
+    CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
 void GameManager::Update() {
@@ -82,13 +86,17 @@ void GameManager::Update() {
     const int p = characterNumber;
     const Effect effects[] = {
         {&GameManager::bpMachineParticleSystemStart, &GameManager::bpMachineParticleSystemComplete,
-         &GameManager::bpMachineParticleSeen, Child(characters[p], 3)},
-        {&GameManager::thermometerParticleSystemStart, &GameManager::thermometerParticleSystemComplete,
-         &GameManager::thermometerParticleSeen, Child(characters[p], 4)},
-        {&GameManager::sthethoscopeParticleSystemStart, &GameManager::sthethoscopeParticleSystemComplete,
-         &GameManager::sthethoscopeParticleSeen, Child(characters[p], 5)},
-        {&GameManager::oxygenMaskParticleSystemStart, &GameManager::oxygenMaskParticleSystemComplete,
-         &GameManager::oxygenMaskParticleSeen, Child(scene2Characters[p], 2)},
+         &GameManager::bpMachineParticleSeen,
+         Child(characters[p], treatment::characters::bpEffect)},
+        {&GameManager::thermometerParticleSystemStart,
+         &GameManager::thermometerParticleSystemComplete, &GameManager::thermometerParticleSeen,
+         Child(characters[p], treatment::characters::feverEffect)},
+        {&GameManager::sthethoscopeParticleSystemStart,
+         &GameManager::sthethoscopeParticleSystemComplete, &GameManager::sthethoscopeParticleSeen,
+         Child(characters[p], treatment::characters::heartEffect)},
+        {&GameManager::oxygenMaskParticleSystemStart,
+         &GameManager::oxygenMaskParticleSystemComplete, &GameManager::oxygenMaskParticleSeen,
+         Child(scene2Characters[p], treatment::scene2Characters::breathEffect)},
     };
     for (const Effect& e : effects) {
         if (this->*e.start && !(this->*e.seen)) {
@@ -105,10 +113,10 @@ void GameManager::Update() {
     // The chew reaction runs once: lowering the start flag is what keeps it from running again.
     if (medicineParticleSystemComplete && medicineParticleSystemStart) {
         medicineParticleSystemStart = false;
-        Child(scene2Characters[p], 3)->SetActive(false);
+        Child(scene2Characters[p], treatment::scene2Characters::tummyEffect)->SetActive(false);
         ShowExpression(2, 0);
         StartCoroutine(addelay());
-        LogPlacement("Show_Ad_On_After_Tablet_Chew", false);
+        LogPlacement(engine(), "Show_Ad_On_After_Tablet_Chew", false);
     }
 }
 
@@ -130,14 +138,18 @@ engine::Routine GameManager::MedicineParticleSystemComplete() {
 }
 
 engine::Routine GameManager::addelay() {
-    if (AdsManager::instance && AdsManager::instance->AdIsReady()) SetActive(adText, true);
+    if (AdsManager* ads = AdsManagerIfPresent(); ads && ads->AdIsReady()) SetActive(adText, true);
     co_await engine::WaitForSeconds(1.0);
-    if (AdsManager::instance) AdsManager::instance->ShowInterstitial();
+    CallAdsIfPresent(&AdsManager::ShowInterstitial);
     SetActive(adText, false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Patient expression
+
+std::string GameManager::PatientClip(int patient, std::string_view suffix) {
+    return "Character" + std::to_string(patient + 1) + std::string(suffix);
+}
 
 const std::vector<engine::SpriteRef>& GameManager::LipSpritesOf(int patient) const {
     const std::vector<engine::SpriteRef>* sets[] = {&character1LipSprites, &character2LipSprites,
@@ -152,56 +164,47 @@ void GameManager::ShowExpression(int stage, int k) {
     const int p = characterNumber;
     engine::Node* patient = stage == 1 ? characters[p] : scene2Characters[p];
     engine::Node* lip = stage == 1 ? charactersLip[p] : scene2CharactersLip[p];
-    engine::Node* eyebrow = Child(patient, stage == 1 ? 7 : 5);
-    if (auto* player = eyebrow->GetComponent<engine::ClipPlayer>()) player->Play("CharactersEyeBrowAnim");
+    engine::Node* eyebrow = Child(patient, stage == 1 ? treatment::characters::eyebrows
+                                                      : treatment::scene2Characters::eyebrows);
+    RequireComponent<engine::ClipPlayer>(*eyebrow).Play("CharactersEyeBrowAnim");
     const auto& lips = LipSpritesOf(p);
     if (k < 0 || static_cast<std::size_t>(k) >= lips.size()) {
         engine::Fatal("scene asset broken: patient " + std::to_string(p) + " has no lip sprite " + std::to_string(k));
     }
     if (!lip) engine::Fatal("scene asset broken: no lip image for patient " + std::to_string(p));
-    if (auto* image = lip->GetComponent<engine::Image>()) image->SetSprite(lips[static_cast<std::size_t>(k)]);
+    RequireComponent<engine::Image>(*lip).SetSprite(lips[static_cast<std::size_t>(k)]);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Controls
 
 void GameManager::BackToMainMenu() {
-    if (soundManager) soundManager->SmallButtonSoundClip();
+    soundManager->SmallButtonSoundClip();
     engine().LoadScene("2-MainMenu");
 }
 
 void GameManager::Setting() {
-    SettingsPanel::Setting(soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"}, settingPressed);
+    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
+                           settingPressed);
 }
 
 void GameManager::Sound() {
-    SettingsPanel::Sound(engine(), soundManager, musicManager, soundButton, soundImage, sound);
+    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
 }
 
 void GameManager::ApplyStoredSound() {
-    SettingsPanel::ApplyStored(engine(), soundManager, musicManager, soundButton, soundImage, musicValueInStore,
-                               sound);
+    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
+                               musicValueInStore, sound);
 }
 
 void GameManager::SetBackground(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= backGroundImages.size()) {
         engine::Fatal("scene asset broken: no background image " + std::to_string(index));
     }
-    auto* image = backGroundImage ? backGroundImage->GetComponent<engine::Image>() : nullptr;
-    if (!image) engine::Fatal("scene asset broken: the background node has no image");
-    image->SetSprite(backGroundImages[static_cast<std::size_t>(index)]);
-}
-
-void GameManager::LogPlacement(const char* event, bool analytics) {
-    if (analytics) {
-        if (auto* service = engine().services().Get<analytics::Analytics>()) {
-            service->LogEvent(event);
-        } else {
-            spdlog::warn("no analytics service: event '{}' not sent", event);
-        }
-    }
-    // Placements are marked at error level so that they stand out in the device log.
-    spdlog::error("{}", event);
+    if (!backGroundImage)
+        engine::Fatal("scene asset broken: the treatment scene has no backGroundImage");
+    RequireComponent<engine::Image>(*backGroundImage)
+        .SetSprite(backGroundImages[static_cast<std::size_t>(index)]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,7 +215,7 @@ void GameManager::PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete() { St
 engine::Routine GameManager::PopUpShow() {
     co_await engine::WaitForSeconds(kPopUpDelay);
     SetActive(popUp, true);
-    if (auto* player = popUp->GetComponent<engine::ClipPlayer>()) player->Play("PopUpAnim");
+    RequireComponent<engine::ClipPlayer>(*popUp).Play("PopUpAnim");
 }
 
 engine::Routine GameManager::PopUpClose() {
@@ -229,8 +232,8 @@ engine::Routine GameManager::PopUpClose() {
 }
 
 void GameManager::PopUpCloseAnimationByButton() {
-    if (auto* player = popUp->GetComponent<engine::ClipPlayer>()) player->Play("PopUpCloseAnim");
-    if (soundManager) soundManager->SmallButtonSoundClip();
+    RequireComponent<engine::ClipPlayer>(*popUp).Play("PopUpCloseAnim");
+    soundManager->SmallButtonSoundClip();
 
     // The switchboard: the first row whose test holds runs; each row clears its own flag.
     struct Row {
@@ -264,22 +267,26 @@ void GameManager::OpenStage2() {
     SetActive(scene2Characters[p], true);
     SetActive(scene2CharacterToolUse[p], true);
     SetActive(scene2CharactersToolHandPointers[p], true);
-    SetActive(Child(scene2CharactersToolHandPointers[p], 0), true);
+    SetActive(Child(scene2CharactersToolHandPointers[p],
+                    treatment::scene2CharactersToolHandPointers::oxygenMaskHints),
+              true);
     scene1AllTasksComplete = false;
-    if (AdsManager::instance) AdsManager::instance->RequestInterstitial();
-    LogPlacement("Send_Ad_Request_On_First_PopUp_Ok", true);
+    CallAdsIfPresent(&AdsManager::RequestInterstitial);
+    LogPlacement(engine(), "Send_Ad_Request_On_First_PopUp_Ok", true);
 }
 
 void GameManager::OpenStage3() {
     SetActive(scene2, false);
     SetActive(scene3, true);
     SetActive(scene3Characters[characterNumber], true);
-    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    CallAdsIfPresent(&AdsManager::HideBanner);
     SetBackground(1);
     SetActive(scene3CharactersToolsUse.at(0), true);
     SetActive(scene3CharactersHand.at(0), true);
     SetActive(scene3CharactersToolUseHandPointers, true);
-    SetActive(Child(scene3CharactersToolUseHandPointers, 0), true);
+    SetActive(Child(scene3CharactersToolUseHandPointers,
+                    treatment::scene3CharactersToolUseHandPointers::handTightHints),
+              true);
     scene2AllTasksComplete = false;
 }
 
@@ -287,84 +294,84 @@ void GameManager::OpenStage6ForPatient1() {
     SetActive(scene2, false);
     SetActive(scene3, true);
     SetActive(scene3Characters[1], true);
-    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    CallAdsIfPresent(&AdsManager::HideBanner);
     SetBackground(2);
     SetActive(scene3, false);
-    if (AdsManager::instance) AdsManager::instance->ShowBanner();
+    CallAdsIfPresent(&AdsManager::ShowBanner);
     SetActive(scene6, true);
     SetActive(scene6Characters[1], true);
     SetActive(scene6CharacterHands[1], true);
     SetActive(scene6CharacterToolsUse[1], true);
-    engine::Node* veinHints = Child(scene6HandPointers, 1);
-    SetActive(veinHints, true);
-    if (auto* player = Child(veinHints, 0)->GetComponent<engine::ClipPlayer>()) {
-        player->Play("ViensHandPointerCharacter2Anim");
-    }
+    ShowVeinTapHint("ViensHandPointerCharacter2Anim");
     scene2AllTasksComplete = false;
 }
 
 void GameManager::OpenStage4() {
     SetActive(scene3, false);
-    if (AdsManager::instance) AdsManager::instance->ShowBanner();
+    CallAdsIfPresent(&AdsManager::ShowBanner);
     SetActive(scene4, true);
     SetActive(scene4ToolUse, true);
     SetActive(Scene4HandPointers, true);
-    SetActive(Child(Scene4HandPointers, 0), true);
+    SetActive(Child(Scene4HandPointers, treatment::Scene4HandPointers::syringHints), true);
     SetBackground(3);
     scene3AllTasksComplete = false;
-    if (AdsManager::instance) AdsManager::instance->RequestInterstitial();
-    LogPlacement("Send_Ad_Request_On_Third_PopUp_Ok", true);
+    CallAdsIfPresent(&AdsManager::RequestInterstitial);
+    LogPlacement(engine(), "Send_Ad_Request_On_Third_PopUp_Ok", true);
 }
 
 void GameManager::OpenStage7() {
     SetActive(scene3, false);
-    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    CallAdsIfPresent(&AdsManager::HideBanner);
     SetActive(scene7, true);
-    SetActive(Child(Child(scene7HandPointers, 0), 0), true);
+    SetActive(Child(scene7HandPointers, treatment::scene7HandPointers::takeTheInjection), true);
     SetBackground(5);
     scene3AllTasksComplete = false;
-    if (AdsManager::instance) AdsManager::instance->RequestInterstitial();
-    LogPlacement("Send_Ad_Request_On_Third_PopUp_Ok", true);
+    CallAdsIfPresent(&AdsManager::RequestInterstitial);
+    LogPlacement(engine(), "Send_Ad_Request_On_Third_PopUp_Ok", true);
 }
 
 void GameManager::OpenStage5() {
     SetActive(scene4, false);
     SetActive(scene5, true);
-    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    CallAdsIfPresent(&AdsManager::HideBanner);
     SetBackground(4);
     StartCoroutine(TurningOnJoyStickScript());
     scene4AllTasksComplete = false;
     StartCoroutine(addelay());
-    LogPlacement("Show_Ad_On_Magnifier_Arrival", false);
+    LogPlacement(engine(), "Show_Ad_On_Magnifier_Arrival", false);
 }
 
 void GameManager::OpenStage6() {
     const int p = characterNumber;
     if (scene7AllTasksComplete) {
         StartCoroutine(addelay());
-        LogPlacement("Show_Ad_On_Fourth_PopUp_Ok", false);
+        LogPlacement(engine(), "Show_Ad_On_Fourth_PopUp_Ok", false);
     }
     SetActive(scene5, false);
     SetActive(scene6, true);
     SetActive(scene7, false);
-    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    CallAdsIfPresent(&AdsManager::HideBanner);
     SetBackground(1);
     SetActive(scene6Characters[p], true);
     if (p == 4) {
         SetActive(scene6CharacterHands[2], true);
         SetActive(scene6CharacterToolsUse[2], true);
-        engine::Node* veinHints = Child(scene6HandPointers, 1);
-        SetActive(veinHints, true);
-        if (auto* player = Child(veinHints, 0)->GetComponent<engine::ClipPlayer>()) {
-            player->Play("ViensHandPointerCharacter5Anim");
-        }
+        ShowVeinTapHint("ViensHandPointerCharacter5Anim");
     } else {
         SetActive(scene6CharacterHands[0], true);
         SetActive(scene6CharacterToolsUse[0], true);
-        SetActive(Child(scene6HandPointers, 0), true);
+        SetActive(Child(scene6HandPointers, treatment::scene6HandPointers::squeezeHint), true);
     }
     scene5AllTasksComplete = false;
     scene7AllTasksComplete = false;
+}
+
+// Patients 1 and 4 start stage 6 with the vein taps, each with the hint clip named for them.
+void GameManager::ShowVeinTapHint(const char* clip) {
+    Child(scene6HandPointers, treatment::scene6HandPointers::veinsHints)->SetActive(true);
+    RequireComponent<engine::ClipPlayer>(
+        *Child(scene6HandPointers, treatment::scene6HandPointers::tapTheVeins))
+        .Play(clip);
 }
 
 void GameManager::EndTreatment() {

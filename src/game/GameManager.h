@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -19,7 +20,8 @@ class SceneCamera;
 // The one controller of the treatment scene. Its public fields are the shared state of a
 // treatment: every behaviour of the scene finds this object when it starts and reads and writes
 // them directly. Scene references are set by the scene builder; per-patient arrays are indexed
-// by the patient number, the three-entry stage-6 arrays by the patient variant.
+// by the patient number, the three-entry stage-6 arrays by the patient variant. The children that
+// behaviours reach below these references are listed in TreatmentNodes.h and checked at start.
 class GameManager : public engine::Behaviour {
 public:
     // --- General and stage 1 -------------------------------------------------------------
@@ -258,6 +260,8 @@ public:
     MusicManager* Music() const { return musicManager; }
     // The patient variant: 1 for patient 1, 2 for patient 4, otherwise 0.
     static int VariantOf(int patient) { return patient == 1 ? 1 : patient == 4 ? 2 : 0; }
+    // A per-patient clip name: "Character" + (patient + 1) + suffix.
+    static std::string PatientClip(int patient, std::string_view suffix);
     // The lip set of a patient (character1LipSprites for patient 0 ...).
     const std::vector<engine::SpriteRef>& LipSpritesOf(int patient) const;
     // Patient expression k on the stage-1 nodes (stage 1) or the stage-2 nodes (stage 2).
@@ -285,9 +289,8 @@ private:
     void EndTreatment();
 
     void ApplyStoredSound();
-    void SetSoundImage(int index);
     void SetBackground(int index);
-    void LogPlacement(const char* event, bool analytics);
+    void ShowVeinTapHint(const char* clip);
 
     bool bpMachineParticleSeen = false;
     bool thermometerParticleSeen = false;

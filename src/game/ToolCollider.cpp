@@ -8,6 +8,7 @@
 #include "game/ToolDraging.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
 
@@ -107,10 +108,8 @@ ToolCollider::ToolCollider() {
 void ToolCollider::Start() { FindSceneObjects(); }
 
 void ToolCollider::FindSceneObjects() {
-    if (!gameManager) gameManager = engine().FindObjectOfType<GameManager>();
-    if (!soundManager) soundManager = engine().FindObjectOfType<SoundManager>();
+    engine::RequireObjects(*this, gameManager, soundManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    if (!gameManager) engine::Fatal("scene asset broken: '" + node()->Path() + "' finds no GameManager");
 }
 
 int ToolCollider::Variant() const { return GameManager::VariantOf(characterNumber); }
@@ -140,7 +139,7 @@ void ToolCollider::Run(const Branch& branch, engine::Collider2D& tool) {
     if (branch.dragOff) {
         engine::Node* icon = branch.dragOff(*gameManager, tool);
         if (!icon) engine::Fatal("scene asset broken: no tool icon to hold at '" + node()->Path() + "'");
-        if (auto* drag = icon->GetComponent<ToolDraging>()) drag->SetEnabled(false);
+        engine::RequireComponent<ToolDraging>(*icon).SetEnabled(false);
     }
 }
 
@@ -155,7 +154,6 @@ engine::Routine ToolCollider::TurnOnEventSystem() {
 }
 
 void ToolCollider::ToolCompleteSound() {
-    if (!soundManager) return;
     engine::AudioSource* source = soundManager->source();
     if (source && source->isPlaying()) {
         source->Stop();

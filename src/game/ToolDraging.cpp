@@ -4,15 +4,33 @@
 
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
 
+using engine::Child;
+using engine::ChildLink;
+using engine::ChildPath;
 using engine::Node;
+namespace group = treatment::handPointerGroup;
+namespace use1 = treatment::characterToolUse;
+namespace hints1 = treatment::scene1charactersToolhandPointers;
+namespace use2 = treatment::scene2CharacterToolUse;
+namespace hints2 = treatment::scene2CharactersToolHandPointers;
+namespace use3 = treatment::scene3CharactersToolsUse;
+namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+namespace use4 = treatment::scene4ToolUse;
+namespace hints4 = treatment::Scene4HandPointers;
+namespace use6 = treatment::scene6CharacterToolsUse;
+namespace hints6 = treatment::scene6HandPointers;
+namespace use7 = treatment::scene7ToolUse;
+namespace hints7 = treatment::scene7HandPointers;
 
 // The nodes a tool's reactions touch. U = the stage's tool-use node (drop highlights),
 // H = the stage's hand-pointer root; both picked for the patient (or variant) at hand.
@@ -32,29 +50,29 @@ struct Ctx {
     Node* H4() const { return gm.Scene4HandPointers; }
     Node* U6() const { return gm.scene6CharacterToolsUse[v]; }
     Node* H6() const { return gm.scene6HandPointers; }
+    Node* H7() const { return gm.scene7HandPointers; }
     Node* U7() const { return gm.scene7ToolUse; }
-    Node* H7() const { return Child(gm.scene7HandPointers, 0); }
 
-    static Node* Child(Node* n, int i) {
-        if (!n) engine::Fatal("scene asset broken: a treatment-scene node is missing");
-        return n->GetChild(i);
-    }
-    static void Set(Node* n, int i, bool on) { Child(n, i)->SetActive(on); }
-    // A hand-pointer group: child 0 the hint at the tray, child 1 the hint while held.
-    static void Held(Node* hints, int group) {
-        Set(Child(hints, group), 0, false);
-        Set(Child(hints, group), 1, true);
+    static void Set(Node* n, const ChildPath& path, bool on) { Child(n, path)->SetActive(on); }
+    // A hand-pointer group while its tool is held: the tray hint goes, the way to the target shows.
+    static void Held(Node* hints, ChildLink group) {
+        Set(hints, {group, group::atTray}, false);
+        Set(hints, {group, group::toTarget}, true);
     }
     void IconImage(const std::vector<engine::SpriteRef>& sprites, std::size_t i) const {
         if (i >= sprites.size()) engine::Fatal("scene asset broken: '" + tool.node()->Path() + "' lacks an image");
-        if (auto* image = tool.node()->GetComponent<engine::Image>()) image->SetSprite(sprites[i]);
+        engine::RequireComponent<engine::Image>(*tool.node()).SetSprite(sprites[i]);
     }
-    void PlayHeldHint(Node* hint, const char* variant1, const char* variant2) const {
-        auto* player = hint->GetComponent<engine::ClipPlayer>();
-        if (!player) return;
-        if (v == 1) player->Play(variant1);
-        else if (v == 2) player->Play(variant2);
-        else player->Play();
+    // The held hint of a stage-6 tool plays the clip named for patients 1 and 4.
+    void PlayHeldHint(Node* hints, ChildLink group, const char* variant1,
+                      const char* variant2) const {
+        auto& player =
+            engine::RequireComponent<engine::ClipPlayer>(*Child(hints, {group, group::toTarget}));
+        if (v == 0) {
+            player.Play();
+            return;
+        }
+        player.Play(v == 1 ? variant1 : variant2);
     }
 };
 
@@ -72,119 +90,147 @@ struct TagRow {
 // clang-format off
 const TagRow kTags[] = {
     {"BP-Machine_Idle", &GameManager::bpMachineUsed, false,
-     [](const Ctx& c) { Ctx::Set(c.U1(), 1, true); Ctx::Held(c.H1(), 0); },
-     [](const Ctx& c) { Ctx::Set(c.U1(), 1, false); Ctx::Set(Ctx::Child(c.H1(), 0), 1, false); },
+     [](const Ctx& c) { Ctx::Set(c.U1(), use1::bpMachineHighlight, true); Ctx::Held(c.H1(), hints1::bpMachineHints); },
+     [](const Ctx& c) {
+         Ctx::Set(c.U1(), use1::bpMachineHighlight, false);
+         Ctx::Set(c.H1(), {hints1::bpMachineHints, group::toTarget}, false);
+     },
      nullptr},
     {"Thermometer_Idle", &GameManager::thermometerUsed, false,
-     [](const Ctx& c) { Ctx::Set(c.U1(), 3, true); Ctx::Held(c.H1(), 1); },
-     [](const Ctx& c) { Ctx::Set(c.U1(), 3, false); Ctx::Set(Ctx::Child(c.H1(), 1), 1, false); },
+     [](const Ctx& c) { Ctx::Set(c.U1(), use1::thermometerHighlight, true); Ctx::Held(c.H1(), hints1::thermometerHints); },
+     [](const Ctx& c) {
+         Ctx::Set(c.U1(), use1::thermometerHighlight, false);
+         Ctx::Set(c.H1(), {hints1::thermometerHints, group::toTarget}, false);
+     },
      nullptr},
     {"Sthethoscope_Idle", &GameManager::sthetoscopeUsed, false,
-     [](const Ctx& c) { c.IconImage(c.gm.sthethoscopeImages, 1); Ctx::Set(c.U1(), 5, true); Ctx::Held(c.H1(), 2); },
+     [](const Ctx& c) {
+         c.IconImage(c.gm.sthethoscopeImages, 1);
+         Ctx::Set(c.U1(), use1::sthethoscopeHighlight, true);
+         Ctx::Held(c.H1(), hints1::sthethoscopeHints);
+     },
      [](const Ctx& c) {
          c.IconImage(c.gm.sthethoscopeImages, 0);
-         Ctx::Set(c.U1(), 5, false);
-         Ctx::Set(Ctx::Child(c.H1(), 2), 1, false);
+         Ctx::Set(c.U1(), use1::sthethoscopeHighlight, false);
+         Ctx::Set(c.H1(), {hints1::sthethoscopeHints, group::toTarget}, false);
      },
      [](const Ctx& c) {
          if (c.gm.sthetoscopeUsed) return;
          c.IconImage(c.gm.sthethoscopeImages, 0);
-         Ctx::Set(c.U1(), 5, false);
-         Ctx::Set(Ctx::Child(c.H1(), 2), 0, !c.gm.sthetoscopeCollide);
-         Ctx::Set(Ctx::Child(c.H1(), 2), 1, false);
+         Ctx::Set(c.U1(), use1::sthethoscopeHighlight, false);
+         Ctx::Set(c.H1(), {hints1::sthethoscopeHints, group::atTray}, !c.gm.sthetoscopeCollide);
+         Ctx::Set(c.H1(), {hints1::sthethoscopeHints, group::toTarget}, false);
      }},
     {"OxygenMask_Idle", &GameManager::oxygenMaskUsed, false,
-     [](const Ctx& c) { Ctx::Set(c.U2(), 1, true); Ctx::Held(c.H2(), 0); },
-     [](const Ctx& c) { Ctx::Set(c.U2(), 1, false); Ctx::Set(Ctx::Child(c.H2(), 0), 1, false); },
+     [](const Ctx& c) { Ctx::Set(c.U2(), use2::oxygenMaskHighlight, true); Ctx::Held(c.H2(), hints2::oxygenMaskHints); },
+     [](const Ctx& c) {
+         Ctx::Set(c.U2(), use2::oxygenMaskHighlight, false);
+         Ctx::Set(c.H2(), {hints2::oxygenMaskHints, group::toTarget}, false);
+     },
      [](const Ctx& c) {
          if (c.gm.oxygenMaskUsed) return;
-         Ctx::Set(c.U2(), 1, false);
-         Ctx::Set(Ctx::Child(c.H2(), 0), 0, !c.gm.oxygenMaskCollide);
-         Ctx::Set(Ctx::Child(c.H2(), 0), 1, false);
+         Ctx::Set(c.U2(), use2::oxygenMaskHighlight, false);
+         Ctx::Set(c.H2(), {hints2::oxygenMaskHints, group::atTray}, !c.gm.oxygenMaskCollide);
+         Ctx::Set(c.H2(), {hints2::oxygenMaskHints, group::toTarget}, false);
      }},
     {"Medicine_Idle", &GameManager::medicineUsed, false,
-     [](const Ctx& c) { Ctx::Set(c.U2(), 3, true); Ctx::Held(c.H2(), 1); },
-     [](const Ctx& c) { Ctx::Set(c.U2(), 3, false); Ctx::Set(Ctx::Child(c.H2(), 1), 1, false); },
+     [](const Ctx& c) { Ctx::Set(c.U2(), use2::medicineHighlight, true); Ctx::Held(c.H2(), hints2::medicineHints); },
+     [](const Ctx& c) {
+         Ctx::Set(c.U2(), use2::medicineHighlight, false);
+         Ctx::Set(c.H2(), {hints2::medicineHints, group::toTarget}, false);
+     },
      nullptr},
     {"HandTight_Idle", &GameManager::handTightUsed, true,
-     [](const Ctx& c) { Ctx::Set(c.U3(), 2, true); Ctx::Held(c.H3(), 0); },
-     [](const Ctx& c) { Ctx::Set(c.U3(), 2, false); Ctx::Set(Ctx::Child(c.H3(), 0), 1, false); },
+     [](const Ctx& c) { Ctx::Set(c.U3(), use3::handTightHighlight, true); Ctx::Held(c.H3(), hints3::handTightHints); },
+     [](const Ctx& c) {
+         Ctx::Set(c.U3(), use3::handTightHighlight, false);
+         Ctx::Set(c.H3(), {hints3::handTightHints, group::toTarget}, false);
+     },
      nullptr},
     {"Wipe_Idle", &GameManager::wipeUsed, true,
      [](const Ctx& c) {
          c.IconImage(c.gm.wipeImages, 1);
-         Ctx::Set(c.U3(), 3, true);
-         Ctx::Set(c.U3(), 4, true);
-         Ctx::Held(c.H3(), 3);
+         Ctx::Set(c.U3(), use3::wipeEffect, true);
+         Ctx::Set(c.U3(), use3::wipeHighlight, true);
+         Ctx::Held(c.H3(), hints3::wipeHints);
      },
      [](const Ctx& c) {
-         Ctx::Set(c.U3(), 4, false);
+         Ctx::Set(c.U3(), use3::wipeHighlight, false);
          if (c.gm.wipeCollide) return;
          c.IconImage(c.gm.wipeImages, 0);
-         Ctx::Set(c.U3(), 3, false);
-         Ctx::Set(c.U3(), 4, false);
+         Ctx::Set(c.U3(), use3::wipeEffect, false);
+         Ctx::Set(c.U3(), use3::wipeHighlight, false);
      },
      nullptr},
     {"Drip_Idle", &GameManager::dripUsed, true,
-     [](const Ctx& c) { Ctx::Set(c.U3(), 8, true); Ctx::Held(c.H3(), 4); },
-     [](const Ctx& c) { Ctx::Set(c.U3(), 8, false); Ctx::Set(Ctx::Child(c.H3(), 4), 1, false); },
+     [](const Ctx& c) { Ctx::Set(c.U3(), use3::dripHighlight, true); Ctx::Held(c.H3(), hints3::dripHints); },
+     [](const Ctx& c) {
+         Ctx::Set(c.U3(), use3::dripHighlight, false);
+         Ctx::Set(c.H3(), {hints3::dripHints, group::toTarget}, false);
+     },
      nullptr},
     {"DripBottle_Idle", &GameManager::dripBottelUsed, true,
-     [](const Ctx& c) { Ctx::Set(c.U3(), 11, true); Ctx::Held(c.H3(), 5); },
-     [](const Ctx& c) { Ctx::Set(c.U3(), 11, false); },
+     [](const Ctx& c) { Ctx::Set(c.U3(), use3::dripBottleHighlight, true); Ctx::Held(c.H3(), hints3::dripBottleHints); },
+     [](const Ctx& c) { Ctx::Set(c.U3(), use3::dripBottleHighlight, false); },
      nullptr},
     {"DripBottleFilled_Idle", &GameManager::bloodBottelUsed, true,
-     [](const Ctx& c) { Ctx::Set(Ctx::Child(c.H3(), 5), 2, false); },
+     [](const Ctx& c) { Ctx::Set(c.H3(), hints3::filledToBag, false); },
      nullptr,
      nullptr},
     {"Syring_Idle", &GameManager::syringUsed, false,
-     [](const Ctx& c) { Ctx::Set(c.U4(), 1, true); Ctx::Held(c.H4(), 0); },
-     [](const Ctx& c) { Ctx::Set(c.U4(), 1, false); },
+     [](const Ctx& c) { Ctx::Set(c.U4(), use4::syringHighlight, true); Ctx::Held(c.H4(), hints4::syringHints); },
+     [](const Ctx& c) { Ctx::Set(c.U4(), use4::syringHighlight, false); },
      nullptr},
     {"Plate_Idle", &GameManager::plateUsed, false,
-     [](const Ctx& c) { Ctx::Set(c.U4(), 3, true); Ctx::Set(c.H4(), 1, false); },
-     [](const Ctx& c) { Ctx::Set(c.U4(), 3, false); },
+     [](const Ctx& c) { Ctx::Set(c.U4(), use4::plateHighlight, true); Ctx::Set(c.H4(), hints4::plateHint, false); },
+     [](const Ctx& c) { Ctx::Set(c.U4(), use4::plateHighlight, false); },
      nullptr},
     {"Lazer_Idle", &GameManager::lazerUsed, false, nullptr, nullptr, nullptr},
     {"GreenLiquid_Idle", &GameManager::greenLiquidUsed, false, nullptr, nullptr, nullptr},
     {"BlueDropper_Idle", &GameManager::blueDropperUsed, false, nullptr, nullptr, nullptr},
     {"Injection_Idle", &GameManager::injectionUsed, false,
-     [](const Ctx& c) { Ctx::Set(c.U6(), 1, true); Ctx::Set(Ctx::Child(c.H6(), 2), 0, false); },
      [](const Ctx& c) {
-         if (!c.gm.injectionUsed) Ctx::Set(c.U6(), 1, false);
+         Ctx::Set(c.U6(), use6::injectionHighlight, true);
+         Ctx::Set(c.H6(), hints6::takeTheInjection, false);
+     },
+     [](const Ctx& c) {
+         if (!c.gm.injectionUsed) Ctx::Set(c.U6(), use6::injectionHighlight, false);
      },
      nullptr},
     {"InjectionSlider", &GameManager::injectionCantBeDrag, false, nullptr, nullptr, nullptr},
     {"Cotton_Idle", &GameManager::cottonUsed, false,
      [](const Ctx& c) {
-         Ctx::Set(c.U6(), 3, true);
-         Ctx::Held(c.H6(), 3);
-         c.PlayHeldHint(Ctx::Child(Ctx::Child(c.H6(), 3), 1), "CottonHandPointer2Character2Anim",
+         Ctx::Set(c.U6(), use6::cottonHighlight, true);
+         Ctx::Held(c.H6(), hints6::cottonHints);
+         c.PlayHeldHint(c.H6(), hints6::cottonHints, "CottonHandPointer2Character2Anim",
                         "CottonHandPointer2Character5Anim");
      },
-     [](const Ctx& c) { Ctx::Set(c.U6(), 3, false); },
+     [](const Ctx& c) { Ctx::Set(c.U6(), use6::cottonHighlight, false); },
      nullptr},
     {"Bandage_Idle", &GameManager::bandageUsed, false,
      [](const Ctx& c) {
-         Ctx::Set(c.U6(), 6, true);
-         Ctx::Held(c.H6(), 4);
-         c.PlayHeldHint(Ctx::Child(Ctx::Child(c.H6(), 4), 1), "BandageHandPointer2Character2Anim",
+         Ctx::Set(c.U6(), use6::bandageHighlight, true);
+         Ctx::Held(c.H6(), hints6::bandageHints);
+         c.PlayHeldHint(c.H6(), hints6::bandageHints, "BandageHandPointer2Character2Anim",
                         "BandageHandPointer2Character5Anim");
      },
      [](const Ctx& c) {
          // For patients 1 and 4 the bandage's highlight stays on after a drop off target.
-         if (!c.gm.bandageUsed) Ctx::Set(c.U6(), 6, c.v != 0);
+         if (!c.gm.bandageUsed) Ctx::Set(c.U6(), use6::bandageHighlight, c.v != 0);
      },
      nullptr},
     {"InjectionBloodTest_Idle", &GameManager::injectionBloodTestUsed, false,
-     [](const Ctx& c) { Ctx::Set(c.U7(), 1, true); Ctx::Set(c.H7(), 0, false); },
-     [](const Ctx& c) { Ctx::Set(c.U7(), 1, false); },
+     [](const Ctx& c) {
+         Ctx::Set(c.U7(), use7::bloodTubeHighlight, true);
+         Ctx::Set(c.H7(), hints7::takeTheInjection, false);
+     },
+     [](const Ctx& c) { Ctx::Set(c.U7(), use7::bloodTubeHighlight, false); },
      nullptr},
     {"InjectionWithButton_Idle", &GameManager::injectionWithButtonUsed, false,
      [](const Ctx& c) {
-         Ctx::Set(c.H7(), 2, false);
-         Ctx::Set(c.H7(), 4, false);
-         Ctx::Set(c.H7(), 6, false);
+         Ctx::Set(c.H7(), hints7::toTubeO, false);
+         Ctx::Set(c.H7(), hints7::toTubeB, false);
+         Ctx::Set(c.H7(), hints7::toTubeA, false);
      },
      nullptr,
      nullptr},
@@ -207,10 +253,9 @@ unsigned ToolDraging::PointerEvents() const {
 
 void ToolDraging::Awake() {
     iconRect = node();
-    gameManager = engine().FindObjectOfType<GameManager>();
+    engine::RequireObjects(*this, gameManager);
     startPosition = node()->position();
     characterNumber = StoredSettings::PatientNumber(engine());
-    if (!gameManager) engine::Fatal("scene asset broken: '" + node()->Path() + "' finds no GameManager");
 }
 
 void ToolDraging::OnPointerDown(const engine::PointerEvent&) {

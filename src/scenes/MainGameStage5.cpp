@@ -9,6 +9,7 @@
 // appear at the lower right and only one bacterium is shown at a time, so a tool's way to its
 // bacterium is clear.
 #include "game/GameManager.h"
+#include "game/SceneCamera.h"
 #include "game/ToolCollider.h"
 #include "game/tools/stage5/BlueDropper.h"
 #include "game/tools/stage5/JoyStick.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Lookup.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/MainGameScene.h"
@@ -30,8 +32,8 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr Vec2 kToolSpot{1600, 250};
-// The stick moves the glass at this many scene units a second once the finger has moved.
-constexpr float kGlassSpeed = 300.0f;
+// At full deflection the stick moves the glass this many canvas units a second.
+constexpr float kGlassCanvasSpeed = 300.0f;
 constexpr Vec2 kBacteria[6] = {{700, 720}, {1250, 720}, {1180, 400}, {760, 330}, {520, 520}, {1320, 540}};
 
 void BuildBacteria(Node& scene5, GameManager& gm) {
@@ -109,11 +111,13 @@ void BuildStage5(Node& scene5, GameManager& gm) {
     glass->AddComponent<MagnifierGlass>();
     BuildTools(scene5, gm);
 
-    // The stick sits on the camera and stays off until 1 s after the stage opens.
-    auto* stick = CameraNode(scene5).AddComponent<JoyStick>();
+    // The stick sits on the camera and stays off until 1 s after the stage opens. It measures the
+    // finger and its speed in the camera's world units.
+    Node& camera = CameraNode(scene5);
+    auto* stick = camera.AddComponent<JoyStick>();
     stick->SetEnabled(false);
     stick->magnifierGlass = glass;
-    stick->speed = kGlassSpeed;
+    stick->speed = kGlassCanvasSpeed / engine::RequireComponent<SceneCamera>(camera).UnitSize();
 }
 
 }  // namespace scenes

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TreatmentWorld.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
@@ -9,31 +11,9 @@
 namespace game_tests {
 namespace {
 
-TEST(StartState, OnlyTheFirstToolOfEachStageIsFreeAndStageOneIsShown) {
+TEST(StartState, StageOneIsShownAndOnlyItsMachineFollowsTheFinger) {
     TreatmentWorld t;
     t.Start(3);
-    GameManager& gm = t.gm();
-
-    struct Lock {
-        const char* tool;
-        bool GameManager::*flag;
-        bool locked;
-    };
-    const Lock locks[] = {
-        {"bp machine", &GameManager::bpMachineUsed, false},       {"thermometer", &GameManager::thermometerUsed, true},
-        {"stethoscope", &GameManager::sthetoscopeUsed, true},     {"oxygen mask", &GameManager::oxygenMaskUsed, false},
-        {"medicine", &GameManager::medicineUsed, true},           {"tourniquet", &GameManager::handTightUsed, false},
-        {"wipe", &GameManager::wipeUsed, true},                   {"drip", &GameManager::dripUsed, true},
-        {"drip bottle", &GameManager::dripBottelUsed, true},      {"filled bottle", &GameManager::bloodBottelUsed, true},
-        {"syringe", &GameManager::syringUsed, false},             {"plate", &GameManager::plateUsed, true},
-        {"laser", &GameManager::lazerUsed, false},                {"blue dropper", &GameManager::blueDropperUsed, true},
-        {"green liquid", &GameManager::greenLiquidUsed, true},    {"injection", &GameManager::injectionUsed, true},
-        {"cotton", &GameManager::cottonUsed, true},               {"bandage", &GameManager::bandageUsed, true},
-        {"injection slider", &GameManager::injectionCantBeDrag, true},
-        {"blood-test injection", &GameManager::injectionBloodTestUsed, false},
-        {"drop injection", &GameManager::injectionWithButtonUsed, false},
-    };
-    for (const Lock& l : locks) EXPECT_EQ(gm.*l.flag, l.locked) << l.tool;
 
     EXPECT_TRUE(t.On("scene1"));
     for (const char* later : {"scene2", "scene3", "scene4", "scene5", "scene6", "scene7", "popUp", "adText"}) {
@@ -47,6 +27,26 @@ TEST(StartState, OnlyTheFirstToolOfEachStageIsFreeAndStageOneIsShown) {
     EXPECT_EQ(t.SpriteOf(t.UI("backGroundImage")), "background-exam-room");
     EXPECT_EQ(t.AdCallsSince(0), std::vector<std::string>{"ShowBanner"});
     EXPECT_TRUE(t.engine().application().keepScreenAwake());
+
+    struct TrayTool {
+        const char* icon;
+        bool follows;
+    };
+    const TrayTool tools[] = {{"bpMachineIdleAnimation", true},
+                              {"thermometerIdleAnimation", false},
+                              {"sthethoscopeIdleAnimation", false}};
+    const engine::Vec2 away{1300, 900};
+    for (const TrayTool& tool : tools) {
+        engine::Node& icon = t.UI(std::string("scene1/tray/") + tool.icon);
+        const engine::Vec3 before = icon.position();
+        t.world().DragAlong(icon, {away}, false);
+        const bool followed = (icon.position().xy() - away).Length() < 1.0f;
+        EXPECT_EQ(followed, tool.follows) << tool.icon;
+        if (!tool.follows) {
+            EXPECT_EQ(icon.position(), before) << tool.icon;
+        }
+        t.world().PointerUp(t.world().ScreenPointOf(icon));
+    }
 }
 
 TEST(StartState, TheStethoscopeWaitsWithItsDragBehaviourOff) {
@@ -87,11 +87,24 @@ INSTANTIATE_TEST_SUITE_P(MusicVolume, StartSound,
                          ::testing::Values(SoundCase{std::nullopt, false}, SoundCase{0, false}, SoundCase{1, true},
                                            SoundCase{2, false}));
 
-TEST(StartState, AStoredPatientOutOfRangeIsTreatedAsPatientZero) {
+// Every behaviour of the scene reads the stored patient when it starts; the warning about a value
+// that is no patient comes once for the scene, however many read it.
+TEST(StartState, AStoredPatientOutOfRangeIsTreatedAsPatientZeroAndSaidOnce) {
     TreatmentWorld t;
     t.Start(9);
     EXPECT_EQ(t.gm().CharacterNumber(), 0);
     EXPECT_TRUE(t.On("scene1/patients/characters[0]"));
+    // The machine's contact and its pump, which start later, read it too.
+    t.world().DropOnto(t.UI("scene1/tray/bpMachineIdleAnimation"),
+                       t.UI("scene1/patients/characters[0]/bpMachineTarget"));
+    t.world().RunFor(1.0);
+    ASSERT_TRUE(t.On("scene1/toolUse/characterToolUse[0]/bpMachine"));
+
+    const auto logs = t.LogTextsSince(0);
+    const auto warnings = std::count_if(logs.begin(), logs.end(), [](const std::string& line) {
+        return line.find("CharacterSelected") != std::string::npos;
+    });
+    EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/SceneCamera.h"
 #include "game/ToolDraging.h"
 #include "game/tools/stage5/JoyStick.h"
 #include "platform/engine/Button.h"
@@ -106,13 +107,15 @@ protected:
         world.PointerMove(finger_);
     }
     void LiftFinger() { world.PointerUp(finger_); }
-    // Holds the finger displaced by `world` units for `seconds`; returns how far the glass went.
+    // Holds the finger displaced by `world` units for `seconds`; returns how far the glass went, in
+    // world units (the scene camera's, each `unit` canvas units).
     Vec2 GlassTravel(Vec2 worldDisplacement, double seconds) {
-        HoldFinger(worldDisplacement * world.engine().screen().scaleFactor());
+        const float unit = gm().Cam()->UnitSize();
+        HoldFinger(worldDisplacement * unit * world.engine().screen().scaleFactor());
         world.Frame();
         const Vec2 from = GlassAt();
         world.RunFor(seconds);
-        const Vec2 travel = GlassAt() - from;
+        const Vec2 travel = (GlassAt() - from) / unit;
         LiftFinger();
         return travel;
     }

@@ -5,11 +5,18 @@
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+using engine::RequireComponent;
+namespace hints1 = treatment::scene1charactersToolhandPointers;
+namespace use1 = treatment::characterToolUse;
+
 constexpr std::int32_t kCountedPresses = 3;
 constexpr double kPumpLockSeconds = 0.3;
 constexpr double kPenaltySeconds = 2.5;
@@ -22,22 +29,22 @@ BpMachine::BpMachine() {
 }
 
 void BpMachine::Start() {
+    engine::RequireObjects(*this, gameManager, soundManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
     const int p = characterNumber;
-    gameManager->scene1charactersToolhandPointers[p]->GetChild(0)->GetChild(2)->SetActive(true);
+    Child(gameManager->scene1charactersToolhandPointers[p], hints1::pressThePump)->SetActive(true);
     // The lip only: the eyebrows stay as the contact left them.
-    gameManager->charactersLip[p]->GetComponent<engine::Image>()->SetSprite(
-        gameManager->LipSpritesOf(p)[0]);
+    RequireComponent<engine::Image>(*gameManager->charactersLip[p])
+        .SetSprite(gameManager->LipSpritesOf(p)[0]);
 }
 
 void BpMachine::Pump() {
     if (!pumpPressedTooMuch) {
         if (PumpPressed == kCountedPresses) {
             StartCoroutine(BpMachineTaskComplete());
-            gameManager->scene1charactersToolhandPointers[characterNumber]->GetChild(0)->SetActive(
-                false);
+            Child(gameManager->scene1charactersToolhandPointers[characterNumber],
+                  hints1::bpMachineHints)
+                ->SetActive(false);
         }
         SetPumpImage(1);
         // A press in the second before completion replays the last needle clip.
@@ -59,7 +66,7 @@ void BpMachine::PressingTooMuchPump() {
     NeddleAnimation->Play("NeddleBackAnim" + std::to_string(PumpPressed - 1));
     PumpPressed = 1;
     gameManager->slowDown->SetActive(true);
-    gameManager->slowDown->GetComponent<engine::ClipPlayer>()->Play();
+    RequireComponent<engine::ClipPlayer>(*gameManager->slowDown).Play();
     pumpPressedTooMuch = true;
     StartCoroutine(CanBePressedAgain());
 }
@@ -75,15 +82,15 @@ engine::Routine BpMachine::BpMachineTaskComplete() {
     co_await engine::WaitForSeconds(kCompleteDelaySeconds);
     const int p = characterNumber;
     GameManager& gm = *gameManager;
-    gm.bpMachineIdleAnimation->Play("Character" + std::to_string(p + 1) + "BP-MachineDeAttachAnim");
+    gm.bpMachineIdleAnimation->Play(GameManager::PatientClip(p, "BP-MachineDeAttachAnim"));
     // The pump is inside the machine: this routine's own node goes off here and the routine
     // ends with this step.
-    gm.characterToolUse[p]->GetChild(0)->SetActive(false);
-    gm.characterToolUse[p]->GetChild(1)->SetActive(false);
+    Child(gm.characterToolUse[p], use1::bpMachine)->SetActive(false);
+    Child(gm.characterToolUse[p], use1::bpMachineHighlight)->SetActive(false);
     gm.bpMachineUsed = true;
     gm.thermometerUsed = false;
     gm.bpMachineParticleSystemStart = true;
-    gm.scene1charactersToolhandPointers[p]->GetChild(1)->SetActive(true);
+    Child(gm.scene1charactersToolhandPointers[p], hints1::thermometerHints)->SetActive(true);
     gm.ShowExpression(1, 0);
     soundManager->ToolComplete();
 }
@@ -95,9 +102,9 @@ engine::Routine BpMachine::CanBePressedAgain() {
 }
 
 void BpMachine::SetPumpImage(int index) {
-    node()->GetComponent<engine::Image>()->SetSprite(pumpImages[index]);
+    RequireComponent<engine::Image>(*node()).SetSprite(pumpImages[index]);
 }
 
 void BpMachine::SetPumpInteractable(bool on) {
-    node()->GetComponent<engine::Button>()->SetClickable(on);
+    RequireComponent<engine::Button>(*node()).SetClickable(on);
 }

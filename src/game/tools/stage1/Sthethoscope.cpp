@@ -7,9 +7,14 @@
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+using engine::RequireComponent;
+
 constexpr double kHeartBeatDelaySeconds = 5.5;
 constexpr double kTurnOffDelaySeconds = 1.5;
 constexpr float kMusicUnderHeartBeat = 0.02f;
@@ -17,10 +22,8 @@ constexpr float kMusicAfterHeartBeat = 0.1f;
 }  // namespace
 
 void Sthethoscope::Start() {
+    engine::RequireObjects(*this, gameManager, soundManager, musicManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
-    musicManager = engine().FindObjectOfType<MusicManager>();
     musicManager->MusicVolume = kMusicUnderHeartBeat;
     StartCoroutine(SthethoscopeTaskComplete());
 }
@@ -39,14 +42,14 @@ engine::Routine Sthethoscope::TurningOffSthethoscope() {
     const int p = characterNumber;
     GameManager& gm = *gameManager;
     soundManager->ToolComplete();
-    gm.sthethoscopeUseAnimation[p]->Play("Character" + std::to_string(p + 1) +
-                                         "SthethoscopeDisableAnim");
+    gm.sthethoscopeUseAnimation[p]->Play(GameManager::PatientClip(p, "SthethoscopeDisableAnim"));
     gm.sthethoscopeIdleAnimation->Play("SthethocopeDeAttachAnim");
-    gm.heartBeatMonitor->GetComponent<engine::ClipPlayer>()->Play("HeartBeatMonitorGoingAnim");
+    RequireComponent<engine::ClipPlayer>(*gm.heartBeatMonitor).Play("HeartBeatMonitorGoingAnim");
     gm.sthetoscopeUsed = true;
     gm.sthethoscopeParticleSystemStart = true;
     gm.scene1AllTasksComplete = true;
-    gm.scene1->GetChild(1)->GetChild(3)->GetComponent<ToolDraging>()->SetEnabled(false);
+    RequireComponent<ToolDraging>(*Child(gm.scene1, treatment::scene1::sthethoscopeIdleAnimation))
+        .SetEnabled(false);
     gm.PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
     gm.popUpPatientDetail->SetText("Patient has high blood pressure and temperature.");
 }

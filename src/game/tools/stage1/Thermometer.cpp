@@ -6,17 +6,22 @@
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+namespace hints1 = treatment::scene1charactersToolhandPointers;
+namespace use1 = treatment::characterToolUse;
+
 constexpr double kFillDelaySeconds = 1.0;
 constexpr double kCompleteDelaySeconds = 5.0;
 }  // namespace
 
 void Thermometer::Start() {
+    engine::RequireObjects(*this, gameManager, soundManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
 }
 
 void Thermometer::Update() {
@@ -42,14 +47,15 @@ engine::Routine Thermometer::ThermometerTaskComplete() {
     GameManager& gm = *gameManager;
     soundManager->ToolComplete();
     // This node goes off here; the routine ends with this step.
-    gm.characterToolUse[p]->GetChild(2)->SetActive(false);
-    gm.characterToolUse[p]->GetChild(3)->SetActive(false);
+    Child(gm.characterToolUse[p], use1::thermometer)->SetActive(false);
+    Child(gm.characterToolUse[p], use1::thermometerHighlight)->SetActive(false);
     gm.thermometerUseAnimation->Play("ThermometerDisableAnim");
-    gm.thermometerIdleAnimation->Play("Character" + std::to_string(p + 1) +
-                                      "ThermometerDeAttachAnim");
+    gm.thermometerIdleAnimation->Play(GameManager::PatientClip(p, "ThermometerDeAttachAnim"));
     gm.sthetoscopeUsed = false;
-    gm.scene1->GetChild(1)->GetChild(3)->GetComponent<ToolDraging>()->SetEnabled(true);
+    engine::RequireComponent<ToolDraging>(
+        *Child(gm.scene1, treatment::scene1::sthethoscopeIdleAnimation))
+        .SetEnabled(true);
     gm.thermometerParticleSystemStart = true;
-    gm.scene1charactersToolhandPointers[p]->GetChild(2)->SetActive(true);
+    Child(gm.scene1charactersToolhandPointers[p], hints1::sthethoscopeHints)->SetActive(true);
     gm.ShowExpression(1, 0);
 }

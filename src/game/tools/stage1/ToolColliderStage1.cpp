@@ -4,67 +4,74 @@
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
 #include "game/ToolCollider.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+namespace group = treatment::handPointerGroup;
+namespace hints1 = treatment::scene1charactersToolhandPointers;
+namespace use1 = treatment::characterToolUse;
+
 constexpr double kBpMachineAttachSeconds = 0.5;
 constexpr double kThermometerAttachSeconds = 0.45;
 constexpr double kSthethoscopeAttachSeconds = 0.45;
 
-std::string PatientClip(int p, const char* suffix) {
-    return "Character" + std::to_string(p + 1) + suffix;
+// Both hints of a hand-pointer group go once its tool is on the patient.
+void HideHints(engine::Node* hints) {
+    Child(hints, group::atTray)->SetActive(false);
+    Child(hints, group::toTarget)->SetActive(false);
 }
 }  // namespace
 
 void ToolCollider::BPMachineContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     const int p = characterNumber;
-    gm.characterToolUse[p]->GetChild(1)->SetActive(false);
+    Child(gm.characterToolUse[p], use1::bpMachineHighlight)->SetActive(false);
     StartCoroutine(EnablingBP_MachineImage());
-    gm.bpMachineIdleAnimation->Play(PatientClip(p, "BP-MachineAttachAnim"));
+    gm.bpMachineIdleAnimation->Play(GameManager::PatientClip(p, "BP-MachineAttachAnim"));
     gm.bpMachineUseAnimation->Play("BP-MachineAttachAnim");
-    engine::Node* hints = gm.scene1charactersToolhandPointers[p]->GetChild(0);
-    hints->GetChild(0)->SetActive(false);
-    hints->GetChild(1)->SetActive(false);
+    HideHints(Child(gm.scene1charactersToolhandPointers[p], hints1::bpMachineHints));
 }
 
 void ToolCollider::ThermometerContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     const int p = characterNumber;
     soundManager->ThermometerAttach();
-    gm.characterToolUse[p]->GetChild(3)->SetActive(false);
+    Child(gm.characterToolUse[p], use1::thermometerHighlight)->SetActive(false);
     StartCoroutine(EnablingThemometerImage());
-    gm.thermometerIdleAnimation->Play(PatientClip(p, "ThermometerAttachAnim"));
+    gm.thermometerIdleAnimation->Play(GameManager::PatientClip(p, "ThermometerAttachAnim"));
     gm.thermometerUseAnimation->Play("ThermometerUseAnim");
-    engine::Node* hints = gm.scene1charactersToolhandPointers[p]->GetChild(1);
-    hints->GetChild(0)->SetActive(false);
-    hints->GetChild(1)->SetActive(false);
+    HideHints(Child(gm.scene1charactersToolhandPointers[p], hints1::thermometerHints));
 }
 
 void ToolCollider::SthethoscopeContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     const int p = characterNumber;
-    gm.characterToolUse[p]->GetChild(5)->SetActive(false);
+    Child(gm.characterToolUse[p], use1::sthethoscopeHighlight)->SetActive(false);
     StartCoroutine(EnablingSthethoscopeImage());
     gm.sthethoscopeIdleAnimation->Play("SthethocopeAttachAnim");
-    gm.sthethoscopeUseAnimation[p]->Play(PatientClip(p, "SthethoscopeUseAnim"));
+    gm.sthethoscopeUseAnimation[p]->Play(GameManager::PatientClip(p, "SthethoscopeUseAnim"));
     gm.heartBeatMonitor->SetActive(true);
-    gm.heartBeatMonitor->GetComponent<engine::ClipPlayer>()->Play("HeartBeatMonitorComingAnim");
-    gm.scene1charactersToolhandPointers[p]->GetChild(2)->GetChild(1)->SetActive(false);
+    engine::RequireComponent<engine::ClipPlayer>(*gm.heartBeatMonitor)
+        .Play("HeartBeatMonitorComingAnim");
+    Child(gm.scene1charactersToolhandPointers[p], {hints1::sthethoscopeHints, group::toTarget})
+        ->SetActive(false);
 }
 
 engine::Routine ToolCollider::EnablingBP_MachineImage() {
     co_await engine::WaitForSeconds(kBpMachineAttachSeconds);
-    gameManager->characterToolUse[characterNumber]->GetChild(0)->SetActive(true);
+    Child(gameManager->characterToolUse[characterNumber], use1::bpMachine)->SetActive(true);
 }
 
 engine::Routine ToolCollider::EnablingThemometerImage() {
     co_await engine::WaitForSeconds(kThermometerAttachSeconds);
-    gameManager->characterToolUse[characterNumber]->GetChild(2)->SetActive(true);
+    Child(gameManager->characterToolUse[characterNumber], use1::thermometer)->SetActive(true);
 }
 
 engine::Routine ToolCollider::EnablingSthethoscopeImage() {
     co_await engine::WaitForSeconds(kSthethoscopeAttachSeconds);
-    gameManager->characterToolUse[characterNumber]->GetChild(4)->SetActive(true);
+    Child(gameManager->characterToolUse[characterNumber], use1::sthethoscope)->SetActive(true);
     soundManager->Sthethoscope();
 }

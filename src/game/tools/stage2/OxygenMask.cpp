@@ -6,18 +6,22 @@
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+namespace use2 = treatment::scene2CharacterToolUse;
+
 constexpr double kGasDelaySeconds = 0.75;
 constexpr double kGasFlowSeconds = 5.0;
 constexpr double kCompleteDelaySeconds = 6.5;
 }  // namespace
 
 void OxygenMask::Start() {
+    engine::RequireObjects(*this, gameManager, soundManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
     StartCoroutine(StartOxygenGas());
     StartCoroutine(OxygenMaskTaskComplete());
 }
@@ -26,7 +30,7 @@ engine::Routine OxygenMask::StartOxygenGas() {
     co_await engine::WaitForSeconds(kGasDelaySeconds);
     soundManager->OxygenMask();
     co_await engine::WaitForSeconds(kGasFlowSeconds);
-    node()->GetChild(0)->SetActive(false);
+    Child(node(), treatment::oxygenMask::oxygenFlow)->SetActive(false);
 }
 
 engine::Routine OxygenMask::OxygenMaskTaskComplete() {
@@ -35,12 +39,13 @@ engine::Routine OxygenMask::OxygenMaskTaskComplete() {
     GameManager& gm = *gameManager;
     soundManager->ToolComplete();
     gm.oxygenMaskUsed = true;
-    gm.scene2->GetChild(1)->GetChild(1)->GetComponent<ToolDraging>()->SetEnabled(false);
-    gm.oxygenMaskIdleAnimation->Play("Character" + std::to_string(p + 1) +
-                                     "OxygenMaskIdleDeAttachAnim");
+    engine::RequireComponent<ToolDraging>(
+        *Child(gm.scene2, treatment::scene2::oxygenMaskIdleAnimation))
+        .SetEnabled(false);
+    gm.oxygenMaskIdleAnimation->Play(GameManager::PatientClip(p, "OxygenMaskIdleDeAttachAnim"));
     // This node goes off here; the routine ends with this step.
-    gm.scene2CharacterToolUse[p]->GetChild(0)->SetActive(false);
-    gm.scene2CharacterToolUse[p]->GetChild(1)->SetActive(false);
+    Child(gm.scene2CharacterToolUse[p], use2::oxygenMask)->SetActive(false);
+    Child(gm.scene2CharacterToolUse[p], use2::oxygenMaskHighlight)->SetActive(false);
     gm.medicineUsed = false;
     gm.oxygenMaskParticleSystemStart = true;
     gm.ShowExpression(2, 0);

@@ -5,25 +5,30 @@
 #include "game/GameManager.h"
 #include "game/ToolCollider.h"
 #include "game/ToolDraging.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+namespace use2 = treatment::scene2CharacterToolUse;
+namespace hints2 = treatment::scene2CharactersToolHandPointers;
+
 constexpr double kOxygenMaskAttachSeconds = 0.9;
 constexpr double kMedicineChewSeconds = 2.5;
 
-std::string PatientClip(int p, const char* suffix) {
-    return "Character" + std::to_string(p + 1) + suffix;
-}
 }  // namespace
 
 void ToolCollider::OxygenMaskContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     const int p = characterNumber;
-    gm.scene2CharacterToolUse[p]->GetChild(1)->SetActive(false);
+    Child(gm.scene2CharacterToolUse[p], use2::oxygenMaskHighlight)->SetActive(false);
     StartCoroutine(EnablingOxygenMaskImage());
-    gm.oxygenMaskIdleAnimation->Play(PatientClip(p, "OxygenMaskIdleAttachAnim"));
+    gm.oxygenMaskIdleAnimation->Play(GameManager::PatientClip(p, "OxygenMaskIdleAttachAnim"));
     gm.oxygenMaskUseAnimation->Play("OxygenMaskAttachAnim");
-    gm.scene2CharactersToolHandPointers[p]->GetChild(0)->GetChild(1)->SetActive(false);
+    Child(gm.scene2CharactersToolHandPointers[p],
+          {hints2::oxygenMaskHints, treatment::handPointerGroup::toTarget})
+        ->SetActive(false);
 }
 
 // The branch's eyebrow clip and lip sprite 2 are patient expression 2, which the shared frame
@@ -31,16 +36,16 @@ void ToolCollider::OxygenMaskContact(engine::Collider2D& /*tool*/) {
 void ToolCollider::MedicineContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     const int p = characterNumber;
-    gm.scene2CharacterToolUse[p]->GetChild(3)->SetActive(false);
-    gm.medicineIdleAnimation->Play(PatientClip(p, "MedicineIdleAnim"));
+    Child(gm.scene2CharacterToolUse[p], use2::medicineHighlight)->SetActive(false);
+    gm.medicineIdleAnimation->Play(GameManager::PatientClip(p, "MedicineIdleAnim"));
     StartCoroutine(EnablingMedicineParticleSystem());
 }
 
 engine::Routine ToolCollider::EnablingOxygenMaskImage() {
     co_await engine::WaitForSeconds(kOxygenMaskAttachSeconds);
     GameManager& gm = *gameManager;
-    gm.oxygenMaskIdleAnimation->node()->GetComponent<ToolDraging>()->SetEnabled(false);
-    gm.scene2CharacterToolUse[characterNumber]->GetChild(0)->SetActive(true);
+    engine::RequireComponent<ToolDraging>(*gm.oxygenMaskIdleAnimation->node()).SetEnabled(false);
+    Child(gm.scene2CharacterToolUse[characterNumber], use2::oxygenMask)->SetActive(true);
 }
 
 engine::Routine ToolCollider::EnablingMedicineParticleSystem() {

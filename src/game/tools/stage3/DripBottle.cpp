@@ -3,36 +3,42 @@
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+namespace use3 = treatment::scene3CharactersToolsUse;
+namespace drip = treatment::drip;
+
 constexpr int kPatientWithoutStage3 = 1;
 constexpr double kExtractionDelaySeconds = 1.0;
 constexpr double kFillSeconds = 6.6;
 }  // namespace
 
 void DripBottle::Start() {
+    engine::RequireObjects(*this, gameManager, soundManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
     StartCoroutine(SettingUpBloodExtraction());
 }
 
 void DripBottle::Update() {
     if (!bloodFill) return;
     GameManager& gm = *gameManager;
-    engine::Node* drip = gm.scene3CharactersToolsUse[0]->GetChild(7);
-    drip->GetChild(1)->SetActive(false);
-    drip->GetChild(2)->SetActive(false);
-    gm.scene3CharactersToolsUse[0]->GetChild(9)->SetActive(false);
+    engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
+    engine::Node* inVein = Child(toolUse, use3::drip);
+    Child(inVein, drip::bloodFlow1)->SetActive(false);
+    Child(inVein, drip::bloodFlow2)->SetActive(false);
+    Child(toolUse, use3::bloodExtraction)->SetActive(false);
     node()->SetActive(false);
     gm.bloodBottleFilled->SetActive(true);
     bloodFill = false;
     gm.bloodBottelUsed = false;
     gm.plasticBag->SetActive(true);
-    gm.plasticBag->GetComponent<engine::ClipPlayer>()->Play("PlasticBagShowAnim");
+    engine::RequireComponent<engine::ClipPlayer>(*gm.plasticBag).Play("PlasticBagShowAnim");
 }
 
 engine::Routine DripBottle::SettingUpBloodExtraction() {
@@ -40,17 +46,20 @@ engine::Routine DripBottle::SettingUpBloodExtraction() {
     if (characterNumber == kPatientWithoutStage3) co_return;
     GameManager& gm = *gameManager;
     engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
-    engine::Node* drip = toolUse->GetChild(7);
+    engine::Node* inVein = Child(toolUse, use3::drip);
     soundManager->BloodExtraction();
-    drip->GetChild(0)->GetComponent<engine::Image>()->SetSprite(gm.dripPipeImages[1]);
-    drip->GetChild(1)->SetActive(true);
-    drip->GetChild(2)->SetActive(true);
-    toolUse->GetChild(9)->SetActive(true);
+    engine::RequireComponent<engine::Image>(*Child(inVein, drip::dripPipe))
+        .SetSprite(gm.dripPipeImages[1]);
+    Child(inVein, drip::bloodFlow1)->SetActive(true);
+    Child(inVein, drip::bloodFlow2)->SetActive(true);
+    Child(toolUse, use3::bloodExtraction)->SetActive(true);
     StartCoroutine(BloodFillComplete());
 }
 
 engine::Routine DripBottle::BloodFillComplete() {
     co_await engine::WaitForSeconds(kFillSeconds);
     bloodFill = true;
-    gameManager->scene3CharactersToolUseHandPointers->GetChild(5)->GetChild(2)->SetActive(true);
+    Child(gameManager->scene3CharactersToolUseHandPointers,
+          treatment::scene3CharactersToolUseHandPointers::filledToBag)
+        ->SetActive(true);
 }

@@ -1,11 +1,18 @@
 // The stage-3 operations of GameManager: the drip-removal control and its hint routine.
 #include "game/GameManager.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+using engine::RequireComponent;
+namespace use3 = treatment::scene3CharactersToolsUse;
+namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+
 constexpr int kPatientWithoutStage3 = 1;
 constexpr double kTourniquetHintDelaySeconds = 1.0;
 }  // namespace
@@ -13,25 +20,26 @@ constexpr double kTourniquetHintDelaySeconds = 1.0;
 void GameManager::RemoveDripFromHand() {
     if (characterNumber == kPatientWithoutStage3) return;
     engine::Node* toolUse = scene3CharactersToolsUse.at(0);
-    toolUse->GetChild(12)->GetComponent<engine::Image>()->SetAlpha(0.0f);
-    engine::Node* drip = toolUse->GetChild(7);
+    RequireComponent<engine::Image>(*Child(toolUse, use3::removeDrip)).SetAlpha(0.0f);
+    engine::Node* drip = Child(toolUse, use3::drip);
     drip->SetActive(false);
-    drip->GetChild(0)->SetActive(false);
+    Child(drip, treatment::drip::dripPipe)->SetActive(false);
     dripIdleAnimation->Play("Character1DripDeAttachAnim");
     // With the drip out, the tourniquet can be tapped again to loosen it.
-    engine::Node* tourniquet = toolUse->GetChild(0);
-    tourniquet->GetComponent<engine::Button>()->SetClickable(true);
-    tourniquet->GetChild(0)->GetComponent<engine::Image>()->SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+    engine::Node* tourniquet = Child(toolUse, use3::handTight);
+    RequireComponent<engine::Button>(*tourniquet).SetClickable(true);
+    RequireComponent<engine::Image>(*Child(tourniquet, treatment::handTight::overlay))
+        .SetColor({1.0f, 1.0f, 1.0f, 1.0f});
     StartCoroutine(HandTightRemoveHandPonter());
 }
 
 engine::Routine GameManager::HandTightRemoveHandPonter() {
     co_await engine::WaitForSeconds(kTourniquetHintDelaySeconds);
-    scene3CharactersToolsUse.at(0)->GetChild(12)->GetComponent<engine::Button>()->SetClickable(
-        false);
-    engine::Node* tourniquetHints = scene3CharactersToolUseHandPointers->GetChild(0);
-    tourniquetHints->SetActive(true);
-    tourniquetHints->GetChild(0)->SetActive(false);
-    scene3CharactersToolUseHandPointers->GetChild(4)->GetChild(1)->SetActive(false);
-    tourniquetHints->GetChild(2)->SetActive(true);
+    RequireComponent<engine::Button>(*Child(scene3CharactersToolsUse.at(0), use3::removeDrip))
+        .SetClickable(false);
+    engine::Node* hints = scene3CharactersToolUseHandPointers;
+    Child(hints, hints3::handTightHints)->SetActive(true);
+    Child(hints, {hints3::handTightHints, treatment::handPointerGroup::atTray})->SetActive(false);
+    Child(hints, {hints3::dripHints, treatment::handPointerGroup::toTarget})->SetActive(false);
+    Child(hints, hints3::tapTheTourniquet)->SetActive(true);
 }

@@ -2,11 +2,17 @@
 
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+namespace hints6 = treatment::scene6HandPointers;
+
 constexpr int kPatientWithoutSqueezeInStage6 = 1;
 constexpr double kFrameSeconds = 0.5;
 }  // namespace
@@ -16,13 +22,13 @@ HandSqueeze::HandSqueeze() {
 }
 
 void HandSqueeze::Start() {
+    engine::RequireObjects(*this, gameManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    gameManager = engine().FindObjectOfType<GameManager>();
 }
 
 void HandSqueeze::HandForward() {
     // Transparent but still hit: a second tap runs a second fist over the same frames.
-    node()->GetComponent<engine::Image>()->SetAlpha(0.0f);
+    engine::RequireComponent<engine::Image>(*node()).SetAlpha(0.0f);
     StartCoroutine(Hand2Image());
 }
 
@@ -30,7 +36,7 @@ engine::Routine HandSqueeze::Hand2Image() {
     co_await engine::WaitForSeconds(kFrameSeconds);
     SetHandImage(1);
     StartCoroutine(Hand3Image());
-    gameManager->scene3CharactersToolUseHandPointers->GetChild(1)->SetActive(false);
+    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::squeezeHint)->SetActive(false);
 }
 
 engine::Routine HandSqueeze::Hand3Image() {
@@ -43,19 +49,20 @@ engine::Routine HandSqueeze::Hand4Image() {
     co_await engine::WaitForSeconds(kFrameSeconds);
     GameManager& gm = *gameManager;
     SetHandImage(3);
-    hand->GetChild(7)->SetActive(true);
-    gm.scene3CharactersToolUseHandPointers->GetChild(2)->SetActive(true);
+    Child(hand, treatment::arm::veinControl)->SetActive(true);
+    Child(gm.scene3CharactersToolUseHandPointers, hints3::veinsHint)->SetActive(true);
     if (gm.scene6->activeInHierarchy() && characterNumber != kPatientWithoutSqueezeInStage6) {
-        gm.scene6CharacterHands[0]->GetChild(7)->SetActive(true);
-        gm.scene6HandPointers->GetChild(0)->SetActive(false);
-        engine::Node* veinHints = gm.scene6HandPointers->GetChild(1);
-        veinHints->SetActive(true);
-        veinHints->GetChild(0)->GetComponent<engine::ClipPlayer>()->Play();
+        Child(gm.scene6CharacterHands[0], treatment::arm::veinControl)->SetActive(true);
+        Child(gm.scene6HandPointers, hints6::squeezeHint)->SetActive(false);
+        Child(gm.scene6HandPointers, hints6::veinsHints)->SetActive(true);
+        engine::RequireComponent<engine::ClipPlayer>(
+            *Child(gm.scene6HandPointers, hints6::tapTheVeins))
+            .Play();
     }
     // This node goes off here; the routine ends with this step.
     node()->SetActive(false);
 }
 
 void HandSqueeze::SetHandImage(int index) {
-    hand->GetComponent<engine::Image>()->SetSprite(handImages[index]);
+    engine::RequireComponent<engine::Image>(*hand).SetSprite(handImages[index]);
 }

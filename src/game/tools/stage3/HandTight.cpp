@@ -3,12 +3,19 @@
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+using engine::RequireComponent;
+namespace use3 = treatment::scene3CharactersToolsUse;
+namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+
 constexpr int kPatientWithoutStage3 = 1;
 constexpr double kSqueezeHintDelaySeconds = 1.0;
 constexpr double kDeAttachDelaySeconds = 0.9;
@@ -20,9 +27,8 @@ HandTight::HandTight() {
 }
 
 void HandTight::Start() {
+    engine::RequireObjects(*this, gameManager, soundManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
 }
 
 void HandTight::HandTightMoreTight() {
@@ -30,24 +36,23 @@ void HandTight::HandTightMoreTight() {
         HandTightLoose();
         return;
     }
-    node()->GetChild(0)->GetComponent<engine::Image>()->SetAlpha(0.0f);
-    node()->GetComponent<engine::ClipPlayer>()->Play("HandTightMoreTightAnim");
+    RequireComponent<engine::Image>(*Child(node(), treatment::handTight::overlay)).SetAlpha(0.0f);
+    RequireComponent<engine::ClipPlayer>(*node()).Play("HandTightMoreTightAnim");
     tightDone = true;
     soundManager->HandTightTightAttach();
     // Off until the drip is removed, so the tourniquet cannot be loosened with the drip in.
-    node()->GetComponent<engine::Button>()->SetClickable(false);
+    RequireComponent<engine::Button>(*node()).SetClickable(false);
     if (characterNumber == kPatientWithoutStage3) return;
     GameManager& gm = *gameManager;
-    gm.scene3CharactersHand[0]->GetChild(6)->SetActive(true);
-    engine::Node* tourniquetHints = gm.scene3CharactersToolUseHandPointers->GetChild(0);
-    tourniquetHints->GetChild(2)->SetActive(false);
-    tourniquetHints->SetActive(false);
+    Child(gm.scene3CharactersHand[0], treatment::arm::squeezeControl)->SetActive(true);
+    Child(gm.scene3CharactersToolUseHandPointers, hints3::tapTheTourniquet)->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, hints3::handTightHints)->SetActive(false);
     StartCoroutine(HandSqueezHandPointer());
 }
 
 void HandTight::HandTightLoose() {
     GameManager& gm = *gameManager;
-    node()->GetComponent<engine::ClipPlayer>()->Play("HandTightLooseAnim");
+    RequireComponent<engine::ClipPlayer>(*node()).Play("HandTightLooseAnim");
     soundManager->HandTightTightAttach();
     StartCoroutine(HandTightIdleDeAttach());
     gm.handTightUsed = true;
@@ -58,7 +63,7 @@ void HandTight::HandTightLoose() {
 
 engine::Routine HandTight::HandSqueezHandPointer() {
     co_await engine::WaitForSeconds(kSqueezeHintDelaySeconds);
-    gameManager->scene3CharactersToolUseHandPointers->GetChild(1)->SetActive(true);
+    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::squeezeHint)->SetActive(true);
 }
 
 engine::Routine HandTight::HandTightIdleDeAttach() {
@@ -68,10 +73,10 @@ engine::Routine HandTight::HandTightIdleDeAttach() {
     engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
     soundManager->HandTightAttach();
     gm.handTightIdleAnimation->Play("Character1HandTightDeAttachAnim");
-    toolUse->GetChild(1)->SetActive(false);
-    toolUse->GetChild(2)->SetActive(false);
-    toolUse->GetChild(5)->GetComponent<engine::ClipPlayer>()->Play("HideViensAnim");
+    Child(toolUse, use3::handTightFastened)->SetActive(false);
+    Child(toolUse, use3::handTightHighlight)->SetActive(false);
+    RequireComponent<engine::ClipPlayer>(*Child(toolUse, use3::veins)).Play("HideViensAnim");
     // This node goes off here; the routine ends with this step.
     node()->SetActive(false);
-    gm.scene3CharactersToolUseHandPointers->GetChild(0)->GetChild(2)->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, hints3::tapTheTourniquet)->SetActive(false);
 }

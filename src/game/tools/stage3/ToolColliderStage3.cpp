@@ -3,10 +3,18 @@
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
 #include "game/ToolCollider.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+using engine::RequireComponent;
+namespace group = treatment::handPointerGroup;
+namespace use3 = treatment::scene3CharactersToolsUse;
+namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+
 constexpr double kAttachSeconds = 1.0;
 constexpr double kHintDelaySeconds = 1.0;
 constexpr double kBagLeavesSeconds = 2.25;
@@ -18,11 +26,12 @@ constexpr float kWipeAlphaPerRub = 0.02f;
 void ToolCollider::HandTightContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
-    toolUse->GetChild(0)->SetActive(false);
+    Child(toolUse, use3::handTight)->SetActive(false);
     StartCoroutine(EnablingHandTightImage());
     gm.handTightIdleAnimation->Play("Character1HandTightAttachAnim");
     gm.handTightUseAnimation->Play("HandTightUseAnim");
-    gm.scene3CharactersToolUseHandPointers->GetChild(0)->GetChild(1)->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::handTightHints, group::toTarget})
+        ->SetActive(false);
     StartCoroutine(HandTightCollideHandPointer());
 }
 
@@ -31,14 +40,17 @@ void ToolCollider::HandTightContact(engine::Collider2D& /*tool*/) {
 void ToolCollider::WipeContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
-    toolUse->GetChild(4)->SetActive(false);
-    gm.scene3CharactersToolUseHandPointers->GetChild(3)->GetChild(1)->SetActive(false);
+    Child(toolUse, use3::wipeHighlight)->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::wipeHints, group::toTarget})
+        ->SetActive(false);
     soundManager->Wipe();
-    auto* cleaned = toolUse->GetChild(3)->GetChild(0)->GetComponent<engine::Image>();
-    cleaned->SetFillAmount(cleaned->fillAmount() + kWipeFillPerRub);
+    auto& cleaned = RequireComponent<engine::Image>(
+        *Child(toolUse, {use3::wipeEffect, treatment::wipeEffect::cleanedArea}));
+    cleaned.SetFillAmount(cleaned.fillAmount() + kWipeFillPerRub);
     alphaColor += kWipeAlphaPerRub;
-    toolUse->GetChild(6)->GetComponent<engine::Image>()->SetColor({1.0f, 1.0f, 1.0f, alphaColor});
-    if (cleaned->fillAmount() != 1.0f) return;
+    RequireComponent<engine::Image>(*Child(toolUse, use3::veinsClean))
+        .SetColor({1.0f, 1.0f, 1.0f, alphaColor});
+    if (cleaned.fillAmount() != 1.0f) return;
     soundManager->ToolComplete();
     gm.wipeIdleAnimation->Play("WipeUsed1Anim");
     gm.wipeUsed = true;
@@ -49,24 +61,26 @@ void ToolCollider::WipeContact(engine::Collider2D& /*tool*/) {
 void ToolCollider::DripContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     gm.dripIdleAnimation->Play("Character1DripAttachAnim");
-    gm.scene3CharactersToolsUse[0]->GetChild(8)->SetActive(false);
+    Child(gm.scene3CharactersToolsUse[0], use3::dripHighlight)->SetActive(false);
     StartCoroutine(EnablingDripImage());
     gm.dripUseAnimation->Play("DripUseAnim");
-    gm.scene3CharactersToolUseHandPointers->GetChild(4)->GetChild(1)->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripHints, group::toTarget})
+        ->SetActive(false);
     StartCoroutine(DripBottleHandPointer());
 }
 
 void ToolCollider::DripBottleContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
     gm.dripBottleIdleAnimation->Play("Character1DripBottleAttachAnim");
-    gm.scene3CharactersToolsUse[0]->GetChild(11)->SetActive(false);
+    Child(gm.scene3CharactersToolsUse[0], use3::dripBottleHighlight)->SetActive(false);
     StartCoroutine(EnablingDripBottleImage());
     gm.dripBottleUseAnimation->Play("DripBottleUseAnim");
-    gm.scene3CharactersToolUseHandPointers->GetChild(5)->GetChild(1)->SetActive(false);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripBottleHints, group::toTarget})
+        ->SetActive(false);
 }
 
 void ToolCollider::DripBottleFilledContact(engine::Collider2D& /*tool*/) {
-    gameManager->bloodBottleFilled->GetComponent<engine::ClipPlayer>()->Play();
+    RequireComponent<engine::ClipPlayer>(*gameManager->bloodBottleFilled).Play();
     StartCoroutine(TakingAwayDripBottelFilledInPlasticBag());
     StartCoroutine(DripRemoveHandPointer());
 }
@@ -74,34 +88,36 @@ void ToolCollider::DripBottleFilledContact(engine::Collider2D& /*tool*/) {
 engine::Routine ToolCollider::EnablingHandTightImage() {
     co_await engine::WaitForSeconds(kAttachSeconds);
     engine::Node* toolUse = gameManager->scene3CharactersToolsUse[0];
-    toolUse->GetChild(0)->SetActive(true);
-    toolUse->GetChild(1)->SetActive(true);
+    Child(toolUse, use3::handTight)->SetActive(true);
+    Child(toolUse, use3::handTightFastened)->SetActive(true);
     soundManager->HandTightAttach();
 }
 
 engine::Routine ToolCollider::HandTightCollideHandPointer() {
     co_await engine::WaitForSeconds(kHintDelaySeconds);
-    gameManager->scene3CharactersToolUseHandPointers->GetChild(0)->GetChild(2)->SetActive(true);
+    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::tapTheTourniquet)
+        ->SetActive(true);
 }
 
 engine::Routine ToolCollider::DripHandPointer() {
     co_await engine::WaitForSeconds(kHintDelaySeconds);
-    gameManager->scene3CharactersToolUseHandPointers->GetChild(4)->SetActive(true);
+    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::dripHints)->SetActive(true);
 }
 
 engine::Routine ToolCollider::EnablingDripImage() {
     co_await engine::WaitForSeconds(kAttachSeconds);
-    gameManager->scene3CharactersToolsUse[0]->GetChild(7)->SetActive(true);
+    Child(gameManager->scene3CharactersToolsUse[0], use3::drip)->SetActive(true);
 }
 
 engine::Routine ToolCollider::DripBottleHandPointer() {
     co_await engine::WaitForSeconds(kHintDelaySeconds);
-    gameManager->scene3CharactersToolUseHandPointers->GetChild(5)->SetActive(true);
+    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::dripBottleHints)
+        ->SetActive(true);
 }
 
 engine::Routine ToolCollider::EnablingDripBottleImage() {
     co_await engine::WaitForSeconds(kAttachSeconds);
-    gameManager->scene3CharactersToolsUse[0]->GetChild(10)->SetActive(true);
+    Child(gameManager->scene3CharactersToolsUse[0], use3::dripBottle)->SetActive(true);
     soundManager->DripBottleAttach();
 }
 
@@ -109,14 +125,15 @@ engine::Routine ToolCollider::TakingAwayDripBottelFilledInPlasticBag() {
     co_await engine::WaitForSeconds(kBagLeavesSeconds);
     GameManager& gm = *gameManager;
     soundManager->BloodTubeInABag();
-    gm.bloodBottleFilled->GetComponent<engine::ClipPlayer>()->Play(
-        "TakingAwayDripBottleInPlasticBagAnim");
-    gm.plasticBag->GetComponent<engine::ClipPlayer>()->Play("PlasticBagGoneAnim");
+    RequireComponent<engine::ClipPlayer>(*gm.bloodBottleFilled)
+        .Play("TakingAwayDripBottleInPlasticBagAnim");
+    RequireComponent<engine::ClipPlayer>(*gm.plasticBag).Play("PlasticBagGoneAnim");
 }
 
 engine::Routine ToolCollider::DripRemoveHandPointer() {
     co_await engine::WaitForSeconds(kDripRemovalSeconds);
     GameManager& gm = *gameManager;
-    gm.scene3CharactersToolsUse[0]->GetChild(12)->SetActive(true);
-    gm.scene3CharactersToolUseHandPointers->GetChild(4)->GetChild(1)->SetActive(true);
+    Child(gm.scene3CharactersToolsUse[0], use3::removeDrip)->SetActive(true);
+    Child(gm.scene3CharactersToolUseHandPointers, {hints3::dripHints, group::toTarget})
+        ->SetActive(true);
 }

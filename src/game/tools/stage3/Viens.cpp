@@ -2,13 +2,26 @@
 
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+using engine::Child;
+namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+namespace hints6 = treatment::scene6HandPointers;
+
 // The tap count at which the veins show; it starts one below.
 constexpr std::int32_t kVeinTap = 3;
 constexpr double kWipeHintDelaySeconds = 1.0;
+
+// The veins and the glow around them come up together.
+void ShowVeins(engine::Node* veins, engine::Node* glow) {
+    veins->SetActive(true);
+    glow->SetActive(true);
+    engine::RequireComponent<engine::ClipPlayer>(*veins).Play("ShowViensAnim");
+}
 }  // namespace
 
 Viens::Viens() {
@@ -16,8 +29,8 @@ Viens::Viens() {
 }
 
 void Viens::Start() {
+    engine::RequireObjects(*this, gameManager);
     characterNumber = StoredSettings::PatientNumber(engine());
-    gameManager = engine().FindObjectOfType<GameManager>();
 }
 
 void Viens::ShowViens() {
@@ -31,11 +44,10 @@ void Viens::ShowViens() {
 void Viens::ShowViensStage3() {
     GameManager& gm = *gameManager;
     if (tap == kVeinTap) {
+        namespace use3 = treatment::scene3CharactersToolsUse;
         engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
-        toolUse->GetChild(5)->SetActive(true);
-        toolUse->GetChild(6)->SetActive(true);
-        toolUse->GetChild(5)->GetComponent<engine::ClipPlayer>()->Play("ShowViensAnim");
-        gm.scene3CharactersToolUseHandPointers->GetChild(2)->SetActive(false);
+        ShowVeins(Child(toolUse, use3::veins), Child(toolUse, use3::veinsClean));
+        Child(gm.scene3CharactersToolUseHandPointers, hints3::veinsHint)->SetActive(false);
         StartCoroutine(WipeHandPointer());
     } else {
         ++tap;
@@ -50,18 +62,17 @@ void Viens::ShowViensStage6() {
         ++tap;
         return;
     }
+    namespace use6 = treatment::scene6CharacterToolsUse;
     engine::Node* toolUse = gm.scene6CharacterToolsUse[GameManager::VariantOf(characterNumber)];
-    toolUse->GetChild(4)->SetActive(true);
-    toolUse->GetChild(5)->SetActive(true);
-    toolUse->GetChild(4)->GetComponent<engine::ClipPlayer>()->Play("ShowViensAnim");
-    gm.scene6HandPointers->GetChild(1)->SetActive(false);
-    gm.scene6HandPointers->GetChild(2)->SetActive(true);
+    ShowVeins(Child(toolUse, use6::veins), Child(toolUse, use6::veinsGlow));
+    Child(gm.scene6HandPointers, hints6::veinsHints)->SetActive(false);
+    Child(gm.scene6HandPointers, hints6::injectionHints)->SetActive(true);
     gm.injectionUsed = false;
     node()->SetActive(false);
 }
 
 engine::Routine Viens::WipeHandPointer() {
     co_await engine::WaitForSeconds(kWipeHintDelaySeconds);
-    gameManager->scene3CharactersToolUseHandPointers->GetChild(3)->SetActive(true);
+    Child(gameManager->scene3CharactersToolUseHandPointers, hints3::wipeHints)->SetActive(true);
     node()->SetActive(false);
 }

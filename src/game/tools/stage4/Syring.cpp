@@ -4,9 +4,11 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
 constexpr int kLastCountedPush = 3;
@@ -16,25 +18,24 @@ constexpr float kBloodGrowthPerPush = 0.25f;
 Syring::Syring() { Expose("PushingSyringHandle", [this] { PushingSyringHandle(); }); }
 
 void Syring::Start() {
-    if (!syringHandleAnimation || !blood || !bloodInSyring || !bloodInSyring->GetComponent<engine::Image>()) {
+    if (!syringHandleAnimation || !blood || !bloodInSyring) {
         engine::Fatal("scene asset broken: the syringe at '" + node()->Path() + "' lacks its handle, drop or blood");
     }
     blood->SetActive(true);
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
-    if (!gameManager) engine::Fatal("scene asset broken: the syringe finds no GameManager");
+    engine::RequireObjects(*this, gameManager, soundManager);
 }
 
 void Syring::PushingSyringHandle() {
     // Pushes after the third replay the last push clip and never complete the syringe again.
     if (handlePushed > kLastCountedPush + 1) handlePushed = kLastCountedPush + 1;
-    if (soundManager) soundManager->BloodDropOnMicroscopePlate();
+    soundManager->BloodDropOnMicroscopePlate();
     syringHandleAnimation->Play("SyringHandlePush" + std::to_string(handlePushed) + "Anim");
     StartCoroutine(ScalingBloodImageOntoPlate());
     const std::int32_t push = handlePushed++;
     if (push != kLastCountedPush) return;
-    bloodInSyring->GetComponent<engine::Image>()->SetFillAmount(0.0f);
-    gameManager->Scene4HandPointers->GetChild(0)->GetChild(2)->SetActive(false);
+    engine::RequireComponent<engine::Image>(*bloodInSyring).SetFillAmount(0.0f);
+    engine::Child(gameManager->Scene4HandPointers, treatment::Scene4HandPointers::pushTheHandle)
+        ->SetActive(false);
     StartCoroutine(SyringTaskComplete());
     StartCoroutine(PlateHandPointer());
 }
@@ -55,5 +56,6 @@ engine::Routine Syring::SyringTaskComplete() {
 
 engine::Routine Syring::PlateHandPointer() {
     co_await engine::WaitForSeconds(1.0);
-    gameManager->Scene4HandPointers->GetChild(1)->SetActive(true);
+    engine::Child(gameManager->Scene4HandPointers, treatment::Scene4HandPointers::plateHint)
+        ->SetActive(true);
 }

@@ -4,16 +4,17 @@
 #include "game/GameManager.h"
 #include "game/ToolCollider.h"
 #include "game/ToolDraging.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
 
-engine::ClipPlayer* PlayerOf(engine::Node* node) {
-    auto* player = node->GetComponent<engine::ClipPlayer>();
-    if (!player) engine::Fatal("scene asset broken: '" + node->Path() + "' has no clip player");
-    return player;
-}
+using engine::Child;
+using engine::RequireComponent;
+namespace use4 = treatment::scene4ToolUse;
+namespace hints4 = treatment::Scene4HandPointers;
 
 }  // namespace
 
@@ -22,12 +23,15 @@ void ToolCollider::SyringContact(engine::Collider2D& /*tool*/) {
     gm.syringIdleAnimation->Play("SyringIdleAttachAnim");
     StartCoroutine(EnablingSyringImage());
     StartCoroutine(DisablingSyringIdleBloodImage());
-    engine::Node* inUse = gm.scene4ToolUse->GetChild(0);
+    engine::Node* inUse = Child(gm.scene4ToolUse, use4::syring);
     gm.syringUseAnimation->Play("SyringUseAnim");
     // Handle and cover are still hidden here; their clips run once the syringe is shown.
-    PlayerOf(inUse->GetChild(0))->Play("SyringHandleUseAnim");
-    PlayerOf(inUse->GetChild(1))->Play("SyringCoverUseAnim");
-    gm.Scene4HandPointers->GetChild(0)->GetChild(1)->SetActive(false);
+    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::syring::handle))
+        .Play("SyringHandleUseAnim");
+    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::syring::cover))
+        .Play("SyringCoverUseAnim");
+    Child(gm.Scene4HandPointers, {hints4::syringHints, treatment::handPointerGroup::toTarget})
+        ->SetActive(false);
     StartCoroutine(SyringHandPointer());
 }
 
@@ -41,22 +45,22 @@ void ToolCollider::PlateContact(engine::Collider2D& /*tool*/) {
 
 engine::Routine ToolCollider::EnablingSyringImage() {
     co_await engine::WaitForSeconds(1.0);
-    gameManager->scene4ToolUse->GetChild(0)->SetActive(true);
+    Child(gameManager->scene4ToolUse, use4::syring)->SetActive(true);
 }
 
 engine::Routine ToolCollider::DisablingSyringIdleBloodImage() {
     co_await engine::WaitForSeconds(0.9);
     engine::Node* traySyringe = gameManager->syringIdleAnimation->node();
-    traySyringe->GetChild(0)->SetActive(false);
+    Child(traySyringe, treatment::syringIdleAnimation::bloodInTraySyringe)->SetActive(false);
     traySyringe->SetActive(false);
 }
 
 engine::Routine ToolCollider::EnablingPlateImage() {
     co_await engine::WaitForSeconds(0.9);
     GameManager& gm = *gameManager;
-    if (auto* drag = gm.plateIdleAnimation->node()->GetComponent<ToolDraging>()) drag->SetEnabled(false);
-    gm.scene4ToolUse->GetChild(2)->SetActive(true);
-    if (soundManager) soundManager->PlateOnMicroScope();
+    RequireComponent<ToolDraging>(*gm.plateIdleAnimation->node()).SetEnabled(false);
+    Child(gm.scene4ToolUse, use4::plateInMicroscope)->SetActive(true);
+    soundManager->PlateOnMicroScope();
     // The pop-up keeps the text that stage 3 left in it.
     gm.PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
     gm.scene4AllTasksComplete = true;
@@ -64,5 +68,5 @@ engine::Routine ToolCollider::EnablingPlateImage() {
 
 engine::Routine ToolCollider::SyringHandPointer() {
     co_await engine::WaitForSeconds(1.0);
-    gameManager->Scene4HandPointers->GetChild(0)->GetChild(2)->SetActive(true);
+    Child(gameManager->Scene4HandPointers, hints4::pushTheHandle)->SetActive(true);
 }

@@ -7,22 +7,18 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 BlueDropper::BlueDropper() { Expose("DroperPressed", [this] { DroperPressed(); }); }
 
 void BlueDropper::Start() {
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
-    if (!gameManager) engine::Fatal("scene asset broken: the dropper finds no GameManager");
-    const bool complete = dropLet && dropLet->GetComponent<engine::ClipPlayer>() && splash &&
-                          splash->GetComponent<engine::ClipPlayer>() && dropperImage[0] && dropperImage[1] &&
-                          node()->GetComponent<engine::Image>();
-    if (!complete) {
+    engine::RequireObjects(*this, gameManager, soundManager);
+    if (!dropLet || !splash || !dropperImage[0] || !dropperImage[1]) {
         engine::Fatal("scene asset broken: the dropper at '" + node()->Path() + "' lacks its drop, splash or images");
     }
     // The dropper's bacterium and the one that follows it.
     const auto& bactarias = gameManager->bactarias;
-    if (bactarias.size() < 3 || !bactarias[1] || !bactarias[2] || !bactarias[1]->GetComponent<engine::ClipPlayer>()) {
+    if (bactarias.size() < 3 || !bactarias[1] || !bactarias[2]) {
         engine::Fatal("scene asset broken: the dropper finds no bacteria 2 and 3");
     }
 }
@@ -31,8 +27,8 @@ void BlueDropper::DroperPressed() {
     if (pressed) return;
     SetImage(1);
     dropLet->SetActive(true);
-    dropLet->GetComponent<engine::ClipPlayer>()->Play();
-    gameManager->bactarias[1]->GetComponent<engine::ClipPlayer>()->Play();
+    engine::RequireComponent<engine::ClipPlayer>(*dropLet).Play();
+    engine::RequireComponent<engine::ClipPlayer>(*gameManager->bactarias[1]).Play();
     StartCoroutine(SplashImage());
     StartCoroutine(BlueDropperRemove());
     pressed = true;
@@ -40,10 +36,10 @@ void BlueDropper::DroperPressed() {
 
 engine::Routine BlueDropper::SplashImage() {
     co_await engine::WaitForSeconds(0.5);
-    if (soundManager) soundManager->LiquidDropOnBactaria();
+    soundManager->LiquidDropOnBactaria();
     SetImage(0);
     splash->SetActive(true);
-    splash->GetComponent<engine::ClipPlayer>()->Play();
+    engine::RequireComponent<engine::ClipPlayer>(*splash).Play();
 }
 
 engine::Routine BlueDropper::BlueDropperRemove() {
@@ -58,7 +54,11 @@ engine::Routine BlueDropper::BlueDropperFalse() {
     gameManager->blueDropperIdleAnimation->node()->SetActive(false);
     gameManager->bactarias[1]->SetActive(false);
     gameManager->bactarias[2]->SetActive(true);
-    gameManager->lazerIdleAnimation->node()->GetComponent<ToolDraging>()->SetEnabled(true);
+    engine::RequireComponent<ToolDraging>(*gameManager->lazerIdleAnimation->node())
+        .SetEnabled(true);
 }
 
-void BlueDropper::SetImage(int index) { node()->GetComponent<engine::Image>()->SetSprite(dropperImage[index]); }
+void BlueDropper::SetImage(int index) {
+    engine::RequireComponent<engine::Image>(*node()).SetSprite(
+        dropperImage[static_cast<std::size_t>(index)]);
+}

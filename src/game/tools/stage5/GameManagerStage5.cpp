@@ -4,10 +4,9 @@
 #include "game/tools/stage5/JoyStick.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 engine::Routine GameManager::TurningOnJoyStickScript() {
     co_await engine::WaitForSeconds(1.0);
-    JoyStick* stick = cam ? cam->node()->GetComponent<JoyStick>() : nullptr;
-    if (!stick) engine::Fatal("scene asset broken: the scene camera carries no microscope stick");
-    stick->SetEnabled(true);
+    engine::RequireComponent<JoyStick>(*cam->node()).SetEnabled(true);
 }

@@ -2,16 +2,15 @@
 
 #include "game/GameManager.h"
 #include "game/SceneCamera.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-
-namespace {
-constexpr int kStageTools = 3;  // scene5ToolIdle children: laser, green liquid, blue dropper
-}
+#include "platform/engine/Lookup.h"
 
 void JoyStick::Start() {
-    gameManager = engine().FindObjectOfType<GameManager>();
-    if (!gameManager || !gameManager->scene5ToolIdle || !magnifierGlass) {
+    engine::RequireObjects(*this, gameManager);
+    engine::RequireComponent<SceneCamera>(*node());
+    if (!gameManager->scene5ToolIdle || !magnifierGlass) {
         engine::Fatal("scene asset broken: the microscope stick has no glass or no stage-5 tools");
     }
 }
@@ -40,23 +39,24 @@ void JoyStick::FixedUpdate() {
 
 void JoyStick::MoveMagnifierGlass(engine::Vec2 direction) {
     const float step = static_cast<float>(engine::Time::kFixedDeltaTime);
-    // Nodes carry no rotation, so the glass's own axes are the world's: the step is in world units.
+    // Nodes carry no rotation, so the glass's own axes are the world's. The step is in the
+    // camera's world units; the glass is placed in canvas units.
+    const float unit = engine::RequireComponent<SceneCamera>(*node()).UnitSize();
     const engine::Vec3 p = magnifierGlass->position();
-    magnifierGlass->SetPosition({p.x + direction.x * speed * step, p.y + direction.y * speed * step, p.z});
+    magnifierGlass->SetPosition(
+        {p.x + direction.x * speed * step * unit, p.y + direction.y * speed * step * unit, p.z});
 }
 
 bool JoyStick::ToolOnOffer() const {
-    engine::Node* tools = gameManager->scene5ToolIdle;
-    for (int i = 0; i < kStageTools; ++i) {
-        if (tools->GetChild(i)->activeInHierarchy()) return true;
+    for (const engine::ChildLink& tool : treatment::scene5ToolIdle::tools) {
+        if (engine::Child(gameManager->scene5ToolIdle, tool)->activeInHierarchy()) return true;
     }
     return false;
 }
 
 engine::Vec2 JoyStick::TouchInWorld() const {
     const engine::Vec2 screen = engine().input().mousePosition();
-    if (const auto* camera = node()->GetComponent<SceneCamera>()) {
-        return camera->ScreenToWorldPoint(screen, node()->position().z).xy();
-    }
-    return engine().camera().ScreenToWorldPoint(screen).xy();
+    return engine::RequireComponent<SceneCamera>(*node())
+        .ScreenToWorldPoint(screen, node()->position().z)
+        .xy();
 }

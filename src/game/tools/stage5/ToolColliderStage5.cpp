@@ -7,9 +7,11 @@
 #include "game/GameManager.h"
 #include "game/ToolCollider.h"
 #include "game/ToolDraging.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
 
@@ -24,12 +26,6 @@ int BacteriumNumber(const engine::Node& node) {
     return digit >= '1' && digit <= '6' ? digit - '0' : 0;
 }
 
-engine::ClipPlayer* PlayerOf(engine::Node* node) {
-    auto* player = node->GetComponent<engine::ClipPlayer>();
-    if (!player) engine::Fatal("scene asset broken: '" + node->Path() + "' has no clip player");
-    return player;
-}
-
 engine::Node* Bacterium(const GameManager& gm, std::size_t index) {
     if (index >= gm.bactarias.size() || !gm.bactarias[index]) {
         engine::Fatal("scene asset broken: no bacterium " + std::to_string(index));
@@ -38,7 +34,11 @@ engine::Node* Bacterium(const GameManager& gm, std::size_t index) {
 }
 
 void SetLazerDraggable(const GameManager& gm, bool on) {
-    if (auto* drag = gm.lazerIdleAnimation->node()->GetComponent<ToolDraging>()) drag->SetEnabled(on);
+    engine::RequireComponent<ToolDraging>(*gm.lazerIdleAnimation->node()).SetEnabled(on);
+}
+
+engine::Node* LazerBeam(const GameManager& gm) {
+    return engine::Child(gm.lazerIdleAnimation->node(), treatment::lazerIdleAnimation::beam);
 }
 
 void PlayLazerKillClip(const GameManager& gm, const engine::Node& bacterium) {
@@ -84,8 +84,8 @@ void ToolCollider::Bactaria6LazerContact(engine::Collider2D& /*tool*/) {
 
 engine::Routine ToolCollider::EnablingLazerBeamImage() {
     co_await engine::WaitForSeconds(0.9);
-    gameManager->lazerIdleAnimation->node()->GetChild(0)->SetActive(true);
-    if (soundManager) soundManager->Lazer();
+    LazerBeam(*gameManager)->SetActive(true);
+    soundManager->Lazer();
 }
 
 engine::Routine ToolCollider::PlayBactariaKillAnimation() {
@@ -103,12 +103,13 @@ engine::Routine ToolCollider::LazerRemoveAnimation() {
     co_await engine::WaitForSeconds(3.12);
     const GameManager& gm = *gameManager;
     const int k = BacteriumNumber(*node());
-    gm.lazerIdleAnimation->node()->GetChild(0)->SetActive(false);
+    LazerBeam(gm)->SetActive(false);
     gm.lazerIdleAnimation->Play("LazerRemove" + std::to_string(k) + "Anim");
     // After the first and the middle bacterium the laser is needed again.
     if (k == 1 || k == 3) SetLazerDraggable(gm, true);
     co_await engine::WaitForSeconds(1.0);
-    gameManager->scene5ToolIdle->GetChild(0)->SetActive(false);
+    engine::Child(gameManager->scene5ToolIdle, treatment::scene5ToolIdle::lazerIdleAnimation)
+        ->SetActive(false);
 }
 
 void ToolCollider::RemoveBactaria1AndShowBactaria2() {
@@ -126,9 +127,9 @@ void ToolCollider::RemoveBactaria3AndShowBactaria4() {
 
 void ToolCollider::Bactaria2BlueDropperContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
-    auto* button = gm.blueDropperIdleAnimation->node()->GetChild(0)->GetComponent<engine::Button>();
-    if (!button) engine::Fatal("scene asset broken: the blue dropper has no dropper button");
-    button->SetClickable(true);
+    engine::Node* button = engine::Child(gm.blueDropperIdleAnimation->node(),
+                                         treatment::blueDropperIdleAnimation::dropperButton);
+    engine::RequireComponent<engine::Button>(*button).SetClickable(true);
     gm.blueDropperIdleAnimation->Play("BlueDropperKillAnim");
 }
 
@@ -143,11 +144,12 @@ void ToolCollider::Bactaria5GreenLiquidContact(engine::Collider2D& /*tool*/) {
 
 engine::Routine ToolCollider::EnablingGreenSplash() {
     co_await engine::WaitForSeconds(1.0);
-    engine::Node* splash = gameManager->greenLiquidIdleAnimation->node()->GetChild(0);
+    engine::Node* splash = engine::Child(gameManager->greenLiquidIdleAnimation->node(),
+                                         treatment::greenLiquidIdleAnimation::greenSplash);
     splash->SetActive(true);
-    PlayerOf(splash)->Play();
-    PlayerOf(Bacterium(*gameManager, 4))->Play();
-    if (soundManager) soundManager->LiquidDropOnBactaria();
+    engine::RequireComponent<engine::ClipPlayer>(*splash).Play();
+    engine::RequireComponent<engine::ClipPlayer>(*Bacterium(*gameManager, 4)).Play();
+    soundManager->LiquidDropOnBactaria();
 }
 
 engine::Routine ToolCollider::RemoveGreenLiquid() {

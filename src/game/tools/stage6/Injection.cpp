@@ -4,12 +4,19 @@
 #include "game/GameManager.h"
 #include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
+
+using engine::Child;
+using engine::RequireComponent;
+namespace hints6 = treatment::scene6HandPointers;
+namespace hints7 = treatment::scene7HandPointers;
 
 constexpr float kFull = 100.0f;
 constexpr float kEmpty = 0.0f;
@@ -20,15 +27,8 @@ constexpr const char* kInjectionHintClip[3] = {nullptr, "InjectionHandPointer2Ch
 constexpr const char* kLeavingClip[3] = {"InjectionIdleDeAttachAnim", "Character2InjectionDeAttach",
                                          "Character4InjectionDeAttach"};
 
-template <typename T>
-T& Require(engine::Node& node) {
-    T* c = node.GetComponent<T>();
-    if (!c) engine::Fatal("scene asset: " + node.Path() + " lacks a component the injection needs");
-    return *c;
-}
-
 void PlayOn(engine::Node& node, const char* clip) {
-    auto& player = Require<engine::ClipPlayer>(node);
+    auto& player = RequireComponent<engine::ClipPlayer>(node);
     if (clip) player.Play(clip);
     else player.Play();
 }
@@ -36,14 +36,12 @@ void PlayOn(engine::Node& node, const char* clip) {
 }  // namespace
 
 void Injection::Start() {
-    slider = &Require<engine::Slider>(*node());
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
-    if (!gameManager) engine::Fatal("scene asset: no GameManager for the injection at " + node()->Path());
+    slider = &RequireComponent<engine::Slider>(*node());
+    engine::RequireObjects(*this, gameManager, soundManager);
     characterNumber = StoredSettings::PatientNumber(engine());
     currentSliderValue = slider->value();
     // The injection cannot be carried away before it is full.
-    if (InStage6()) Require<ToolDraging>(*ToolUse()->GetChild(0)).SetEnabled(false);
+    if (InStage6()) InjectionDrag().SetEnabled(false);
 }
 
 void Injection::Update() {
@@ -70,7 +68,7 @@ void Injection::SliderWhenWeWantToFillInjection() {
     if (value != kFull) {
         if (value > currentSliderValue) {
             currentSliderValue = value;
-            if (soundManager) soundManager->InjectionFill();
+            soundManager->InjectionFill();
         } else {
             slider->SetValue(currentSliderValue);
         }
@@ -86,13 +84,13 @@ void Injection::SliderWhenWeWantToEmptiedInjection() {
     if (value != kEmpty) {
         if (value < currentSliderValue) {
             currentSliderValue = value;
-            if (soundManager) soundManager->InjectionFill();
+            soundManager->InjectionFill();
         } else {
             slider->SetValue(currentSliderValue);
         }
         return;
     }
-    gameManager->scene6HandPointers->GetChild(5)->GetChild(1)->SetActive(false);
+    Child(gameManager->scene6HandPointers, hints6::pullDown)->SetActive(false);
     gameManager->canBeEmptied = false;
     injectionCanNotBeEmpty = true;
     injectionEmpited = true;
@@ -103,12 +101,12 @@ void Injection::SliderWhenWeWantToEmptiedInjection() {
 
 void Injection::TestTubeFillDecrease() {
     if (!InStage7()) return;
-    auto& tube = Require<engine::Image>(*gameManager->testTubeFill);
+    auto& tube = RequireComponent<engine::Image>(*gameManager->testTubeFill);
     const float fill = tube.fillAmount();
     if (fill <= testTubeMinFillAmount) {
         if (testTubeDrained) return;
         testTubeDrained = true;
-        gameManager->scene7HandPointers->GetChild(0)->GetChild(1)->SetActive(false);
+        Child(gameManager->scene7HandPointers, hints7::pushThePlunger)->SetActive(false);
         StartCoroutine(InjectionSliderOnTheSideAnimation());
         return;
     }
@@ -118,23 +116,23 @@ void Injection::TestTubeFillDecrease() {
 engine::Routine Injection::FilledInjectionBackOnTray() {
     co_await engine::WaitForSeconds(1.0);
     gameManager->injectionUseAnimation[Variant()]->Play("InjectionFilledAttachAnim");
-    Require<ToolDraging>(*ToolUse()->GetChild(0)).SetEnabled(true);
-    gameManager->scene6HandPointers->GetChild(5)->GetChild(0)->SetActive(false);
+    InjectionDrag().SetEnabled(true);
+    Child(gameManager->scene6HandPointers, hints6::pushUp)->SetActive(false);
     StartCoroutine(HandPointerInjection());
     gameManager->injectionCantBeDrag = false;
 }
 
 engine::Routine Injection::HandPointerInjection() {
     co_await engine::WaitForSeconds(1.0);
-    engine::Node* hint = gameManager->scene6HandPointers->GetChild(2)->GetChild(1);
+    engine::Node* hint = Child(gameManager->scene6HandPointers, hints6::toTheHand);
     hint->SetActive(true);
     PlayOn(*hint, kInjectionHintClip[Variant()]);
 }
 
 engine::Routine Injection::HandPointerCotton() {
     co_await engine::WaitForSeconds(1.0);
-    gameManager->scene6HandPointers->GetChild(2)->SetActive(false);
-    gameManager->scene6HandPointers->GetChild(3)->SetActive(true);
+    Child(gameManager->scene6HandPointers, hints6::injectionHints)->SetActive(false);
+    Child(gameManager->scene6HandPointers, hints6::cottonHints)->SetActive(true);
 }
 
 engine::Routine Injection::EmptiedInjectionBackOnTray() {
@@ -148,7 +146,7 @@ engine::Routine Injection::InjectionSliderOnTheSideAnimation() {
     co_await engine::WaitForSeconds(1.0);
     gameManager->injectionSliderAnim->Play("InjectionSliderOnTheSideAnim");
     gameManager->singleStandAnimation->Play("SingleTestTubeStandAnim");
-    Require<engine::ClipPlayer>(*gameManager->testTubeFill).Play("SingleTestTubeGoneAnim");
+    RequireComponent<engine::ClipPlayer>(*gameManager->testTubeFill).Play("SingleTestTubeGoneAnim");
     StartCoroutine(TripleStandSetActive());
 }
 
@@ -156,7 +154,7 @@ engine::Routine Injection::TripleStandSetActive() {
     co_await engine::WaitForSeconds(1.0);
     gameManager->tripleStandWithTestTube->SetActive(true);
     gameManager->injectionWithButton->SetActive(true);
-    gameManager->scene7HandPointers->GetChild(0)->GetChild(2)->SetActive(true);
+    Child(gameManager->scene7HandPointers, hints7::toTubeO)->SetActive(true);
     node()->SetActive(false);
 }
 
@@ -166,4 +164,8 @@ bool Injection::InStage6() const { return gameManager->scene6 && gameManager->sc
 
 bool Injection::InStage7() const { return gameManager->scene7 && gameManager->scene7->activeInHierarchy(); }
 
-engine::Node* Injection::ToolUse() const { return gameManager->scene6CharacterToolsUse[Variant()]; }
+ToolDraging& Injection::InjectionDrag() const {
+    engine::Node* toolUse = gameManager->scene6CharacterToolsUse[Variant()];
+    return RequireComponent<ToolDraging>(
+        *Child(toolUse, treatment::scene6CharacterToolsUse::injection));
+}

@@ -8,6 +8,7 @@
 
 class GameManager;
 class SoundManager;
+class ToolDraging;
 
 // The plunger-slider injection. In stage 6 it sits on the patient variant's tool-use node (child 0):
 // the player pushes the plunger up to fill it from the bottle, carries it to the hand and pulls the
@@ -47,7 +48,8 @@ private:
     int Variant() const;
     bool InStage6() const;
     bool InStage7() const;
-    engine::Node* ToolUse() const;
+    // The drag behaviour of the stage-6 injection (the patient variant's tool-use child 0).
+    ToolDraging& InjectionDrag() const;
 
     bool testTubeDrained = false;
 };

@@ -1,16 +1,21 @@
 // Steps and routines of the stage-6 contact branches of ToolCollider.
-#include <spdlog/spdlog.h>
-
 #include "audio/SoundManager.h"
+#include "game/OptionalServices.h"
 #include "game/ToolCollider.h"
-#include "platform/analytics/Analytics.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 #include "platform/engine/Text.h"
 #include "services/AdsManager.h"
 
 namespace {
+
+using engine::Child;
+using engine::RequireComponent;
+namespace use6 = treatment::scene6CharacterToolsUse;
+namespace hints6 = treatment::scene6HandPointers;
 
 constexpr float kCottonRub = 0.05f;
 constexpr float kCottonGlowRub = 0.02f;
@@ -23,21 +28,18 @@ constexpr const char* kUnFillHintClip[3] = {"InjectionUnFill1Anim", "InjectionUn
 constexpr const char* kCottonDoneClip[3] = {"CottonCH1Anim", "CottonCH2Anim", "CottonCH1Anim"};
 constexpr const char* kBandageClip[3] = {"Bandage1Anim", "Bandage2Anim", "Bandage3Anim"};
 
-engine::Node* ToolUseChild(const GameManager& gm, int v, int child) { return gm.scene6CharacterToolsUse[v]->GetChild(child); }
+engine::Node* ToolUseChild(const GameManager& gm, int v, engine::ChildLink child) {
+    return Child(gm.scene6CharacterToolsUse[v], child);
+}
 
-engine::Node* Hint(const GameManager& gm, int group) { return gm.scene6HandPointers->GetChild(group); }
-
-template <typename T>
-T& Require(engine::Node& node) {
-    T* c = node.GetComponent<T>();
-    if (!c) engine::Fatal("scene asset broken: '" + node.Path() + "' lacks a component of a stage-6 step");
-    return *c;
+engine::Node* Hint(const GameManager& gm, const engine::ChildPath& hint) {
+    return Child(gm.scene6HandPointers, hint);
 }
 
 }  // namespace
 
 void ToolCollider::InjectionBottleContact(engine::Collider2D& /*tool*/) {
-    ToolUseChild(*gameManager, Variant(), 1)->SetActive(false);
+    ToolUseChild(*gameManager, Variant(), use6::injectionHighlight)->SetActive(false);
     gameManager->injectionIdleAnimation->Play("InjectionIdleAttachAnim");
     StartCoroutine(EnablingInjectionImage());
     // Patient 4's bottle contact plays on the variant-0 injection, as every patient but patient 1 does.
@@ -46,38 +48,39 @@ void ToolCollider::InjectionBottleContact(engine::Collider2D& /*tool*/) {
 
 engine::Routine ToolCollider::EnablingInjectionImage() {
     co_await engine::WaitForSeconds(0.9);
-    ToolUseChild(*gameManager, Variant(), 0)->SetActive(true);
-    Hint(*gameManager, 5)->SetActive(true);
+    ToolUseChild(*gameManager, Variant(), use6::injection)->SetActive(true);
+    Hint(*gameManager, hints6::plungerHints)->SetActive(true);
 }
 
 void ToolCollider::InjectionHandContact(engine::Collider2D& /*tool*/) {
     const int v = Variant();
-    Hint(*gameManager, 2)->SetActive(false);
+    Hint(*gameManager, hints6::injectionHints)->SetActive(false);
     gameManager->injectionUseAnimation[v]->Play(kHandContactClip[v]);
-    ToolUseChild(*gameManager, v, 7)->SetActive(true);
+    ToolUseChild(*gameManager, v, use6::injectionOnHand)->SetActive(true);
     StartCoroutine(EnablingInjectionCanBeEmptied());
 }
 
 engine::Routine ToolCollider::EnablingInjectionCanBeEmptied() {
     co_await engine::WaitForSeconds(1.0);
     gameManager->canBeEmptied = true;
-    engine::Node* pullDown = Hint(*gameManager, 5)->GetChild(1);
+    engine::Node* pullDown = Hint(*gameManager, hints6::pullDown);
     pullDown->SetActive(true);
-    Require<engine::ClipPlayer>(*pullDown).Play(kUnFillHintClip[Variant()]);
+    RequireComponent<engine::ClipPlayer>(*pullDown).Play(kUnFillHintClip[Variant()]);
 }
 
 // Every fresh entry of the cotton counts as one rub.
 void ToolCollider::CottonContact(engine::Collider2D& /*tool*/) {
     const int v = Variant();
-    if (soundManager) soundManager->Wipe();
-    ToolUseChild(*gameManager, v, 3)->SetActive(false);
-    engine::Node* mark = ToolUseChild(*gameManager, v, 2);
+    soundManager->Wipe();
+    ToolUseChild(*gameManager, v, use6::cottonHighlight)->SetActive(false);
+    engine::Node* mark = ToolUseChild(*gameManager, v, use6::cottonMark);
     mark->SetActive(true);
-    Hint(*gameManager, 3)->SetActive(false);
-    auto& fill = Require<engine::Image>(*mark->GetChild(0));
+    Hint(*gameManager, hints6::cottonHints)->SetActive(false);
+    auto& fill = RequireComponent<engine::Image>(*Child(mark, treatment::cottonMark::cottonFill));
     fill.SetFillAmount(fill.fillAmount() + kCottonRub);
     alphaColor += kCottonGlowRub;
-    Require<engine::Image>(*ToolUseChild(*gameManager, v, 5)).SetColor({1, 1, 1, alphaColor});
+    RequireComponent<engine::Image>(*ToolUseChild(*gameManager, v, use6::veinsGlow))
+        .SetColor({1, 1, 1, alphaColor});
     // The fill is clamped, so the 20th rub lands on exactly 1.
     if (fill.fillAmount() == 1.0f) StartCoroutine(DisablingCotton());
 }
@@ -85,7 +88,7 @@ void ToolCollider::CottonContact(engine::Collider2D& /*tool*/) {
 engine::Routine ToolCollider::DisablingCotton() {
     co_await engine::WaitForSeconds(0.1);
     gameManager->cottonIdleAnimation->Play(kCottonDoneClip[Variant()]);
-    ToolUseChild(*gameManager, Variant(), 2)->SetActive(false);
+    ToolUseChild(*gameManager, Variant(), use6::cottonMark)->SetActive(false);
     StartCoroutine(BandageHandPointer());
     gameManager->cottonUsed = true;
     gameManager->bandageUsed = false;
@@ -96,23 +99,18 @@ engine::Routine ToolCollider::BandageHandPointer() {
     // A rub just after the last one repeats the cotton-done step; the ad is asked for once.
     if (!oneallow) {
         oneallow = true;
-        if (AdsManager::instance) AdsManager::instance->RequestInterstitial();
-        if (auto* service = engine().services().Get<analytics::Analytics>()) {
-            service->LogEvent(kCottonCompletion);
-        } else {
-            spdlog::warn("no analytics service: event '{}' not sent", kCottonCompletion);
-        }
-        spdlog::error("{}", kCottonCompletion);
+        CallAdsIfPresent(&AdsManager::RequestInterstitial);
+        LogPlacement(engine(), kCottonCompletion, true);
     }
-    Hint(*gameManager, 4)->SetActive(true);
+    Hint(*gameManager, hints6::bandageHints)->SetActive(true);
 }
 
 void ToolCollider::BandageContact(engine::Collider2D& /*tool*/) {
     const int v = Variant();
     StartCoroutine(BandAgeSound());
-    ToolUseChild(*gameManager, v, 6)->SetActive(false);
+    ToolUseChild(*gameManager, v, use6::bandageHighlight)->SetActive(false);
     gameManager->bandageIdleAnimation->Play(kBandageClip[v]);
-    Hint(*gameManager, 4)->SetActive(false);
+    Hint(*gameManager, hints6::bandageHints)->SetActive(false);
     Invoke("ToolCompleteSound", 1.0);
     StartCoroutine(Scene6End());
 }
@@ -131,5 +129,7 @@ engine::Routine ToolCollider::BandAgeSound() {
 
 engine::Routine ToolCollider::BandAgePartcileSystemOff() {
     co_await engine::WaitForSeconds(2.0);
-    gameManager->scene6CharacterHands[Variant()]->GetChild(8)->SetActive(false);
+    Child(gameManager->scene6CharacterHands[Variant()],
+          treatment::scene6CharacterHands::bandageSparkle)
+        ->SetActive(false);
 }

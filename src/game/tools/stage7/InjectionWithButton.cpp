@@ -3,36 +3,35 @@
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
 #include "game/ToolDraging.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 #include "platform/engine/Text.h"
 
 namespace {
 
+using engine::Child;
+using engine::RequireComponent;
+namespace hints7 = treatment::scene7HandPointers;
+
 // Per tube: O, B, A.
 struct TubeDrop {
     bool GameManager::*resting;
-    int pressHint;  // the press-the-button hint, hidden by the drop
+    engine::ChildPath pressHint;  // the press-the-button hint, hidden by the drop
     const char* dropClip;
 };
 constexpr TubeDrop kTubes[3] = {
-    {&GameManager::injectionCollideWithTestTube1, 3, "DropInTestTubeO"},
-    {&GameManager::injectionCollideWithTestTube2, 5, "DropInTestTubeB"},
-    {&GameManager::injectionCollideWithTestTube3, 7, "DropInTestTubeA"},
+    {&GameManager::injectionCollideWithTestTube1, hints7::pressOverTubeO, "DropInTestTubeO"},
+    {&GameManager::injectionCollideWithTestTube2, hints7::pressOverTubeB, "DropInTestTubeB"},
+    {&GameManager::injectionCollideWithTestTube3, hints7::pressOverTubeA, "DropInTestTubeA"},
 };
 
 constexpr const char* kResultText =
     "Patient blood group is A, and we have found some deadly bacterias in patient blood.";
-
-template <typename T>
-T& Require(engine::Node& node) {
-    T* c = node.GetComponent<T>();
-    if (!c) engine::Fatal("scene asset: " + node.Path() + " lacks a component the drop injection needs");
-    return *c;
-}
 
 // A tube's trigger area: a collider on the tube itself or on one of its children.
 engine::Collider2D& TriggerAreaOf(engine::Node& tube) {
@@ -45,11 +44,7 @@ engine::Collider2D& TriggerAreaOf(engine::Node& tube) {
 
 InjectionWithButton::InjectionWithButton() { Expose("InjectionDrop", [this] { InjectionDrop(); }); }
 
-void InjectionWithButton::Start() {
-    gameManager = engine().FindObjectOfType<GameManager>();
-    soundManager = engine().FindObjectOfType<SoundManager>();
-    if (!gameManager) engine::Fatal("scene asset: no GameManager for the drop injection at " + node()->Path());
-}
+void InjectionWithButton::Start() { engine::RequireObjects(*this, gameManager, soundManager); }
 
 void InjectionWithButton::InjectionDrop() {
     for (int tube = 0; tube < 3; ++tube) {
@@ -62,14 +57,15 @@ void InjectionWithButton::InjectionDrop() {
 
 void InjectionWithButton::DropInto(int tube) {
     const TubeDrop& drop = kTubes[tube];
-    engine::Node* button = gameManager->injectionWithButton->GetChild(0);
-    if (tube == 2) Require<engine::Button>(*button).SetClickable(false);
-    gameManager->scene7HandPointers->GetChild(0)->GetChild(drop.pressHint)->SetActive(false);
-    Require<engine::ClipPlayer>(*button).Play(drop.dropClip);
-    if (soundManager) soundManager->BloodDropOnMicroscopePlate();
+    engine::Node* button =
+        Child(gameManager->injectionWithButton, treatment::injectionWithButton::dropButton);
+    if (tube == 2) RequireComponent<engine::Button>(*button).SetClickable(false);
+    Child(gameManager->scene7HandPointers, drop.pressHint)->SetActive(false);
+    RequireComponent<engine::ClipPlayer>(*button).Play(drop.dropClip);
+    soundManager->BloodDropOnMicroscopePlate();
     engine::Node* testTube = gameManager->testingTube.at(tube);
-    testTube->GetChild(0)->SetActive(true);
-    testTube->GetChild(2)->SetActive(true);
+    Child(testTube, treatment::testingTube::drop)->SetActive(true);
+    Child(testTube, treatment::testingTube::reagent)->SetActive(true);
     gameManager->*drop.resting = false;
     TriggerAreaOf(*testTube).SetEnabled(false);
     if (tube < 2) TriggerAreaOf(*gameManager->testingTube.at(tube + 1)).SetEnabled(true);
@@ -100,22 +96,22 @@ engine::Routine InjectionWithButton::InjectionBackToTableFromTestTubeA() {
 
 engine::Routine InjectionWithButton::HandPointerForTestTubeB() {
     co_await engine::WaitForSeconds(1.0);
-    ShowHint(4);
+    ShowHint(hints7::toTubeB);
     SetDragging(true);
 }
 
 engine::Routine InjectionWithButton::HandPointerForTestTubeA() {
     co_await engine::WaitForSeconds(1.0);
-    ShowHint(6);
+    ShowHint(hints7::toTubeA);
     SetDragging(true);
 }
 
 engine::Routine InjectionWithButton::TimerEnable() {
     co_await engine::WaitForSeconds(1.0);
-    gameManager->scene7ToolUse->GetChild(2)->SetActive(true);
+    Child(gameManager->scene7ToolUse, treatment::scene7ToolUse::timer)->SetActive(true);
     // Only O and B show a result: the blood group is always A.
-    Require<engine::ClipPlayer>(*gameManager->testingTube.at(0)).Play();
-    Require<engine::ClipPlayer>(*gameManager->testingTube.at(1)).Play();
+    RequireComponent<engine::ClipPlayer>(*gameManager->testingTube.at(0)).Play();
+    RequireComponent<engine::ClipPlayer>(*gameManager->testingTube.at(1)).Play();
     gameManager->scene7AllTasksComplete = true;
     StartCoroutine(TimerSound());
     StartCoroutine(SceneEnd());
@@ -123,22 +119,24 @@ engine::Routine InjectionWithButton::TimerEnable() {
 
 engine::Routine InjectionWithButton::TimerSound() {
     co_await engine::WaitForSeconds(2.0);
-    if (soundManager) soundManager->StopWatch();
+    soundManager->StopWatch();
 }
 
 engine::Routine InjectionWithButton::SceneEnd() {
     co_await engine::WaitForSeconds(6.0);
-    if (soundManager) soundManager->ThermometerTemperatureRisingStop();
+    soundManager->ThermometerTemperatureRisingStop();
     gameManager->PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
     gameManager->popUpPatientDetail->SetText(kResultText);
 }
 
 void InjectionWithButton::PlayOnInjection(const char* clip) {
-    Require<engine::ClipPlayer>(*gameManager->injectionWithButton).Play(clip);
+    RequireComponent<engine::ClipPlayer>(*gameManager->injectionWithButton).Play(clip);
 }
 
-void InjectionWithButton::ShowHint(int k) { gameManager->scene7HandPointers->GetChild(0)->GetChild(k)->SetActive(true); }
+void InjectionWithButton::ShowHint(const engine::ChildPath& hint) {
+    Child(gameManager->scene7HandPointers, hint)->SetActive(true);
+}
 
 void InjectionWithButton::SetDragging(bool on) {
-    Require<ToolDraging>(*gameManager->injectionWithButton).SetEnabled(on);
+    RequireComponent<ToolDraging>(*gameManager->injectionWithButton).SetEnabled(on);
 }

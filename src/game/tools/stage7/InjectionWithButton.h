@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ChildLink.h"
 #include "platform/engine/Routine.h"
 
 class GameManager;
@@ -35,6 +36,6 @@ private:
     // One drop into tube `tube` (0 O, 1 B, 2 A); the next tube's trigger area goes on, if any.
     void DropInto(int tube);
     void PlayOnInjection(const char* clip);
-    void ShowHint(int k);
+    void ShowHint(const engine::ChildPath& hint);
     void SetDragging(bool on);
 };

@@ -1,30 +1,36 @@
 // Steps and routines of the stage-7 contact branches of ToolCollider.
 #include "game/ToolCollider.h"
+#include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
 
 namespace {
 
-engine::Node* Hint(const GameManager& gm, int k) { return gm.scene7HandPointers->GetChild(0)->GetChild(k); }
+using engine::Child;
+namespace use7 = treatment::scene7ToolUse;
+namespace hints7 = treatment::scene7HandPointers;
+
+void ShowHint(const GameManager& gm, const engine::ChildPath& hint) {
+    Child(gm.scene7HandPointers, hint)->SetActive(true);
+}
 
 void PlayOnDropInjection(const GameManager& gm, const char* clip) {
-    auto* player = gm.injectionWithButton->GetComponent<engine::ClipPlayer>();
-    if (!player) engine::Fatal("scene asset broken: the drop injection has no clip player");
-    player->Play(clip);
+    engine::RequireComponent<engine::ClipPlayer>(*gm.injectionWithButton).Play(clip);
 }
 
 }  // namespace
 
 void ToolCollider::TestTubeWithBloodContact(engine::Collider2D& /*tool*/) {
-    gameManager->scene7ToolUse->GetChild(1)->SetActive(false);
+    Child(gameManager->scene7ToolUse, use7::bloodTubeHighlight)->SetActive(false);
     gameManager->injectionBloodTestIdleAnimation->Play();
     StartCoroutine(EnablingInjectionSliderForBloodTest());
 }
 
 engine::Routine ToolCollider::EnablingInjectionSliderForBloodTest() {
     co_await engine::WaitForSeconds(0.9);
-    gameManager->scene7ToolUse->GetChild(0)->SetActive(true);
-    Hint(*gameManager, 1)->SetActive(true);
+    Child(gameManager->scene7ToolUse, use7::injection)->SetActive(true);
+    ShowHint(*gameManager, hints7::pushThePlunger);
 }
 
 void ToolCollider::TestingTube1Contact(engine::Collider2D& /*tool*/) {
@@ -44,15 +50,15 @@ void ToolCollider::TestingTube3Contact(engine::Collider2D& /*tool*/) {
 
 engine::Routine ToolCollider::HandPointerForTestTubeO() {
     co_await engine::WaitForSeconds(1.0);
-    Hint(*gameManager, 3)->SetActive(true);
+    ShowHint(*gameManager, hints7::pressOverTubeO);
 }
 
 engine::Routine ToolCollider::HandPointerForTestTubeB() {
     co_await engine::WaitForSeconds(1.0);
-    Hint(*gameManager, 5)->SetActive(true);
+    ShowHint(*gameManager, hints7::pressOverTubeB);
 }
 
 engine::Routine ToolCollider::HandPointerForTestTubeA() {
     co_await engine::WaitForSeconds(1.0);
-    Hint(*gameManager, 7)->SetActive(true);
+    ShowHint(*gameManager, hints7::pressOverTubeA);
 }

@@ -1,0 +1,28 @@
+#include "game/OptionalServices.h"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/analytics/Analytics.h"
+#include "platform/engine/Engine.h"
+#include "services/AdsManager.h"
+
+AdsManager* AdsManagerIfPresent() { return AdsManager::instance; }
+
+void CallAdsIfPresent(void (AdsManager::*placement)()) {
+    if (AdsManager* ads = AdsManagerIfPresent()) (ads->*placement)();
+}
+
+analytics::Analytics* AnalyticsIfPresent(engine::Engine& engine) {
+    return engine.services().Get<analytics::Analytics>();
+}
+
+void LogPlacement(engine::Engine& engine, const char* placement, bool withEvent) {
+    if (withEvent) {
+        if (analytics::Analytics* service = AnalyticsIfPresent(engine)) {
+            service->LogEvent(placement);
+        } else {
+            spdlog::warn("no analytics service: event '{}' not sent", placement);
+        }
+    }
+    spdlog::error("{}", placement);
+}
