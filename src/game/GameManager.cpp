@@ -138,7 +138,7 @@ engine::Routine GameManager::MedicineParticleSystemComplete() {
 }
 
 engine::Routine GameManager::addelay() {
-    if (AdsManager* ads = AdsManagerIfPresent(); ads && ads->AdIsReady()) SetActive(adText, true);
+    if (AdsManager* ads = AdsManagerIfPresent().get(); ads && ads->AdIsReady()) SetActive(adText, true);
     co_await engine::WaitForSeconds(1.0);
     CallAdsIfPresent(&AdsManager::ShowInterstitial);
     SetActive(adText, false);

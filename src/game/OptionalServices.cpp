@@ -6,19 +6,19 @@
 #include "platform/engine/Engine.h"
 #include "services/AdsManager.h"
 
-AdsManager* AdsManagerIfPresent() { return AdsManager::instance; }
+engine::Optional<AdsManager> AdsManagerIfPresent() { return AdsManager::instance; }
 
 void CallAdsIfPresent(void (AdsManager::*placement)()) {
-    if (AdsManager* ads = AdsManagerIfPresent()) (ads->*placement)();
+    AdsManagerIfPresent().IfPresent([placement](AdsManager& ads) { (ads.*placement)(); });
 }
 
-analytics::Analytics* AnalyticsIfPresent(engine::Engine& engine) {
+engine::Optional<analytics::Analytics> AnalyticsIfPresent(engine::Engine& engine) {
     return engine.services().Get<analytics::Analytics>();
 }
 
 void LogPlacement(engine::Engine& engine, const char* placement, bool withEvent) {
     if (withEvent) {
-        if (analytics::Analytics* service = AnalyticsIfPresent(engine)) {
+        if (analytics::Analytics* service = AnalyticsIfPresent(engine).get()) {
             service->LogEvent(placement);
         } else {
             spdlog::warn("no analytics service: event '{}' not sent", placement);

@@ -105,9 +105,9 @@ ToolCollider::ToolCollider() {
     Expose("RemoveBactaria5AndShowBactaria6", [this] { RemoveBactaria5AndShowBactaria6(); });
 }
 
-void ToolCollider::Start() { FindSceneObjects(); }
-
-void ToolCollider::FindSceneObjects() {
+// The engine runs this before the first contact, even for a target shown under a tool that is
+// already held there.
+void ToolCollider::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
     characterNumber = StoredSettings::PatientNumber(engine());
 }
@@ -115,9 +115,6 @@ void ToolCollider::FindSceneObjects() {
 int ToolCollider::Variant() const { return GameManager::VariantOf(characterNumber); }
 
 void ToolCollider::OnTriggerEnter2D(engine::Collider2D& other) {
-    // A tool can reach a target in the physics step of the frame the target was shown in,
-    // before the target's start step has run.
-    if (!started()) FindSceneObjects();
     const std::string& target = node()->tag();
     const std::string& tool = other.tag();
     for (const Branch& branch : kBranches) {

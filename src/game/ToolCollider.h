@@ -50,7 +50,6 @@ public:
 
 private:
     engine::Routine TurnOnEventSystem();
-    void FindSceneObjects();
     void Run(const Branch& branch, engine::Collider2D& tool);
 
     // --- Branch steps (one per row of the branch table) -------------------------------------

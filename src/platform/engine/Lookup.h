@@ -56,4 +56,23 @@ T& RequireComponent(const Node& node) {
     return *component;
 }
 
+// A service the game may legitimately lack (ads, analytics in a build or a test without them). The
+// type says it may be absent, and the only ways in check for it: IfPresent, or get() for a pointer
+// that may be null. Everything else a scene uses is part of its asset and required.
+template <typename T>
+class Optional {
+public:
+    Optional(T* service = nullptr) : service_(service) {}
+    explicit operator bool() const { return service_ != nullptr; }
+    T* get() const { return service_; }
+    // Calls `use` with the service when there is one.
+    template <typename F>
+    void IfPresent(F&& use) const {
+        if (service_) use(*service_);
+    }
+
+private:
+    T* service_;
+};
+
 }  // namespace engine
