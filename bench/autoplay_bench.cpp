@@ -3,13 +3,13 @@
 // and the run ends when the end screen loads. Reported as game seconds played per wall second.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "autoplay/AutoplayPlayer.h"
 #include "platform/engine/Engine.h"
@@ -24,11 +24,12 @@ constexpr int kFrameCap = 60 * 60 * 10;
 
 // A data folder of its own, removed afterwards.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("pocket-clinic-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("pocket-clinic-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(path_);
     }
     ~ScratchDir() {
@@ -37,13 +38,14 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Plays one treatment; returns the game seconds it took, or a negative number if the player
 // did not reach the end screen.
-double PlayOnce(engine::Engine& engine, store::KeyValueStore& store, int patient, int route, double pause) {
+double PlayOnce(engine::Engine& engine, store::KeyValueStore& store, int patient, int route,
+                double pause) {
     store.SetInt("CharacterSelected", patient);
     store.SetInt("GamePlay", route);
     engine.LoadSceneNow("6-MainGame");
@@ -51,7 +53,8 @@ double PlayOnce(engine::Engine& engine, store::KeyValueStore& store, int patient
     autoplay::AutoplaySettings settings;
     settings.pauseBetweenActions = pause;
     autoplay::AutoplayPlayer player(engine, settings);
-    for (int frame = 0; frame < kFrameCap && player.state() == autoplay::AutoplayPlayer::State::Playing; ++frame) {
+    for (int frame = 0;
+         frame < kFrameCap && player.state() == autoplay::AutoplayPlayer::State::Playing; ++frame) {
         player.Tick();
         if (player.state() == autoplay::AutoplayPlayer::State::Playing) engine.StepFixed();
     }
@@ -94,7 +97,8 @@ void BM_AutoplayTreatment(benchmark::State& state) {
         state.ResumeTiming();
     }
     spdlog::set_level(spdlog::level::info);
-    state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    state.counters["game_s_per_wall_s"] =
+        benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
     state.counters["game_s_per_treatment"] =
         benchmark::Counter(treatments ? gameSeconds / static_cast<double>(treatments) : 0.0);
 }

@@ -18,25 +18,26 @@ constexpr std::size_t kColliders = 100;
 
 // Swings its node back and forth on a path of its own.
 class Swing : public engine::Behaviour {
-public:
+  public:
     explicit Swing(float phase) : phase_(phase) {}
     void Update() override {
         const float t = static_cast<float>(engine().time().gameTime) + phase_;
-        node()->SetLocalPosition({960.0f + 800.0f * std::sin(t), 540.0f + 400.0f * std::cos(1.3f * t), 0.0f});
+        node()->SetLocalPosition(
+            {960.0f + 800.0f * std::sin(t), 540.0f + 400.0f * std::cos(1.3f * t), 0.0f});
     }
 
-private:
+  private:
     float phase_;
 };
 
 // Keeps one routine running for as long as its node is on.
 class Pulse : public engine::Behaviour {
-public:
+  public:
     explicit Pulse(bool everyFrame) : everyFrame_(everyFrame) {}
     long beats = 0;
     void Start() override { StartCoroutine(everyFrame_ ? EveryFrame() : EveryTenth()); }
 
-private:
+  private:
     engine::Routine EveryFrame() {
         for (;;) {
             ++beats;
@@ -70,7 +71,9 @@ void BuildBusyScene(engine::Node& root) {
                         n->AddComponent<Swing>(0.37f * static_cast<float>(item));
                         break;
                     case 1:
-                    case 2: n->AddComponent<Pulse>(item % 9 == 1); break;
+                    case 2:
+                        n->AddComponent<Pulse>(item % 9 == 1);
+                        break;
                     default:
                         n->SetSize({20, 20});
                         n->AddComponent<engine::Image>();

@@ -5,7 +5,7 @@
 
 // The persistent background-music player: mutes, unmutes and sets the volume of its source.
 class MusicManager : public engine::Behaviour {
-public:
+  public:
     static MusicManager* instance;
 
     engine::AudioSource* audiosource = nullptr;

@@ -14,7 +14,9 @@ namespace {
 
 constexpr const char* kMusicVolume = "musicVolume";
 
-store::KeyValueStore* Store(engine::Engine& engine) { return engine.services().Get<store::KeyValueStore>(); }
+store::KeyValueStore* Store(engine::Engine& engine) {
+    return engine.services().Get<store::KeyValueStore>();
+}
 
 // A part of the panel that the screen's asset sets.
 template <typename T>
@@ -70,7 +72,8 @@ void SettingsPanel::ShowSoundState(SoundManager& soundManager, MusicManager& mus
                                    engine::Node* soundButton,
                                    const std::vector<engine::SpriteRef>& soundImage, bool on) {
     const std::size_t index = on ? 0 : 1;
-    if (soundImage.size() <= index) engine::Fatal("scene asset broken: the sound button needs two images");
+    if (soundImage.size() <= index)
+        engine::Fatal("scene asset broken: the sound button needs two images");
     engine::RequireComponent<engine::Image>(Required(soundButton, "soundButton"))
         .SetSprite(soundImage[index]);
     if (on) {

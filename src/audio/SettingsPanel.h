@@ -19,7 +19,7 @@ class Engine;
 // holds the steps once. "musicVolume" is 1 for sound on; any other value, or none, is off. The
 // buttons are part of the screen's asset: a missing button or clip player stops loudly.
 class SettingsPanel {
-public:
+  public:
     // What a screen's panel looks like: the clip that slides the sound button back in, and the
     // home button's slide player (nullptr on the main menu, whose home button does not slide).
     struct Slides {

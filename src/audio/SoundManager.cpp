@@ -6,7 +6,8 @@ SoundManager* SoundManager::instance = nullptr;
 
 SoundManager::SoundManager() {
     // Exposed by name so that scene assets can bind buttons and clip events to them.
-#define PC_EXPOSE_SOUND_EFFECT(operation, clip, loopOff) Expose(#operation, [this] { operation(); });
+#define PC_EXPOSE_SOUND_EFFECT(operation, clip, loopOff) \
+    Expose(#operation, [this] { operation(); });
     PC_SOUND_EFFECTS(PC_EXPOSE_SOUND_EFFECT)
 #undef PC_EXPOSE_SOUND_EFFECT
     Expose("ThermometerTemperatureRisingStop", [this] { ThermometerTemperatureRisingStop(); });
@@ -30,7 +31,9 @@ void SoundManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-engine::AudioSource* SoundManager::source() const { return node()->GetComponent<engine::AudioSource>(); }
+engine::AudioSource* SoundManager::source() const {
+    return node()->GetComponent<engine::AudioSource>();
+}
 
 void SoundManager::PlayClip(const char* operation, const engine::AudioClipRef& clip, bool loopOff) {
     engine().trace().Write("sound", {{"name", operation}});

@@ -6,44 +6,44 @@
 // The sound effects, one row each: (operation, clip field, looping switched off first). Every row
 // is an operation of SoundManager that plays its clip on the one source from the beginning, and is
 // exposed under the operation's name for scene-asset bindings and clip events.
-#define PC_SOUND_EFFECTS(EFFECT)                                                  \
-    EFFECT(PlaySoundClip, playButton, false)                                      \
-    EFFECT(ButtonSoundClip, ButtonSound, false)                                   \
-    EFFECT(SmallButtonSoundClip, smallbuttonSound, false)                         \
-    EFFECT(SwipePlayerSoundClip, swipePlayerSound, false)                         \
-    EFFECT(SelectCharacter, selectCharacter, false)                               \
-    EFFECT(BPMachinePress, bpMachineSound, false)                                 \
-    EFFECT(BPMachineWarning, bpMachineWarning, false)                             \
-    EFFECT(ThermometerAttach, thermometerAttachSound, false)                      \
+#define PC_SOUND_EFFECTS(EFFECT)                                                   \
+    EFFECT(PlaySoundClip, playButton, false)                                       \
+    EFFECT(ButtonSoundClip, ButtonSound, false)                                    \
+    EFFECT(SmallButtonSoundClip, smallbuttonSound, false)                          \
+    EFFECT(SwipePlayerSoundClip, swipePlayerSound, false)                          \
+    EFFECT(SelectCharacter, selectCharacter, false)                                \
+    EFFECT(BPMachinePress, bpMachineSound, false)                                  \
+    EFFECT(BPMachineWarning, bpMachineWarning, false)                              \
+    EFFECT(ThermometerAttach, thermometerAttachSound, false)                       \
     EFFECT(ThermometerTemperatureRising, thermometerTemperatureRisingSound, false) \
-    EFFECT(Sthethoscope, sthethoscopeSound, false)                                \
-    EFFECT(HeartBeatMoniter, heartBeatMoniterSound, false)                        \
-    EFFECT(ToolComplete, toolCompleteSound, true)                                 \
-    EFFECT(OxygenMask, oxygenMaskSound, false)                                    \
-    EFFECT(Medicine, medicineSound, false)                                        \
-    EFFECT(HandTightAttach, handTightAttachSound, false)                          \
-    EFFECT(HandTightTightAttach, handTightAttachTightSound, false)                \
-    EFFECT(Wipe, wipeSound, false)                                                \
-    EFFECT(DripBottleAttach, dripBottleAttachSound, false)                        \
-    EFFECT(BloodExtraction, bloodExtractionSound, false)                          \
-    EFFECT(BloodTubeInABag, bloodTubeInABagSound, false)                          \
-    EFFECT(BloodDropOnMicroscopePlate, bloodDropOnMicroscopePlateSound, false)    \
-    EFFECT(PlateOnMicroScope, plateOnMicroScopeSound, false)                      \
-    EFFECT(Lazer, lazerSound, true)                                               \
-    EFFECT(LiquidDropOnBactaria, liquidDropOnBactariaSound, true)                 \
-    EFFECT(Bandage, bandageSound, false)                                          \
-    EFFECT(InjectionFill, injectionFillSound, false)                              \
-    EFFECT(GoodJob, goodJobSound, false)                                          \
-    EFFECT(ChooseYourPatient, chooseYourPatientSound, false)                      \
-    EFFECT(PatientDetail, patientDetailSound, false)                              \
-    EFFECT(ChildGiggle, childGiggleSound, false)                                  \
+    EFFECT(Sthethoscope, sthethoscopeSound, false)                                 \
+    EFFECT(HeartBeatMoniter, heartBeatMoniterSound, false)                         \
+    EFFECT(ToolComplete, toolCompleteSound, true)                                  \
+    EFFECT(OxygenMask, oxygenMaskSound, false)                                     \
+    EFFECT(Medicine, medicineSound, false)                                         \
+    EFFECT(HandTightAttach, handTightAttachSound, false)                           \
+    EFFECT(HandTightTightAttach, handTightAttachTightSound, false)                 \
+    EFFECT(Wipe, wipeSound, false)                                                 \
+    EFFECT(DripBottleAttach, dripBottleAttachSound, false)                         \
+    EFFECT(BloodExtraction, bloodExtractionSound, false)                           \
+    EFFECT(BloodTubeInABag, bloodTubeInABagSound, false)                           \
+    EFFECT(BloodDropOnMicroscopePlate, bloodDropOnMicroscopePlateSound, false)     \
+    EFFECT(PlateOnMicroScope, plateOnMicroScopeSound, false)                       \
+    EFFECT(Lazer, lazerSound, true)                                                \
+    EFFECT(LiquidDropOnBactaria, liquidDropOnBactariaSound, true)                  \
+    EFFECT(Bandage, bandageSound, false)                                           \
+    EFFECT(InjectionFill, injectionFillSound, false)                               \
+    EFFECT(GoodJob, goodJobSound, false)                                           \
+    EFFECT(ChooseYourPatient, chooseYourPatientSound, false)                       \
+    EFFECT(PatientDetail, patientDetailSound, false)                               \
+    EFFECT(ChildGiggle, childGiggleSound, false)                                   \
     EFFECT(StopWatch, stopWatchSound, false)
 
 // The persistent sound-effect player. It owns exactly one audio source, so a new sound cuts off
 // the one before it: sounds never overlap (ToolCompleteSound relies on this, asking the source
 // whether it is still playing).
 class SoundManager : public engine::Behaviour {
-public:
+  public:
     static SoundManager* instance;
 
     engine::AudioClipRef playButton;
@@ -99,6 +99,6 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     void PlayClip(const char* operation, const engine::AudioClipRef& clip, bool loopOff);
 };

@@ -77,8 +77,8 @@ void AutoplayPlayer::Tick() {
         repeats_ = (!steps_.empty() && steps_.back() == rule.step) ? repeats_ + 1 : 0;
         if (repeats_ >= kMaxRepeats) {
             state_ = State::Stuck;
-            message_ = "stuck at step '" + rule.step + "': it was done " + std::to_string(kMaxRepeats) +
-                       " times in a row and nothing else came up";
+            message_ = "stuck at step '" + rule.step + "': it was done " +
+                       std::to_string(kMaxRepeats) + " times in a row and nothing else came up";
             spdlog::error("autoplay: {}", message_);
             return;
         }
@@ -92,7 +92,8 @@ void AutoplayPlayer::Tick() {
     lookUntil_ = -1.0;
     if (now - lastActionAt_ >= settings_.stuckAfter) {
         state_ = State::Stuck;
-        const std::string last = steps_.empty() ? std::string("the start of ") + scene : steps_.back();
+        const std::string last =
+            steps_.empty() ? std::string("the start of ") + scene : steps_.back();
         message_ = "stuck after step '" + last + "': nothing to do for " +
                    std::to_string(static_cast<int>(settings_.stuckAfter)) + " s of game time";
         spdlog::error("autoplay: {}", message_);

@@ -29,7 +29,7 @@ struct Rule {
 
 // Plays the treatment scene through pointer events only. Call Tick() once before each engine step.
 class AutoplayPlayer {
-public:
+  public:
     // Stopped: a step named to StopBefore() was due, and the player left it undone.
     enum class State { Playing, Finished, Stuck, Stopped };
 
@@ -49,7 +49,7 @@ public:
     // The steps acted on so far, in order.
     const std::vector<std::string>& steps() const { return steps_; }
 
-private:
+  private:
     void BuildRules();
 
     engine::Engine& engine_;
@@ -58,7 +58,8 @@ private:
     Hand& hand_;
     std::vector<Rule> rules_;
     std::string rulesScene_;
-    engine::NodeHandle rulesSceneMark_;  // tells a reload of the same scene from the one the rules were built for
+    engine::NodeHandle
+        rulesSceneMark_;  // tells a reload of the same scene from the one the rules were built for
     std::vector<std::string> steps_;
     std::string stopBefore_;
     State state_ = State::Playing;

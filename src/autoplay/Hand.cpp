@@ -35,9 +35,12 @@ void Hand::Slide(Vec2 from, Vec2 to, int frames) {
     }
 }
 
-void Hand::Drag(Vec2 from, Vec2 to, int frames, bool release) { DragAlong(from, {to}, frames, kRest, release); }
+void Hand::Drag(Vec2 from, Vec2 to, int frames, bool release) {
+    DragAlong(from, {to}, frames, kRest, release);
+}
 
-void Hand::DragAlong(Vec2 from, const std::vector<Vec2>& path, int framesPerLeg, double rest, bool release) {
+void Hand::DragAlong(Vec2 from, const std::vector<Vec2>& path, int framesPerLeg, double rest,
+                     bool release) {
     Press(from);
     Vec2 at = from;
     for (Vec2 next : path) {
@@ -74,7 +77,8 @@ void Hand::Steer(Vec2 at, Vec2 offset, std::function<bool()> until, double maxSe
 void Hand::Wait(double seconds) { steps_.push_back({Step::Pause, {}, seconds}); }
 
 bool Hand::Tick() {
-    const double now = engine_.time().realTime;  // a person pauses in real time, even while the game stands still
+    const double now =
+        engine_.time().realTime;  // a person pauses in real time, even while the game stands still
     const auto& screen = engine_.screen();
     while (!steps_.empty()) {
         Step& s = steps_.front();

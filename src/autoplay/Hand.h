@@ -13,7 +13,7 @@ namespace autoplay {
 // is queued as steps, and Tick() hands the engine one event a frame, the way a touch screen
 // would deliver them. Points are in world units; the hand turns them into screen pixels.
 class Hand {
-public:
+  public:
     // How long a tap keeps the finger down, in real seconds.
     static constexpr double kTapHold = 0.08;
     // How long a carried tool rests on its target before the finger lifts: long enough for the
@@ -34,8 +34,8 @@ public:
     void Drag(engine::Vec2 from, engine::Vec2 to, int frames = 12, bool release = true);
     // Press at `from` and move through `path`, `framesPerLeg` frames a leg; rest `rest` seconds
     // on the last point, then release unless `release` is false.
-    void DragAlong(engine::Vec2 from, const std::vector<engine::Vec2>& path, int framesPerLeg, double rest = kRest,
-                   bool release = true);
+    void DragAlong(engine::Vec2 from, const std::vector<engine::Vec2>& path, int framesPerLeg,
+                   double rest = kRest, bool release = true);
     // Press at `from`, move onto `target`, then back and forth `strokes` times across it.
     void Rub(engine::Vec2 from, engine::Vec2 target, float reach, int strokes);
     // Rubs `tool` across `target`, out far enough each stroke for the tool's rectangle to leave
@@ -44,7 +44,8 @@ public:
     // Press at `at`, move the finger by `offset` and keep it there until `until()` holds or
     // `maxSeconds` of real time have passed, then lift it: a stick held while watching what it
     // moves.
-    void Steer(engine::Vec2 at, engine::Vec2 offset, std::function<bool()> until, double maxSeconds);
+    void Steer(engine::Vec2 at, engine::Vec2 offset, std::function<bool()> until,
+               double maxSeconds);
     // Stay still for a while without touching.
     void Wait(double seconds);
 
@@ -53,14 +54,14 @@ public:
     // event was queued.
     bool Tick();
 
-private:
+  private:
     struct Step {
         enum Kind { Down, Move, Up, Pause };
         Step(Kind k, engine::Vec2 w, double s = 0.0, std::function<bool()> u = {})
             : kind(k), world(w), seconds(s), until(std::move(u)) {}
         Kind kind;
         engine::Vec2 world;
-        double seconds;  // Pause: real seconds to wait
+        double seconds;               // Pause: real seconds to wait
         std::function<bool()> until;  // Pause: ends early once this holds
     };
     void Slide(engine::Vec2 from, engine::Vec2 to, int frames);

@@ -39,7 +39,8 @@ constexpr double kDropAgain = 1.5;
 constexpr double kPumpPace = 0.35;
 // A second tap on the veins, when the first showed nothing.
 constexpr double kTapAgain = 0.6;
-// A plunger pushed to the screen's edge may not have reached the end; the hint stays 1 s after it has.
+// A plunger pushed to the screen's edge may not have reached the end; the hint stays 1 s after it
+// has.
 constexpr double kPlungerAgain = 2.5;
 // The wipe and the cotton take one rub per entry: 20 entries fill the mark.
 constexpr int kRubStrokes = 20;
@@ -58,7 +59,7 @@ constexpr int kWrongWaysTold = 3;
 
 // What the player sees of the treatment scene.
 class View {
-public:
+  public:
     View(engine::Engine& engine, GameManager& gm) : engine_(engine), gm_(gm) {}
 
     GameManager& gm() const { return gm_; }
@@ -82,7 +83,9 @@ public:
         }
         return n;
     }
-    static Node* NodeOf(const engine::ClipPlayer* player) { return player ? player->node() : nullptr; }
+    static Node* NodeOf(const engine::ClipPlayer* player) {
+        return player ? player->node() : nullptr;
+    }
 
     bool TakesTouches() const { return engine_.InputDispatcherActive(); }
     // The stage pop-up lies over the stage: nothing under it is played while it is up.
@@ -107,14 +110,15 @@ public:
     }
     // A place on the screen where a press reaches no control.
     Vec2 FreeSpot() const {
-        const Vec2 candidates[] = {{960, 540}, {960, 300}, {700, 540}, {1250, 540}, {960, 800}, {400, 600}};
+        const Vec2 candidates[] = {{960, 540},  {960, 300}, {700, 540},
+                                   {1250, 540}, {960, 800}, {400, 600}};
         for (Vec2 c : candidates) {
             if (!engine_.PointerTargetAt(engine_.screen().WorldToScreen(c))) return c;
         }
         return candidates[0];
     }
 
-private:
+  private:
     engine::Engine& engine_;
     GameManager& gm_;
 };
@@ -237,15 +241,14 @@ Rule OnHint(ViewPtr view, std::string step, Test shows, Test can, double retryAf
 }
 
 // The hint at the tray shows which tool to take; the tool goes onto its target.
-Rule DropRule(ViewPtr view, std::string step, Find hint, Find tool,
-              std::string targetTag) {
+Rule DropRule(ViewPtr view, std::string step, Find hint, Find tool, std::string targetTag) {
     return OnHint(
         view, std::move(step), [hint] { return View::Shown(hint()); },
-        [view, tool] { return view->Reachable(tool()); }, kDropAgain, DropOnto(view, tool, std::move(targetTag)));
+        [view, tool] { return view->Reachable(tool()); }, kDropAgain,
+        DropOnto(view, tool, std::move(targetTag)));
 }
 
-Rule TapRule(ViewPtr view, std::string step, Find hint, Find control,
-             double retryAfter) {
+Rule TapRule(ViewPtr view, std::string step, Find hint, Find control, double retryAfter) {
     return OnHint(
         view, std::move(step), [hint] { return View::Shown(hint()); },
         [view, control] { return view->Clickable(control()); }, retryAfter, TapOn(control));
@@ -254,9 +257,10 @@ Rule TapRule(ViewPtr view, std::string step, Find hint, Find control,
 // A stage's rules look at nothing while its root is off: only the stage on screen is played.
 Rule InStage(ViewPtr view, engine::Node* GameManager::*root, Rule rule) {
     auto onScreen = [view, root] { return View::Shown(view->gm().*root); };
-    if (rule.watch) rule.watch = [onScreen, watch = std::move(rule.watch)] {
-        if (onScreen()) watch();
-    };
+    if (rule.watch)
+        rule.watch = [onScreen, watch = std::move(rule.watch)] {
+            if (onScreen()) watch();
+        };
     rule.ready = [onScreen, ready = std::move(rule.ready)] { return onScreen() && ready(); };
     return rule;
 }
@@ -284,9 +288,11 @@ void AddPopUpRule(ViewPtr view, std::vector<Rule>& rules) {
 
 void AddStage1Rules(ViewPtr view, std::vector<Rule>& rules) {
     GameManager& gm = view->gm();
-    auto hints = Under([view, &gm] { return gm.scene1charactersToolhandPointers[view->patient()]; });
+    auto hints =
+        Under([view, &gm] { return gm.scene1charactersToolhandPointers[view->patient()]; });
     rules.push_back(DropRule(view, "drop the blood-pressure machine on the arm", hints({0, 0}),
-                             Icon(gm, &GameManager::bpMachineIdleAnimation), "BP-Machine_Collider"));
+                             Icon(gm, &GameManager::bpMachineIdleAnimation),
+                             "BP-Machine_Collider"));
 
     auto pump = [view, &gm]() -> Node* {
         Node* machine = View::At(gm.characterToolUse[view->patient()], {0});
@@ -301,21 +307,26 @@ void AddStage1Rules(ViewPtr view, std::vector<Rule>& rules) {
     };
     auto pressHint = hints({0, 2});
     rules.push_back(OnHint(
-        view, "press the pump", [pressHint] { return View::Shown(pressHint()); }, pumpFree, kPumpPace, TapOn(pump)));
+        view, "press the pump", [pressHint] { return View::Shown(pressHint()); }, pumpFree,
+        kPumpPace, TapOn(pump)));
 
     rules.push_back(DropRule(view, "drop the thermometer in the mouth", hints({1, 0}),
-                             Icon(gm, &GameManager::thermometerIdleAnimation), "Thermometer_Collider"));
+                             Icon(gm, &GameManager::thermometerIdleAnimation),
+                             "Thermometer_Collider"));
     rules.push_back(DropRule(view, "drop the stethoscope on the chest", hints({2, 0}),
-                             Icon(gm, &GameManager::sthethoscopeIdleAnimation), "Sthethoscope_Collider"));
+                             Icon(gm, &GameManager::sthethoscopeIdleAnimation),
+                             "Sthethoscope_Collider"));
 }
 
 // --- Stage 2 ------------------------------------------------------------------------------------
 
 void AddStage2Rules(ViewPtr view, std::vector<Rule>& rules) {
     GameManager& gm = view->gm();
-    auto hints = Under([view, &gm] { return gm.scene2CharactersToolHandPointers[view->patient()]; });
+    auto hints =
+        Under([view, &gm] { return gm.scene2CharactersToolHandPointers[view->patient()]; });
     auto mask = Icon(gm, &GameManager::oxygenMaskIdleAnimation);
-    rules.push_back(DropRule(view, "drop the oxygen mask on the face", hints({0, 0}), mask, "OxygenMask_Collider"));
+    rules.push_back(DropRule(view, "drop the oxygen mask on the face", hints({0, 0}), mask,
+                             "OxygenMask_Collider"));
 
     // No hint points at the medicine: it is due once the mask has been on the face and come off.
     enum class Mask { NotYet, OnTheFace, Done };
@@ -329,7 +340,8 @@ void AddStage2Rules(ViewPtr view, std::vector<Rule>& rules) {
         return *state == Mask::Done && View::Seen(medicine());
     };
     rules.push_back(OnHint(
-        view, "drop the medicine in the mouth", maskDone, [view, medicine] { return view->Reachable(medicine()); }, 5.0,
+        view, "drop the medicine in the mouth", maskDone,
+        [view, medicine] { return view->Reachable(medicine()); }, 5.0,
         DropOnto(view, medicine, "Medicine_Collider")));
 }
 
@@ -354,21 +366,28 @@ void AddStage3Rules(ViewPtr view, std::vector<Rule>& rules) {
     auto dripHints = H({4});
     rules.push_back(OnHint(
         view, "rub the wipe on the veins",
-        [wipeHints, dripHints, wipe] { return View::Shown(wipeHints()) && !View::Shown(dripHints()) && View::Seen(wipe()); },
-        [view, wipe] { return view->Reachable(wipe()); }, 4.0, RubOnto(view, wipe, "Wipe_Collider")));
+        [wipeHints, dripHints, wipe] {
+            return View::Shown(wipeHints()) && !View::Shown(dripHints()) && View::Seen(wipe());
+        },
+        [view, wipe] { return view->Reachable(wipe()); }, 4.0,
+        RubOnto(view, wipe, "Wipe_Collider")));
 
-    rules.push_back(
-        DropRule(view, "drop the drip on the vein", H({4, 0}), Icon(gm, &GameManager::dripIdleAnimation), "Drip_Collider"));
+    rules.push_back(DropRule(view, "drop the drip on the vein", H({4, 0}),
+                             Icon(gm, &GameManager::dripIdleAnimation), "Drip_Collider"));
     rules.push_back(DropRule(view, "hang the blood bottle on the drip", H({5, 0}),
-                             Icon(gm, &GameManager::dripBottleIdleAnimation), "DripBottle_Collider"));
-    rules.push_back(DropRule(view, "put the filled bottle in the bag", H({5, 2}), [&gm] { return gm.bloodBottleFilled; },
-                             "DripBottleFilled_Collider"));
+                             Icon(gm, &GameManager::dripBottleIdleAnimation),
+                             "DripBottle_Collider"));
+    rules.push_back(DropRule(
+        view, "put the filled bottle in the bag", H({5, 2}), [&gm] { return gm.bloodBottleFilled; },
+        "DripBottleFilled_Collider"));
 
-    // 4/1 points at the drip-removal control once the bag is gone (it is the drip's held hint before).
+    // 4/1 points at the drip-removal control once the bag is gone (it is the drip's held hint
+    // before).
     auto removal = T({12});
     auto removalHint = H({4, 1});
     rules.push_back(OnHint(
-        view, "take the drip out", [removal, removalHint] { return View::Shown(removalHint()) && View::Shown(removal()); },
+        view, "take the drip out",
+        [removal, removalHint] { return View::Shown(removalHint()) && View::Shown(removal()); },
         [view, removal] { return view->Clickable(removal()); }, kRetry, TapOn(removal)));
 }
 
@@ -379,8 +398,8 @@ void AddStage4Rules(ViewPtr view, std::vector<Rule>& rules) {
     auto H = Under([&gm] { return gm.Scene4HandPointers; });
     rules.push_back(DropRule(view, "bring the syringe over the plate", H({0, 0}),
                              Icon(gm, &GameManager::syringIdleAnimation), "Syring_Collider"));
-    rules.push_back(TapRule(view, "push the syringe handle", H({0, 2}), Under([&gm] { return gm.scene4ToolUse; })({0, 0}),
-                            0.4));
+    rules.push_back(TapRule(view, "push the syringe handle", H({0, 2}),
+                            Under([&gm] { return gm.scene4ToolUse; })({0, 0}), 0.4));
     rules.push_back(DropRule(view, "put the plate under the microscope", H({1}),
                              Icon(gm, &GameManager::plateIdleAnimation), "Plate_Collider"));
 }
@@ -416,7 +435,8 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
     auto glass = [view, &gm, scope]() -> Node* {
         if (!View::Shown(gm.scene5)) return nullptr;
         if (!scope->glass) {
-            if (auto* g = view->engine().FindObjectOfType<MagnifierGlass>()) scope->glass = g->node();
+            if (auto* g = view->engine().FindObjectOfType<MagnifierGlass>())
+                scope->glass = g->node();
         }
         return View::Shown(scope->glass) ? scope->glass : nullptr;
     };
@@ -452,7 +472,8 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
 
     // The glass has found a bacterium and offers its tool: the tool goes onto the bacterium.
     rules.push_back(OnHint(
-        view, "treat the bacterium under the glass", [offered, parkedOn] { return offered() && parkedOn(); },
+        view, "treat the bacterium under the glass",
+        [offered, parkedOn] { return offered() && parkedOn(); },
         [view, offered] { return view->Reachable(offered()); }, kRetry,
         [view, scope, offered, parkedOn](Hand& hand) {
             Node* tool = offered();
@@ -469,8 +490,9 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
         return View::Seen(n) && button && button->clickable();
     };
     rules.push_back(OnHint(
-        view, "squeeze the blue dropper", dropperReady, [view, dropperButton] { return view->Clickable(dropperButton()); },
-        kOnce, TapOn(dropperButton)));
+        view, "squeeze the blue dropper", dropperReady,
+        [view, dropperButton] { return view->Clickable(dropperButton()); }, kOnce,
+        TapOn(dropperButton)));
 
     // Nothing on offer and a bacterium still to treat: hold the stick and move the glass to it.
     // The glass goes the other way from the finger's displacement.
@@ -482,35 +504,36 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
     };
     // The finger lets go once the glass has found a bacterium, or when the glass goes the wrong
     // way (a stick that came alive under a held finger steers from where the finger was then).
-    rules.push_back(OnHint(view, "steer the glass to a bacterium", steerable, nullptr, 0.5,
-                           [view, scope, glass, offered, nearest](Hand& hand) {
-                               Node* g = glass();
-                               float d = 0;
-                               Node* b = nearest(Where(*g), d);
-                               if (!b || d <= 0.0f) return;
-                               const Vec2 way = (Where(*b) - Where(*g)) / d;
-                               const Vec2 from = Where(*g);
-                               auto found = [scope, glass, offered, b, d, from] {
-                                   Node* now = glass();
-                                   if (!now || !View::Shown(b)) return true;
-                                   if (offered()) {
-                                       scope->wrongWays = 0;
-                                       return true;
-                                   }
-                                   const Vec2 at = Where(*now);
-                                   if ((Where(*b) - at).Length() <= d + kWrongWay) return false;
-                                   // Once can be a stick that came alive under the finger; again and
-                                   // again, the glass does not follow the stick.
-                                   const auto level = ++scope->wrongWays == kWrongWaysTold ? spdlog::level::warn
-                                                                                           : spdlog::level::info;
-                                   spdlog::log(level,
-                                               "autoplay: steered towards {} at ({:.0f}, {:.0f}), the glass went from "
-                                               "({:.0f}, {:.0f}) to ({:.0f}, {:.0f})",
-                                               b->Path(), Where(*b).x, Where(*b).y, from.x, from.y, at.x, at.y);
-                                   return true;
-                               };
-                               hand.Steer(view->FreeSpot(), way * -120.0f, found, kSteerAtMost);
-                           }));
+    rules.push_back(OnHint(
+        view, "steer the glass to a bacterium", steerable, nullptr, 0.5,
+        [view, scope, glass, offered, nearest](Hand& hand) {
+            Node* g = glass();
+            float d = 0;
+            Node* b = nearest(Where(*g), d);
+            if (!b || d <= 0.0f) return;
+            const Vec2 way = (Where(*b) - Where(*g)) / d;
+            const Vec2 from = Where(*g);
+            auto found = [scope, glass, offered, b, d, from] {
+                Node* now = glass();
+                if (!now || !View::Shown(b)) return true;
+                if (offered()) {
+                    scope->wrongWays = 0;
+                    return true;
+                }
+                const Vec2 at = Where(*now);
+                if ((Where(*b) - at).Length() <= d + kWrongWay) return false;
+                // Once can be a stick that came alive under the finger; again and
+                // again, the glass does not follow the stick.
+                const auto level = ++scope->wrongWays == kWrongWaysTold ? spdlog::level::warn
+                                                                        : spdlog::level::info;
+                spdlog::log(level,
+                            "autoplay: steered towards {} at ({:.0f}, {:.0f}), the glass went from "
+                            "({:.0f}, {:.0f}) to ({:.0f}, {:.0f})",
+                            b->Path(), Where(*b).x, Where(*b).y, from.x, from.y, at.x, at.y);
+                return true;
+            };
+            hand.Steer(view->FreeSpot(), way * -120.0f, found, kSteerAtMost);
+        }));
 }
 
 // --- Stage 6 ------------------------------------------------------------------------------------
@@ -525,18 +548,23 @@ void AddStage6Rules(ViewPtr view, std::vector<Rule>& rules) {
     rules.push_back(TapRule(view, "squeeze the hand (stage 6)", H({0}), arm({6}), kRetry));
     rules.push_back(TapRule(view, "tap the veins (stage 6)", H({1}), arm({7}), kTapAgain));
     rules.push_back(DropRule(view, "put the injection into the bottle", H({2, 0}),
-                             Icon(gm, &GameManager::injectionIdleAnimation), "InjectionBottle_Collider"));
+                             Icon(gm, &GameManager::injectionIdleAnimation),
+                             "InjectionBottle_Collider"));
 
     auto injection = U({0});
     auto plungerRule = [view, injection](std::string step, Find hint, bool up) {
         return OnHint(
-            view, std::move(step), [hint, injection] { return View::Shown(hint()) && View::Shown(injection()); },
-            [view, injection] { return view->Reachable(injection()); }, kPlungerAgain, MovePlunger(injection, up));
+            view, std::move(step),
+            [hint, injection] { return View::Shown(hint()) && View::Shown(injection()); },
+            [view, injection] { return view->Reachable(injection()); }, kPlungerAgain,
+            MovePlunger(injection, up));
     };
     rules.push_back(plungerRule("push the plunger to fill the injection", H({5, 0}), true));
     rules.push_back(OnHint(
-        view, "carry the injection to the hand", [injection, way = H({2, 1})] { return View::Shown(way()) && View::Shown(injection()); },
-        [view, injection] { return view->Reachable(injection()); }, kDropAgain, DropOnto(view, injection, "InjectionHand_Collider")));
+        view, "carry the injection to the hand",
+        [injection, way = H({2, 1})] { return View::Shown(way()) && View::Shown(injection()); },
+        [view, injection] { return view->Reachable(injection()); }, kDropAgain,
+        DropOnto(view, injection, "InjectionHand_Collider")));
     rules.push_back(plungerRule("pull the plunger to empty the injection", H({5, 1}), false));
 
     // The cotton's hint goes with the first rub; the mark it leaves stays until it is full.
@@ -547,12 +575,14 @@ void AddStage6Rules(ViewPtr view, std::vector<Rule>& rules) {
     rules.push_back(OnHint(
         view, "rub the cotton on the spot",
         [cottonHints, bandageHints, mark, cotton] {
-            return (View::Shown(cottonHints()) || View::Shown(mark())) && !View::Shown(bandageHints()) && View::Seen(cotton());
+            return (View::Shown(cottonHints()) || View::Shown(mark())) &&
+                   !View::Shown(bandageHints()) && View::Seen(cotton());
         },
-        [view, cotton] { return view->Reachable(cotton()); }, 4.0, RubOnto(view, cotton, "Cotton_Collider")));
+        [view, cotton] { return view->Reachable(cotton()); }, 4.0,
+        RubOnto(view, cotton, "Cotton_Collider")));
 
-    rules.push_back(DropRule(view, "put on the bandage", H({4, 0}), Icon(gm, &GameManager::bandageIdleAnimation),
-                             "Bandage_Collider"));
+    rules.push_back(DropRule(view, "put on the bandage", H({4, 0}),
+                             Icon(gm, &GameManager::bandageIdleAnimation), "Bandage_Collider"));
 }
 
 // --- Stage 7 ------------------------------------------------------------------------------------
@@ -562,27 +592,34 @@ void AddStage7Rules(ViewPtr view, std::vector<Rule>& rules) {
     auto hints = Under([&gm] { return gm.scene7HandPointers; });
     auto hint = [hints](int k) { return hints({0, k}); };
     rules.push_back(DropRule(view, "put the injection into the blood tube", hint(0),
-                             Icon(gm, &GameManager::injectionBloodTestIdleAnimation), "TestTubeWithBlood_Collider"));
+                             Icon(gm, &GameManager::injectionBloodTestIdleAnimation),
+                             "TestTubeWithBlood_Collider"));
 
     auto plunger = Under([&gm] { return gm.scene7ToolUse; })({0});
     rules.push_back(OnHint(
-        view, "push the plunger to draw the blood", [h = hint(1), plunger] { return View::Shown(h()) && View::Shown(plunger()); },
-        [view, plunger] { return view->Reachable(plunger()); }, kPlungerAgain, MovePlunger(plunger, true)));
+        view, "push the plunger to draw the blood",
+        [h = hint(1), plunger] { return View::Shown(h()) && View::Shown(plunger()); },
+        [view, plunger] { return view->Reachable(plunger()); }, kPlungerAgain,
+        MovePlunger(plunger, true)));
 
     const char* tubeNames[3] = {"O", "B", "A"};
     Find dropInjection = [&gm] { return gm.injectionWithButton; };
     for (int k = 0; k < 3; ++k) {
-        auto tube = [&gm, k]() -> Node* { return k < static_cast<int>(gm.testingTube.size()) ? gm.testingTube[k] : nullptr; };
+        auto tube = [&gm, k]() -> Node* {
+            return k < static_cast<int>(gm.testingTube.size()) ? gm.testingTube[k] : nullptr;
+        };
         rules.push_back(OnHint(
             view, std::string("take the drop injection to tube ") + tubeNames[k],
-            [h = hint(2 + 2 * k)] { return View::Shown(h()); }, [view, dropInjection] { return view->Reachable(dropInjection()); },
-            kDropAgain, [dropInjection, tube](Hand& hand) {
+            [h = hint(2 + 2 * k)] { return View::Shown(h()); },
+            [view, dropInjection] { return view->Reachable(dropInjection()); }, kDropAgain,
+            [dropInjection, tube](Hand& hand) {
                 Node* injection = dropInjection();
                 Node* t = tube();
                 if (injection && t) Carry(hand, Where(*injection), Where(*t));
             }));
-        rules.push_back(TapRule(view, std::string("press the drop button over tube ") + tubeNames[k], hint(3 + 2 * k),
-                                Under(dropInjection)({0}), kRetry));
+        rules.push_back(TapRule(view,
+                                std::string("press the drop button over tube ") + tubeNames[k],
+                                hint(3 + 2 * k), Under(dropInjection)({0}), kRetry));
     }
 }
 
@@ -599,7 +636,7 @@ std::vector<Rule> TreatmentRules(engine::Engine& engine) {
     // The pop-up lies over everything: it comes first.
     AddPopUpRule(view, rules);
     using Adder = void (*)(ViewPtr, std::vector<Rule>&);
-    const std::pair<engine::Node* GameManager::*, Adder> stages[] = {
+    const std::pair<engine::Node * GameManager::*, Adder> stages[] = {
         {&GameManager::scene1, AddStage1Rules}, {&GameManager::scene2, AddStage2Rules},
         {&GameManager::scene3, AddStage3Rules}, {&GameManager::scene4, AddStage4Rules},
         {&GameManager::scene5, AddStage5Rules}, {&GameManager::scene6, AddStage6Rules},

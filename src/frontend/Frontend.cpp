@@ -154,8 +154,9 @@ class WindowLoop {
 fs::path AssetFolder() {
     const fs::path program = ProgramFolder();
     if (program.empty()) {
-        spdlog::error("front end: assets not found: the program's own location cannot be read "
-                      "from /proc/self/exe");
+        spdlog::error(
+            "front end: assets not found: the program's own location cannot be read "
+            "from /proc/self/exe");
         return {};
     }
     const fs::path folder = (program / ".." / "share" / "pocket-clinic").lexically_normal();

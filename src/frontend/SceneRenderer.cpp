@@ -22,17 +22,17 @@ namespace {
 const engine::SpriteRef& SliderTrack() {
     static const engine::SpriteRef s =
         engine::OneShapeSprite("slider-track", engine::Shape::RoundedRect, {0.86f, 0.89f, 0.93f, 1},
-                   {0.55f, 0.60f, 0.70f, 1}, 3.0f);
+                               {0.55f, 0.60f, 0.70f, 1}, 3.0f);
     return s;
 }
 const engine::SpriteRef& SliderFill() {
-    static const engine::SpriteRef s = engine::OneShapeSprite("slider-fill", engine::Shape::RoundedRect,
-                                                  {0.30f, 0.72f, 0.36f, 1}, {0, 0, 0, 0}, 0.0f);
+    static const engine::SpriteRef s = engine::OneShapeSprite(
+        "slider-fill", engine::Shape::RoundedRect, {0.30f, 0.72f, 0.36f, 1}, {0, 0, 0, 0}, 0.0f);
     return s;
 }
 const engine::SpriteRef& SliderHandle() {
-    static const engine::SpriteRef s = engine::OneShapeSprite("slider-handle", engine::Shape::Ellipse,
-                                                  {1, 1, 1, 1}, {0.45f, 0.50f, 0.60f, 1}, 3.0f);
+    static const engine::SpriteRef s = engine::OneShapeSprite(
+        "slider-handle", engine::Shape::Ellipse, {1, 1, 1, 1}, {0.45f, 0.50f, 0.60f, 1}, 3.0f);
     return s;
 }
 

@@ -130,15 +130,17 @@ engine::Routine GameManager::MedicineParticleSystemComplete() {
     medicineParticleSystemComplete = true;
     if (!popUpShowed) {
         StartCoroutine(PopUpShow());
-        popUpPatientDetail->SetText(characterNumber == 1 ? "Patient is not well, give her the injection."
-                                                         : "Patient is ready for blood draw.");
+        popUpPatientDetail->SetText(characterNumber == 1
+                                        ? "Patient is not well, give her the injection."
+                                        : "Patient is ready for blood draw.");
         popUpShowed = true;
         scene2AllTasksComplete = true;
     }
 }
 
 engine::Routine GameManager::addelay() {
-    if (AdsManager* ads = AdsManagerIfPresent().get(); ads && ads->AdIsReady()) SetActive(adText, true);
+    if (AdsManager* ads = AdsManagerIfPresent().get(); ads && ads->AdIsReady())
+        SetActive(adText, true);
     co_await engine::WaitForSeconds(1.0);
     CallAdsIfPresent(&AdsManager::ShowInterstitial);
     SetActive(adText, false);
@@ -152,11 +154,11 @@ std::string GameManager::PatientClip(int patient, std::string_view suffix) {
 }
 
 const std::vector<engine::SpriteRef>& GameManager::LipSpritesOf(int patient) const {
-    const std::vector<engine::SpriteRef>* sets[] = {&character1LipSprites, &character2LipSprites,
-                                                    &character3LipSprites, &character4LipSprites,
-                                                    &character5LipSprites, &character6LipSprites,
-                                                    &character7LipSprites};
-    if (patient < 0 || patient > 6) engine::Fatal("no lip set for patient " + std::to_string(patient));
+    const std::vector<engine::SpriteRef>* sets[] = {
+        &character1LipSprites, &character2LipSprites, &character3LipSprites, &character4LipSprites,
+        &character5LipSprites, &character6LipSprites, &character7LipSprites};
+    if (patient < 0 || patient > 6)
+        engine::Fatal("no lip set for patient " + std::to_string(patient));
     return *sets[patient];
 }
 
@@ -169,7 +171,8 @@ void GameManager::ShowExpression(int stage, int k) {
     RequireComponent<engine::ClipPlayer>(*eyebrow).Play("CharactersEyeBrowAnim");
     const auto& lips = LipSpritesOf(p);
     if (k < 0 || static_cast<std::size_t>(k) >= lips.size()) {
-        engine::Fatal("scene asset broken: patient " + std::to_string(p) + " has no lip sprite " + std::to_string(k));
+        engine::Fatal("scene asset broken: patient " + std::to_string(p) + " has no lip sprite " +
+                      std::to_string(k));
     }
     if (!lip) engine::Fatal("scene asset broken: no lip image for patient " + std::to_string(p));
     RequireComponent<engine::Image>(*lip).SetSprite(lips[static_cast<std::size_t>(k)]);
@@ -210,7 +213,9 @@ void GameManager::SetBackground(int index) {
 // ---------------------------------------------------------------------------------------------
 // Pop-up
 
-void GameManager::PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete() { StartCoroutine(PopUpShow()); }
+void GameManager::PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete() {
+    StartCoroutine(PopUpShow());
+}
 
 engine::Routine GameManager::PopUpShow() {
     co_await engine::WaitForSeconds(kPopUpDelay);
@@ -244,8 +249,10 @@ void GameManager::PopUpCloseAnimationByButton() {
         {[](const GameManager& g) { return g.scene1AllTasksComplete; }, &GameManager::OpenStage2},
         {[](const GameManager& g) { return g.scene2AllTasksComplete && g.characterNumber != 1; },
          &GameManager::OpenStage3},
-        {[](const GameManager& g) { return g.scene2AllTasksComplete; }, &GameManager::OpenStage6ForPatient1},
-        {[](const GameManager& g) { return g.scene3AllTasksComplete && g.gamePlay == 0; }, &GameManager::OpenStage4},
+        {[](const GameManager& g) { return g.scene2AllTasksComplete; },
+         &GameManager::OpenStage6ForPatient1},
+        {[](const GameManager& g) { return g.scene3AllTasksComplete && g.gamePlay == 0; },
+         &GameManager::OpenStage4},
         {[](const GameManager& g) { return g.scene3AllTasksComplete; }, &GameManager::OpenStage7},
         {[](const GameManager& g) { return g.scene4AllTasksComplete; }, &GameManager::OpenStage5},
         {[](const GameManager& g) { return g.scene5AllTasksComplete || g.scene7AllTasksComplete; },

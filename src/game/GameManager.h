@@ -23,12 +23,12 @@ class SceneCamera;
 // by the patient number, the three-entry stage-6 arrays by the patient variant. The children that
 // behaviours reach below these references are listed in TreatmentNodes.h and checked at start.
 class GameManager : public engine::Behaviour {
-public:
+  public:
     // --- General and stage 1 -------------------------------------------------------------
-private:
+  private:
     std::int32_t gamePlay = 0;
 
-public:
+  public:
     engine::Node* backGroundImage = nullptr;
     // [0] stages 1 and 2, [1] stages 3 and 6, [2] stage 6 of patient 1, [3] stage 4,
     // [4] stage 5, [5] stage 7.
@@ -39,16 +39,16 @@ public:
     engine::Node* setting = nullptr;
     engine::Node* soundButton = nullptr;
     engine::Node* homeButton = nullptr;
-    std::vector<engine::SpriteRef> soundImage;  // [0] sound on, [1] sound off
+    std::vector<engine::SpriteRef> soundImage;          // [0] sound on, [1] sound off
     std::vector<engine::SpriteRef> sthethoscopeImages;  // [0] resting, [1] held
     engine::ClipPlayer* soundAnimation = nullptr;
     engine::ClipPlayer* HomeAnimation = nullptr;
 
-private:
+  private:
     bool settingPressed = false;
     bool sound = true;
 
-public:
+  public:
     bool bpMachineUsed = false;
     bool thermometerUsed = true;
     bool sthetoscopeUsed = true;
@@ -57,11 +57,11 @@ public:
     bool oxygenMaskUsed = false;
     bool medicineUsed = true;
 
-private:
+  private:
     std::int32_t characterNumber = 0;
     std::int32_t musicValueInStore = 0;
 
-public:
+  public:
     std::array<engine::Node*, 7> characterToolUse{};
     engine::ClipPlayer* bpMachineIdleAnimation = nullptr;
     engine::ClipPlayer* bpMachineUseAnimation = nullptr;
@@ -74,26 +74,27 @@ public:
     engine::Canvas* canvas = nullptr;
     bool bpMachineParticleSystemStart = false;
 
-private:
+  private:
     bool bpMachineParticleSystemComplete = false;
 
-public:
+  public:
     bool thermometerParticleSystemStart = false;
 
-private:
+  private:
     bool thermometerParticleSystemComplete = false;
 
-public:
+  public:
     bool sthethoscopeParticleSystemStart = false;
 
-private:
+  private:
     bool sthethoscopeParticleSystemComplete = false;
 
-public:
+  public:
     engine::Node* popUp = nullptr;
     engine::Text* popUpPatientDetail = nullptr;
     std::string detailFullText;  // declared; no operation uses it
-    // Children 0, 1, 2: hand-pointer groups of the blood-pressure machine, thermometer, stethoscope.
+    // Children 0, 1, 2: hand-pointer groups of the blood-pressure machine, thermometer,
+    // stethoscope.
     std::array<engine::Node*, 7> scene1charactersToolhandPointers{};
     std::array<engine::Node*, 7> charactersLip{};
     std::vector<engine::SpriteRef> character1LipSprites;
@@ -113,16 +114,16 @@ public:
     engine::ClipPlayer* medicineIdleAnimation = nullptr;
     bool oxygenMaskParticleSystemStart = false;
 
-private:
+  private:
     bool oxygenMaskParticleSystemComplete = false;
 
-public:
+  public:
     bool medicineParticleSystemStart = false;
 
-private:
+  private:
     bool medicineParticleSystemComplete = false;
 
-public:
+  public:
     // Children 0 and 1: hand-pointer groups of the oxygen mask and the medicine.
     std::array<engine::Node*, 7> scene2CharactersToolHandPointers{};
     std::array<engine::Node*, 7> scene2CharactersLip{};
@@ -143,7 +144,7 @@ public:
     engine::ClipPlayer* handTightIdleAnimation = nullptr;
     engine::ClipPlayer* handTightUseAnimation = nullptr;
     std::vector<engine::SpriteRef> wipeImages;  // [0] resting, [1] held
-    bool wipeCollide = false;  // read at the end of a drag; nothing raises it
+    bool wipeCollide = false;                   // read at the end of a drag; nothing raises it
     engine::ClipPlayer* wipeIdleAnimation = nullptr;
     engine::ClipPlayer* dripIdleAnimation = nullptr;
     engine::ClipPlayer* dripUseAnimation = nullptr;
@@ -184,10 +185,10 @@ public:
     std::vector<engine::ClipPlayer*> BactariaKillAnimation;
     std::vector<engine::Node*> bactarias;
 
-private:
+  private:
     SceneCamera* cam = nullptr;
 
-public:
+  public:
     // --- Stage 6 -------------------------------------------------------------------------
     engine::Node* scene6 = nullptr;
     std::array<engine::Node*, 7> scene6Characters{};
@@ -225,17 +226,17 @@ public:
     bool scene7AllTasksComplete = false;
     engine::Node* adText = nullptr;
 
-private:
+  private:
     SoundManager* soundManager = nullptr;
     MusicManager* musicManager = nullptr;
 
-public:
+  public:
     engine::Node* eventSystem = nullptr;
 
-private:
+  private:
     std::int32_t temp = 0;
 
-public:
+  public:
     GameManager();
 
     // Bound to controls in the scene.
@@ -270,7 +271,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     engine::Routine PopUpShow();
     engine::Routine PopUpClose();
     engine::Routine HandTightRemoveHandPonter();

@@ -10,11 +10,11 @@
 // units (the stage-5 stick and the speed of its glass) converts through this camera. Stage 5 puts
 // its stick behaviour on this node.
 class SceneCamera : public engine::Component {
-public:
-  float orthographicSize = 5.0f;
+  public:
+    float orthographicSize = 5.0f;
 
-  // Canvas units per world unit.
-  float UnitSize() const;
-  // The world point under a screen point; `depth` is the z coordinate of the returned point.
-  engine::Vec3 ScreenToWorldPoint(engine::Vec2 screen, float depth = 0.0f) const;
+    // Canvas units per world unit.
+    float UnitSize() const;
+    // The world point under a screen point; `depth` is the z coordinate of the returned point.
+    engine::Vec3 ScreenToWorldPoint(engine::Vec2 screen, float depth = 0.0f) const;
 };

@@ -11,7 +11,7 @@ class KeyValueStore;
 
 // The key-value store as the treatment scene reads it: a missing store or key reads as 0.
 class StoredSettings {
-public:
+  public:
     static store::KeyValueStore* Store(engine::Engine& engine);
     static int GetInt(engine::Engine& engine, std::string_view key);
     // The patient number from "CharacterSelected"; a value outside 0..6 reads as 0, so that no

@@ -135,13 +135,15 @@ void ToolCollider::Run(const Branch& branch, engine::Collider2D& tool) {
     if (branch.expressionStage != 0) gameManager->ShowExpression(branch.expressionStage, 2);
     if (branch.dragOff) {
         engine::Node* icon = branch.dragOff(*gameManager, tool);
-        if (!icon) engine::Fatal("scene asset broken: no tool icon to hold at '" + node()->Path() + "'");
+        if (!icon)
+            engine::Fatal("scene asset broken: no tool icon to hold at '" + node()->Path() + "'");
         engine::RequireComponent<ToolDraging>(*icon).SetEnabled(false);
     }
 }
 
 void ToolCollider::TurnOffEventSystem() {
-    if (!gameManager->eventSystem) engine::Fatal("scene asset broken: the treatment scene has no eventSystem");
+    if (!gameManager->eventSystem)
+        engine::Fatal("scene asset broken: the treatment scene has no eventSystem");
     gameManager->eventSystem->SetActive(false);
 }
 

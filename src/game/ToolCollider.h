@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/engine/Behaviour.h"
 #include "game/GameManager.h"
+#include "platform/engine/Behaviour.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Collider2D.h"
 
@@ -15,7 +15,7 @@ class SoundManager;
 // steps. The branch table lives in ToolCollider.cpp; the steps and routines of each stage's
 // branches live in tools/stageN/ToolColliderStageN.cpp.
 class ToolCollider : public engine::Behaviour {
-public:
+  public:
     std::int32_t characterNumber = 0;
     GameManager* gameManager = nullptr;
     float alphaColor = 0.0f;  // raised by 0.02 per rub by the wipe and cotton branches
@@ -41,14 +41,16 @@ public:
         const char* toolTag;
         bool (*guard)(const ToolCollider&);  // nullptr: no guard
         bool inputBlock;
-        int expressionStage;  // 0: no patient expression; 1 or 2: expression 2 on that stage's nodes
+        int expressionStage;  // 0: no patient expression; 1 or 2: expression 2 on that stage's
+                              // nodes
         // Drag off: the tool icon whose drag behaviour is disabled at contact; nullptr: none.
         engine::Node* (*dragOff)(const GameManager&, engine::Collider2D& tool);
-        void (*flags)(GameManager&);  // flags set or cleared at the moment of contact; may be nullptr
+        void (*flags)(
+            GameManager&);  // flags set or cleared at the moment of contact; may be nullptr
         Steps steps;
     };
 
-private:
+  private:
     engine::Routine TurnOnEventSystem();
     void Run(const Branch& branch, engine::Collider2D& tool);
 

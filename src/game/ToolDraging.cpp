@@ -60,7 +60,8 @@ struct Ctx {
         Set(hints, {group, group::toTarget}, true);
     }
     void IconImage(const std::vector<engine::SpriteRef>& sprites, std::size_t i) const {
-        if (i >= sprites.size()) engine::Fatal("scene asset broken: '" + tool.node()->Path() + "' lacks an image");
+        if (i >= sprites.size())
+            engine::Fatal("scene asset broken: '" + tool.node()->Path() + "' lacks an image");
         engine::RequireComponent<engine::Image>(*tool.node()).SetSprite(sprites[i]);
     }
     // The held hint of a stage-6 tool plays the clip named for patients 1 and 4.
@@ -247,8 +248,8 @@ const TagRow* RowFor(const std::string& tag) {
 }  // namespace
 
 unsigned ToolDraging::PointerEvents() const {
-    return engine::kPointerDown | engine::kPointerBeginDrag | engine::kPointerDrag | engine::kPointerEndDrag |
-           engine::kPointerUp;
+    return engine::kPointerDown | engine::kPointerBeginDrag | engine::kPointerDrag |
+           engine::kPointerEndDrag | engine::kPointerUp;
 }
 
 void ToolDraging::Awake() {

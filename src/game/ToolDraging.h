@@ -12,7 +12,7 @@ class GameManager;
 // held hint, dragging moves the icon with the finger, letting go puts it back on the tray. The
 // icon's tag decides what it shows; GameManager's lock flag for the tag decides whether it reacts.
 class ToolDraging : public engine::Behaviour {
-public:
+  public:
     engine::Node* iconRect = nullptr;
     engine::Vec3 startPosition;
     std::int32_t characterNumber = 0;

@@ -16,7 +16,7 @@ namespace scenes {
 // Arms for the close-ups: "armV-0" (open hand) to "armV-3" (fist), V = variant 0..2.
 // Tools, hints, effects, controls and backgrounds: see Names().
 class ArtCatalogue {
-public:
+  public:
     // Fatal for a name that is not in the catalogue: a scene asset that asks for it is broken.
     static engine::SpriteRef Get(const std::string& name);
     static bool Has(const std::string& name);

@@ -20,7 +20,8 @@ ClipLibrary::Builder::Builder(std::string name, float duration, bool loop) {
     clip_.loop = loop;
 }
 
-ClipLibrary::Builder& ClipLibrary::Builder::Track(ClipProperty property, std::vector<ClipKey> keys, std::string target) {
+ClipLibrary::Builder& ClipLibrary::Builder::Track(ClipProperty property, std::vector<ClipKey> keys,
+                                                  std::string target) {
     clip_.tracks.push_back({std::move(target), property, std::move(keys)});
     return *this;
 }
@@ -33,7 +34,9 @@ ClipLibrary::Builder& ClipLibrary::Builder::Event(float time, std::string operat
 ClipRef ClipLibrary::Builder::Build() const { return std::make_shared<const engine::Clip>(clip_); }
 
 ClipRef ClipLibrary::Pop(const std::string& name, float d) {
-    return Builder(name, d).Track(ClipProperty::Scale, {{0, S(0.6f)}, {d * 0.6f, S(1.1f)}, {d, S(1)}}).Build();
+    return Builder(name, d)
+        .Track(ClipProperty::Scale, {{0, S(0.6f)}, {d * 0.6f, S(1.1f)}, {d, S(1)}})
+        .Build();
 }
 
 ClipRef ClipLibrary::FadeOut(const std::string& name, float d) {
@@ -51,7 +54,8 @@ ClipRef ClipLibrary::ReturnTo(const std::string& name, Vec3 home, float d) {
 ClipRef ClipLibrary::Wiggle(const std::string& name, Vec3 at, float d) {
     const Vec3 l{at.x - 12, at.y, at.z}, r{at.x + 12, at.y, at.z};
     return Builder(name, d)
-        .Track(ClipProperty::Position, {{0, at}, {d * 0.25f, l}, {d * 0.5f, r}, {d * 0.75f, l}, {d, at}})
+        .Track(ClipProperty::Position,
+               {{0, at}, {d * 0.25f, l}, {d * 0.5f, r}, {d * 0.75f, l}, {d, at}})
         .Build();
 }
 
@@ -93,7 +97,9 @@ ClipRef ClipLibrary::Fill(const std::string& name, float from, float to, float d
 }
 
 ClipRef ClipLibrary::Pulse(const std::string& name, float d, bool loop) {
-    return Builder(name, d, loop).Track(ClipProperty::Scale, {{0, S(1)}, {d * 0.5f, S(1.15f)}, {d, S(1)}}).Build();
+    return Builder(name, d, loop)
+        .Track(ClipProperty::Scale, {{0, S(1)}, {d * 0.5f, S(1.15f)}, {d, S(1)}})
+        .Build();
 }
 
 ClipRef ClipLibrary::Renamed(const ClipRef& clip, const std::string& name) {
@@ -108,8 +114,10 @@ ClipRef ClipLibrary::WithEvent(const ClipRef& clip, float time, const std::strin
     return copy;
 }
 
-void ClipLibrary::AddPerPatient(engine::ClipPlayer& player, const std::string& suffix, const ClipRef& clip) {
-    for (int p = 1; p <= 7; ++p) player.AddClip(Renamed(clip, "Character" + std::to_string(p) + suffix));
+void ClipLibrary::AddPerPatient(engine::ClipPlayer& player, const std::string& suffix,
+                                const ClipRef& clip) {
+    for (int p = 1; p <= 7; ++p)
+        player.AddClip(Renamed(clip, "Character" + std::to_string(p) + suffix));
 }
 
 }  // namespace scenes

@@ -36,8 +36,9 @@ std::function<void()> Call(GameManager* gm, const char* operation) {
 }
 
 void SetSpriteLists(GameManager& gm) {
-    gm.backGroundImages = Sprites({"background-exam-room", "background-treatment-room", "background-treatment-room-2",
-                                   "background-lab-bench", "background-microscope-view", "background-blood-lab"});
+    gm.backGroundImages =
+        Sprites({"background-exam-room", "background-treatment-room", "background-treatment-room-2",
+                 "background-lab-bench", "background-microscope-view", "background-blood-lab"});
     gm.soundImage = Sprites({"button-sound-on", "button-sound-off"});
     gm.sthethoscopeImages = Sprites({"tool-stethoscope", "tool-stethoscope-held"});
     gm.wipeImages = Sprites({"tool-wipe", "tool-wipe-held"});
@@ -48,7 +49,8 @@ void SetSpriteLists(GameManager& gm) {
                                               &gm.character7LipSprites};
     for (int p = 0; p < 7; ++p) {
         for (int k = 0; k < 3; ++k) {
-            lips[p]->push_back(ArtCatalogue::Get("patient" + std::to_string(p) + "-lip" + std::to_string(k)));
+            lips[p]->push_back(
+                ArtCatalogue::Get("patient" + std::to_string(p) + "-lip" + std::to_string(k)));
         }
     }
 }
@@ -56,18 +58,23 @@ void SetSpriteLists(GameManager& gm) {
 // The corner control: the sound and home buttons rest behind the settings button and slide
 // down out of it.
 void BuildSettingsPanel(Node& canvas, GameManager& gm) {
-    Node* sound = SceneKit::AddButton(canvas, "soundButton", kCorner, {100, 100}, "button-sound-on", Call(&gm, "Sound"));
+    Node* sound = SceneKit::AddButton(canvas, "soundButton", kCorner, {100, 100}, "button-sound-on",
+                                      Call(&gm, "Sound"));
     const Vec3 rest = SceneKit::Local(*sound);
     auto& soundSlide = SceneKit::Player(*sound);
-    soundSlide.AddClip(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f), true);
+    soundSlide.AddClip(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f),
+                       true);
     soundSlide.AddClip(ClipLibrary::Slide("SoundUpAnim", rest + Vec3{0, -120, 0}, rest, 0.3f));
 
-    Node* home = SceneKit::AddButton(canvas, "homeButton", kCorner, {100, 100}, "button-home", Call(&gm, "BackToMainMenu"));
+    Node* home = SceneKit::AddButton(canvas, "homeButton", kCorner, {100, 100}, "button-home",
+                                     Call(&gm, "BackToMainMenu"));
     auto& homeSlide = SceneKit::Player(*home);
-    homeSlide.AddClip(ClipLibrary::Slide("HomeDownAnim", rest, rest + Vec3{0, -240, 0}, 0.3f), true);
+    homeSlide.AddClip(ClipLibrary::Slide("HomeDownAnim", rest, rest + Vec3{0, -240, 0}, 0.3f),
+                      true);
     homeSlide.AddClip(ClipLibrary::Slide("HomeUpAnim", rest + Vec3{0, -240, 0}, rest, 0.3f));
 
-    Node* setting = SceneKit::AddButton(canvas, "setting", kCorner, {110, 110}, "button-setting", Call(&gm, "Setting"));
+    Node* setting = SceneKit::AddButton(canvas, "setting", kCorner, {110, 110}, "button-setting",
+                                        Call(&gm, "Setting"));
     SceneKit::Player(*setting).AddClip(ClipLibrary::Pulse("SettingPressAnim", 0.3f), true);
 
     gm.soundButton = sound;
@@ -82,21 +89,26 @@ void BuildSettingsPanel(Node& canvas, GameManager& gm) {
 void BuildPopUp(Node& canvas, GameManager& gm) {
     Node* popUp = SceneKit::Add(canvas, "popUp", {960, 540}, {1920, 1080}, "popup-dim", false);
     Node* panel = SceneKit::Add(*popUp, "panel", {960, 560}, {940, 600}, "popup-panel");
-    auto* title = SceneKit::Add(*panel, "title", {960, 800}, {600, 80})->AddComponent<engine::Text>("Doctor's note", 52.0f);
+    auto* title = SceneKit::Add(*panel, "title", {960, 800}, {600, 80})
+                      ->AddComponent<engine::Text>("Doctor's note", 52.0f);
     title->SetColor({1, 1, 1, 1});
-    auto* detail = SceneKit::Add(*panel, "popUpPatientDetail", {960, 590}, {820, 300})->AddComponent<engine::Text>("", 50.0f);
+    auto* detail = SceneKit::Add(*panel, "popUpPatientDetail", {960, 590}, {820, 300})
+                       ->AddComponent<engine::Text>("", 50.0f);
     detail->SetColor({0.15f, 0.12f, 0.12f, 1});
-    SceneKit::AddButton(*panel, "okButton", {960, 360}, {240, 110}, "button-ok", Call(&gm, "PopUpCloseAnimationByButton"));
+    SceneKit::AddButton(*panel, "okButton", {960, 360}, {240, 110}, "button-ok",
+                        Call(&gm, "PopUpCloseAnimationByButton"));
 
     auto& player = SceneKit::Player(*popUp);
     player.AddClip(ClipLibrary::Builder("PopUpAnim", 0.4f)
-                       .Track(engine::ClipProperty::Scale, {{0, {0.5f, 0.5f, 1}}, {0.25f, {1.08f, 1.08f, 1}}, {0.4f, {1, 1, 1}}},
+                       .Track(engine::ClipProperty::Scale,
+                              {{0, {0.5f, 0.5f, 1}}, {0.25f, {1.08f, 1.08f, 1}}, {0.4f, {1, 1, 1}}},
                               "panel")
                        .Build());
-    player.AddClip(ClipLibrary::Builder("PopUpCloseAnim", 0.6f)
-                       .Event(0.0f, "PopUpClose")
-                       .Track(engine::ClipProperty::Scale, {{0, {1, 1, 1}}, {0.6f, {0.2f, 0.2f, 1}}}, "panel")
-                       .Build());
+    player.AddClip(
+        ClipLibrary::Builder("PopUpCloseAnim", 0.6f)
+            .Event(0.0f, "PopUpClose")
+            .Track(engine::ClipProperty::Scale, {{0, {1, 1, 1}}, {0.6f, {0.2f, 0.2f, 1}}}, "panel")
+            .Build());
     popUp->AddComponent<OperationRelay>()->Forward("PopUpClose", &gm);
 
     gm.popUp = popUp;
@@ -105,8 +117,9 @@ void BuildPopUp(Node& canvas, GameManager& gm) {
 
 void BuildAdNotice(Node& canvas, GameManager& gm) {
     Node* adText = SceneKit::Add(canvas, "adText", {960, 990}, {640, 90}, "ad-notice", false);
-    SceneKit::Add(*adText, "text", {960, 990}, {600, 80})->AddComponent<engine::Text>("An ad is coming...", 44.0f)->SetColor(
-        {1, 1, 1, 1});
+    SceneKit::Add(*adText, "text", {960, 990}, {600, 80})
+        ->AddComponent<engine::Text>("An ad is coming...", 44.0f)
+        ->SetColor({1, 1, 1, 1});
     gm.adText = adText;
 }
 
@@ -132,7 +145,8 @@ void BuildMainGame(Node& root) {
     gm->canvas = canvas->AddComponent<engine::Canvas>();
     SetSpriteLists(*gm);
 
-    gm->backGroundImage = SceneKit::Add(*canvas, "backGroundImage", {960, 540}, {1920, 1080}, "background-exam-room");
+    gm->backGroundImage =
+        SceneKit::Add(*canvas, "backGroundImage", {960, 540}, {1920, 1080}, "background-exam-room");
 
     // Exactly one stage root is on at a time; the scene starts with stage 1.
     Node* roots[7];
@@ -163,7 +177,8 @@ Node& CameraNode(Node& anyNode) {
     while (top->parent() && !top->parent()->Path().empty()) top = top->parent();
     Node* container = top->parent();
     Node* cam = container ? container->FindChild("cam") : nullptr;
-    if (!cam) engine::Fatal("scene asset broken: '" + anyNode.Path() + "' is in no scene with a camera");
+    if (!cam)
+        engine::Fatal("scene asset broken: '" + anyNode.Path() + "' is in no scene with a camera");
     return *cam;
 }
 

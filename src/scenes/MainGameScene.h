@@ -13,7 +13,8 @@ namespace scenes {
 // homeButton, setting, popUp, adText.
 void BuildMainGame(engine::Node& sceneRoot);
 
-// The scene's camera node (it carries the stage-5 stick behaviour), found from any node of the scene.
+// The scene's camera node (it carries the stage-5 stick behaviour), found from any node of the
+// scene.
 engine::Node& CameraNode(engine::Node& anyNodeOfTheScene);
 
 }  // namespace scenes

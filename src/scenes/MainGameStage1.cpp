@@ -45,10 +45,12 @@ const P::Layout kPatient{
               P::Part::Lip("charactersLip"), P::Part::Eyebrows(),
               P::Part::Target("bpMachineTarget", "BP-Machine_Collider", P::kUpperArm, {150, 110}),
               P::Part::Target("thermometerTarget", "Thermometer_Collider", P::kMouth, {120, 90}),
-              P::Part::Target("sthethoscopeTarget", "Sthethoscope_Collider", P::kChest, {150, 120})},
+              P::Part::Target("sthethoscopeTarget", "Sthethoscope_Collider", P::kChest,
+                              {150, 120})},
 };
 
-// The gauge's bar stands for the needle: each counted pump raises it, a too-fast pump drops it back.
+// The gauge's bar stands for the needle: each counted pump raises it, a too-fast pump drops it
+// back.
 void AddNeedleClips(engine::ClipPlayer& needle) {
     const float levels[] = {0.15f, 0.45f, 0.72f, 1.0f};
     auto bar = [](const std::string& name, float from, float to) {
@@ -56,8 +58,10 @@ void AddNeedleClips(engine::ClipPlayer& needle) {
             .Track(engine::ClipProperty::Scale, {{0, {from, 1, 1}}, {0.3f, {to, 1, 1}}})
             .Build();
     };
-    for (int n = 1; n <= 3; ++n) needle.AddClip(bar("NeddleAnim" + std::to_string(n), levels[n - 1], levels[n]));
-    for (int n = 0; n <= 2; ++n) needle.AddClip(bar("NeddleBackAnim" + std::to_string(n), levels[n], levels[0]));
+    for (int n = 1; n <= 3; ++n)
+        needle.AddClip(bar("NeddleAnim" + std::to_string(n), levels[n - 1], levels[n]));
+    for (int n = 0; n <= 2; ++n)
+        needle.AddClip(bar("NeddleBackAnim" + std::to_string(n), levels[n], levels[0]));
 }
 
 // characterToolUse[p]: 0 machine on the arm (with the gauge and the pump), 1 its highlight,
@@ -73,7 +77,8 @@ Node* BuildToolUse(Node& parent, int p, GameManager& gm) {
     Node* pump = SceneKit::AddButton(*machine, "pump", kPump, {130, 150}, "bp-pump");
     // Shown for 0.3 s after each counted pump, over the pump and larger than it: the next press
     // of a player who pumps too fast lands on it instead of the pump.
-    Node* tooFast = SceneKit::AddButton(*pump, "pressingTooMuchPumpObject", kPump, {170, 190}, "bp-too-fast", {}, false);
+    Node* tooFast = SceneKit::AddButton(*pump, "pressingTooMuchPumpObject", kPump, {170, 190},
+                                        "bp-too-fast", {}, false);
     auto* bp = pump->AddComponent<BpMachine>();
     bp->pumpImages = {ArtCatalogue::Get("bp-pump"), ArtCatalogue::Get("bp-pump-pressed")};
     bp->NeddleAnimation = needle->GetComponent<engine::ClipPlayer>();
@@ -82,18 +87,24 @@ Node* BuildToolUse(Node& parent, int p, GameManager& gm) {
     tooFast->GetComponent<engine::Button>()->AddListener([bp] { bp->PressingTooMuchPump(); });
     SceneKit::AddHighlight(*u, "bpMachineHighlight", P::kUpperArm, {200, 160}, "bp-machine");
 
-    Node* thermometer = SceneKit::Add(*u, "thermometer", {800, 615}, {210, 56}, "thermometer-in-mouth", false);
-    Node* column = SceneKit::Add(*thermometer, "fillAnim", {820, 615}, {130, 14}, "thermometer-column");
+    Node* thermometer =
+        SceneKit::Add(*u, "thermometer", {800, 615}, {210, 56}, "thermometer-in-mouth", false);
+    Node* column =
+        SceneKit::Add(*thermometer, "fillAnim", {820, 615}, {130, 14}, "thermometer-column");
     column->GetComponent<engine::Image>()->SetFillAmount(0.1f);
-    SceneKit::Player(*column).AddClip(ClipLibrary::Fill("ThermometerFillAnim", 0.1f, 1.0f, 4.0f), true);
+    SceneKit::Player(*column).AddClip(ClipLibrary::Fill("ThermometerFillAnim", 0.1f, 1.0f, 4.0f),
+                                      true);
     thermometer->AddComponent<Thermometer>()->fillAnim = column->GetComponent<engine::ClipPlayer>();
     SceneKit::AddHighlight(*u, "thermometerHighlight", P::kMouth, {170, 130}, "thermometer");
 
-    Node* stethoscope = SceneKit::Add(*u, "sthethoscope", P::kChest, {180, 180}, "stethoscope-on-chest", false);
+    Node* stethoscope =
+        SceneKit::Add(*u, "sthethoscope", P::kChest, {180, 180}, "stethoscope-on-chest", false);
     auto& use = SceneKit::Player(*stethoscope);
-    use.AddClip(ClipLibrary::Renamed(ClipLibrary::Pop("Use"), "Character" + std::to_string(p + 1) + "SthethoscopeUseAnim"));
-    use.AddClip(ClipLibrary::Renamed(ClipLibrary::FadeOut("Disable"),
-                                     "Character" + std::to_string(p + 1) + "SthethoscopeDisableAnim"));
+    use.AddClip(ClipLibrary::Renamed(ClipLibrary::Pop("Use"),
+                                     "Character" + std::to_string(p + 1) + "SthethoscopeUseAnim"));
+    use.AddClip(
+        ClipLibrary::Renamed(ClipLibrary::FadeOut("Disable"),
+                             "Character" + std::to_string(p + 1) + "SthethoscopeDisableAnim"));
     gm.sthethoscopeUseAnimation[p] = &use;
     stethoscope->AddComponent<Sthethoscope>();  // its monitor screen is set with the monitor
     SceneKit::AddHighlight(*u, "sthethoscopeHighlight", P::kChest, {200, 170}, "stethoscope");
@@ -103,7 +114,8 @@ Node* BuildToolUse(Node& parent, int p, GameManager& gm) {
 // Hand-pointer groups: 0 machine (2: press the pump), 1 thermometer, 2 stethoscope. Child 0 of a
 // group waits at the tray, child 1 shows the way while the tool is held.
 Node* BuildHints(Node& parent, int p) {
-    Node* h = SceneKit::Group(parent, SceneKit::Entry("scene1charactersToolhandPointers", p), false);
+    Node* h =
+        SceneKit::Group(parent, SceneKit::Entry("scene1charactersToolhandPointers", p), false);
     Node* bp = SceneKit::AddToolHints(*h, "bpMachineHints", kTrayBp, P::kUpperArm);
     SceneKit::AddTapHint(*bp, "pressThePump", kPump, false);
     SceneKit::AddToolHints(*h, "thermometerHints", kTrayThermometer, P::kMouth);
@@ -114,20 +126,23 @@ Node* BuildHints(Node& parent, int p) {
 void BuildTray(Node& scene1, GameManager& gm) {
     Node* tray = SceneKit::Group(scene1, "tray");
     SceneKit::Add(*tray, "board", {1640, 420}, {240, 720}, "tray");
-    Node* bp = SceneKit::AddToolIcon(*tray, "bpMachineIdleAnimation", "BP-Machine_Idle", kTrayBp, "tool-bp-machine");
+    Node* bp = SceneKit::AddToolIcon(*tray, "bpMachineIdleAnimation", "BP-Machine_Idle", kTrayBp,
+                                     "tool-bp-machine");
     gm.bpMachineIdleAnimation =
         &SceneKit::AddAttachClipsPerPatient(*bp, "BP-MachineAttachAnim", "BP-MachineDeAttachAnim");
-    Node* th = SceneKit::AddToolIcon(*tray, "thermometerIdleAnimation", "Thermometer_Idle", kTrayThermometer,
-                                     "tool-thermometer");
-    gm.thermometerIdleAnimation =
-        &SceneKit::AddAttachClipsPerPatient(*th, "ThermometerAttachAnim", "ThermometerDeAttachAnim");
-    Node* st = SceneKit::AddToolIcon(*tray, "sthethoscopeIdleAnimation", "Sthethoscope_Idle", kTrayStethoscope,
-                                     "tool-stethoscope");
-    gm.sthethoscopeIdleAnimation = &SceneKit::AddAttachClips(*st, "SthethocopeAttachAnim", "SthethocopeDeAttachAnim");
+    Node* th = SceneKit::AddToolIcon(*tray, "thermometerIdleAnimation", "Thermometer_Idle",
+                                     kTrayThermometer, "tool-thermometer");
+    gm.thermometerIdleAnimation = &SceneKit::AddAttachClipsPerPatient(*th, "ThermometerAttachAnim",
+                                                                      "ThermometerDeAttachAnim");
+    Node* st = SceneKit::AddToolIcon(*tray, "sthethoscopeIdleAnimation", "Sthethoscope_Idle",
+                                     kTrayStethoscope, "tool-stethoscope");
+    gm.sthethoscopeIdleAnimation =
+        &SceneKit::AddAttachClips(*st, "SthethocopeAttachAnim", "SthethocopeDeAttachAnim");
 }
 
 void BuildMonitor(Node& scene1, GameManager& gm) {
-    Node* monitor = SceneKit::Add(scene1, "heartBeatMonitor", {1200, 830}, {380, 240}, "heart-monitor", false);
+    Node* monitor =
+        SceneKit::Add(scene1, "heartBeatMonitor", {1200, 830}, {380, 240}, "heart-monitor", false);
     const Vec3 at = SceneKit::Local(*monitor);
     const Vec3 away = at + Vec3{900, 0, 0};
     auto& clips = SceneKit::Player(*monitor);

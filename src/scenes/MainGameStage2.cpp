@@ -54,7 +54,8 @@ Node* BuildToolUse(Node& parent, int p) {
 // Groups: 0 the mask, 1 the medicine. The medicine's group is on from the start (no step shows
 // it); its hints appear only while the medicine is held.
 Node* BuildHints(Node& parent, int p) {
-    Node* h = SceneKit::Group(parent, SceneKit::Entry("scene2CharactersToolHandPointers", p), false);
+    Node* h =
+        SceneKit::Group(parent, SceneKit::Entry("scene2CharactersToolHandPointers", p), false);
     SceneKit::AddToolHints(*h, "oxygenMaskHints", kTrayMask, kMaskTarget);
     Node* medicine = SceneKit::Group(*h, "medicineHints");
     SceneKit::AddTapHint(*medicine, "atTray", kTrayMedicine, false);
@@ -66,18 +67,21 @@ void BuildTray(Node& scene2, GameManager& gm) {
     Node* tray = SceneKit::Group(scene2, "tray");
     SceneKit::Add(*tray, "board", {1640, 635}, {240, 560}, "tray");
 
-    Node* mask = SceneKit::AddToolIcon(*tray, "oxygenMaskIdleAnimation", "OxygenMask_Idle", kTrayMask, "tool-oxygen-mask");
-    gm.oxygenMaskIdleAnimation =
-        &SceneKit::AddAttachClipsPerPatient(*mask, "OxygenMaskIdleAttachAnim", "OxygenMaskIdleDeAttachAnim");
+    Node* mask = SceneKit::AddToolIcon(*tray, "oxygenMaskIdleAnimation", "OxygenMask_Idle",
+                                       kTrayMask, "tool-oxygen-mask");
+    gm.oxygenMaskIdleAnimation = &SceneKit::AddAttachClipsPerPatient(
+        *mask, "OxygenMaskIdleAttachAnim", "OxygenMaskIdleDeAttachAnim");
 
-    Node* medicine = SceneKit::AddToolIcon(*tray, "medicineIdleAnimation", "Medicine_Idle", kTrayMedicine, "tool-medicine");
+    Node* medicine = SceneKit::AddToolIcon(*tray, "medicineIdleAnimation", "Medicine_Idle",
+                                           kTrayMedicine, "tool-medicine");
     auto& medicineClips = SceneKit::Player(*medicine);
     // The tablet shrinks into the mouth.
-    ClipLibrary::AddPerPatient(medicineClips, "MedicineIdleAnim",
-                               ClipLibrary::Builder("swallow", 0.8f)
-                                   .Track(engine::ClipProperty::Scale, {{0, {1, 1, 1}}, {0.8f, {0.2f, 0.2f, 1}}})
-                                   .Track(engine::ClipProperty::Alpha, {{0, {1, 0, 0}}, {0.8f, {0, 0, 0}}})
-                                   .Build());
+    ClipLibrary::AddPerPatient(
+        medicineClips, "MedicineIdleAnim",
+        ClipLibrary::Builder("swallow", 0.8f)
+            .Track(engine::ClipProperty::Scale, {{0, {1, 1, 1}}, {0.8f, {0.2f, 0.2f, 1}}})
+            .Track(engine::ClipProperty::Alpha, {{0, {1, 0, 0}}, {0.8f, {0, 0, 0}}})
+            .Build());
     gm.medicineIdleAnimation = &medicineClips;
 }
 

@@ -46,16 +46,19 @@ Node* BuildToolUse(Node& scene4, GameManager& gm) {
     for (int n = 1; n <= 4; ++n) {
         const float from = -22.0f * static_cast<float>(std::min(n - 1, 3));
         const float to = -22.0f * static_cast<float>(std::min(n, 3));
-        handleClips.AddClip(ClipLibrary::Slide("SyringHandlePush" + std::to_string(n) + "Anim", top + Vec3{0, from, 0},
-                                               top + Vec3{0, to, 0}, 0.25f));
+        handleClips.AddClip(ClipLibrary::Slide("SyringHandlePush" + std::to_string(n) + "Anim",
+                                               top + Vec3{0, from, 0}, top + Vec3{0, to, 0},
+                                               0.25f));
     }
     Node* cover = SceneKit::Add(*syringe, "cover", {1200, 440}, {50, 60}, "syringe-cover");
     SceneKit::Player(*cover).AddClip(ClipLibrary::FadeOut("SyringCoverUseAnim"));
-    Node* blood = SceneKit::Add(*syringe, "bloodInSyring", kSyringeInUse, {50, 180}, "blood-in-syringe");
+    Node* blood =
+        SceneKit::Add(*syringe, "bloodInSyring", kSyringeInUse, {50, 180}, "blood-in-syringe");
     blood->GetComponent<engine::Image>()->SetFillMethod(engine::FillMethod::Vertical);
 
     SceneKit::AddHighlight(*u, "syringHighlight", kSyringeTarget, {170, 170}, "syringe");
-    Node* plate = SceneKit::Add(*u, "plateInMicroscope", kMicroscopeSlot, {220, 80}, "plate-in-microscope", false);
+    Node* plate = SceneKit::Add(*u, "plateInMicroscope", kMicroscopeSlot, {220, 80},
+                                "plate-in-microscope", false);
     auto& plateUse = SceneKit::Player(*plate);
     plateUse.AddClip(ClipLibrary::Pop("PlateUseAnim"));
     gm.plateUseAnimation = &plateUse;
@@ -66,17 +69,21 @@ Node* BuildToolUse(Node& scene4, GameManager& gm) {
 void BuildTray(Node& scene4, GameManager& gm) {
     Node* tray = SceneKit::Group(scene4, "tray");
     SceneKit::Add(*tray, "syringMat", kTraySyringe, {200, 200}, "tray");
-    Node* syringe = SceneKit::AddToolIcon(*tray, "syringIdleAnimation", "Syring_Idle", kTraySyringe, "tool-syringe");
+    Node* syringe = SceneKit::AddToolIcon(*tray, "syringIdleAnimation", "Syring_Idle", kTraySyringe,
+                                          "tool-syringe");
     SceneKit::Add(*syringe, "bloodInTraySyringe", kTraySyringe, {26, 60}, "blood-in-syringe");
-    gm.syringIdleAnimation = &SceneKit::AddAttachClips(*syringe, "SyringIdleAttachAnim", "SyringIdleDeAttachAnim");
+    gm.syringIdleAnimation =
+        &SceneKit::AddAttachClips(*syringe, "SyringIdleAttachAnim", "SyringIdleDeAttachAnim");
 
     SceneKit::Add(*tray, "plateMat", kTrayPlate, {220, 170}, "tray");
-    Node* plate = SceneKit::AddToolIcon(*tray, "plateIdleAnimation", "Plate_Idle", kTrayPlate, "tool-plate");
+    Node* plate =
+        SceneKit::AddToolIcon(*tray, "plateIdleAnimation", "Plate_Idle", kTrayPlate, "tool-plate");
     auto& pClips = SceneKit::Player(*plate);
     pClips.AddClip(ClipLibrary::FadeOut("PlateIdleAnim"));
     gm.plateIdleAnimation = &pClips;
     // The drop of blood on the plate; the syringe shows it and makes it grow.
-    Node* blood = SceneKit::Add(*plate, "plateBloodIdleAnimation", kTrayPlate, {80, 80}, "blood-drop", false);
+    Node* blood =
+        SceneKit::Add(*plate, "plateBloodIdleAnimation", kTrayPlate, {80, 80}, "blood-drop", false);
     // Each of the three pushes adds a quarter, so the third leaves the drop at its full size.
     blood->SetLocalScale({0.25f, 0.25f, 1});
     auto& bClips = SceneKit::Player(*blood);
@@ -110,7 +117,8 @@ void BuildStage4(Node& scene4, GameManager& gm) {
     syring->syringHandleAnimation = &SceneKit::Player(*inUse->GetChild(0));
     syring->blood = gm.plateBloodIdleAnimation->node();
     syring->bloodInSyring = inUse->GetChild(2);
-    inUse->GetChild(0)->GetComponent<engine::Button>()->AddListener([syring] { syring->PushingSyringHandle(); });
+    inUse->GetChild(0)->GetComponent<engine::Button>()->AddListener(
+        [syring] { syring->PushingSyringHandle(); });
 }
 
 }  // namespace scenes

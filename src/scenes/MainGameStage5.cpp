@@ -34,7 +34,8 @@ using engine::Vec3;
 constexpr Vec2 kToolSpot{1600, 250};
 // At full deflection the stick moves the glass this many canvas units a second.
 constexpr float kGlassCanvasSpeed = 300.0f;
-constexpr Vec2 kBacteria[6] = {{700, 720}, {1250, 720}, {1180, 400}, {760, 330}, {520, 520}, {1320, 540}};
+constexpr Vec2 kBacteria[6] = {{700, 720}, {1250, 720}, {1180, 400},
+                               {760, 330}, {520, 520},  {1320, 540}};
 
 void BuildBacteria(Node& scene5, GameManager& gm) {
     Node* group = SceneKit::Group(scene5, "bactarias");
@@ -44,7 +45,8 @@ void BuildBacteria(Node& scene5, GameManager& gm) {
         b->SetTag("Bactaria" + std::to_string(k + 1));
         engine::Collider2D::Circle(b, 55);
         b->AddComponent<ToolCollider>();
-        SceneKit::Player(*b).AddClip(ClipLibrary::Wiggle("BactariaHitAnim", SceneKit::Local(*b)), true);
+        SceneKit::Player(*b).AddClip(ClipLibrary::Wiggle("BactariaHitAnim", SceneKit::Local(*b)),
+                                     true);
         Node* death = SceneKit::Add(*b, "death", kBacteria[k], {180, 180}, "bacterium-burst");
         death->GetComponent<engine::Image>()->SetAlpha(0);
         auto& kill = SceneKit::Player(*death);
@@ -58,7 +60,8 @@ void BuildTools(Node& scene5, GameManager& gm) {
     Node* tools = SceneKit::Group(scene5, "scene5ToolIdle");
     gm.scene5ToolIdle = tools;
 
-    Node* laser = SceneKit::AddToolIcon(*tools, "lazerIdleAnimation", "Lazer_Idle", kToolSpot, "tool-laser", false);
+    Node* laser = SceneKit::AddToolIcon(*tools, "lazerIdleAnimation", "Lazer_Idle", kToolSpot,
+                                        "tool-laser", false);
     SceneKit::Add(*laser, "beam", kToolSpot - Vec2{130, 0}, {200, 26}, "laser-beam", false);
     const Vec3 home = SceneKit::Local(*laser);
     auto& l = SceneKit::Player(*laser);
@@ -69,9 +72,10 @@ void BuildTools(Node& scene5, GameManager& gm) {
     }
     gm.lazerIdleAnimation = &l;
 
-    Node* green = SceneKit::AddToolIcon(*tools, "greenLiquidIdleAnimation", "GreenLiquid_Idle", kToolSpot,
-                                        "tool-green-liquid", false);
-    Node* splash = SceneKit::Add(*green, "greenSplash", kToolSpot - Vec2{0, 90}, {170, 100}, "green-splash", false);
+    Node* green = SceneKit::AddToolIcon(*tools, "greenLiquidIdleAnimation", "GreenLiquid_Idle",
+                                        kToolSpot, "tool-green-liquid", false);
+    Node* splash = SceneKit::Add(*green, "greenSplash", kToolSpot - Vec2{0, 90}, {170, 100},
+                                 "green-splash", false);
     SceneKit::Player(*splash).AddClip(ClipLibrary::Pop("GreenSplashAnim"), true);
     auto& g = SceneKit::Player(*green);
     g.AddClip(ClipLibrary::Pop("GreenLiquidShowAnim"));
@@ -79,19 +83,23 @@ void BuildTools(Node& scene5, GameManager& gm) {
     g.AddClip(ClipLibrary::FadeOut("GreenLiquidGoneAnim", 0.8f));
     gm.greenLiquidIdleAnimation = &g;
 
-    Node* dropper = SceneKit::AddToolIcon(*tools, "blueDropperIdleAnimation", "BlueDropper_Idle", kToolSpot,
-                                          "tool-blue-dropper", false);
+    Node* dropper = SceneKit::AddToolIcon(*tools, "blueDropperIdleAnimation", "BlueDropper_Idle",
+                                          kToolSpot, "tool-blue-dropper", false);
     // 0 the button that squeezes the dropper: clickable once the dropper is on its bacterium.
-    Node* button = SceneKit::AddButton(*dropper, "dropperButton", kToolSpot + Vec2{0, 95}, {100, 100}, "dropper-button");
+    Node* button = SceneKit::AddButton(*dropper, "dropperButton", kToolSpot + Vec2{0, 95},
+                                       {100, 100}, "dropper-button");
     button->GetComponent<engine::Button>()->SetClickable(false);
-    Node* drop = SceneKit::Add(*dropper, "dropLet", kToolSpot - Vec2{0, 80}, {40, 50}, "droplet", false);
+    Node* drop =
+        SceneKit::Add(*dropper, "dropLet", kToolSpot - Vec2{0, 80}, {40, 50}, "droplet", false);
     const Vec3 dropAt = SceneKit::Local(*drop);
-    SceneKit::Player(*drop).AddClip(ClipLibrary::Slide("DropLetFallAnim", dropAt, dropAt + Vec3{0, -60, 0}, 0.5f, true),
-                                    true);
-    Node* blueSplash = SceneKit::Add(*dropper, "splash", kToolSpot - Vec2{0, 140}, {170, 100}, "blue-splash", false);
+    SceneKit::Player(*drop).AddClip(
+        ClipLibrary::Slide("DropLetFallAnim", dropAt, dropAt + Vec3{0, -60, 0}, 0.5f, true), true);
+    Node* blueSplash = SceneKit::Add(*dropper, "splash", kToolSpot - Vec2{0, 140}, {170, 100},
+                                     "blue-splash", false);
     SceneKit::Player(*blueSplash).AddClip(ClipLibrary::Pop("BlueSplashAnim"), true);
     auto* squeeze = button->AddComponent<BlueDropper>();
-    squeeze->dropperImage = {ArtCatalogue::Get("dropper-button"), ArtCatalogue::Get("dropper-button-pressed")};
+    squeeze->dropperImage = {ArtCatalogue::Get("dropper-button"),
+                             ArtCatalogue::Get("dropper-button-pressed")};
     squeeze->dropLet = drop;
     squeeze->splash = blueSplash;
     button->GetComponent<engine::Button>()->AddListener([squeeze] { squeeze->DroperPressed(); });
@@ -106,7 +114,8 @@ void BuildTools(Node& scene5, GameManager& gm) {
 
 void BuildStage5(Node& scene5, GameManager& gm) {
     BuildBacteria(scene5, gm);
-    Node* glass = SceneKit::Add(scene5, "magnifierGlass", {960, 540}, {260, 260}, "magnifier-glass");
+    Node* glass =
+        SceneKit::Add(scene5, "magnifierGlass", {960, 540}, {260, 260}, "magnifier-glass");
     engine::Collider2D::Circle(glass, 100);
     glass->AddComponent<MagnifierGlass>();
     BuildTools(scene5, gm);

@@ -45,11 +45,15 @@ P::Layout HandLayout(int v) {
     return {
         .field = "scene6CharacterHands",
         .arm = P::ArmControls{.squeezeOn = v == 0, .veinControlOn = v != 0},
-        .parts = {P::Part::Effect("bandageSparkle", P::kInjectionSpot + Vec2{0, 70}, {90, 90}, "sparkle")  // 8
+        .parts = {P::Part::Effect("bandageSparkle", P::kInjectionSpot + Vec2{0, 70}, {90, 90},
+                                  "sparkle")  // 8
                       .Pulsing("SparkleAnim", 0.7f),
-                  P::Part::Target("injectionHandTarget", "InjectionHand_Collider", P::kInjectionSpot, {100, 80}),  // 9
-                  P::Part::Target("cottonTarget", "Cotton_Collider", P::kInjectionSpot, {80, 70}),                // 10
-                  P::Part::Target("bandageTarget", "Bandage_Collider", P::kInjectionSpot, {120, 90})},            // 11
+                  P::Part::Target("injectionHandTarget", "InjectionHand_Collider",
+                                  P::kInjectionSpot, {100, 80}),  // 9
+                  P::Part::Target("cottonTarget", "Cotton_Collider", P::kInjectionSpot,
+                                  {80, 70}),  // 10
+                  P::Part::Target("bandageTarget", "Bandage_Collider", P::kInjectionSpot,
+                                  {120, 90})},  // 11
     };
 }
 
@@ -59,7 +63,8 @@ P::Layout HandLayout(int v) {
 Node* BuildToolUse(Node& parent, int v, GameManager& gm) {
     Node* u = SceneKit::Group(parent, SceneKit::Entry("scene6CharacterToolsUse", v), false);
 
-    Node* injection = SceneKit::Add(*u, "injection", kPlunger, {100, 220}, "plunger-injection", false);
+    Node* injection =
+        SceneKit::Add(*u, "injection", kPlunger, {100, 220}, "plunger-injection", false);
     injection->GetComponent<engine::Image>()->SetRaycastTarget(true);
     injection->SetTag("InjectionSlider");
     engine::Collider2D::Box(injection, {50, 160});
@@ -71,22 +76,26 @@ Node* BuildToolUse(Node& parent, int v, GameManager& gm) {
     auto& use = SceneKit::Player(*injection);
     use.AddClip(ClipLibrary::Pop("InjectionUseAttachAnim"));
     use.AddClip(ClipLibrary::Pulse("InjectionFilledAttachAnim", 0.5f));
-    for (const char* name : {"Character2InjectionFilledOnHand", "Character4InjectionAttachAnim", "InjectionFilledOnHandAnim"}) {
+    for (const char* name : {"Character2InjectionFilledOnHand", "Character4InjectionAttachAnim",
+                             "InjectionFilledOnHandAnim"}) {
         use.AddClip(SceneKit::SettleAt(name, *injection, kOnHand));
     }
     gm.injectionUseAnimation[v] = &use;
 
     SceneKit::AddHighlight(*u, "injectionHighlight", kBottleNeck, {150, 150}, "injection");
-    Node* mark = SceneKit::Add(*u, "cottonMark", P::kInjectionSpot, {130, 100}, "cotton-mark", false);
+    Node* mark =
+        SceneKit::Add(*u, "cottonMark", P::kInjectionSpot, {130, 100}, "cotton-mark", false);
     Node* fill = SceneKit::Add(*mark, "cottonFill", P::kInjectionSpot, {110, 80}, "cotton-fill");
     fill->GetComponent<engine::Image>()->SetFillAmount(0);
     SceneKit::AddHighlight(*u, "cottonHighlight", P::kInjectionSpot, {150, 130}, "cotton");
     Node* veins = SceneKit::Add(*u, "veins", P::kVeins, {460, 90}, "veins", false);
     SceneKit::Player(*veins).AddClip(ClipLibrary::Fade("ShowViensAnim", 0, 1, 0.6f));
-    Node* glow = SceneKit::Add(*u, "veinsGlow", P::kInjectionSpot, {150, 150}, "veins-clean", false);
+    Node* glow =
+        SceneKit::Add(*u, "veinsGlow", P::kInjectionSpot, {150, 150}, "veins-clean", false);
     glow->GetComponent<engine::Image>()->SetAlpha(0);
     SceneKit::AddHighlight(*u, "bandageHighlight", P::kInjectionSpot, {180, 140}, "bandage");
-    SceneKit::Add(*u, "injectionOnHand", P::kInjectionSpot + Vec2{80, 30}, {200, 60}, "injection-on-hand", false);
+    SceneKit::Add(*u, "injectionOnHand", P::kInjectionSpot + Vec2{80, 30}, {200, 60},
+                  "injection-on-hand", false);
     return u;
 }
 
@@ -94,29 +103,34 @@ void BuildTray(Node& scene6, GameManager& gm) {
     Node* tray = SceneKit::Group(scene6, "tray");
     SceneKit::Add(*tray, "board", {775, 130}, {1000, 210}, "tray");
 
-    Node* injection = SceneKit::AddToolIcon(*tray, "injectionIdleAnimation", "Injection_Idle", kTrayInjection,
-                                            "tool-injection");
+    Node* injection = SceneKit::AddToolIcon(*tray, "injectionIdleAnimation", "Injection_Idle",
+                                            kTrayInjection, "tool-injection");
     const Vec3 home = SceneKit::Local(*injection);
     auto& i = SceneKit::Player(*injection);
     i.AddClip(ClipLibrary::FadeOut("InjectionIdleAttachAnim"));
-    for (const char* name : {"Character2InjectionDeAttach", "Character4InjectionDeAttach", "InjectionIdleDeAttachAnim"}) {
+    for (const char* name : {"Character2InjectionDeAttach", "Character4InjectionDeAttach",
+                             "InjectionIdleDeAttachAnim"}) {
         i.AddClip(ClipLibrary::ReturnTo(name, home));
     }
     gm.injectionIdleAnimation = &i;
 
-    Node* cotton = SceneKit::AddToolIcon(*tray, "cottonIdleAnimation", "Cotton_Idle", kTrayCotton, "tool-cotton");
+    Node* cotton = SceneKit::AddToolIcon(*tray, "cottonIdleAnimation", "Cotton_Idle", kTrayCotton,
+                                         "tool-cotton");
     auto& c = SceneKit::Player(*cotton);
-    for (const char* name : {"CottonCH1Anim", "CottonCH2Anim"}) c.AddClip(ClipLibrary::ReturnTo(name, SceneKit::Local(*cotton)));
+    for (const char* name : {"CottonCH1Anim", "CottonCH2Anim"})
+        c.AddClip(ClipLibrary::ReturnTo(name, SceneKit::Local(*cotton)));
     gm.cottonIdleAnimation = &c;
 
-    Node* bandage = SceneKit::AddToolIcon(*tray, "bandageIdleAnimation", "Bandage_Idle", kTrayBandage, "tool-bandage");
+    Node* bandage = SceneKit::AddToolIcon(*tray, "bandageIdleAnimation", "Bandage_Idle",
+                                          kTrayBandage, "tool-bandage");
     auto& b = SceneKit::Player(*bandage);
     for (const char* name : {"Bandage1Anim", "Bandage2Anim", "Bandage3Anim"}) {
         b.AddClip(SceneKit::SettleAt(name, *bandage, P::kInjectionSpot));
     }
     gm.bandageIdleAnimation = &b;
 
-    gm.injectionIdleOnTray = SceneKit::Add(*tray, "injectionIdleOnTray", kTrayInjection, {170, 170});
+    gm.injectionIdleOnTray =
+        SceneKit::Add(*tray, "injectionIdleOnTray", kTrayInjection, {170, 170});
 }
 
 // scene6HandPointers: 0 squeeze, 1 vein taps, 2 injection (0 take it, 1 the way to the hand),
@@ -130,16 +144,20 @@ Node* BuildHints(Node& scene6) {
                      {"ViensHandPointerCharacter2Anim", "ViensHandPointerCharacter5Anim"});
     Node* injection = SceneKit::Group(*h, "injectionHints", false);
     SceneKit::AddTapHint(*injection, "takeTheInjection", kTrayInjection);
-    SceneKit::AlsoAs(SceneKit::AddWayHint(*injection, "toTheHand", kPlunger, P::kInjectionSpot),
-                     {"InjectionHandPointer2Character2Anim", "InjectionHandPointer2Character5Anim"});
-    SceneKit::AddToolHints(*h, "cottonHints", kTrayCotton, P::kInjectionSpot,
-                           {"CottonHandPointer2Character2Anim", "CottonHandPointer2Character5Anim"});
-    SceneKit::AddToolHints(*h, "bandageHints", kTrayBandage, P::kInjectionSpot,
-                           {"BandageHandPointer2Character2Anim", "BandageHandPointer2Character5Anim"});
+    SceneKit::AlsoAs(
+        SceneKit::AddWayHint(*injection, "toTheHand", kPlunger, P::kInjectionSpot),
+        {"InjectionHandPointer2Character2Anim", "InjectionHandPointer2Character5Anim"});
+    SceneKit::AddToolHints(
+        *h, "cottonHints", kTrayCotton, P::kInjectionSpot,
+        {"CottonHandPointer2Character2Anim", "CottonHandPointer2Character5Anim"});
+    SceneKit::AddToolHints(
+        *h, "bandageHints", kTrayBandage, P::kInjectionSpot,
+        {"BandageHandPointer2Character2Anim", "BandageHandPointer2Character5Anim"});
     Node* plunger = SceneKit::Group(*h, "plungerHints", false);
     SceneKit::AddWayHint(*plunger, "pushUp", kPlunger - Vec2{0, 80}, kPlunger + Vec2{0, 60}, true);
-    SceneKit::AlsoAs(SceneKit::AddWayHint(*plunger, "pullDown", kOnHand + Vec2{0, 60}, kOnHand - Vec2{0, 80}),
-                     {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"});
+    SceneKit::AlsoAs(
+        SceneKit::AddWayHint(*plunger, "pullDown", kOnHand + Vec2{0, 60}, kOnHand - Vec2{0, 80}),
+        {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"});
     return h;
 }
 
@@ -147,14 +165,17 @@ Node* BuildHints(Node& scene6) {
 
 void BuildStage6(Node& scene6, GameManager& gm) {
     Node* patients = SceneKit::Group(scene6, "patients");
-    for (int p = 0; p < 7; ++p) gm.scene6Characters[p] = P::AddFigure(*patients, p, SceneKit::Entry("scene6Characters", p));
+    for (int p = 0; p < 7; ++p)
+        gm.scene6Characters[p] = P::AddFigure(*patients, p, SceneKit::Entry("scene6Characters", p));
     Node* hands = SceneKit::Group(scene6, "hands");
-    for (int v = 0; v < 3; ++v) gm.scene6CharacterHands[v] = P::Build(*hands, v, HandLayout(v)).patient;
+    for (int v = 0; v < 3; ++v)
+        gm.scene6CharacterHands[v] = P::Build(*hands, v, HandLayout(v)).patient;
     Node* toolUse = SceneKit::Group(scene6, "toolUse");
     for (int v = 0; v < 3; ++v) gm.scene6CharacterToolsUse[v] = BuildToolUse(*toolUse, v, gm);
 
     Node* bottle = SceneKit::Add(scene6, "medicineBottle", kBottle, {150, 200}, "medicine-bottle");
-    SceneKit::AddTarget(*bottle, "injectionBottleTarget", "InjectionBottle_Collider", kBottleNeck, {60, 40});
+    SceneKit::AddTarget(*bottle, "injectionBottleTarget", "InjectionBottle_Collider", kBottleNeck,
+                        {60, 40});
 
     BuildTray(scene6, gm);
     gm.scene6HandPointers = BuildHints(scene6);

@@ -42,7 +42,8 @@ constexpr Vec2 kRestAboveTube{0, 180};
 constexpr Vec2 kDropButton{0, 95};  // from the drop injection's centre
 
 void BuildTubes(Node& scene7, GameManager& gm) {
-    Node* stand = SceneKit::Add(scene7, "tripleStandWithTestTube", {1350, 560}, {800, 320}, "triple-stand", false);
+    Node* stand = SceneKit::Add(scene7, "tripleStandWithTestTube", {1350, 560}, {800, 320},
+                                "triple-stand", false);
     for (int k = 0; k < 3; ++k) {
         const Vec2 at = kTubes[k];
         Node* tube = SceneKit::Add(*stand, SceneKit::Entry("testingTube", k), at, {80, 220},
@@ -61,21 +62,24 @@ void BuildTubes(Node& scene7, GameManager& gm) {
 }
 
 void BuildDropInjection(Node& scene7, GameManager& gm) {
-    Node* injection = SceneKit::AddToolIcon(scene7, "injectionWithButton", "InjectionWithButton_Idle", kTable,
-                                            "tool-drop-injection", false);
+    Node* injection =
+        SceneKit::AddToolIcon(scene7, "injectionWithButton", "InjectionWithButton_Idle", kTable,
+                              "tool-drop-injection", false);
     const Vec3 home = SceneKit::Local(*injection);
     auto& clips = SceneKit::Player(*injection);
     for (int k = 0; k < 3; ++k) {
         const std::string tube = kTubeNames[k];
-        clips.AddClip(SceneKit::SettleAt("InjectionWithButtonAttachTestTube" + tube + "Anim", *injection,
-                                         kTubes[k] + kRestAboveTube));
-        clips.AddClip(ClipLibrary::ReturnTo("InjectionWithButtonDeAttachTestTube" + tube + "Anim", home));
+        clips.AddClip(SceneKit::SettleAt("InjectionWithButtonAttachTestTube" + tube + "Anim",
+                                         *injection, kTubes[k] + kRestAboveTube));
+        clips.AddClip(
+            ClipLibrary::ReturnTo("InjectionWithButtonDeAttachTestTube" + tube + "Anim", home));
     }
     auto* dropper = injection->AddComponent<InjectionWithButton>();
-    Node* button = SceneKit::AddButton(*injection, "dropButton", kTable + kDropButton, {80, 80}, "drop-button",
-                                       [dropper] { dropper->InjectionDrop(); });
+    Node* button = SceneKit::AddButton(*injection, "dropButton", kTable + kDropButton, {80, 80},
+                                       "drop-button", [dropper] { dropper->InjectionDrop(); });
     auto& drops = SceneKit::Player(*button);
-    for (const char* tube : kTubeNames) drops.AddClip(ClipLibrary::Pulse(std::string("DropInTestTube") + tube, 0.4f));
+    for (const char* tube : kTubeNames)
+        drops.AddClip(ClipLibrary::Pulse(std::string("DropInTestTube") + tube, 0.4f));
     gm.injectionWithButton = injection;
 }
 
@@ -88,8 +92,8 @@ Node* BuildHints(Node& scene7) {
     SceneKit::AddWayHint(*hints, "pushThePlunger", kPlunger - Vec2{0, 80}, kPlunger + Vec2{0, 60});
     for (int k = 0; k < 3; ++k) {
         SceneKit::AddWayHint(*hints, std::string("toTube") + kTubeNames[k], kTable, kTubes[k]);
-        SceneKit::AddTapHint(*hints, std::string("pressOverTube") + kTubeNames[k], kTubes[k] + kRestAboveTube + kDropButton,
-                             false);
+        SceneKit::AddTapHint(*hints, std::string("pressOverTube") + kTubeNames[k],
+                             kTubes[k] + kRestAboveTube + kDropButton, false);
     }
     return h;
 }
@@ -108,7 +112,8 @@ void BuildStage7(Node& scene7, GameManager& gm) {
     gm.testTubeFill = tube;
 
     Node* use = SceneKit::Group(scene7, "scene7ToolUse");
-    Node* plunger = SceneKit::Add(*use, "injection", kPlunger, {100, 220}, "plunger-injection", false);
+    Node* plunger =
+        SceneKit::Add(*use, "injection", kPlunger, {100, 220}, "plunger-injection", false);
     plunger->GetComponent<engine::Image>()->SetRaycastTarget(true);
     auto* slider = plunger->AddComponent<engine::Slider>();
     slider->SetDirection(engine::SliderDirection::BottomToTop);
@@ -116,7 +121,8 @@ void BuildStage7(Node& scene7, GameManager& gm) {
     plunger->AddComponent<Injection>();
     const Vec3 at = SceneKit::Local(*plunger);
     auto& side = SceneKit::Player(*plunger);
-    side.AddClip(ClipLibrary::Slide("InjectionSliderOnTheSideAnim", at, at + Vec3{-250, -100, 0}, 0.8f));
+    side.AddClip(
+        ClipLibrary::Slide("InjectionSliderOnTheSideAnim", at, at + Vec3{-250, -100, 0}, 0.8f));
     gm.injectionSliderAnim = &side;
     SceneKit::AddHighlight(*use, "bloodTubeHighlight", kBloodTubeTop, {150, 150}, "blood-test");
     Node* timer = SceneKit::Add(*use, "timer", {960, 860}, {170, 170}, "timer", false);
@@ -128,14 +134,16 @@ void BuildStage7(Node& scene7, GameManager& gm) {
 
     Node* tray = SceneKit::Group(scene7, "tray");
     SceneKit::Add(*tray, "board", kTrayInjection, {300, 210}, "tray");
-    Node* injection = SceneKit::AddToolIcon(*tray, "injectionBloodTestIdleAnimation", "InjectionBloodTest_Idle",
-                                            kTrayInjection, "tool-blood-test-injection");
+    Node* injection =
+        SceneKit::AddToolIcon(*tray, "injectionBloodTestIdleAnimation", "InjectionBloodTest_Idle",
+                              kTrayInjection, "tool-blood-test-injection");
     auto& clips = SceneKit::Player(*injection);
     clips.AddClip(ClipLibrary::FadeOut("InjectionBloodTestIdleAnim"), true);
     gm.injectionBloodTestIdleAnimation = &clips;
 
     Node* targets = SceneKit::Group(scene7, "targets");
-    SceneKit::AddTarget(*targets, "bloodTubeTarget", "TestTubeWithBlood_Collider", kBloodTubeTop, {80, 60});
+    SceneKit::AddTarget(*targets, "bloodTubeTarget", "TestTubeWithBlood_Collider", kBloodTubeTop,
+                        {80, 60});
 
     gm.scene7HandPointers = BuildHints(scene7);
 }

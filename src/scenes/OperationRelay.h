@@ -8,6 +8,6 @@
 // this forwards the named operations to a behaviour elsewhere in the scene, so that what they
 // start is owned by that behaviour (and survives this node being switched off).
 class OperationRelay : public engine::Behaviour {
-public:
+  public:
     void Forward(const std::string& operation, engine::Behaviour* target);
 };

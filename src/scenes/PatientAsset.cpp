@@ -18,12 +18,14 @@ using Kind = PatientAsset::Part::Kind;
 std::string Art(int p, const char* part) { return "patient" + std::to_string(p) + "-" + part; }
 
 Node* AddEyebrows(Node& parent, int p) {
-    Node* brows = SceneKit::Add(parent, "eyebrows", PatientAsset::kBrows, {210, 30}, Art(p, "eyebrows"));
+    Node* brows =
+        SceneKit::Add(parent, "eyebrows", PatientAsset::kBrows, {210, 30}, Art(p, "eyebrows"));
     const engine::Vec3 at = SceneKit::Local(*brows);
-    SceneKit::Player(*brows).AddClip(ClipLibrary::Builder("CharactersEyeBrowAnim", 0.6f)
-                                         .Track(engine::ClipProperty::Position,
-                                                {{0, at}, {0.2f, at + engine::Vec3{0, 16, 0}}, {0.6f, at}})
-                                         .Build());
+    SceneKit::Player(*brows).AddClip(
+        ClipLibrary::Builder("CharactersEyeBrowAnim", 0.6f)
+            .Track(engine::ClipProperty::Position,
+                   {{0, at}, {0.2f, at + engine::Vec3{0, 16, 0}}, {0.6f, at}})
+            .Build());
     return brows;
 }
 
@@ -40,13 +42,16 @@ Node* AddArm(Node& parent, int v, const std::string& name, PatientAsset::ArmCont
     SceneKit::Add(*arm, "skinShine", {830, 585}, {900, 40}, "skin-shine");
     SceneKit::Add(*arm, "sleeveCuff", {290, 520}, {80, 240}, "arm-sleeve-cuff");
 
-    Node* squeeze = SceneKit::AddButton(*arm, "squeezeControl", P::kHand, {190, 190}, "squeeze-control", {},  // 6
+    Node* squeeze = SceneKit::AddButton(*arm, "squeezeControl", P::kHand, {190, 190},
+                                        "squeeze-control", {},  // 6
                                         on.squeezeOn);
-    Node* veinControl = SceneKit::AddButton(*arm, "veinControl", P::kVeins, {220, 130}, "vein-control", {},  // 7
-                                            on.veinControlOn);
+    Node* veinControl =
+        SceneKit::AddButton(*arm, "veinControl", P::kVeins, {220, 130}, "vein-control", {},  // 7
+                            on.veinControlOn);
     auto* fist = squeeze->AddComponent<HandSqueeze>();
     fist->hand = arm;
-    for (int frame = 0; frame < 4; ++frame) fist->handImages.push_back(ArtCatalogue::Get(art + std::to_string(frame)));
+    for (int frame = 0; frame < 4; ++frame)
+        fist->handImages.push_back(ArtCatalogue::Get(art + std::to_string(frame)));
     squeeze->GetComponent<engine::Button>()->AddListener([fist] { fist->HandForward(); });
     auto* veins = veinControl->AddComponent<Viens>();
     veinControl->GetComponent<engine::Button>()->AddListener([veins] { veins->ShowViens(); });
@@ -58,25 +63,38 @@ Node* AddArm(Node& parent, int v, const std::string& name, PatientAsset::ArmCont
 PatientAsset::Built PatientAsset::Build(Node& parent, int p, const Layout& layout) {
     const std::string name = SceneKit::Entry(layout.field, p);
     Built built;
-    built.patient = layout.arm ? AddArm(parent, p, name, *layout.arm) : SceneKit::Group(parent, name, false);
+    built.patient =
+        layout.arm ? AddArm(parent, p, name, *layout.arm) : SceneKit::Group(parent, name, false);
     Node& patient = *built.patient;
     for (const Part& part : layout.parts) {
         switch (part.kind) {
-            case Kind::Body: SceneKit::Add(patient, "body", kBody, {640, 440}, Art(p, "body")); break;
-            case Kind::Head: SceneKit::Add(patient, "head", kHead, {340, 360}, Art(p, "head")); break;
-            case Kind::Eyes: SceneKit::Add(patient, "eyes", kEyes, {190, 55}, Art(p, "eyes")); break;
-            case Kind::Eyebrows: AddEyebrows(patient, p); break;
+            case Kind::Body:
+                SceneKit::Add(patient, "body", kBody, {640, 440}, Art(p, "body"));
+                break;
+            case Kind::Head:
+                SceneKit::Add(patient, "head", kHead, {340, 360}, Art(p, "head"));
+                break;
+            case Kind::Eyes:
+                SceneKit::Add(patient, "eyes", kEyes, {190, 55}, Art(p, "eyes"));
+                break;
+            case Kind::Eyebrows:
+                AddEyebrows(patient, p);
+                break;
             case Kind::Lip:
-                built.lip = SceneKit::Add(patient, SceneKit::Entry(part.name, p), kMouth, {110, 48}, Art(p, "lip0"));
+                built.lip = SceneKit::Add(patient, SceneKit::Entry(part.name, p), kMouth, {110, 48},
+                                          Art(p, "lip0"));
                 break;
             case Kind::Effect: {
                 Node* effect = SceneKit::Add(patient, part.name, part.at, part.size, part.sprite);
                 if (!part.pulse.empty()) {
-                    SceneKit::PlayWhenShown(*effect, ClipLibrary::Pulse(part.pulse, part.period, true));
+                    SceneKit::PlayWhenShown(*effect,
+                                            ClipLibrary::Pulse(part.pulse, part.period, true));
                 }
                 break;
             }
-            case Kind::Target: SceneKit::AddTarget(patient, part.name, part.tag, part.at, part.size); break;
+            case Kind::Target:
+                SceneKit::AddTarget(patient, part.name, part.tag, part.at, part.size);
+                break;
         }
     }
     return built;

@@ -13,7 +13,7 @@ namespace scenes {
 // The patients as the stages place them. All seven patients sit in the same place on the
 // examination chair, so a tool's target is where it is whoever the patient is.
 class PatientAsset {
-public:
+  public:
     static constexpr engine::Vec2 kBody{740, 300};
     static constexpr engine::Vec2 kHead{740, 700};
     static constexpr engine::Vec2 kEyes{740, 722};
@@ -53,8 +53,13 @@ public:
         // The lip image, showing lip sprite 0, named field[p].
         static Part Lip(std::string field) { return {.kind = Kind::Lip, .name = std::move(field)}; }
         // What a tool leaves on the patient: an image the tool's steps switch on.
-        static Part Effect(std::string name, engine::Vec2 at, engine::Vec2 size, std::string sprite) {
-            return {.kind = Kind::Effect, .name = std::move(name), .at = at, .size = size, .sprite = std::move(sprite)};
+        static Part Effect(std::string name, engine::Vec2 at, engine::Vec2 size,
+                           std::string sprite) {
+            return {.kind = Kind::Effect,
+                    .name = std::move(name),
+                    .at = at,
+                    .size = size,
+                    .sprite = std::move(sprite)};
         }
         // The effect pulses, looping, whenever it shows.
         Part Pulsing(std::string clip, float seconds) && {
@@ -64,7 +69,11 @@ public:
         }
         // Where a tool is applied: a trigger with the tool's target tag.
         static Part Target(std::string name, std::string tag, engine::Vec2 at, engine::Vec2 size) {
-            return {.kind = Kind::Target, .name = std::move(name), .at = at, .size = size, .tag = std::move(tag)};
+            return {.kind = Kind::Target,
+                    .name = std::move(name),
+                    .at = at,
+                    .size = size,
+                    .tag = std::move(tag)};
         }
     };
 

@@ -21,7 +21,8 @@ constexpr Vec2 kHandSize{110, 120};
 constexpr Vec2 kFingertip{18, -52};
 }  // namespace
 
-Node* SceneKit::Add(Node& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& sprite, bool active) {
+Node* SceneKit::Add(Node& parent, const std::string& name, Vec2 at, Vec2 size,
+                    const std::string& sprite, bool active) {
     Node* n = parent.AddChild(name);
     n->SetPosition({at.x, at.y, 0});
     n->SetSize(size);
@@ -39,8 +40,8 @@ Node* SceneKit::Group(Node& parent, const std::string& name, bool active) {
     return n;
 }
 
-Node* SceneKit::AddButton(Node& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& sprite,
-                          std::function<void()> onTap, bool active) {
+Node* SceneKit::AddButton(Node& parent, const std::string& name, Vec2 at, Vec2 size,
+                          const std::string& sprite, std::function<void()> onTap, bool active) {
     Node* n = Add(parent, name, at, size, sprite, active);
     n->GetComponent<engine::Image>()->SetRaycastTarget(true);
     auto* button = n->AddComponent<engine::Button>();
@@ -59,7 +60,8 @@ Node* SceneKit::AddToolIcon(Node& parent, const std::string& name, const std::st
     return n;
 }
 
-engine::ClipPlayer& SceneKit::AddAttachClips(Node& icon, const std::string& attach, const std::string& detach) {
+engine::ClipPlayer& SceneKit::AddAttachClips(Node& icon, const std::string& attach,
+                                             const std::string& detach) {
     auto& clips = Player(icon);
     clips.AddClip(ClipLibrary::FadeOut(attach));
     clips.AddClip(ClipLibrary::ReturnTo(detach, Local(icon)));
@@ -75,10 +77,13 @@ engine::ClipPlayer& SceneKit::AddAttachClipsPerPatient(Node& icon, const std::st
 }
 
 engine::ClipRef SceneKit::SettleAt(const std::string& name, const Node& tool, Vec2 at) {
-    return ClipLibrary::Builder(name, 0.25f).Track(engine::ClipProperty::Position, {{0, LocalOf(tool, at)}}).Build();
+    return ClipLibrary::Builder(name, 0.25f)
+        .Track(engine::ClipProperty::Position, {{0, LocalOf(tool, at)}})
+        .Build();
 }
 
-Node* SceneKit::AddTarget(Node& parent, const std::string& name, const std::string& tag, Vec2 at, Vec2 size) {
+Node* SceneKit::AddTarget(Node& parent, const std::string& name, const std::string& tag, Vec2 at,
+                          Vec2 size) {
     Node* n = Add(parent, name, at, size);
     n->SetTag(tag);
     engine::Collider2D::Box(n, size);
@@ -86,7 +91,8 @@ Node* SceneKit::AddTarget(Node& parent, const std::string& name, const std::stri
     return n;
 }
 
-Node* SceneKit::AddHighlight(Node& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& tool) {
+Node* SceneKit::AddHighlight(Node& parent, const std::string& name, Vec2 at, Vec2 size,
+                             const std::string& tool) {
     Node* n = Add(parent, name, at, size, "highlight-" + tool, false);
     PlayWhenShown(*n, ClipLibrary::Pulse("HighlightPulseAnim", 0.8f, true));
     return n;
@@ -100,7 +106,8 @@ Node* SceneKit::AddTapHint(Node& parent, const std::string& name, Vec2 at, bool 
 
 Node* SceneKit::AddWayHint(Node& parent, const std::string& name, Vec2 from, Vec2 to, bool active) {
     Node* n = Add(parent, name, from - kFingertip, kHandSize, "hint-hand", active);
-    PlayWhenShown(*n, ClipLibrary::Way("HandPointerWayAnim", Local(*n), LocalOf(*n, to - kFingertip)));
+    PlayWhenShown(*n,
+                  ClipLibrary::Way("HandPointerWayAnim", Local(*n), LocalOf(*n, to - kFingertip)));
     return n;
 }
 
@@ -143,6 +150,8 @@ Vec3 SceneKit::LocalOf(const Node& node, Vec2 world) {
     return {div(world.x - p.x, s.x), div(world.y - p.y, s.y), 0};
 }
 
-std::string SceneKit::Entry(const std::string& field, int index) { return field + "[" + std::to_string(index) + "]"; }
+std::string SceneKit::Entry(const std::string& field, int index) {
+    return field + "[" + std::to_string(index) + "]";
+}
 
 }  // namespace scenes

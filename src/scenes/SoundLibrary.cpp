@@ -12,17 +12,39 @@ namespace {
 // Lengths of the sound effects; the front end generates a distinct sound for each name.
 const std::map<std::string, double>& Lengths() {
     static const std::map<std::string, double> lengths = {
-        {"play-button", 0.6},       {"button", 0.3},           {"small-button", 0.2},
-        {"swipe-player", 0.4},      {"select-character", 0.8}, {"bp-machine-pump", 0.35},
-        {"bp-machine-warning", 1.2}, {"thermometer-attach", 0.5}, {"thermometer-rising", 4.0},
-        {"stethoscope", 1.0},       {"heartbeat-monitor", 3.0}, {"tool-complete", 1.0},
-        {"oxygen-mask", 2.0},       {"medicine", 1.5},         {"tourniquet-attach", 0.6},
-        {"tourniquet-tight", 0.6},  {"wipe", 0.3},             {"drip-bottle-attach", 0.6},
-        {"blood-extraction", 3.0},  {"blood-tube-in-bag", 0.8}, {"blood-drop", 0.5},
-        {"plate-on-microscope", 0.6}, {"microscope-navigation", 1.0}, {"laser", 1.5},
-        {"liquid-drop", 1.0},       {"bandage", 1.0},          {"injection-fill", 1.2},
-        {"good-job", 1.5},          {"choose-your-patient", 1.8}, {"patient-detail", 1.8},
-        {"child-giggle", 1.6},      {"stop-watch", 6.0},       {"music", 32.0},
+        {"play-button", 0.6},
+        {"button", 0.3},
+        {"small-button", 0.2},
+        {"swipe-player", 0.4},
+        {"select-character", 0.8},
+        {"bp-machine-pump", 0.35},
+        {"bp-machine-warning", 1.2},
+        {"thermometer-attach", 0.5},
+        {"thermometer-rising", 4.0},
+        {"stethoscope", 1.0},
+        {"heartbeat-monitor", 3.0},
+        {"tool-complete", 1.0},
+        {"oxygen-mask", 2.0},
+        {"medicine", 1.5},
+        {"tourniquet-attach", 0.6},
+        {"tourniquet-tight", 0.6},
+        {"wipe", 0.3},
+        {"drip-bottle-attach", 0.6},
+        {"blood-extraction", 3.0},
+        {"blood-tube-in-bag", 0.8},
+        {"blood-drop", 0.5},
+        {"plate-on-microscope", 0.6},
+        {"microscope-navigation", 1.0},
+        {"laser", 1.5},
+        {"liquid-drop", 1.0},
+        {"bandage", 1.0},
+        {"injection-fill", 1.2},
+        {"good-job", 1.5},
+        {"choose-your-patient", 1.8},
+        {"patient-detail", 1.8},
+        {"child-giggle", 1.6},
+        {"stop-watch", 6.0},
+        {"music", 32.0},
     };
     return lengths;
 }
@@ -34,7 +56,8 @@ engine::AudioClipRef SoundClip(const std::string& name) {
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     auto len = Lengths().find(name);
-    if (len == Lengths().end()) engine::Fatal("scene asset broken: no sound clip named '" + name + "'");
+    if (len == Lengths().end())
+        engine::Fatal("scene asset broken: no sound clip named '" + name + "'");
     auto clip = std::make_shared<const engine::AudioClip>(engine::AudioClip{name, len->second});
     cache.emplace(name, clip);
     return clip;

@@ -30,7 +30,8 @@ engine::Node& BuildScreen(engine::Node& root, const char* background, const char
 
 // The big round button in the middle of a stand-in screen, with its caption under it.
 void AddMainButton(engine::Node& canvas, const char* caption, std::function<void()> onTap) {
-    SceneKit::AddButton(canvas, "nextButton", {960, 440}, {240, 240}, "button-ok", std::move(onTap));
+    SceneKit::AddButton(canvas, "nextButton", {960, 440}, {240, 240}, "button-ok",
+                        std::move(onTap));
     SceneKit::Add(canvas, "caption", {960, 260}, {900, 90})
         ->AddComponent<engine::Text>(caption, 56.0f)
         ->SetColor({0.15f, 0.25f, 0.45f, 1});

@@ -103,7 +103,8 @@ void AdsManager::AnalyticsInitialize() {
 void AdsManager::FinishAnalyticsInitialize(analytics::DependencyStatus status) {
     auto* service = analyticsService();
     if (status != analytics::DependencyStatus::Available || !service) {
-        spdlog::error("Could not resolve all analytics dependencies: {}", analytics::ToString(status));
+        spdlog::error("Could not resolve all analytics dependencies: {}",
+                      analytics::ToString(status));
         return;
     }
     app = service->DefaultApp();
@@ -121,7 +122,8 @@ void AdsManager::AnalyticsLogEvent(const std::string& LogEvent) {
     service->LogEvent("user_clicked_ad");
 }
 
-void AdsManager::AnalyticsLogEventInGame(const std::string& Log1, const std::string& Log2, const std::string& Log3) {
+void AdsManager::AnalyticsLogEventInGame(const std::string& Log1, const std::string& Log2,
+                                         const std::string& Log3) {
     if (!IsAnalyticsInitialize) return;
     auto* service = analyticsService();
     if (!service) return;
@@ -147,7 +149,8 @@ void AdsManager::InitializeAds() {
     adSdk->SetPauseOnIosFullScreen(true);
     adSdk->SetEventsOnMainThread(true);
     spdlog::info("Ad events on the main thread: {}", adSdk->eventsOnMainThread());
-    adSdk->Initialize(WhileAlive([this](const ads::InitializationStatus& status) { OnAdsInitialized(status); }));
+    adSdk->Initialize(
+        WhileAlive([this](const ads::InitializationStatus& status) { OnAdsInitialized(status); }));
 }
 
 void AdsManager::OnAdsInitialized(const ads::InitializationStatus& status) {
@@ -177,9 +180,9 @@ void AdsManager::RequestBanner() {
         bannerView.reset();
     }
     const ads::AdSize size =
-        isUsingAdaptiveBanner
-            ? ads::AdSize::AnchoredAdaptive(engine().application().orientation(), engine().screen().width())
-            : ads::AdSize::Banner();
+        isUsingAdaptiveBanner ? ads::AdSize::AnchoredAdaptive(engine().application().orientation(),
+                                                              engine().screen().width())
+                              : ads::AdSize::Banner();
     bannerView = adSdk->CreateBannerView(adBannerID, size, selectAdPosition);
     if (!bannerView) {
         spdlog::error("the ad SDK made no banner view for '{}'", adBannerID);
@@ -280,10 +283,10 @@ void AdsManager::RequestInterstitial() {
     Breadcrumb("Request For load Ad Interstitial");
     isInterstitial1Loading = true;
     adSdk->LoadInterstitialAd(adInterstitialID1, ads::AdRequest{},
-                            WhileAlive([this](std::shared_ptr<ads::InterstitialAd> ad,
-                                              std::optional<ads::AdError> error) {
-                                OnInterstitialLoaded(std::move(ad), error);
-                            }));
+                              WhileAlive([this](std::shared_ptr<ads::InterstitialAd> ad,
+                                                std::optional<ads::AdError> error) {
+                                  OnInterstitialLoaded(std::move(ad), error);
+                              }));
 }
 
 void AdsManager::OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad,
@@ -306,8 +309,10 @@ void AdsManager::RegisterInterstitialEvents(ads::InterstitialAd& ad) {
         AnalyticsLogEvent("ad_interstitial_clicked");
         Breadcrumb("Interstitial ad click");
     });
-    ad.events.onOpened = WhileAlive([] { spdlog::info("Interstitial ad full screen content opened"); });
-    ad.events.onClosed = WhileAlive([this, self] { OnInterstitialGone(self, "Interstitial ad close"); });
+    ad.events.onOpened =
+        WhileAlive([] { spdlog::info("Interstitial ad full screen content opened"); });
+    ad.events.onClosed =
+        WhileAlive([this, self] { OnInterstitialGone(self, "Interstitial ad close"); });
     ad.events.onFailedToShow = WhileAlive([this, self](const ads::AdError& error) {
         spdlog::info("Interstitial ad failed to show: {}", error.message);
         OnInterstitialGone(self, "Interstitial fail to show");

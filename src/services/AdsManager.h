@@ -17,15 +17,26 @@ class Node;
 }
 
 // The publisher accounts; each selects a privacy-policy page and a developer page.
-enum class Stores { Account0, Account1, Account2, Account3, Account4, Account5, Account6, Account7, Account8,
-                    Account9, Account10 };
+enum class Stores {
+    Account0,
+    Account1,
+    Account2,
+    Account3,
+    Account4,
+    Account5,
+    Account6,
+    Account7,
+    Account8,
+    Account9,
+    Account10
+};
 
 using RewardMethod = std::function<void()>;
 
 // The one persistent advertising controller. Screens reach it through `instance`; no screen talks
 // to the ad SDK itself. Every SDK completion and ad event arrives on the main thread.
 class AdsManager : public engine::Behaviour {
-public:
+  public:
     static AdsManager* instance;
 
     // Scene settings and state, in the order the controller declares them.
@@ -43,7 +54,8 @@ public:
     bool isUsingAdaptiveBanner = false;
     ads::AdPosition selectAdPosition = ads::AdPosition::Bottom;
     engine::Orientation appOpenAdOrientation = engine::Orientation::Landscape;
-    // The two panels and the backdrop are children of the controller's node, so they persist with it.
+    // The two panels and the backdrop are children of the controller's node, so they persist with
+    // it.
     engine::Node* loadingAdPanel = nullptr;
     engine::Node* noAdAvailablePanel = nullptr;
     engine::Node* BannerBackImage = nullptr;
@@ -88,7 +100,8 @@ public:
     void AnalyticsInitialize();
     void InitializeAds();
     void AnalyticsLogEvent(const std::string& LogEvent);
-    void AnalyticsLogEventInGame(const std::string& Log1, const std::string& Log2, const std::string& Log3);
+    void AnalyticsLogEventInGame(const std::string& Log1, const std::string& Log2,
+                                 const std::string& Log3);
     void AnalyticsLogEventInGame(const std::string& Log1);
 
     void RequestBanner();
@@ -99,7 +112,7 @@ public:
     bool AdIsReady() const;
     void ShowInterstitial();
 
-private:
+  private:
     // The SDK and the analytics check may answer after this controller is gone; their callbacks
     // hold this token and do nothing once it has expired.
     template <typename F>
@@ -119,7 +132,8 @@ private:
     void OnBannerLoadFailed(const ads::BannerView* view, const ads::AdError& error);
     void SetBannerBackdrop(bool on) const;
 
-    void OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad, const std::optional<ads::AdError>& error);
+    void OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad,
+                              const std::optional<ads::AdError>& error);
     void RegisterInterstitialEvents(ads::InterstitialAd& ad);
     void OnInterstitialGone(const ads::InterstitialAd* ad, std::string_view breadcrumb);
     void DestroyInterstitial();

@@ -69,14 +69,15 @@ engine::ClipRef EveryEffectClip() {
 // A scene that carries its own copies of the two players, as every screen does.
 void RegisterPlayerScene(World& world, const std::string& name) {
     world.engine().RegisterScene(name, [](engine::Node& root) {
-        scenes::AddSoundManager(root)->AddComponent<engine::ClipPlayer>()->AddClip(EveryEffectClip());
+        scenes::AddSoundManager(root)->AddComponent<engine::ClipPlayer>()->AddClip(
+            EveryEffectClip());
         scenes::AddMusicManager(root);
         root.AddChild("content");
     });
 }
 
 class AudioPlayers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterPlayerScene(world, "a");
         RegisterPlayerScene(world, "b");
@@ -130,7 +131,8 @@ TEST_F(AudioPlayers, MutingKeepsTheSoundRunningSilently) {
 }
 
 TEST_F(AudioPlayers, ToolCompleteLaserAndDropSwitchLoopingOffForGood) {
-    for (auto op : {&SoundManager::ToolComplete, &SoundManager::Lazer, &SoundManager::LiquidDropOnBactaria}) {
+    for (auto op :
+         {&SoundManager::ToolComplete, &SoundManager::Lazer, &SoundManager::LiquidDropOnBactaria}) {
         soundSource().SetLoop(true);
         (SoundManager::instance->*op)();
         EXPECT_FALSE(soundSource().loop());

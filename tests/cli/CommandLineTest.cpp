@@ -167,9 +167,9 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
 }
 
 TEST_F(CommandLine, TraceIsWrittenToANewFileAnEmptyOneOrOverAnEarlierTrace) {
-    ASSERT_EQ(Run(Args({"--headless", "--seconds", "0.1", "--trace", "{work}/earlier.jsonl"}))
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        Run(Args({"--headless", "--seconds", "0.1", "--trace", "{work}/earlier.jsonl"})).exitCode,
+        0);
     const std::string earlier = ReadFile(work() / "earlier.jsonl");
     ASSERT_TRUE(IsTrace(earlier));
     WriteFile(work() / "empty.jsonl", "");

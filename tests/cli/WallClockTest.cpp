@@ -42,10 +42,10 @@ TEST(WallClock, RealtimeAutoplayPlaysAtTheSpeedOfTheWallClock) {
     testing_support::TempDir work;
     const fs::path trace = work.path() / "trace.jsonl";
     const auto start = Clock::now();
-    Program game({"--headless", "--autoplay", "--realtime", "--patient", "4", "--route",
-                  "blood-group", "--data-dir", (work.path() / "data").string(), "--trace",
-                  trace.string()},
-                 work.path());
+    Program game(
+        {"--headless", "--autoplay", "--realtime", "--patient", "4", "--route", "blood-group",
+         "--data-dir", (work.path() / "data").string(), "--trace", trace.string()},
+        work.path());
     std::this_thread::sleep_for(std::chrono::seconds(3));
     // A treatment takes two minutes of game time, so paced by the clock it is still playing.
     EXPECT_TRUE(game.Running());

@@ -18,16 +18,21 @@ constexpr const char* kEndScene = "7-EndScene";
 
 // The debug lines that mark placements.
 const std::set<std::string> kPlacementTags = {
-    "Send_Ad_Request_On_First_PopUp_Ok", "Send_Ad_Request_On_Third_PopUp_Ok", "Send_Ad_Request_On_Cotton_Completion",
-    "Show_Ad_On_After_Tablet_Chew",      "Show_Ad_On_Magnifier_Arrival",      "Show_Ad_On_Fourth_PopUp_Ok",
+    "Send_Ad_Request_On_First_PopUp_Ok",    "Send_Ad_Request_On_Third_PopUp_Ok",
+    "Send_Ad_Request_On_Cotton_Completion", "Show_Ad_On_After_Tablet_Chew",
+    "Show_Ad_On_Magnifier_Arrival",         "Show_Ad_On_Fourth_PopUp_Ok",
 };
 
 }  // namespace
 
 std::string Treatment::Story() const {
     std::ostringstream out;
-    out << "player: " << (finished() ? "finished" : state == autoplay::AutoplayPlayer::State::Stuck ? "stuck" : "still playing")
-        << (message.empty() ? "" : " (" + message + ")") << " after " << gameSeconds << " s of game time\nstages:";
+    out << "player: "
+        << (finished()                                        ? "finished"
+            : state == autoplay::AutoplayPlayer::State::Stuck ? "stuck"
+                                                              : "still playing")
+        << (message.empty() ? "" : " (" + message + ")") << " after " << gameSeconds
+        << " s of game time\nstages:";
     for (int s : stages) out << ' ' << s;
     out << "\nlast steps:";
     const std::size_t from = steps.size() > 12 ? steps.size() - 12 : 0;
@@ -37,11 +42,13 @@ std::string Treatment::Story() const {
 }
 
 AutoplayWorld::AutoplayWorld() {
-    analytics_ = std::make_unique<analytics::JsonLinesAnalytics>(world_.engine().trace(), world_.dataDir());
+    analytics_ =
+        std::make_unique<analytics::JsonLinesAnalytics>(world_.engine().trace(), world_.dataDir());
     world_.engine().services().Set<analytics::Analytics>(analytics_.get());
     // The end screen is only where a treatment leaves to; while it is not built, an empty
     // scene of that name stands in for it.
-    if (!world_.engine().HasScene(kEndScene)) world_.engine().RegisterScene(kEndScene, [](engine::Node&) {});
+    if (!world_.engine().HasScene(kEndScene))
+        world_.engine().RegisterScene(kEndScene, [](engine::Node&) {});
 }
 
 AutoplayWorld::~AutoplayWorld() {
@@ -49,7 +56,8 @@ AutoplayWorld::~AutoplayWorld() {
     analytics_->WaitForPendingChecks();
 }
 
-Treatment AutoplayWorld::Play(int patient, int route, const std::function<void(GameManager&)>& setUp) {
+Treatment AutoplayWorld::Play(int patient, int route,
+                              const std::function<void(GameManager&)>& setUp) {
     const std::size_t traceFrom = world_.Trace().size();
     testing_support::TreatmentPlay play(world_);
     play.Start(patient, route, setUp);
@@ -66,7 +74,8 @@ Treatment AutoplayWorld::Play(int patient, int route, const std::function<void(G
         // The scene's nodes are gone once another scene has loaded.
         if (world_.engine().activeSceneName() != kTreatmentScene) return;
         for (int k = 0; k < 7; ++k) {
-            if (roots[k]->activeInHierarchy() && (result.stages.empty() || result.stages.back() != k + 1)) {
+            if (roots[k]->activeInHierarchy() &&
+                (result.stages.empty() || result.stages.back() != k + 1)) {
                 result.stages.push_back(k + 1);
             }
         }
@@ -74,8 +83,9 @@ Treatment AutoplayWorld::Play(int patient, int route, const std::function<void(G
     });
     const autoplay::AutoplayPlayer& player = play.player();
     result.state = player.state();
-    result.message = player.state() == autoplay::AutoplayPlayer::State::Playing ? "the frame cap was reached"
-                                                                                  : player.message();
+    result.message = player.state() == autoplay::AutoplayPlayer::State::Playing
+                         ? "the frame cap was reached"
+                         : player.message();
     result.steps = player.steps();
     result.gameSeconds = world_.now() - start;
 
@@ -89,8 +99,10 @@ Treatment AutoplayWorld::Play(int patient, int route, const std::function<void(G
             shownText = e.value("text", "");
             result.popUpMessages.push_back(shownText);
         }
-        if (ev == "clip" && e.value("node", "") == popUpPath && e.value("clip", "") == "PopUpAnim") ++result.popUpOpenings;
-        if (ev == "autoplay" && e.value("step", "") == "close the pop-up") result.popUpTexts.push_back(shownText);
+        if (ev == "clip" && e.value("node", "") == popUpPath && e.value("clip", "") == "PopUpAnim")
+            ++result.popUpOpenings;
+        if (ev == "autoplay" && e.value("step", "") == "close the pop-up")
+            result.popUpTexts.push_back(shownText);
         if (ev == "ad") result.placements.push_back("ad:" + e.value("operation", ""));
         if (ev == "analytics") result.placements.push_back("analytics:" + e.value("event", ""));
         if (ev == "log") {

@@ -46,7 +46,7 @@ struct Treatment {
 // in a temporary folder, analytics on the device, no ad network (every ad request stays
 // unanswered, so no ad ever covers the game).
 class AutoplayWorld {
-public:
+  public:
     AutoplayWorld();
     ~AutoplayWorld();
 
@@ -60,7 +60,7 @@ public:
     // button leads back to it.
     Treatment PlayStored();
 
-private:
+  private:
     testing_support::World world_;
     std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
 };

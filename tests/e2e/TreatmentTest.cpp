@@ -18,19 +18,23 @@ const std::string kStage1Text = "Patient has high blood pressure and temperature
 const std::string kStage2Text = "Patient is ready for blood draw.";
 const std::string kStage2TextPatient1 = "Patient is not well, give her the injection.";
 const std::string kStage3Text = "Check patient blood.";
-const std::string kStage5Text = "We have found some deadly bacteria in patient blood give patient injection.";
-const std::string kStage7Text = "Patient blood group is A, and we have found some deadly bacterias in patient blood.";
+const std::string kStage5Text =
+    "We have found some deadly bacteria in patient blood give patient injection.";
+const std::string kStage7Text =
+    "Patient blood group is A, and we have found some deadly bacterias in patient blood.";
 const std::string kStage6Text = "Patient is healthy now.";
 
 std::vector<int> StagesOf(int patient, int route) {
     if (patient == 1) return {1, 2, 6};
-    return route == kMicroscope ? std::vector<int>{1, 2, 3, 4, 5, 6} : std::vector<int>{1, 2, 3, 7, 6};
+    return route == kMicroscope ? std::vector<int>{1, 2, 3, 4, 5, 6}
+                                : std::vector<int>{1, 2, 3, 7, 6};
 }
 
 // The message each stage end gives the pop-up, once: stage 4 leaves stage 3's.
 Strings MessagesOf(int patient, int route) {
     if (patient == 1) return {kStage1Text, kStage2TextPatient1, kStage6Text};
-    if (route == kMicroscope) return {kStage1Text, kStage2Text, kStage3Text, kStage5Text, kStage6Text};
+    if (route == kMicroscope)
+        return {kStage1Text, kStage2Text, kStage3Text, kStage5Text, kStage6Text};
     return {kStage1Text, kStage2Text, kStage3Text, kStage7Text, kStage6Text};
 }
 
@@ -54,37 +58,34 @@ struct RouteCase {
 // start, an interstitial loaded at the first OK and shown after the medicine, then the stage
 // transitions and the cotton.
 const RouteCase kRoutes[] = {
-    {0, kMicroscope,
+    {0,
+     kMicroscope,
      {kStage1Text, kStage2Text, kStage3Text, kStage3Text, kStage5Text, kStage6Text},
-     {"ad:ShowBanner",
-      "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_First_PopUp_Ok", "log:Send_Ad_Request_On_First_PopUp_Ok",
-      "log:Show_Ad_On_After_Tablet_Chew", "ad:ShowInterstitial",
-      "ad:HideBanner",
-      "ad:ShowBanner", "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_Third_PopUp_Ok",
-      "log:Send_Ad_Request_On_Third_PopUp_Ok",
-      "ad:HideBanner", "log:Show_Ad_On_Magnifier_Arrival", "ad:ShowInterstitial",
-      "ad:HideBanner",
+     {"ad:ShowBanner", "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_First_PopUp_Ok",
+      "log:Send_Ad_Request_On_First_PopUp_Ok", "log:Show_Ad_On_After_Tablet_Chew",
+      "ad:ShowInterstitial", "ad:HideBanner", "ad:ShowBanner", "ad:RequestInterstitial",
+      "analytics:Send_Ad_Request_On_Third_PopUp_Ok", "log:Send_Ad_Request_On_Third_PopUp_Ok",
+      "ad:HideBanner", "log:Show_Ad_On_Magnifier_Arrival", "ad:ShowInterstitial", "ad:HideBanner",
       "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_Cotton_Completion",
       "log:Send_Ad_Request_On_Cotton_Completion"}},
-    {3, kBloodGroup,
+    {3,
+     kBloodGroup,
      {kStage1Text, kStage2Text, kStage3Text, kStage7Text, kStage6Text},
-     {"ad:ShowBanner",
-      "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_First_PopUp_Ok", "log:Send_Ad_Request_On_First_PopUp_Ok",
-      "log:Show_Ad_On_After_Tablet_Chew", "ad:ShowInterstitial",
-      "ad:HideBanner",
-      "ad:HideBanner", "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_Third_PopUp_Ok",
-      "log:Send_Ad_Request_On_Third_PopUp_Ok",
+     {"ad:ShowBanner", "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_First_PopUp_Ok",
+      "log:Send_Ad_Request_On_First_PopUp_Ok", "log:Show_Ad_On_After_Tablet_Chew",
+      "ad:ShowInterstitial", "ad:HideBanner", "ad:HideBanner", "ad:RequestInterstitial",
+      "analytics:Send_Ad_Request_On_Third_PopUp_Ok", "log:Send_Ad_Request_On_Third_PopUp_Ok",
       "log:Show_Ad_On_Fourth_PopUp_Ok", "ad:HideBanner", "ad:ShowInterstitial",
       "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_Cotton_Completion",
       "log:Send_Ad_Request_On_Cotton_Completion"}},
     // Patient 1 goes from stage 2 straight to stage 6, whatever the route.
-    {1, kBloodGroup,
+    {1,
+     kBloodGroup,
      {kStage1Text, kStage2TextPatient1, kStage6Text},
-     {"ad:ShowBanner",
-      "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_First_PopUp_Ok", "log:Send_Ad_Request_On_First_PopUp_Ok",
-      "log:Show_Ad_On_After_Tablet_Chew", "ad:ShowInterstitial",
-      "ad:HideBanner", "ad:ShowBanner",
-      "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_Cotton_Completion",
+     {"ad:ShowBanner", "ad:RequestInterstitial", "analytics:Send_Ad_Request_On_First_PopUp_Ok",
+      "log:Send_Ad_Request_On_First_PopUp_Ok", "log:Show_Ad_On_After_Tablet_Chew",
+      "ad:ShowInterstitial", "ad:HideBanner", "ad:ShowBanner", "ad:RequestInterstitial",
+      "analytics:Send_Ad_Request_On_Cotton_Completion",
       "log:Send_Ad_Request_On_Cotton_Completion"}},
 };
 
@@ -102,7 +103,8 @@ TEST_P(RouteTest, PopUpsAndPlacementsComeInTheOrderOfTheRoute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, RouteTest, ::testing::ValuesIn(kRoutes), [](const auto& info) {
-    return "Patient" + std::to_string(info.param.patient) + (info.param.route == kMicroscope ? "Microscope" : "BloodGroup");
+    return "Patient" + std::to_string(info.param.patient) +
+           (info.param.route == kMicroscope ? "Microscope" : "BloodGroup");
 });
 
 // The route of the next treatment is toggled when a treatment ends and kept over a restart.
@@ -113,7 +115,8 @@ TEST(TreatmentEnd, StoresTheOtherRouteForTheNextTreatment) {
         const Treatment t = w.Play(2, route);
         ASSERT_TRUE(t.finished()) << t.Story();
         w.world().ReopenStore();
-        EXPECT_EQ(w.world().store().GetInt("GamePlay"), route == kMicroscope ? kBloodGroup : kMicroscope);
+        EXPECT_EQ(w.world().store().GetInt("GamePlay"),
+                  route == kMicroscope ? kBloodGroup : kMicroscope);
     }
 }
 
@@ -135,11 +138,11 @@ TEST(TreatmentEnd, TwoTreatmentsInARowTakeDifferentRoutes) {
 // treats its first bacterium unlocked. Each chain ends the stage.
 struct ChainCase {
     const char* name;
-    int firstBacterium;                    // index into bactarias
-    bool GameManager::*firstTool;          // the lock flag the arrangement clears
-    std::vector<int> bacteriaTreated;      // in order, as indices into bactarias
-    int treatments;                        // tools carried onto bacteria
-    int squeezes;                          // taps on the blue dropper
+    int firstBacterium;                // index into bactarias
+    bool GameManager::*firstTool;      // the lock flag the arrangement clears
+    std::vector<int> bacteriaTreated;  // in order, as indices into bactarias
+    int treatments;                    // tools carried onto bacteria
+    int squeezes;                      // taps on the blue dropper
 };
 
 const ChainCase kChains[] = {
@@ -164,18 +167,21 @@ TEST_P(ChainTest, TheMicroscopeStageEndsWithTheChainsLastBacterium) {
     ASSERT_TRUE(t.finished()) << t.Story();
     EXPECT_EQ(t.stages, StagesOf(6, kMicroscope));
     ExpectEachStageEndsOnce(t, 6, kMicroscope);
-    EXPECT_EQ(std::count(t.steps.begin(), t.steps.end(), "treat the bacterium under the glass"), c.treatments);
+    EXPECT_EQ(std::count(t.steps.begin(), t.steps.end(), "treat the bacterium under the glass"),
+              c.treatments);
     EXPECT_EQ(std::count(t.steps.begin(), t.steps.end(), "squeeze the blue dropper"), c.squeezes);
     // Each bacterium of the chain after the first showed in turn.
     std::vector<std::string> shown;
     for (const auto& e : w.world().Trace("active")) {
         const std::string node = e.value("node", "");
         for (std::size_t i = 1; i < c.bacteriaTreated.size(); ++i) {
-            if (node == bacteria[c.bacteriaTreated[i]] && e.value("on", false)) shown.push_back(node);
+            if (node == bacteria[c.bacteriaTreated[i]] && e.value("on", false))
+                shown.push_back(node);
         }
     }
     std::vector<std::string> expected;
-    for (std::size_t i = 1; i < c.bacteriaTreated.size(); ++i) expected.push_back(bacteria[c.bacteriaTreated[i]]);
+    for (std::size_t i = 1; i < c.bacteriaTreated.size(); ++i)
+        expected.push_back(bacteria[c.bacteriaTreated[i]]);
     EXPECT_EQ(shown, expected);
 }
 
@@ -205,14 +211,17 @@ TEST_P(EveryPatientTest, ReachesTheEndScreen) {
     const Treatment t = w.Play(patient, route);
     ASSERT_TRUE(t.finished()) << t.Story();
     EXPECT_EQ(t.stages, StagesOf(patient, route));
-    EXPECT_TRUE(t.usedStage6Variant) << "stage 6 did not use the nodes of variant " << (patient == 1 ? 1 : patient == 4 ? 2 : 0);
+    EXPECT_TRUE(t.usedStage6Variant) << "stage 6 did not use the nodes of variant "
+                                     << (patient == 1   ? 1
+                                         : patient == 4 ? 2
+                                                        : 0);
     EXPECT_EQ(t.popUpTexts.back(), kStage6Text);
     ExpectEachStageEndsOnce(t, patient, route);
     EXPECT_TRUE(t.warnings.empty()) << t.Story();
 }
 
-INSTANTIATE_TEST_SUITE_P(Patients, EveryPatientTest, ::testing::ValuesIn(EveryPatientOnBothRoutes()),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Patients, EveryPatientTest,
+                         ::testing::ValuesIn(EveryPatientOnBothRoutes()), [](const auto& info) {
                              return "Patient" + std::to_string(info.param.patient) +
                                     (info.param.route == kMicroscope ? "Microscope" : "BloodGroup");
                          });

@@ -9,7 +9,7 @@ using testing::_;
 using testing::Return;
 
 class MockLinkOpener : public engine::LinkOpener {
-public:
+  public:
     MOCK_METHOD(bool, Open, (const std::string& url), (override));
 };
 
@@ -43,19 +43,14 @@ TEST_P(OpenUrlTest, OpensOnlyWebLinks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, OpenUrlTest,
-                         testing::Values(LinkCase{"https://example.org/apps?id=7", true},
-                                         LinkCase{"http://example.org", true},
-                                         LinkCase{"HTTPS://EXAMPLE.ORG/", true},
-                                         LinkCase{"ftp://example.org/file", false},
-                                         LinkCase{"file:///etc/passwd", false},
-                                         LinkCase{"javascript:alert(1)", false},
-                                         LinkCase{"market://details?id=7", false},
-                                         LinkCase{"", false},
-                                         LinkCase{"https://", false},
-                                         LinkCase{" https://example.org", false},
-                                         LinkCase{"https://example.org/a b", false},
-                                         LinkCase{"https://example.org/\n--flag", false},
-                                         LinkCase{"httpx://example.org", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Engine, OpenUrlTest,
+    testing::Values(
+        LinkCase{"https://example.org/apps?id=7", true}, LinkCase{"http://example.org", true},
+        LinkCase{"HTTPS://EXAMPLE.ORG/", true}, LinkCase{"ftp://example.org/file", false},
+        LinkCase{"file:///etc/passwd", false}, LinkCase{"javascript:alert(1)", false},
+        LinkCase{"market://details?id=7", false}, LinkCase{"", false}, LinkCase{"https://", false},
+        LinkCase{" https://example.org", false}, LinkCase{"https://example.org/a b", false},
+        LinkCase{"https://example.org/\n--flag", false}, LinkCase{"httpx://example.org", false}));
 
 }  // namespace

@@ -14,9 +14,11 @@ using testing::HasSubstr;
 
 // Exposes the operation that the clip's event calls.
 class Chime : public engine::Behaviour {
-public:
+  public:
     int rings = 0;
-    Chime() { Expose("Ring", [this] { ++rings; }); }
+    Chime() {
+        Expose("Ring", [this] { ++rings; });
+    }
 };
 
 engine::ClipRef BlinkClip() {
@@ -41,7 +43,7 @@ engine::ClipRef GrowClip() {
 }
 
 class ClipPlayerTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world.engine().RegisterScene("t", [&](engine::Node& root) {
             engine::Node* lamp = root.AddChild("ward")->AddChild("lamp");

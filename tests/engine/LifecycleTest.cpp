@@ -30,7 +30,8 @@ TEST(LifecycleTest, EveryNodeOfASceneWakesBeforeAnyStartsAndStartsBeforeItsFirst
     world.Frame(2);
 
     for (const char* name : {"a", "c"}) {
-        EXPECT_THAT(MomentsOf(log, name), ElementsAre("wake", "enable", "start", "tick", "late", "tick", "late"))
+        EXPECT_THAT(MomentsOf(log, name),
+                    ElementsAre("wake", "enable", "start", "tick", "late", "tick", "late"))
             << name;
     }
     EXPECT_LT(IndexOf(log, "c:wake"), IndexOf(log, "a:start"));
@@ -65,10 +66,12 @@ TEST_P(SwitchedOnLaterTest, WakesWhenSwitchedOnAndStartsBeforeItsFirstTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, SwitchedOnLaterTest,
-                         testing::Values(SwitchedOn::BetweenFrames, SwitchedOn::InAnotherBehavioursTick),
+                         testing::Values(SwitchedOn::BetweenFrames,
+                                         SwitchedOn::InAnotherBehavioursTick),
                          [](const auto& info) {
-                             return info.param == SwitchedOn::BetweenFrames ? "BetweenFrames"
-                                                                            : "InAnotherBehavioursTick";
+                             return info.param == SwitchedOn::BetweenFrames
+                                        ? "BetweenFrames"
+                                        : "InAnotherBehavioursTick";
                          });
 
 }  // namespace

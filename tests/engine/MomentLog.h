@@ -12,8 +12,9 @@ namespace engine_test {
 // Writes every moment it is given into a shared log as "name:moment", so a test can read the
 // order in which the engine called a scene's behaviours.
 class MomentLog : public engine::Behaviour {
-public:
-    MomentLog(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+  public:
+    MomentLog(std::vector<std::string>& log, std::string name)
+        : log_(log), name_(std::move(name)) {}
 
     void Awake() override { Note("wake"); }
     void OnEnable() override { Note("enable"); }
@@ -24,7 +25,7 @@ public:
     void OnDestroy() override { Note("destroy"); }
     void OnTriggerEnter2D(engine::Collider2D&) override { Note("contact"); }
 
-private:
+  private:
     void Note(const char* moment) { log_.push_back(name_ + ":" + moment); }
 
     std::vector<std::string>& log_;
@@ -33,19 +34,20 @@ private:
 
 // Switches a node on in its frame tick of a given frame, as a game behaviour opening a panel would.
 class SwitchOnInTick : public engine::Behaviour {
-public:
+  public:
     SwitchOnInTick(engine::Node* target, std::uint64_t frame) : target_(target), frame_(frame) {}
     void Update() override {
         if (engine().time().frame == frame_) target_->SetActive(true);
     }
 
-private:
+  private:
     engine::Node* target_;
     std::uint64_t frame_;
 };
 
 // The moments of one name, in order, without the name.
-inline std::vector<std::string> MomentsOf(const std::vector<std::string>& log, const std::string& name) {
+inline std::vector<std::string> MomentsOf(const std::vector<std::string>& log,
+                                          const std::string& name) {
     std::vector<std::string> moments;
     const std::string prefix = name + ":";
     for (const auto& entry : log) {

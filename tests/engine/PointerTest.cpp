@@ -14,7 +14,7 @@ using testing::ElementsAreArray;
 // Records every pointer event it receives into a log that may outlive it, and the movement of
 // each drag.
 class PointerLog : public engine::Behaviour {
-public:
+  public:
     explicit PointerLog(std::vector<std::string>& events) : events_(events) {}
     std::vector<Vec2> dragDeltas;
     unsigned PointerEvents() const override { return engine::kPointerAll; }
@@ -28,7 +28,7 @@ public:
     void OnPointerUp(const engine::PointerEvent&) override { events_.push_back("up"); }
     void OnPointerClick(const engine::PointerEvent&) override { events_.push_back("click"); }
 
-private:
+  private:
     std::vector<std::string>& events_;
 };
 
@@ -77,15 +77,17 @@ TEST_P(DragThresholdTest, PressBecomesADragOnlyPastTheThreshold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, DragThresholdTest,
-    testing::Values(PressCase{"ShortOfTheThreshold", {}, {{4, 3}, {6, -7}, {-9, 0}}, {"down", "up", "click"}, {}},
-                    PressCase{"PastTheThreshold",
-                              {},
-                              {{6, 0}, {16, 0}, {26, 0}, {26, 12}},
-                              {"down", "begin drag", "drag", "drag", "drag", "up", "end drag"},
-                              {{10, 0}, {10, 0}, {0, 12}}},
-                    // Pressed at the edge, the finger slides off without reaching the threshold.
-                    PressCase{"SlidOffBeforeTheRelease", {95, 0}, {{4, 0}, {8, 0}}, {"down", "up"}, {}},
-                    PressCase{"SlidOffAndBackOn", {95, 0}, {{8, 0}, {2, 0}}, {"down", "up", "click"}, {}}),
+    testing::Values(
+        PressCase{
+            "ShortOfTheThreshold", {}, {{4, 3}, {6, -7}, {-9, 0}}, {"down", "up", "click"}, {}},
+        PressCase{"PastTheThreshold",
+                  {},
+                  {{6, 0}, {16, 0}, {26, 0}, {26, 12}},
+                  {"down", "begin drag", "drag", "drag", "drag", "up", "end drag"},
+                  {{10, 0}, {10, 0}, {0, 12}}},
+        // Pressed at the edge, the finger slides off without reaching the threshold.
+        PressCase{"SlidOffBeforeTheRelease", {95, 0}, {{4, 0}, {8, 0}}, {"down", "up"}, {}},
+        PressCase{"SlidOffAndBackOn", {95, 0}, {{8, 0}, {2, 0}}, {"down", "up", "click"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputDispatcherTest, WhileSwitchedOffNoTapReachesAButton) {
@@ -150,9 +152,8 @@ TEST_P(PressAcrossSceneLoadTest, LetsGoOfThePressedElement) {
     EXPECT_THAT(fresh, ElementsAreArray({"down", "up", "click"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, PressAcrossSceneLoadTest, testing::Bool(),
-                         [](const auto& info) {
-                             return info.param ? "PressedElementIsPersistent" : "PressedElementGoes";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engine, PressAcrossSceneLoadTest, testing::Bool(), [](const auto& info) {
+    return info.param ? "PressedElementIsPersistent" : "PressedElementGoes";
+});
 
 }  // namespace

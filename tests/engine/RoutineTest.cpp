@@ -24,12 +24,12 @@ T* LoadOneNodeScene(testing_support::World& world, const char* name, Args&&... a
 // Counts frames in a routine started at its start. The guard in the routine's frame tells whether
 // the routine was destroyed rather than merely left waiting.
 class FrameCounter : public engine::Behaviour {
-public:
+  public:
     int frames = 0;
     bool routineGone = false;
     void Start() override { StartCoroutine(Count()); }
 
-private:
+  private:
     struct Guard {
         bool* gone;
         ~Guard() { *gone = true; }
@@ -69,17 +69,20 @@ TEST_P(RoutineSwitchOffTest, DiesWhenItsNodeIsSwitchedOffAndNeverResumes) {
     EXPECT_EQ(world.engine().RunningRoutineCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, RoutineSwitchOffTest, testing::Values(SwitchOff::TheNode, SwitchOff::ItsParent),
-                         [](const auto& info) { return info.param == SwitchOff::TheNode ? "TheNode" : "ItsParent"; });
+INSTANTIATE_TEST_SUITE_P(Engine, RoutineSwitchOffTest,
+                         testing::Values(SwitchOff::TheNode, SwitchOff::ItsParent),
+                         [](const auto& info) {
+                             return info.param == SwitchOff::TheNode ? "TheNode" : "ItsParent";
+                         });
 
 // A routine that runs a sub-routine and goes on after it.
 class Sequence : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string> steps;
     std::vector<std::uint64_t> frames;
     void Start() override { StartCoroutine(Outer()); }
 
-private:
+  private:
     void Step(const char* name) {
         steps.push_back(name);
         frames.push_back(engine().time().frame);
@@ -103,14 +106,16 @@ TEST(RoutineTest, AwaitedSubRoutineResumesTheParentWhenItEnds) {
     EXPECT_THAT(sequence->steps, ElementsAre("outer begins", "inner begins"));
 
     world.RunFor(0.3);
-    EXPECT_THAT(sequence->steps, ElementsAre("outer begins", "inner begins", "inner ends", "outer goes on"));
-    EXPECT_EQ(sequence->frames[3], sequence->frames[2]) << "the parent goes on in the frame the child ends";
+    EXPECT_THAT(sequence->steps,
+                ElementsAre("outer begins", "inner begins", "inner ends", "outer goes on"));
+    EXPECT_EQ(sequence->frames[3], sequence->frames[2])
+        << "the parent goes on in the frame the child ends";
     EXPECT_EQ(world.engine().RunningRoutineCount(), 0u);
 }
 
 // One game-time and one real-time wait of the same length.
 class TwoWaits : public engine::Behaviour {
-public:
+  public:
     bool gameWaitOver = false;
     bool realWaitOver = false;
     void Start() override {
@@ -118,7 +123,7 @@ public:
         StartCoroutine(RealWait());
     }
 
-private:
+  private:
     engine::Routine GameWait() {
         co_await engine::WaitForSeconds(1.0);
         gameWaitOver = true;
@@ -146,11 +151,13 @@ TEST(RoutineTest, GameTimeWaitsStandStillAtTimeScaleZeroWhileRealTimeWaitsGoOn) 
 
 // Rings a bell one second after its start, through a delayed call of its own operation.
 class DelayedBell : public engine::Behaviour {
-public:
-    explicit DelayedBell(int& rings) : rings_(rings) { Expose("Ring", [this] { ++rings_; }); }
+  public:
+    explicit DelayedBell(int& rings) : rings_(rings) {
+        Expose("Ring", [this] { ++rings_; });
+    }
     void Start() override { Invoke("Ring", 1.0); }
 
-private:
+  private:
     int& rings_;
 };
 
@@ -175,14 +182,21 @@ TEST_P(DelayedCallTest, RunsOnGameTimeWhateverTheNodeDoesUntilTheBehaviourGoes) 
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, DelayedCallTest,
-    testing::Values(
-        DelayedCallCase{"LeftAlone", [](testing_support::World&, engine::Node&) {}, 1},
-        DelayedCallCase{"NodeSwitchedOff", [](testing_support::World&, engine::Node& bell) { bell.SetActive(false); },
+    testing::Values(DelayedCallCase{"LeftAlone", [](testing_support::World&, engine::Node&) {}, 1},
+                    DelayedCallCase{
+                        "NodeSwitchedOff",
+                        [](testing_support::World&, engine::Node& bell) { bell.SetActive(false); },
                         1},
-        DelayedCallCase{"TimeScaleZero",
-                        [](testing_support::World& world, engine::Node&) { world.engine().SetTimeScale(0.0); }, 0},
-        DelayedCallCase{"NodeDestroyed",
-                        [](testing_support::World& world, engine::Node& bell) { world.engine().Destroy(&bell); }, 0}),
+                    DelayedCallCase{"TimeScaleZero",
+                                    [](testing_support::World& world, engine::Node&) {
+                                        world.engine().SetTimeScale(0.0);
+                                    },
+                                    0},
+                    DelayedCallCase{"NodeDestroyed",
+                                    [](testing_support::World& world, engine::Node& bell) {
+                                        world.engine().Destroy(&bell);
+                                    },
+                                    0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DelayedCallPauseTest, RunsOnceTheTimeScaleComesBack) {
@@ -206,7 +220,7 @@ enum class WaitUsed { GameSeconds, RealSeconds, NextFrame, DelayedCall };
 enum class BegunIn { Start, Tick };
 
 class ZeroWait : public engine::Behaviour {
-public:
+  public:
     ZeroWait(WaitUsed wait, BegunIn begunIn) : wait_(wait), begunIn_(begunIn) {
         Expose("Resume", [this] { Resumed(); });
     }
@@ -219,7 +233,7 @@ public:
         if (begunIn_ == BegunIn::Tick && begun == 0) Begin();
     }
 
-private:
+  private:
     void Begin() {
         begun = engine().time().frame;
         if (wait_ == WaitUsed::DelayedCall) {
@@ -231,9 +245,15 @@ private:
     void Resumed() { ended = engine().time().frame; }
     engine::Routine Wait() {
         switch (wait_) {
-            case WaitUsed::GameSeconds: co_await engine::WaitForSeconds(0.0); break;
-            case WaitUsed::RealSeconds: co_await engine::WaitForSecondsRealtime(0.0); break;
-            default: co_await engine::NextFrame(); break;
+            case WaitUsed::GameSeconds:
+                co_await engine::WaitForSeconds(0.0);
+                break;
+            case WaitUsed::RealSeconds:
+                co_await engine::WaitForSecondsRealtime(0.0);
+                break;
+            default:
+                co_await engine::NextFrame();
+                break;
         }
         Resumed();
     }
@@ -260,15 +280,16 @@ std::string ZeroWaitName(const testing::TestParamInfo<ZeroWaitTest::ParamType>& 
            (std::get<1>(info.param) == BegunIn::Start ? "FromStart" : "FromTick");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, ZeroWaitTest,
-                         testing::Combine(testing::Values(WaitUsed::GameSeconds, WaitUsed::RealSeconds,
-                                                          WaitUsed::NextFrame, WaitUsed::DelayedCall),
-                                          testing::Values(BegunIn::Start, BegunIn::Tick)),
-                         ZeroWaitName);
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ZeroWaitTest,
+    testing::Combine(testing::Values(WaitUsed::GameSeconds, WaitUsed::RealSeconds,
+                                     WaitUsed::NextFrame, WaitUsed::DelayedCall),
+                     testing::Values(BegunIn::Start, BegunIn::Tick)),
+    ZeroWaitName);
 
 // Counts its physics ticks.
 class PhysicsTicks : public engine::Behaviour {
-public:
+  public:
     int ticks = 0;
     void FixedUpdate() override { ++ticks; }
 };
@@ -302,7 +323,8 @@ TEST_P(FrameLengthTest, OneFrameCountsAtMostTheMaximumFrameTime) {
 constexpr double kMax = engine::Time::kMaxDeltaTime;
 
 INSTANTIATE_TEST_SUITE_P(Engine, FrameLengthTest,
-                         testing::Values(FrameLengthCase{"OneFixedFrame", 1.0 / 60.0, 1.0 / 60.0, 1},
+                         testing::Values(FrameLengthCase{"OneFixedFrame", 1.0 / 60.0, 1.0 / 60.0,
+                                                         1},
                                          FrameLengthCase{"TheMaximum", kMax, kMax, 5},
                                          FrameLengthCase{"ThreeSecondsStalled", 3.0, kMax, 5},
                                          FrameLengthCase{"AnHourAsleep", 3600.0, kMax, 5},

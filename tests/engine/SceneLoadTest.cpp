@@ -17,7 +17,7 @@ using testing::Not;
 
 // Asks for a scene load in its frame tick when armed, as a button's listener would.
 class SceneRequest : public engine::Behaviour {
-public:
+  public:
     explicit SceneRequest(std::string scene) : scene_(std::move(scene)) {}
     bool armed = false;
     void Update() override {
@@ -25,20 +25,20 @@ public:
         armed = false;
     }
 
-private:
+  private:
     std::string scene_;
 };
 
 // Keeps its node through every later load.
 class KeepAcrossScenes : public engine::Behaviour {
-public:
+  public:
     void Awake() override { engine().MarkPersistent(node()); }
 };
 
 // The single-instance pattern of the game's global objects: the first one stays for the whole run,
 // a later copy removes itself as it wakes.
 class OnlyOne : public engine::Behaviour {
-public:
+  public:
     static OnlyOne* instance;
     explicit OnlyOne(std::vector<std::string>& log) : log_(log) {}
     void Awake() override {
@@ -56,7 +56,7 @@ public:
         if (instance == this) instance = nullptr;
     }
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 OnlyOne* OnlyOne::instance = nullptr;
@@ -68,7 +68,7 @@ std::vector<std::string> SceneNames(const testing_support::World& world) {
 }
 
 class SceneLoadTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world.engine().RegisterScene("first", [&](engine::Node& root) {
             engine::Node* keeper = root.AddChild("keeper");
@@ -121,7 +121,8 @@ TEST_F(SceneLoadTest, KeepsPersistentNodes) {
     auto keeper = MomentsOf(log, "keeper");
     EXPECT_THAT(keeper, Not(Contains("disable")));
     EXPECT_THAT(keeper, Not(Contains("destroy")));
-    EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "tick"), 3) << "the persistent node ticks on";
+    EXPECT_EQ(std::count(keeper.begin(), keeper.end(), "tick"), 3)
+        << "the persistent node ticks on";
 }
 
 TEST_F(SceneLoadTest, LastRequestOfAFrameWins) {

@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "MomentLog.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputDispatcher.h"
-#include "MomentLog.h"
 #include "support/World.h"
 
 namespace {
@@ -16,7 +16,7 @@ using engine_test::SwitchOnInTick;
 
 // Follows the finger while dragged, as the game's tools do.
 class FollowFinger : public engine::Behaviour {
-public:
+  public:
     unsigned PointerEvents() const override { return engine::kPointerDown | engine::kPointerDrag; }
     void OnDrag(const engine::PointerEvent& e) override {
         node()->SetPosition(engine().camera().ScreenToWorldPoint(e.position));
@@ -24,7 +24,7 @@ public:
 };
 
 class ContactCount : public engine::Behaviour {
-public:
+  public:
     int entries = 0;
     std::vector<std::string> others;
     void OnTriggerEnter2D(engine::Collider2D& other) override {
@@ -64,7 +64,9 @@ TEST_P(TriggerContactTest, OneContactPerEntry) {
     world.LoadScene("t");
 
     // In, about inside, out, and back in.
-    world.DragAlong(world.Get("tool"), {bed, bed + Vec2{60, 50}, bed + Vec2{-60, -50}, bed + Vec2{0, 60}, {400, 540}, bed});
+    world.DragAlong(
+        world.Get("tool"),
+        {bed, bed + Vec2{60, 50}, bed + Vec2{-60, -50}, bed + Vec2{0, 60}, {400, 540}, bed});
 
     EXPECT_EQ(onPatient->entries, GetParam().entries);
     EXPECT_EQ(onTool->entries, GetParam().entries);
@@ -144,6 +146,8 @@ TEST_P(ContactBeforeStartTest, TargetShownUnderAHeldToolStartsBeforeItsContact) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ContactBeforeStartTest, testing::Range(16, 22),
-                         [](const auto& info) { return "ShownInFrame" + std::to_string(info.param); });
+                         [](const auto& info) {
+                             return "ShownInFrame" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -9,8 +9,7 @@
 
 namespace frontend_test {
 
-void WindowScript::Drag(int frame, engine::Vec2 from, engine::Vec2 to, int frames,
-                        int holdFrames) {
+void WindowScript::Drag(int frame, engine::Vec2 from, engine::Vec2 to, int frames, int holdFrames) {
     At(frame, [this, from] { PushButton(SDL_MOUSEBUTTONDOWN, from); });
     for (int i = 1; i <= frames; ++i) {
         const float t = static_cast<float>(i) / frames;

@@ -7,10 +7,10 @@
 #include "WindowScript.h"
 #include "XvfbDisplay.h"
 #include "frontend/Frontend.h"
+#include "game/GameManager.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/InputDispatcher.h"
-#include "game/GameManager.h"
 #include "support/TreatmentPlay.h"
 #include "support/World.h"
 
@@ -64,7 +64,8 @@ class WindowTest : public ::testing::Test {
         const auto& display = frontend_test::XvfbDisplay::Shared();
         if (!display.ready()) {
             // The test command installs Xvfb and asks for these tests; elsewhere they may skip.
-            if (std::getenv("PC_REQUIRE_WINDOW_TESTS")) FAIL() << "no display: " << display.reason();
+            if (std::getenv("PC_REQUIRE_WINDOW_TESTS"))
+                FAIL() << "no display: " << display.reason();
             GTEST_SKIP() << "window test skipped: " << display.reason();
         }
         // Reading back the presented frame is exact with the software renderer drawing straight
@@ -213,12 +214,14 @@ TEST_F(WindowTest, TheBloodPressureMachineIsCarriedToTheArmAndPumpedWithTheMouse
     EXPECT_GT(carried.CountDifferent(before, {halfway, {80, 80}}, 24), 100)
         << "the machine is not drawn halfway along the drag";
 
-    const std::string needle = gm.characterToolUse[0]->Find("bpMachine/gauge/NeddleAnimation")->Path();
+    const std::string needle =
+        gm.characterToolUse[0]->Find("bpMachine/gauge/NeddleAnimation")->Path();
     EXPECT_EQ(world.ClipsOn(needle),
               (std::vector<std::string>{"NeddleAnim1", "NeddleAnim2", "NeddleAnim3"}))
         << "three mouse presses on the pump, half a second apart, are three counted presses";
     EXPECT_TRUE(gm.bpMachineUsed);
-    EXPECT_FALSE(gm.characterToolUse[0]->GetChild(0)->activeSelf()) << "the machine has left the arm";
+    EXPECT_FALSE(gm.characterToolUse[0]->GetChild(0)->activeSelf())
+        << "the machine has left the arm";
     EXPECT_GT(attached.CountDifferent(before, {arm, {120, 120}}, 24), 100)
         << "the machine is not drawn on the arm after the drop";
 }

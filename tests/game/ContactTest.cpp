@@ -11,7 +11,7 @@ namespace {
 // to drag and its target.
 struct BranchCase {
     const char* name;
-    int stage;  // 1 or 2
+    int stage;                  // 1 or 2
     bool GameManager::*unlock;  // cleared before the drag; nullptr: free from the start
     const char* tool;
     const char* target;
@@ -19,7 +19,7 @@ struct BranchCase {
 };
 
 class ContactFrame : public ::testing::TestWithParam<BranchCase> {
-protected:
+  protected:
     void SetUp() override {
         t.Start(5);
         const BranchCase& c = GetParam();
@@ -32,7 +32,8 @@ protected:
     TreatmentWorld t;
 };
 
-// While input is blocked a tap on the settings button does nothing; 0.5 s after the contact it works.
+// While input is blocked a tap on the settings button does nothing; 0.5 s after the contact it
+// works.
 TEST_P(ContactFrame, InputBlockLastsHalfASecondWhereTheBranchHasOne) {
     const BranchCase& c = GetParam();
     const double before = t.world().now();
@@ -60,26 +61,30 @@ TEST_P(ContactFrame, InputBlockLastsHalfASecondWhereTheBranchHasOne) {
 TEST_P(ContactFrame, TheContactShowsPatientExpressionTwo) {
     const BranchCase& c = GetParam();
     t.world().DropOnto(t.UI(c.tool), t.UI(c.target));
-    const std::string patient = c.stage == 1 ? "canvas/scene1/patients/characters[5]" : "canvas/scene2/patients/scene2Characters[5]";
+    const std::string patient = c.stage == 1 ? "canvas/scene1/patients/characters[5]"
+                                             : "canvas/scene2/patients/scene2Characters[5]";
     EXPECT_FALSE(t.world().ClipsOn(patient + "/eyebrows").empty()) << c.name;
     EXPECT_EQ(t.world().ClipsOn(patient + "/eyebrows").back(), "CharactersEyeBrowAnim");
-    const std::string lip = c.stage == 1 ? patient + "/charactersLip[5]" : patient + "/scene2CharactersLip[5]";
+    const std::string lip =
+        c.stage == 1 ? patient + "/charactersLip[5]" : patient + "/scene2CharactersLip[5]";
     EXPECT_EQ(t.SpriteOf(t.world().Get(lip)), "patient5-lip2") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Branches, ContactFrame,
-    ::testing::Values(
-        BranchCase{"BPMachine", 1, nullptr, "scene1/tray/bpMachineIdleAnimation",
-                   "scene1/patients/characters[5]/bpMachineTarget", true},
-        BranchCase{"Thermometer", 1, &GameManager::thermometerUsed, "scene1/tray/thermometerIdleAnimation",
-                   "scene1/patients/characters[5]/thermometerTarget", true},
-        BranchCase{"Sthethoscope", 1, &GameManager::sthetoscopeUsed, "scene1/tray/sthethoscopeIdleAnimation",
-                   "scene1/patients/characters[5]/sthethoscopeTarget", false},
-        BranchCase{"OxygenMask", 2, nullptr, "scene2/tray/oxygenMaskIdleAnimation",
-                   "scene2/patients/scene2Characters[5]/oxygenMaskTarget", true},
-        BranchCase{"Medicine", 2, &GameManager::medicineUsed, "scene2/tray/medicineIdleAnimation",
-                   "scene2/patients/scene2Characters[5]/medicineTarget", false}),
+    ::testing::Values(BranchCase{"BPMachine", 1, nullptr, "scene1/tray/bpMachineIdleAnimation",
+                                 "scene1/patients/characters[5]/bpMachineTarget", true},
+                      BranchCase{"Thermometer", 1, &GameManager::thermometerUsed,
+                                 "scene1/tray/thermometerIdleAnimation",
+                                 "scene1/patients/characters[5]/thermometerTarget", true},
+                      BranchCase{"Sthethoscope", 1, &GameManager::sthetoscopeUsed,
+                                 "scene1/tray/sthethoscopeIdleAnimation",
+                                 "scene1/patients/characters[5]/sthethoscopeTarget", false},
+                      BranchCase{"OxygenMask", 2, nullptr, "scene2/tray/oxygenMaskIdleAnimation",
+                                 "scene2/patients/scene2Characters[5]/oxygenMaskTarget", true},
+                      BranchCase{"Medicine", 2, &GameManager::medicineUsed,
+                                 "scene2/tray/medicineIdleAnimation",
+                                 "scene2/patients/scene2Characters[5]/medicineTarget", false}),
     [](const ::testing::TestParamInfo<BranchCase>& info) { return std::string(info.param.name); });
 
 TEST(Contact, TheMachineHeldOnItsTargetStopsBeingDraggable) {
@@ -87,7 +92,8 @@ TEST(Contact, TheMachineHeldOnItsTargetStopsBeingDraggable) {
     t.Start(0);
     engine::Node& bp = t.UI("scene1/tray/bpMachineIdleAnimation");
     t.world().DropOnto(bp, t.UI("scene1/patients/characters[0]/bpMachineTarget"));
-    EXPECT_FALSE(bp.GetComponent<ToolDraging>()->enabled()) << "drag off: the machine stays where it touched";
+    EXPECT_FALSE(bp.GetComponent<ToolDraging>()->enabled())
+        << "drag off: the machine stays where it touched";
 }
 
 TEST(Contact, AToolOnAnotherToolsTargetDoesNothing) {
@@ -101,7 +107,8 @@ TEST(Contact, AToolOnAnotherToolsTargetDoesNothing) {
     t.world().DropOnto(bp, t.UI("scene1/patients/characters[0]/thermometerTarget"));
 
     EXPECT_TRUE(t.SwitchTimes("eventSystem", false).empty()) << "no input block";
-    EXPECT_TRUE(t.world().ClipsOn("canvas/scene1/patients/characters[0]/eyebrows").empty()) << "no expression";
+    EXPECT_TRUE(t.world().ClipsOn("canvas/scene1/patients/characters[0]/eyebrows").empty())
+        << "no expression";
     EXPECT_TRUE(thermometer.GetComponent<ToolDraging>()->enabled());
     EXPECT_TRUE(bp.GetComponent<ToolDraging>()->enabled());
     EXPECT_FALSE(t.gm().bpMachineUsed);
@@ -157,18 +164,32 @@ TEST_P(LaterContact, TheContactSetsItsFlags) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, LaterContact,
     ::testing::Values(
-        LaterBranch{"Tourniquet", 0, 0, {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete},
-                    "scene3/tray/handTightIdleAnimation", "scene3/targets/handTightTarget", &GameManager::handTightUsed,
+        LaterBranch{"Tourniquet",
+                    0,
+                    0,
+                    {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete},
+                    "scene3/tray/handTightIdleAnimation",
+                    "scene3/targets/handTightTarget",
+                    &GameManager::handTightUsed,
                     true},
-        LaterBranch{"Syringe", 2, 0,
+        LaterBranch{"Syringe",
+                    2,
+                    0,
                     {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
                      &GameManager::scene3AllTasksComplete},
-                    "scene4/tray/syringIdleAnimation", "scene4/targets/syringTarget", &GameManager::syringUsed, true},
-        LaterBranch{"BloodTestInjection", 5, 1,
+                    "scene4/tray/syringIdleAnimation",
+                    "scene4/targets/syringTarget",
+                    &GameManager::syringUsed,
+                    true},
+        LaterBranch{"BloodTestInjection",
+                    5,
+                    1,
                     {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
                      &GameManager::scene3AllTasksComplete},
-                    "scene7/tray/injectionBloodTestIdleAnimation", "scene7/targets/bloodTubeTarget",
-                    &GameManager::injectionBloodTestUsed, true}),
+                    "scene7/tray/injectionBloodTestIdleAnimation",
+                    "scene7/targets/bloodTubeTarget",
+                    &GameManager::injectionBloodTestUsed,
+                    true}),
     [](const ::testing::TestParamInfo<LaterBranch>& info) { return std::string(info.param.name); });
 
 TEST(LaterContact, StageThreeTargetsIgnorePatientOne) {
@@ -178,7 +199,8 @@ TEST(LaterContact, StageThreeTargetsIgnorePatientOne) {
     t.gm().scene1->SetActive(false);
     t.gm().scene3->SetActive(true);
     t.world().Frame();
-    t.world().DropOnto(t.UI("scene3/tray/handTightIdleAnimation"), t.UI("scene3/targets/handTightTarget"));
+    t.world().DropOnto(t.UI("scene3/tray/handTightIdleAnimation"),
+                       t.UI("scene3/targets/handTightTarget"));
     EXPECT_FALSE(t.gm().handTightUsed);
 }
 

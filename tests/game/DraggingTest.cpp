@@ -13,7 +13,7 @@ const std::string kU1 = "scene1/toolUse/characterToolUse[0]/";
 const std::string kH1 = "scene1/handPointers/scene1charactersToolhandPointers[0]/";
 
 class Dragging : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { t.Start(0); }
     engine::Node& Tool(const std::string& name) { return t.UI("scene1/tray/" + name); }
     // A drag that ends on empty floor below the patient, away from every target.
@@ -35,7 +35,8 @@ TEST_F(Dragging, AFreeToolFollowsTheFingerAndGoesBackToItsTrayWhenLetGo) {
     EXPECT_EQ(bp.position(), start);
     EXPECT_FALSE(t.On(kU1 + "bpMachineHighlight"));
     EXPECT_FALSE(t.On(kH1 + "bpMachineHints/toTarget"));
-    EXPECT_FALSE(t.On(kH1 + "bpMachineHints/atTray")) << "only the stethoscope and the mask show it again";
+    EXPECT_FALSE(t.On(kH1 + "bpMachineHints/atTray"))
+        << "only the stethoscope and the mask show it again";
 }
 
 TEST_F(Dragging, ALockedToolStaysButStillReturnsAndHidesItsHighlight) {
@@ -56,7 +57,8 @@ TEST_F(Dragging, ALockedToolStaysButStillReturnsAndHidesItsHighlight) {
     EXPECT_EQ(thermometer.position(), start) << "a locked tool does not move";
     t.world().PointerUp({1300, 900});
     EXPECT_EQ(thermometer.position(), start);
-    EXPECT_FALSE(t.On(kU1 + "thermometerHighlight")) << "the end of a drag hides it whatever the lock";
+    EXPECT_FALSE(t.On(kU1 + "thermometerHighlight"))
+        << "the end of a drag hides it whatever the lock";
 }
 
 TEST_F(Dragging, MovementIsDividedByTheCanvasScaleFactor) {
@@ -98,7 +100,8 @@ TEST(DraggingStage2, OxygenMaskPickUpHintReturnsOnlyBeforeItsContact) {
     TreatmentWorld t;
     t.Start(2);
     t.FinishStageAndPressOk(&GameManager::scene1AllTasksComplete);
-    const std::string h2 = "scene2/handPointers/scene2CharactersToolHandPointers[2]/oxygenMaskHints/";
+    const std::string h2 =
+        "scene2/handPointers/scene2CharactersToolHandPointers[2]/oxygenMaskHints/";
     ASSERT_TRUE(t.On(h2 + "atTray"));
     engine::Node& mask = t.UI("scene2/tray/oxygenMaskIdleAnimation");
 

@@ -21,10 +21,14 @@ TEST(FrameTick, EffectsOfTheFourToolsGoOneAndAHalfSecondsAfterTheirStartFlag) {
         const char* node;
     };
     const Effect effects[] = {
-        {&GameManager::bpMachineParticleSystemStart, "canvas/scene1/patients/characters[6]/bpEffect"},
-        {&GameManager::thermometerParticleSystemStart, "canvas/scene1/patients/characters[6]/feverEffect"},
-        {&GameManager::sthethoscopeParticleSystemStart, "canvas/scene1/patients/characters[6]/heartEffect"},
-        {&GameManager::oxygenMaskParticleSystemStart, "canvas/scene2/patients/scene2Characters[6]/breathEffect"},
+        {&GameManager::bpMachineParticleSystemStart,
+         "canvas/scene1/patients/characters[6]/bpEffect"},
+        {&GameManager::thermometerParticleSystemStart,
+         "canvas/scene1/patients/characters[6]/feverEffect"},
+        {&GameManager::sthethoscopeParticleSystemStart,
+         "canvas/scene1/patients/characters[6]/heartEffect"},
+        {&GameManager::oxygenMaskParticleSystemStart,
+         "canvas/scene2/patients/scene2Characters[6]/breathEffect"},
     };
     for (const Effect& e : effects) {
         SCOPED_TRACE(e.node);
@@ -58,7 +62,8 @@ TEST_P(MedicineChew, OnceChewedThePatientSmilesThePopUpComesAndAnInterstitialIsS
     t.Start(c.patient);
     t.FinishStageAndPressOk(&GameManager::scene1AllTasksComplete);
     t.world().RunFor(2.0);
-    const std::string patient = "canvas/scene2/patients/scene2Characters[" + std::to_string(c.patient) + "]";
+    const std::string patient =
+        "canvas/scene2/patients/scene2Characters[" + std::to_string(c.patient) + "]";
     t.engine().trace().Clear();
 
     // What the medicine sequence does 2.5 s after the tablet touches the mouth.
@@ -70,12 +75,14 @@ TEST_P(MedicineChew, OnceChewedThePatientSmilesThePopUpComesAndAnInterstitialIsS
     EXPECT_FALSE(t.gm().medicineParticleSystemStart) << "the reaction lowers the start flag";
     EXPECT_FALSE(t.Get(patient + "/tummyEffect").activeSelf());
     EXPECT_EQ(t.world().ClipsOn(patient + "/eyebrows"), Strings{"CharactersEyeBrowAnim"});
-    EXPECT_EQ(t.SpriteOf(t.Get(patient + "/scene2CharactersLip[" + std::to_string(c.patient) + "]")),
-              "patient" + std::to_string(c.patient) + "-lip0");
+    EXPECT_EQ(
+        t.SpriteOf(t.Get(patient + "/scene2CharactersLip[" + std::to_string(c.patient) + "]")),
+        "patient" + std::to_string(c.patient) + "-lip0");
 
     t.world().RunFor(2.5);
     EXPECT_TRUE(t.On("popUp")) << "the pop-up is shown 2.5 s after it was asked for";
-    EXPECT_EQ(t.AdCallsSince(0), Strings{"ShowInterstitial"}) << "addelay shows the interstitial 1 s after the chew";
+    EXPECT_EQ(t.AdCallsSince(0), Strings{"ShowInterstitial"})
+        << "addelay shows the interstitial 1 s after the chew";
     EXPECT_FALSE(t.Get("canvas/adText").activeSelf()) << "no interstitial was ready: no notice";
     const Strings logs = t.LogTextsSince(0);
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "Show_Ad_On_After_Tablet_Chew"), 1);
@@ -88,7 +95,8 @@ TEST_P(MedicineChew, OnceChewedThePatientSmilesThePopUpComesAndAnInterstitialIsS
 }
 
 INSTANTIATE_TEST_SUITE_P(Patients, MedicineChew,
-                         ::testing::Values(ChewCase{1, "Patient is not well, give her the injection."},
+                         ::testing::Values(ChewCase{1,
+                                                    "Patient is not well, give her the injection."},
                                            ChewCase{0, "Patient is ready for blood draw."},
                                            ChewCase{4, "Patient is ready for blood draw."}));
 
@@ -101,7 +109,8 @@ TEST(AdHook, AReadyInterstitialIsAnnouncedForOneSecond) {
     t.Start(0);
     ASSERT_NE(AdsManager::instance, nullptr);
     AdsManager::instance->InitializeAds();  // as the consent flow does once ads may be requested
-    ASSERT_TRUE(sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
+    ASSERT_TRUE(
+        sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
     t.world().RunFor(0.3);
     ASSERT_NE(sdk.CompleteInterstitialLoad(), nullptr);
     ASSERT_TRUE(AdsManager::instance->AdIsReady());

@@ -20,7 +20,8 @@ TEST(SettingsPanel, TheSettingsButtonSlidesTheSoundAndHomeButtonsOutAndBackIn) {
     t.world().Tap(t.UI("setting"));
     EXPECT_FALSE(t.gm().SettingPressed());
 
-    EXPECT_EQ(t.world().ClipsOn("canvas/setting"), (Strings{"SettingPressAnim", "SettingPressAnim"}));
+    EXPECT_EQ(t.world().ClipsOn("canvas/setting"),
+              (Strings{"SettingPressAnim", "SettingPressAnim"}));
     EXPECT_EQ(t.world().ClipsOn("canvas/soundButton"), (Strings{"SoundDownAnim", "SoundUpAnim"}));
     EXPECT_EQ(t.world().ClipsOn("canvas/homeButton"), (Strings{"HomeDownAnim", "HomeUpAnim"}));
     EXPECT_EQ(t.world().Sounds(), (Strings{"SmallButtonSoundClip", "SmallButtonSoundClip"}));

@@ -16,13 +16,15 @@ TEST(StartState, StageOneIsShownAndOnlyItsMachineFollowsTheFinger) {
     t.Start(3);
 
     EXPECT_TRUE(t.On("scene1"));
-    for (const char* later : {"scene2", "scene3", "scene4", "scene5", "scene6", "scene7", "popUp", "adText"}) {
+    for (const char* later :
+         {"scene2", "scene3", "scene4", "scene5", "scene6", "scene7", "popUp", "adText"}) {
         EXPECT_FALSE(t.On(later)) << later;
     }
     EXPECT_TRUE(t.On("scene1/patients/characters[3]"));
     EXPECT_FALSE(t.On("scene1/patients/characters[0]"));
     EXPECT_TRUE(t.On("scene1/toolUse/characterToolUse[3]"));
-    EXPECT_TRUE(t.On("scene1/handPointers/scene1charactersToolhandPointers[3]/bpMachineHints/atTray"));
+    EXPECT_TRUE(
+        t.On("scene1/handPointers/scene1charactersToolhandPointers[3]/bpMachineHints/atTray"));
     EXPECT_FALSE(t.On("scene1/handPointers/scene1charactersToolhandPointers[3]/thermometerHints"));
     EXPECT_EQ(t.SpriteOf(t.UI("backGroundImage")), "background-exam-room");
     EXPECT_EQ(t.AdCallsSince(0), std::vector<std::string>{"ShowBanner"});
@@ -53,7 +55,8 @@ TEST(StartState, TheStethoscopeWaitsWithItsDragBehaviourOff) {
     TreatmentWorld t;
     t.Start(0);
     engine::Node& stethoscope = t.UI("scene1/tray/sthethoscopeIdleAnimation");
-    ASSERT_EQ(&stethoscope, t.gm().scene1->GetChild(1)->GetChild(3)) << "the stethoscope is child 3 of the tray";
+    ASSERT_EQ(&stethoscope, t.gm().scene1->GetChild(1)->GetChild(3))
+        << "the stethoscope is child 3 of the tray";
     EXPECT_FALSE(stethoscope.GetComponent<ToolDraging>()->enabled());
 
     const engine::Vec3 before = stethoscope.position();
@@ -80,12 +83,13 @@ TEST_P(StartSound, TheStoredChoiceSetsImageFlagAndMute) {
     ASSERT_NE(MusicManager::instance, nullptr);
     EXPECT_EQ(SoundManager::instance->source()->mute(), !on);
     EXPECT_EQ(MusicManager::instance->audiosource->mute(), !on);
-    EXPECT_EQ(t.world().store().HasKey("musicVolume"), GetParam().stored.has_value()) << "start never writes the key";
+    EXPECT_EQ(t.world().store().HasKey("musicVolume"), GetParam().stored.has_value())
+        << "start never writes the key";
 }
 
 INSTANTIATE_TEST_SUITE_P(MusicVolume, StartSound,
-                         ::testing::Values(SoundCase{std::nullopt, false}, SoundCase{0, false}, SoundCase{1, true},
-                                           SoundCase{2, false}));
+                         ::testing::Values(SoundCase{std::nullopt, false}, SoundCase{0, false},
+                                           SoundCase{1, true}, SoundCase{2, false}));
 
 // Every behaviour of the scene reads the stored patient when it starts; the warning about a value
 // that is no patient comes once for the scene, however many read it.

@@ -31,52 +31,114 @@ struct Journey {
     int nextRoute;
 };
 
-const Row kStage1To2{"1: stage 1 to 2", &GameManager::scene1AllTasksComplete,
-                     {"scene2", "scene2/patients/scene2Characters[P]", "scene2/toolUse/scene2CharacterToolUse[P]",
-                      "scene2/handPointers/scene2CharactersToolHandPointers[P]/oxygenMaskHints/atTray"},
-                     {"scene1"}, "background-exam-room", {"RequestInterstitial"},
-                     {"Send_Ad_Request_On_First_PopUp_Ok"}, {"Send_Ad_Request_On_First_PopUp_Ok"}, {}};
-const Row kStage2To3{"2: stage 2 to 3", &GameManager::scene2AllTasksComplete,
-                     {"scene3", "scene3/patients/scene3Characters[P]", "scene3/hands/scene3CharactersHand[0]",
-                      "scene3/toolUse/scene3CharactersToolsUse[0]",
-                      "scene3/scene3CharactersToolUseHandPointers/handTightHints/atTray"},
-                     {"scene2"}, "background-treatment-room", {"HideBanner"}, {}, {}, {}};
-const Row kStage3To4{"4: stage 3 to 4", &GameManager::scene3AllTasksComplete,
-                     {"scene4", "scene4/scene4ToolUse", "scene4/Scene4HandPointers/syringHints/atTray"},
-                     {"scene3"}, "background-lab-bench", {"ShowBanner", "RequestInterstitial"},
-                     {"Send_Ad_Request_On_Third_PopUp_Ok"}, {"Send_Ad_Request_On_Third_PopUp_Ok"}, {}};
-const Row kStage3To7{"5: stage 3 to 7", &GameManager::scene3AllTasksComplete,
+const Row kStage1To2{
+    "1: stage 1 to 2",
+    &GameManager::scene1AllTasksComplete,
+    {"scene2", "scene2/patients/scene2Characters[P]", "scene2/toolUse/scene2CharacterToolUse[P]",
+     "scene2/handPointers/scene2CharactersToolHandPointers[P]/oxygenMaskHints/atTray"},
+    {"scene1"},
+    "background-exam-room",
+    {"RequestInterstitial"},
+    {"Send_Ad_Request_On_First_PopUp_Ok"},
+    {"Send_Ad_Request_On_First_PopUp_Ok"},
+    {}};
+const Row kStage2To3{
+    "2: stage 2 to 3",
+    &GameManager::scene2AllTasksComplete,
+    {"scene3", "scene3/patients/scene3Characters[P]", "scene3/hands/scene3CharactersHand[0]",
+     "scene3/toolUse/scene3CharactersToolsUse[0]",
+     "scene3/scene3CharactersToolUseHandPointers/handTightHints/atTray"},
+    {"scene2"},
+    "background-treatment-room",
+    {"HideBanner"},
+    {},
+    {},
+    {}};
+const Row kStage3To4{
+    "4: stage 3 to 4",
+    &GameManager::scene3AllTasksComplete,
+    {"scene4", "scene4/scene4ToolUse", "scene4/Scene4HandPointers/syringHints/atTray"},
+    {"scene3"},
+    "background-lab-bench",
+    {"ShowBanner", "RequestInterstitial"},
+    {"Send_Ad_Request_On_Third_PopUp_Ok"},
+    {"Send_Ad_Request_On_Third_PopUp_Ok"},
+    {}};
+const Row kStage3To7{"5: stage 3 to 7",
+                     &GameManager::scene3AllTasksComplete,
                      {"scene7", "scene7/scene7HandPointers/hints/takeTheInjection"},
-                     {"scene3"}, "background-blood-lab", {"HideBanner", "RequestInterstitial"},
-                     {"Send_Ad_Request_On_Third_PopUp_Ok"}, {"Send_Ad_Request_On_Third_PopUp_Ok"}, {}};
-const Row kStage4To5{"6: stage 4 to 5", &GameManager::scene4AllTasksComplete, {"scene5"}, {"scene4"},
-                     "background-microscope-view", {"HideBanner", "ShowInterstitial"}, {},
-                     {"Show_Ad_On_Magnifier_Arrival"}, {}};
-const Row kStage5To6{"7: stage 5 to 6", &GameManager::scene5AllTasksComplete,
-                     {"scene6", "scene6/patients/scene6Characters[P]", "scene6/hands/scene6CharacterHands[0]",
-                      "scene6/toolUse/scene6CharacterToolsUse[0]", "scene6/scene6HandPointers/squeezeHint"},
-                     {"scene5", "scene7"}, "background-treatment-room", {"HideBanner"}, {}, {}, {}};
-const Row kStage7To6{"7: stage 7 to 6", &GameManager::scene7AllTasksComplete,
-                     {"scene6", "scene6/patients/scene6Characters[P]", "scene6/hands/scene6CharacterHands[0]",
-                      "scene6/toolUse/scene6CharacterToolsUse[0]", "scene6/scene6HandPointers/squeezeHint"},
-                     {"scene5", "scene7"}, "background-treatment-room", {"HideBanner", "ShowInterstitial"}, {},
-                     {"Show_Ad_On_Fourth_PopUp_Ok"}, {}};
-const Row kStage5To6Patient4{"7: stage 5 to 6, patient 4", &GameManager::scene5AllTasksComplete,
-                             {"scene6", "scene6/patients/scene6Characters[4]", "scene6/hands/scene6CharacterHands[2]",
-                              "scene6/toolUse/scene6CharacterToolsUse[2]", "scene6/scene6HandPointers/veinsHints"},
-                             {"scene5", "scene6/hands/scene6CharacterHands[0]",
-                              "scene6/scene6HandPointers/squeezeHint"},
-                             "background-treatment-room", {"HideBanner"}, {}, {},
-                             {{"scene6/scene6HandPointers/veinsHints/tapTheVeins", "ViensHandPointerCharacter5Anim"}}};
-const Row kStage2To6Patient1{"3: stage 2 to 6, patient 1", &GameManager::scene2AllTasksComplete,
-                             {"scene6", "scene6/patients/scene6Characters[1]", "scene6/hands/scene6CharacterHands[1]",
-                              "scene6/toolUse/scene6CharacterToolsUse[1]", "scene6/scene6HandPointers/veinsHints"},
-                             {"scene2", "scene3"}, "background-treatment-room-2", {"HideBanner", "ShowBanner"}, {}, {},
-                             {{"scene6/scene6HandPointers/veinsHints/tapTheVeins", "ViensHandPointerCharacter2Anim"}}};
-const Row kEnd{"8: stage 6 to the end screen", &GameManager::scene6AllTasksComplete, {}, {}, nullptr, {}, {}, {}, {}};
+                     {"scene3"},
+                     "background-blood-lab",
+                     {"HideBanner", "RequestInterstitial"},
+                     {"Send_Ad_Request_On_Third_PopUp_Ok"},
+                     {"Send_Ad_Request_On_Third_PopUp_Ok"},
+                     {}};
+const Row kStage4To5{"6: stage 4 to 5",
+                     &GameManager::scene4AllTasksComplete,
+                     {"scene5"},
+                     {"scene4"},
+                     "background-microscope-view",
+                     {"HideBanner", "ShowInterstitial"},
+                     {},
+                     {"Show_Ad_On_Magnifier_Arrival"},
+                     {}};
+const Row kStage5To6{
+    "7: stage 5 to 6",
+    &GameManager::scene5AllTasksComplete,
+    {"scene6", "scene6/patients/scene6Characters[P]", "scene6/hands/scene6CharacterHands[0]",
+     "scene6/toolUse/scene6CharacterToolsUse[0]", "scene6/scene6HandPointers/squeezeHint"},
+    {"scene5", "scene7"},
+    "background-treatment-room",
+    {"HideBanner"},
+    {},
+    {},
+    {}};
+const Row kStage7To6{
+    "7: stage 7 to 6",
+    &GameManager::scene7AllTasksComplete,
+    {"scene6", "scene6/patients/scene6Characters[P]", "scene6/hands/scene6CharacterHands[0]",
+     "scene6/toolUse/scene6CharacterToolsUse[0]", "scene6/scene6HandPointers/squeezeHint"},
+    {"scene5", "scene7"},
+    "background-treatment-room",
+    {"HideBanner", "ShowInterstitial"},
+    {},
+    {"Show_Ad_On_Fourth_PopUp_Ok"},
+    {}};
+const Row kStage5To6Patient4{
+    "7: stage 5 to 6, patient 4",
+    &GameManager::scene5AllTasksComplete,
+    {"scene6", "scene6/patients/scene6Characters[4]", "scene6/hands/scene6CharacterHands[2]",
+     "scene6/toolUse/scene6CharacterToolsUse[2]", "scene6/scene6HandPointers/veinsHints"},
+    {"scene5", "scene6/hands/scene6CharacterHands[0]", "scene6/scene6HandPointers/squeezeHint"},
+    "background-treatment-room",
+    {"HideBanner"},
+    {},
+    {},
+    {{"scene6/scene6HandPointers/veinsHints/tapTheVeins", "ViensHandPointerCharacter5Anim"}}};
+const Row kStage2To6Patient1{
+    "3: stage 2 to 6, patient 1",
+    &GameManager::scene2AllTasksComplete,
+    {"scene6", "scene6/patients/scene6Characters[1]", "scene6/hands/scene6CharacterHands[1]",
+     "scene6/toolUse/scene6CharacterToolsUse[1]", "scene6/scene6HandPointers/veinsHints"},
+    {"scene2", "scene3"},
+    "background-treatment-room-2",
+    {"HideBanner", "ShowBanner"},
+    {},
+    {},
+    {{"scene6/scene6HandPointers/veinsHints/tapTheVeins", "ViensHandPointerCharacter2Anim"}}};
+const Row kEnd{"8: stage 6 to the end screen",
+               &GameManager::scene6AllTasksComplete,
+               {},
+               {},
+               nullptr,
+               {},
+               {},
+               {},
+               {}};
 
 std::string ForPatient(std::string path, int p) {
-    if (auto at = path.find("[P]"); at != std::string::npos) path.replace(at, 3, "[" + std::to_string(p) + "]");
+    if (auto at = path.find("[P]"); at != std::string::npos)
+        path.replace(at, 3, "[" + std::to_string(p) + "]");
     return path;
 }
 
@@ -105,10 +167,12 @@ TEST_P(Switchboard, EveryOkLeadsToTheNextStageOfTheRoute) {
         EXPECT_EQ(t.AdCallsSince(pressed), row.ads);
         EXPECT_EQ(t.AnalyticsSince(pressed), row.analytics);
         const Strings logs = t.LogTextsSince(pressed);
-        for (const auto& line : row.logs) EXPECT_NE(std::find(logs.begin(), logs.end(), line), logs.end()) << line;
+        for (const auto& line : row.logs)
+            EXPECT_NE(std::find(logs.begin(), logs.end(), line), logs.end()) << line;
         for (const auto& [path, clip] : row.clips) {
             const Strings played = t.world().ClipsOn("canvas/" + path);
-            EXPECT_NE(std::find(played.begin(), played.end(), clip), played.end()) << path << " " << clip;
+            EXPECT_NE(std::find(played.begin(), played.end(), clip), played.end())
+                << path << " " << clip;
         }
     }
     EXPECT_EQ(t.world().store().GetInt("GamePlay"), j.nextRoute);
@@ -119,11 +183,19 @@ TEST_P(Switchboard, EveryOkLeadsToTheNextStageOfTheRoute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, Switchboard,
-    ::testing::Values(Journey{"MicroscopeRoute", 0, 0, {kStage1To2, kStage2To3, kStage3To4, kStage4To5, kStage5To6, kEnd}, 1},
-                      Journey{"BloodGroupRoute", 3, 1, {kStage1To2, kStage2To3, kStage3To7, kStage7To6, kEnd}, 0},
-                      Journey{"ShortRouteOfPatient1", 1, 1, {kStage1To2, kStage2To6Patient1, kEnd}, 0},
-                      Journey{"Patient4TakesTheSecondArm", 4, 0,
-                              {kStage1To2, kStage2To3, kStage3To4, kStage4To5, kStage5To6Patient4, kEnd}, 1}),
+    ::testing::Values(
+        Journey{"MicroscopeRoute",
+                0,
+                0,
+                {kStage1To2, kStage2To3, kStage3To4, kStage4To5, kStage5To6, kEnd},
+                1},
+        Journey{"BloodGroupRoute", 3, 1, {kStage1To2, kStage2To3, kStage3To7, kStage7To6, kEnd}, 0},
+        Journey{"ShortRouteOfPatient1", 1, 1, {kStage1To2, kStage2To6Patient1, kEnd}, 0},
+        Journey{"Patient4TakesTheSecondArm",
+                4,
+                0,
+                {kStage1To2, kStage2To3, kStage3To4, kStage4To5, kStage5To6Patient4, kEnd},
+                1}),
     [](const ::testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
 
 TEST(Switchboard, TwoTreatmentsInARowTakeDifferentRoutes) {

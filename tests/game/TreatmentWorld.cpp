@@ -11,7 +11,8 @@ TreatmentWorld::TreatmentWorld() : analytics_(world_.engine().trace()) {
     world_.engine().services().Set<analytics::Analytics>(&analytics_);
     for (const char* name : {"2-MainMenu", "7-EndScene"}) {
         if (!world_.engine().HasScene(name)) {
-            world_.engine().RegisterScene(name, [](engine::Node& root) { root.AddChild("placeholder"); });
+            world_.engine().RegisterScene(name,
+                                          [](engine::Node& root) { root.AddChild("placeholder"); });
         }
     }
 }
@@ -52,7 +53,8 @@ void TreatmentWorld::PressOk() {
 }
 
 namespace {
-std::vector<std::string> FieldSince(const std::vector<nlohmann::json>& events, double since, const char* field) {
+std::vector<std::string> FieldSince(const std::vector<nlohmann::json>& events, double since,
+                                    const char* field) {
     std::vector<std::string> out;
     for (const auto& e : events) {
         if (e["t"].get<double>() + 1e-9 >= since) out.push_back(e[field].get<std::string>());
@@ -85,7 +87,8 @@ std::vector<std::string> TreatmentWorld::AssetWarnings() const {
     std::vector<std::string> out;
     for (const auto& e : world_.Trace("log")) {
         const std::string text = e["text"];
-        if (text.find("has no clip named") != std::string::npos || text.find("has no default clip") != std::string::npos ||
+        if (text.find("has no clip named") != std::string::npos ||
+            text.find("has no default clip") != std::string::npos ||
             text.find("no behaviour has the event operation") != std::string::npos ||
             text.find("routine not started") != std::string::npos) {
             out.push_back(text);

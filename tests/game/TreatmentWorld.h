@@ -13,21 +13,21 @@ namespace game_tests {
 
 // An analytics service that keeps nothing beyond the trace line every event writes.
 class TracedAnalytics : public analytics::Analytics {
-public:
+  public:
     using analytics::Analytics::Analytics;
     void CheckDependencies(std::function<void(analytics::DependencyStatus)> done) override {
         done(analytics::DependencyStatus::Available);
     }
     analytics::AppHandle DefaultApp() const override { return {"test"}; }
 
-protected:
+  protected:
     void Record(std::string_view, const std::optional<Parameter>&) override {}
 };
 
 // The treatment scene in a test world, started for a stored patient and route, with tiny
 // stand-ins for the screens it leaves to.
 class TreatmentWorld {
-public:
+  public:
     TreatmentWorld();
 
     // Stores the patient, the route and (unless nullopt) "musicVolume", loads "6-MainGame" and
@@ -54,10 +54,11 @@ public:
     std::vector<std::string> LogTextsSince(double since) const;
     // The times at which the node at `path` was switched on (true) or off (false).
     std::vector<double> SwitchTimes(const std::string& path, bool on) const;
-    // Clip or scene warnings of the whole run: unknown clips, missing defaults, events nobody takes.
+    // Clip or scene warnings of the whole run: unknown clips, missing defaults, events nobody
+    // takes.
     std::vector<std::string> AssetWarnings() const;
 
-private:
+  private:
     testing_support::World world_;
     TracedAnalytics analytics_;
 };

@@ -150,8 +150,7 @@ TEST_P(EveryContract, HoldsWhenTheSceneStarts) {
     // The start step walked them for this patient; walking them again finds them all in place.
     engine::CheckContracts(treatment::TreatmentContracts(), gm);
     EXPECT_TRUE(gm.scene1->activeInHierarchy());
-    EXPECT_EQ(asset.world().AssetWarnings(),
-              std::vector<std::string>{});
+    EXPECT_EQ(asset.world().AssetWarnings(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Patients, EveryContract, ::testing::ValuesIn(EveryPatientOnBothRoutes()),
@@ -235,8 +234,7 @@ TEST_P(WithoutAds, TheTreatmentPlaysToTheEndScreen) {
     ASSERT_EQ(AdsManager::instance, nullptr);
     EXPECT_EQ(asset.PlayOn(), autoplay::AutoplayPlayer::State::Finished);
     EXPECT_TRUE(asset.world().Trace("ad").empty()) << "no ad controller, no placement reaches one";
-    EXPECT_EQ(asset.world().AssetWarnings(),
-              std::vector<std::string>{});
+    EXPECT_EQ(asset.world().AssetWarnings(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, WithoutAds, ::testing::Values(Treatment{0, 0}, Treatment{5, 1}),

@@ -16,9 +16,9 @@
 
 namespace {
 
+using services_tests::FieldOfLines;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using services_tests::FieldOfLines;
 using testing_support::World;
 
 constexpr int kFramesPerSecond = 60;
@@ -47,7 +47,7 @@ std::vector<std::string> AdOperations(const World& world) {
 // A world with the controller's scene loaded and started, the scripted ad SDK, and the real
 // analytics and crash-log services writing into the world's data folder.
 class AdsManagerTest : public ::testing::Test {
-protected:
+  protected:
     AdsManagerTest() {
         auto& services = world.engine().services();
         services.Set<ads::AdSdk>(&sdk);
@@ -61,20 +61,27 @@ protected:
     AdsManager& controller() { return *AdsManager::instance; }
     engine::Node& loadingPanel() { return world.Get("AdsManager/loadingAdPanel"); }
     engine::Node& backdrop() { return world.Get("AdsManager/BannerBackImage"); }
-    std::vector<std::string> breadcrumbs() { return FieldOfLines(crashLog.filePath(), "breadcrumb"); }
-    std::vector<std::string> analyticsEvents() { return FieldOfLines(analytics.filePath(), "event"); }
+    std::vector<std::string> breadcrumbs() {
+        return FieldOfLines(crashLog.filePath(), "breadcrumb");
+    }
+    std::vector<std::string> analyticsEvents() {
+        return FieldOfLines(analytics.filePath(), "event");
+    }
 
     // The SDK answers with one ready adapter; the first banner and interstitial requests follow.
     void InitializeAdsReady() {
         controller().InitializeAds();
-        ASSERT_TRUE(sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
+        ASSERT_TRUE(
+            sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
         world.RunFor(0.25);
     }
     std::shared_ptr<ads::ScriptedInterstitialAd> LoadInterstitial() {
         InitializeAdsReady();
         return sdk.CompleteInterstitialLoad();
     }
-    void RealSeconds(double seconds) { world.Frame(static_cast<int>(seconds * kFramesPerSecond + 0.5)); }
+    void RealSeconds(double seconds) {
+        world.Frame(static_cast<int>(seconds * kFramesPerSecond + 0.5));
+    }
 
     World world;
     ads::ScriptedAdSdk sdk;
@@ -99,7 +106,8 @@ TEST(AdsManagerInstanceTest, FirstControllerPersistsAndLaterCopiesDestroyThemsel
         EXPECT_EQ(world.engine().FindObjectsOfType<AdsManager>().size(), 1u);
         EXPECT_TRUE(world.engine().application().keepScreenAwake());
     }
-    EXPECT_EQ(AdsManager::instance, nullptr) << "the controller's destroy step leaves no dangling instance";
+    EXPECT_EQ(AdsManager::instance, nullptr)
+        << "the controller's destroy step leaves no dangling instance";
 }
 
 // --- Guards before the ad SDK is initialised ----------------------------------------------------
@@ -118,7 +126,8 @@ TEST_F(AdsManagerTest, EveryPlacementStopsAtItsGuardBeforeTheAdsAreInitialised) 
     EXPECT_FALSE(backdrop().activeSelf());
     EXPECT_FALSE(loadingPanel().activeSelf());
     EXPECT_EQ(world.engine().timeScale(), 1.0);
-    EXPECT_THAT(AdOperations(world), ElementsAre("ShowBanner", "RequestInterstitial", "ShowInterstitial", "HideBanner"));
+    EXPECT_THAT(AdOperations(world),
+                ElementsAre("ShowBanner", "RequestInterstitial", "ShowInterstitial", "HideBanner"));
     EXPECT_THAT(breadcrumbs(), IsEmpty());
 }
 
@@ -184,8 +193,10 @@ TEST_F(AdsManagerTest, ShownInterstitialHoldsGameTimeBehindTheLoadingPanelUntilI
     RealSeconds(0.2);
     EXPECT_TRUE(controller().showAppOpenAd);
     EXPECT_EQ(sdk.pendingInterstitialLoads(), 0u) << "the next interstitial waits for a placement";
-    EXPECT_THAT(breadcrumbs(), ElementsAre("Bannner ad request for load", "Request For load Ad Interstitial",
-                                           "Interstitial ad loaded", "Show Interstitial", "Interstitial ad close"));
+    EXPECT_THAT(
+        breadcrumbs(),
+        ElementsAre("Bannner ad request for load", "Request For load Ad Interstitial",
+                    "Interstitial ad loaded", "Show Interstitial", "Interstitial ad close"));
 }
 
 struct WaitEnding {
@@ -196,7 +207,8 @@ struct WaitEnding {
 };
 void PrintTo(const WaitEnding& ending, std::ostream* os) { *os << ending.name; }
 
-class FullScreenWaitEndTest : public AdsManagerTest, public ::testing::WithParamInterface<WaitEnding> {};
+class FullScreenWaitEndTest : public AdsManagerTest,
+                              public ::testing::WithParamInterface<WaitEnding> {};
 
 TEST_P(FullScreenWaitEndTest, EndsTheWaitAndPermitsAppOpenAdsThreeSecondsLater) {
     auto ad = LoadInterstitial();
@@ -332,7 +344,8 @@ TEST_F(AdsManagerTest, FailedBannerIsRequestedAgainAfterRefreshRatePlusRetryDela
     world.RunFor(129.0);
     EXPECT_EQ(sdk.bannerViews().size(), 1u);
     world.RunFor(1.5);
-    ASSERT_EQ(sdk.bannerViews().size(), 2u) << "130 s with the values before the remote configuration";
+    ASSERT_EQ(sdk.bannerViews().size(), 2u)
+        << "130 s with the values before the remote configuration";
 
     controller().banner_ad_refresh_rate = 5.0f;
     controller().banner_ad_retry_delay = 20.0f;
@@ -358,8 +371,8 @@ TEST_F(AdsManagerTest, ClicksAreSentOnceTheAnalyticsCheckHasPassed) {
     controller().ShowBanner();
     ASSERT_TRUE(sdk.bannerViews().front()->Click());
 
-    const std::vector<std::string> expected{"ad_interstitial_clicked", "user_clicked_ad", "ad_banner_clicked",
-                                            "user_clicked_ad"};
+    const std::vector<std::string> expected{"ad_interstitial_clicked", "user_clicked_ad",
+                                            "ad_banner_clicked", "user_clicked_ad"};
     EXPECT_EQ(analyticsEvents(), expected);
     std::vector<std::string> traced;
     for (const auto& e : world.Trace("analytics")) traced.push_back(e["event"]);
@@ -384,7 +397,8 @@ TEST(AdsManagerAnalyticsTest, FailedAnalyticsCheckLogsTheStatusAndSendsNoClickEv
     EXPECT_FALSE(controller.IsAnalyticsInitialize);
     bool logged = false;
     for (const auto& e : world.Trace("log")) {
-        logged |= e["level"] == "error" && e["text"] == "Could not resolve all analytics dependencies: StorageUnavailable";
+        logged |= e["level"] == "error" &&
+                  e["text"] == "Could not resolve all analytics dependencies: StorageUnavailable";
     }
     EXPECT_TRUE(logged);
 
@@ -403,7 +417,7 @@ TEST(AdsManagerAnalyticsTest, FailedAnalyticsCheckLogsTheStatusAndSendsNoClickEv
 // Analytics whose dependency check is held until the test answers it from a thread of its own, as
 // the real service answers from its worker.
 class HeldAnalytics final : public analytics::Analytics {
-public:
+  public:
     using Analytics::Analytics;
     void CheckDependencies(std::function<void(analytics::DependencyStatus)> done) override {
         pending = std::move(done);
@@ -411,7 +425,7 @@ public:
     analytics::AppHandle DefaultApp() const override { return {"held"}; }
     std::function<void(analytics::DependencyStatus)> pending;
 
-protected:
+  protected:
     void Record(std::string_view, const std::optional<Parameter>&) override {}
 };
 
@@ -432,7 +446,8 @@ void PrintTo(const LateAnswer& answer, std::ostream* os) { *os << answer.name; }
 
 void InitializeReady(Live& live) {
     live.controller.InitializeAds();
-    ASSERT_TRUE(live.sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
+    ASSERT_TRUE(
+        live.sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
     live.world.RunFor(0.25);
 }
 
@@ -441,7 +456,8 @@ const LateAnswer kLateAnswers[] = {
      [](Live& live) -> std::function<bool()> {
          live.controller.InitializeAds();
          return [&sdk = live.sdk] {
-             return sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready));
+             return sdk.CompleteInitialization(
+                 ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready));
          };
      }},
     {"InterstitialLoad",
@@ -522,12 +538,15 @@ TEST_P(LateAnswerTest, ReachesNothingOnceTheControllerIsGone) {
     EXPECT_EQ(sdk.calls().size(), callsBefore) << "a controller that is gone requests nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, LateAnswerTest,
-    ::testing::Combine(::testing::ValuesIn(kLateAnswers), ::testing::Values(Gone::NodeDestroyed, Gone::EngineTornDown)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == Gone::NodeDestroyed ? "AfterItsNodeIsDestroyed" : "AfterTheEngineIsGone");
-    });
+INSTANTIATE_TEST_SUITE_P(Answers, LateAnswerTest,
+                         ::testing::Combine(::testing::ValuesIn(kLateAnswers),
+                                            ::testing::Values(Gone::NodeDestroyed,
+                                                              Gone::EngineTornDown)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Gone::NodeDestroyed
+                                         ? "AfterItsNodeIsDestroyed"
+                                         : "AfterTheEngineIsGone");
+                         });
 
 }  // namespace

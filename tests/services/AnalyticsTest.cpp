@@ -13,10 +13,10 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using nlohmann::json;
 using services_tests::FieldOfLines;
 using services_tests::ReadJsonLines;
+using ::testing::ElementsAre;
 using testing_support::TempDir;
 using testing_support::World;
 
@@ -33,9 +33,11 @@ TEST(JsonLinesAnalyticsTest, EachEventIsOneLineInTheFileAndInTheTrace) {
 
     const auto lines = ReadJsonLines(world.dataDir() / "analytics.jsonl");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], (json{{"event", "Send_Ad_Request_On_Play_Button"}, {"params", json::object()}}));
+    EXPECT_EQ(lines[0],
+              (json{{"event", "Send_Ad_Request_On_Play_Button"}, {"params", json::object()}}));
     EXPECT_EQ(lines[1], (json{{"event", "level_start"}, {"params", {{"patient", "3"}}}}));
-    EXPECT_EQ(lines[2]["event"], "bad\xef\xbf\xbd name") << "invalid text is kept, with a replacement character";
+    EXPECT_EQ(lines[2]["event"], "bad\xef\xbf\xbd name")
+        << "invalid text is kept, with a replacement character";
 
     const auto traced = world.Trace("analytics");
     ASSERT_EQ(traced.size(), 3u);

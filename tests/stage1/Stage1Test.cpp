@@ -13,9 +13,9 @@
 namespace {
 
 using engine::Node;
+using testing_support::kFrameSlack;
 using testing_support::TreatmentPlay;
 using testing_support::World;
-using testing_support::kFrameSlack;
 
 // Patient 3, so that every per-patient clip name is composed with "Character4".
 constexpr int kPatient = 3;

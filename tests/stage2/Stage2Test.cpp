@@ -12,10 +12,9 @@
 namespace {
 
 using engine::Node;
+using testing_support::kFrameSlack;
 using testing_support::TreatmentPlay;
 using testing_support::World;
-using testing_support::kFrameSlack;
-
 
 class Stage2 : public ::testing::Test {
   protected:
@@ -58,8 +57,7 @@ TEST_F(Stage2, TheMaskRunsOnceFromItsAppearanceAndLocksTheMedicineUntilItIsOff) 
     ASSERT_TRUE(world.RunUntil([&] { return !gm().medicineUsed; }, 10.0));
     const double off = world.SwitchedAt(ToolUse(0), false);
     EXPECT_NEAR(off - world.FirstSwitchedAt(ToolUse(0), true), 6.5, kFrameSlack);
-    EXPECT_NEAR(off - world.ClipAt(Clip("OxygenMaskIdleAttachAnim")), 7.4,
-                kFrameSlack);
+    EXPECT_NEAR(off - world.ClipAt(Clip("OxygenMaskIdleAttachAnim")), 7.4, kFrameSlack);
     EXPECT_EQ(world.SoundCount("OxygenMask"), 1);
     EXPECT_EQ(world.ClipCount(Clip("OxygenMaskIdleDeAttachAnim")), 1);
     EXPECT_FALSE(ToolUse(0).GetChild(0)->activeSelf()) << "the oxygen flow stopped";

@@ -15,10 +15,9 @@ namespace {
 
 using engine::Node;
 using engine::Vec2;
+using testing_support::kFrameSlack;
 using testing_support::TreatmentPlay;
 using testing_support::World;
-using testing_support::kFrameSlack;
-
 
 // Stages 1 and 2 played by the autoplay player; each test plays on by it up to its case.
 class Stage3 : public ::testing::Test {
@@ -212,8 +211,10 @@ TEST(Stage3Patient1, TargetsIgnoreEveryTool) {
     EXPECT_FALSE(gm.dripUsed);
     EXPECT_FALSE(gm.wipeUsed);
     Node& toolUse = *gm.scene3CharactersToolsUse[0];
-    EXPECT_FLOAT_EQ(toolUse.GetChild(3)->GetChild(0)->GetComponent<engine::Image>()->fillAmount(), 0.0f);
-    for (int child : {0, 7, 10, 12}) EXPECT_FALSE(toolUse.GetChild(child)->activeSelf()) << "tool-use child " << child;
+    EXPECT_FLOAT_EQ(toolUse.GetChild(3)->GetChild(0)->GetComponent<engine::Image>()->fillAmount(),
+                    0.0f);
+    for (int child : {0, 7, 10, 12})
+        EXPECT_FALSE(toolUse.GetChild(child)->activeSelf()) << "tool-use child " << child;
 }
 
 }  // namespace

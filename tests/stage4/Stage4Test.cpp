@@ -14,21 +14,22 @@
 namespace {
 
 using engine::Node;
+using testing_support::kFrameSlack;
 using testing_support::TreatmentPlay;
 using testing_support::World;
-using testing_support::kFrameSlack;
-
 
 // Stages 1 to 3 of the microscope route played by the autoplay player.
 class Stage4 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         play.Start(2, 0);
         ASSERT_TRUE(play.PlayUntilStage(4));
     }
 
     GameManager& gm() { return play.gm(); }
-    Node& Hint(int group, int child) { return *gm().Scene4HandPointers->GetChild(group)->GetChild(child); }
+    Node& Hint(int group, int child) {
+        return *gm().Scene4HandPointers->GetChild(group)->GetChild(child);
+    }
     Node& PlateHint() { return *gm().Scene4HandPointers->GetChild(1); }
     Node& TraySyringe() { return *gm().syringIdleAnimation->node(); }
     Node& SyringInUse() { return *gm().scene4ToolUse->GetChild(0); }
@@ -46,7 +47,8 @@ protected:
     void DropPlate() { play.Drop(*gm().plateIdleAnimation->node(), "Plate_Collider"); }
     int SwitchOns(const Node& node) {
         int n = 0;
-        for (const auto& e : world.Trace("active")) n += e["node"] == node.Path() && e["on"] == true;
+        for (const auto& e : world.Trace("active"))
+            n += e["node"] == node.Path() && e["on"] == true;
         return n;
     }
 
@@ -70,7 +72,8 @@ TEST_F(Stage4, SyringeGoesOverThePlateAndOffersItsHandle) {
     EXPECT_NEAR(world.SwitchedAt(TraySyringe(), false), contact + 0.9, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(SyringInUse(), true), contact + 1.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(Hint(0, 2), true), contact + 1.0, kFrameSlack);
-    EXPECT_TRUE(PlateBlood().activeInHierarchy()) << "the syringe shows the drop on the plate when it starts";
+    EXPECT_TRUE(PlateBlood().activeInHierarchy())
+        << "the syringe shows the drop on the plate when it starts";
 }
 
 // Three pushes, each growing the drop by a quarter a quarter of a second after it; the third
@@ -80,9 +83,11 @@ TEST_F(Stage4, EachPushGrowsTheDropAndTheThirdFinishesTheSyringe) {
     const float start = DropScale();
     for (int push = 1; push <= 3; ++push) {
         world.Tap(SyringHandle());
-        EXPECT_EQ(world.ClipCount("SyringHandlePush" + std::to_string(push) + "Anim"), 1) << "push " << push;
+        EXPECT_EQ(world.ClipCount("SyringHandlePush" + std::to_string(push) + "Anim"), 1)
+            << "push " << push;
         world.RunFor(0.2);
-        EXPECT_FLOAT_EQ(DropScale(), start + 0.25f * static_cast<float>(push - 1)) << "too early, push " << push;
+        EXPECT_FLOAT_EQ(DropScale(), start + 0.25f * static_cast<float>(push - 1))
+            << "too early, push " << push;
         world.RunFor(0.1);
         EXPECT_FLOAT_EQ(DropScale(), start + 0.25f * static_cast<float>(push)) << "push " << push;
         EXPECT_FLOAT_EQ(PlateBlood().localScale().y, PlateBlood().localScale().x);
@@ -134,7 +139,8 @@ TEST_F(Stage4, PlateWaitsForTheSyringeThenEndsTheStage) {
     Node& plate = *gm().plateIdleAnimation->node();
     const engine::Vec3 home = plate.position();
     DropPlate();
-    EXPECT_EQ(world.ClipCount("PlateIdleAnim"), 0) << "the plate moved while the syringe was not done";
+    EXPECT_EQ(world.ClipCount("PlateIdleAnim"), 0)
+        << "the plate moved while the syringe was not done";
     EXPECT_EQ(plate.position(), home);
 
     ASSERT_TRUE(play.PlayUntil("put the plate under the microscope"));
@@ -154,7 +160,8 @@ TEST_F(Stage4, PlateWaitsForTheSyringeThenEndsTheStage) {
 
     world.RunFor(2.6);
     EXPECT_NEAR(world.SwitchedAt(*gm().popUp, true), contact + 0.9 + 2.5, kFrameSlack);
-    EXPECT_EQ(gm().popUpPatientDetail->text(), "Check patient blood.") << "stage 4 keeps the stage-3 text";
+    EXPECT_EQ(gm().popUpPatientDetail->text(), "Check patient blood.")
+        << "stage 4 keeps the stage-3 text";
     ASSERT_TRUE(play.PlayUntilStage(5));
     EXPECT_FALSE(gm().scene4->activeInHierarchy());
     EXPECT_THAT(world.AssetWarnings(), ::testing::IsEmpty());

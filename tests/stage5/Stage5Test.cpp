@@ -19,16 +19,17 @@ namespace {
 
 using engine::Node;
 using engine::Vec2;
+using testing_support::kFrameSlack;
 using testing_support::TreatmentPlay;
 using testing_support::World;
-using testing_support::kFrameSlack;
 
-constexpr const char* kStage5Text = "We have found some deadly bacteria in patient blood give patient injection.";
+constexpr const char* kStage5Text =
+    "We have found some deadly bacteria in patient blood give patient injection.";
 
 // Stages 1 to 4 of the microscope route played by the autoplay player, which also steers the
 // glass onto each bacterium; the tools, the stick's travel and the taps are the tests' own.
 class Stage5 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { play.Start(0, 0); }
 
     GameManager& gm() { return play.gm(); }
@@ -61,7 +62,9 @@ protected:
         for (const std::string& c : world.ClipsOn(node.Path())) n += c == clip;
         return n;
     }
-    std::string SpriteOf(const Node& node) { return node.GetComponent<engine::Image>()->sprite()->name; }
+    std::string SpriteOf(const Node& node) {
+        return node.GetComponent<engine::Image>()->sprite()->name;
+    }
     int DefaultClipsOn(const Node& node) {
         return ClipsOn(node, node.GetComponent<engine::ClipPlayer>()->defaultClip()->name);
     }
@@ -85,9 +88,11 @@ protected:
     }
     // The player steers the glass onto the bacterium on show, which offers its tool.
     ::testing::AssertionResult SteerOnto(int index) {
-        if (auto reached = play.PlayUntil("treat the bacterium under the glass"); !reached) return reached;
+        if (auto reached = play.PlayUntil("treat the bacterium under the glass"); !reached)
+            return reached;
         if (GlassAt() != B(index).position().xy()) {
-            return ::testing::AssertionFailure() << "the glass went to another bacterium than " << B(index).Path();
+            return ::testing::AssertionFailure()
+                   << "the glass went to another bacterium than " << B(index).Path();
         }
         return ::testing::AssertionSuccess();
     }
@@ -137,17 +142,20 @@ TEST_F(Stage5, GlassMovesAgainstTheFingerAtItsSpeed) {
         Vec2 velocity;  // in units of `speed`
     };
     const Case cases[] = {
-        {{3, 0}, {-1, 0}},        // right: full speed to the left
-        {{-0.5f, 0}, {0.5f, 0}},  // half a unit left: half speed to the right
-        {{0, 3}, {0, -1}},        // up: full speed down
-        {{3, 4}, {-0.6f, -0.8f}}, // clamped to length 1, not per axis
+        {{3, 0}, {-1, 0}},         // right: full speed to the left
+        {{-0.5f, 0}, {0.5f, 0}},   // half a unit left: half speed to the right
+        {{0, 3}, {0, -1}},         // up: full speed down
+        {{3, 4}, {-0.6f, -0.8f}},  // clamped to length 1, not per axis
     };
     const double seconds = 0.4;
-    const float tick = speed * 0.02f + 0.01f;  // the travel of one physics tick, the measuring slack
+    const float tick =
+        speed * 0.02f + 0.01f;  // the travel of one physics tick, the measuring slack
     for (const Case& c : cases) {
         const Vec2 travel = GlassTravel(c.finger, seconds);
-        EXPECT_NEAR(travel.x, c.velocity.x * speed * seconds, tick) << "finger " << c.finger.x << "," << c.finger.y;
-        EXPECT_NEAR(travel.y, c.velocity.y * speed * seconds, tick) << "finger " << c.finger.x << "," << c.finger.y;
+        EXPECT_NEAR(travel.x, c.velocity.x * speed * seconds, tick)
+            << "finger " << c.finger.x << "," << c.finger.y;
+        EXPECT_NEAR(travel.y, c.velocity.y * speed * seconds, tick)
+            << "finger " << c.finger.x << "," << c.finger.y;
     }
     EXPECT_FALSE(ToolOffered());
 }
@@ -174,7 +182,8 @@ TEST_F(Stage5, LazerTreatmentRunsOnItsTimeline) {
     ASSERT_TRUE(SteerOnto(0)) << "the glass snaps onto the bacterium";
     EXPECT_TRUE(Lazer().activeSelf());
     EXPECT_EQ(world.ClipCount("LazerShowAnim"), 1);
-    EXPECT_EQ(GlassTravel({3, 0}, 0.3), (Vec2{0, 0})) << "the glass followed the finger while a tool was offered";
+    EXPECT_EQ(GlassTravel({3, 0}, 0.3), (Vec2{0, 0}))
+        << "the glass followed the finger while a tool was offered";
 
     world.DropOnto(Lazer(), B(0));
     const double c = world.ClipAt("LazerBactaria1KillAnim");
@@ -184,9 +193,11 @@ TEST_F(Stage5, LazerTreatmentRunsOnItsTimeline) {
     EXPECT_TRUE(gm().blueDropperUsed);
 
     world.RunFor(3.4 - (world.now() - c));
-    EXPECT_EQ(GlassTravel({3, 0}, 0.3), (Vec2{0, 0})) << "the glass is free only when the laser has gone";
+    EXPECT_EQ(GlassTravel({3, 0}, 0.3), (Vec2{0, 0}))
+        << "the glass is free only when the laser has gone";
     world.RunFor(4.3 - (world.now() - c));
-    EXPECT_LT(GlassTravel({3, 0}, 0.3).x, 0.0f) << "the glass follows the finger again once the laser has gone";
+    EXPECT_LT(GlassTravel({3, 0}, 0.3).x, 0.0f)
+        << "the glass follows the finger again once the laser has gone";
     world.RunFor(5.2 - (world.now() - c));
 
     EXPECT_NEAR(world.SwitchedAt(Beam(), true), c + 0.9, kFrameSlack);
@@ -225,7 +236,8 @@ TEST_F(Stage5, LazerChainEndsTheStage) {
     world.RunFor(4.6);
     const double asked = world.FirstTime("text", "text", kStage5Text);
     EXPECT_NEAR(asked, last + 2.0, kFrameSlack);
-    EXPECT_LT(asked, world.ClipAt("LazerRemove4Anim")) << "the pop-up is asked for while the laser clips still run";
+    EXPECT_LT(asked, world.ClipAt("LazerRemove4Anim"))
+        << "the pop-up is asked for while the laser clips still run";
     EXPECT_NEAR(world.SwitchedAt(*gm().popUp, true), last + 4.5, kFrameSlack);
     EXPECT_FALSE(Draggable(Lazer())) << "the laser stays held after the last bacterium";
     EXPECT_TRUE(B(3).activeSelf()) << "the last bacterium stays shown";
@@ -244,10 +256,12 @@ TEST_F(Stage5, BlueDropperSqueezesOnce) {
     ASSERT_TRUE(Dropper().activeSelf());
     EXPECT_EQ(world.ClipCount("BlueDropperShowAnim"), 1);
     world.Tap(DropperButton());
-    EXPECT_EQ(world.ClipCount("DropLetFallAnim"), 0) << "the dropper squeezed before it reached its bacterium";
+    EXPECT_EQ(world.ClipCount("DropLetFallAnim"), 0)
+        << "the dropper squeezed before it reached its bacterium";
 
     world.DropOnto(Dropper(), B(1));
-    ASSERT_GE(world.ClipAt("BlueDropperKillAnim"), 0.0) << "the dropper never reached the bacterium";
+    ASSERT_GE(world.ClipAt("BlueDropperKillAnim"), 0.0)
+        << "the dropper never reached the bacterium";
     EXPECT_FALSE(Draggable(Dropper()));
     EXPECT_FALSE(gm().lazerUsed);
     EXPECT_TRUE(gm().blueDropperUsed);
@@ -299,7 +313,8 @@ TEST_F(Stage5, GreenLiquidThenLazerEndsTheStage) {
     EXPECT_NEAR(world.SoundAt("LiquidDropOnBactaria"), c + 1.0, kFrameSlack);
     EXPECT_NEAR(world.ClipAt("GreenLiquidGoneAnim"), c + 2.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(GreenLiquid(), false), c + 3.0, kFrameSlack);
-    EXPECT_TRUE(Draggable(GreenLiquid())) << "only its lock flag keeps the green liquid from a second use";
+    EXPECT_TRUE(Draggable(GreenLiquid()))
+        << "only its lock flag keeps the green liquid from a second use";
     EXPECT_NEAR(world.SwitchedAt(B(4), false), c + 5.0, kFrameSlack);
     ASSERT_TRUE(B(5).activeSelf());
 

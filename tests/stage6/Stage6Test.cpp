@@ -17,25 +17,31 @@
 namespace {
 
 using engine::Node;
+using testing_support::kFrameSlack;
 using testing_support::TreatmentPlay;
 using testing_support::World;
-using testing_support::kFrameSlack;
 
 constexpr const char* kCottonCompletion = "Send_Ad_Request_On_Cotton_Completion";
 
 // The earlier stages played by the autoplay player; patient 1 reaches stage 6 right after
 // stage 2.
 class Stage6 : public ::testing::Test {
-protected:
+  protected:
     Stage6() { world.engine().services().Set<analytics::Analytics>(&analytics); }
 
     GameManager& gm() { return play.gm(); }
-    Node& ToolUse(int child) { return *gm().scene6CharacterToolsUse[play.variant()]->GetChild(child); }
+    Node& ToolUse(int child) {
+        return *gm().scene6CharacterToolsUse[play.variant()]->GetChild(child);
+    }
     Node& Injection() { return ToolUse(0); }  // the plunger injection of the patient's variant
     Node& Hint(int group) { return *gm().scene6HandPointers->GetChild(group); }
     engine::Slider& Plunger() { return *Injection().GetComponent<engine::Slider>(); }
-    float CottonFill() { return ToolUse(2).GetChild(0)->GetComponent<engine::Image>()->fillAmount(); }
-    int AdRequests(double since = 0.0) { return world.Count("ad", "operation", "RequestInterstitial", since); }
+    float CottonFill() {
+        return ToolUse(2).GetChild(0)->GetComponent<engine::Image>()->fillAmount();
+    }
+    int AdRequests(double since = 0.0) {
+        return world.Count("ad", "operation", "RequestInterstitial", since);
+    }
     int CottonCompletionEvents() { return world.Count("analytics", "event", kCottonCompletion); }
 
     // Patient 1, played by the autoplay player up to `step` of stage 6.
@@ -45,9 +51,12 @@ protected:
     }
     // Pushes (dy > 0) or pulls the plunger by `dy` scene units over `frames` frames, then lets go.
     void MovePlunger(float dy, int frames) {
-        world.DragAlong(Injection(), {Injection().position().xy() + engine::Vec2{0, dy}}, true, frames);
+        world.DragAlong(Injection(), {Injection().position().xy() + engine::Vec2{0, dy}}, true,
+                        frames);
     }
-    void RubCotton(int rubs) { world.Rub(*gm().cottonIdleAnimation->node(), play.Target("Cotton_Collider"), rubs); }
+    void RubCotton(int rubs) {
+        world.Rub(*gm().cottonIdleAnimation->node(), play.Target("Cotton_Collider"), rubs);
+    }
 
     World world;
     analytics::JsonLinesAnalytics analytics{world.engine().trace(), world.dataDir()};
@@ -74,9 +83,11 @@ TEST_F(Stage6, PlungerMovesOnlyUpWhileFillingAndOnlyDownWhileEmptying) {
     EXPECT_GE(fills, 5) << "one fill sound per frame in which the plunger rose";
     MovePlunger(-60, 6);
     world.Frame();
-    EXPECT_EQ(Plunger().value(), highest) << "pulled down while filling, it snaps back to the highest value";
+    EXPECT_EQ(Plunger().value(), highest)
+        << "pulled down while filling, it snaps back to the highest value";
     world.RunFor(0.5);
-    EXPECT_EQ(world.SoundCount("InjectionFill", pushStart), fills) << "a plunger held still or snapped back is silent";
+    EXPECT_EQ(world.SoundCount("InjectionFill", pushStart), fills)
+        << "a plunger held still or snapped back is silent";
 
     ASSERT_TRUE(play.PlayUntil("carry the injection to the hand"));
     EXPECT_EQ(Plunger().value(), 100.0f);
@@ -92,7 +103,8 @@ TEST_F(Stage6, PlungerMovesOnlyUpWhileFillingAndOnlyDownWhileEmptying) {
     ASSERT_LT(lowest, 90.0f);
     MovePlunger(60, 6);
     world.Frame();
-    EXPECT_EQ(Plunger().value(), lowest) << "pushed up while emptying, it snaps back to the lowest value";
+    EXPECT_EQ(Plunger().value(), lowest)
+        << "pushed up while emptying, it snaps back to the lowest value";
     EXPECT_EQ(Injection().position(), onHand) << "the injection stays on the hand";
 
     ASSERT_TRUE(play.PlayUntil("rub the cotton on the spot"));
@@ -180,7 +192,9 @@ TEST_P(Stage6Variant, PlaysTheVariantNodesAndClipsToTheEnd) {
     ASSERT_GE(bandage, 0.0);
 
     GameManager& g = gm();
-    auto clipsOn = [&](const engine::ClipPlayer* player) { return world.ClipsOn(player->node()->Path()); };
+    auto clipsOn = [&](const engine::ClipPlayer* player) {
+        return world.ClipsOn(player->node()->Path());
+    };
     auto has = [](const std::vector<std::string>& clips, const std::string& clip) {
         return std::find(clips.begin(), clips.end(), clip) != clips.end();
     };
@@ -195,14 +209,17 @@ TEST_P(Stage6Variant, PlaysTheVariantNodesAndClipsToTheEnd) {
     EXPECT_TRUE(has(clipsOn(g.bandageIdleAnimation), c.bandageClip));
 
     for (int v = 0; v < 3; ++v) {
-        EXPECT_EQ(g.scene6CharacterHands[v]->activeSelf(), v == c.variant) << "hand of variant " << v;
-        EXPECT_EQ(g.scene6CharacterToolsUse[v]->activeSelf(), v == c.variant) << "tool-use node of variant " << v;
+        EXPECT_EQ(g.scene6CharacterHands[v]->activeSelf(), v == c.variant)
+            << "hand of variant " << v;
+        EXPECT_EQ(g.scene6CharacterToolsUse[v]->activeSelf(), v == c.variant)
+            << "tool-use node of variant " << v;
     }
     // The sparkle on this variant's hand goes 2.75 s after the bandage.
     Node& sparkle = *g.scene6CharacterHands[c.variant]->GetChild(8);
     EXPECT_NEAR(world.SwitchedAt(sparkle, false) - bandage, 2.75, kFrameSlack);
     EXPECT_NEAR(world.SoundAt("ToolComplete", bandage) - bandage, 1.0, kFrameSlack);
-    EXPECT_NEAR(world.FirstTime("text", "text", "Patient is healthy now.") - bandage, 2.0, kFrameSlack);
+    EXPECT_NEAR(world.FirstTime("text", "text", "Patient is healthy now.") - bandage, 2.0,
+                kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(*g.popUp, true) - bandage, 4.5, kFrameSlack);
     EXPECT_TRUE(g.scene6AllTasksComplete);
     // Each contact happens once: a tool resting at its target does not arrive there again.

@@ -14,18 +14,20 @@
 namespace {
 
 using engine::Node;
+using testing_support::kFrameSlack;
 using testing_support::TreatmentPlay;
 using testing_support::World;
-using testing_support::kFrameSlack;
 
-constexpr const char* kResult = "Patient blood group is A, and we have found some deadly bacterias in patient blood.";
+constexpr const char* kResult =
+    "Patient blood group is A, and we have found some deadly bacterias in patient blood.";
 constexpr const char* kDropClips[3] = {"DropInTestTubeO", "DropInTestTubeB", "DropInTestTubeA"};
-constexpr const char* kAttachClips[3] = {"InjectionWithButtonAttachTestTubeOAnim", "InjectionWithButtonAttachTestTubeBAnim",
+constexpr const char* kAttachClips[3] = {"InjectionWithButtonAttachTestTubeOAnim",
+                                         "InjectionWithButtonAttachTestTubeBAnim",
                                          "InjectionWithButtonAttachTestTubeAAnim"};
 
 // Stages 1 to 3 of the blood-group route played by the autoplay player.
 class Stage7 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         play.Start(0, 1);
         ASSERT_TRUE(play.PlayUntilStage(7));
@@ -45,7 +47,8 @@ protected:
     // Carries the drop injection slowly to tube 0 (O), 1 (B) or 2 (A), as a finger would, so that
     // it touches the tube at the tube's edge, and waits for the tube's press hint.
     void CarryDropInjectionTo(int tube) {
-        world.DragAlong(*gm().injectionWithButton, {play.Target("TestingTube" + std::to_string(tube + 1)).position().xy()},
+        world.DragAlong(*gm().injectionWithButton,
+                        {play.Target("TestingTube" + std::to_string(tube + 1)).position().xy()},
                         true, 40);
         world.RunFor(1.1);
     }
@@ -74,7 +77,8 @@ TEST_P(Stage7Plunger, DrainsTheTubeToItsMinimumAndBringsTheDropInjection) {
     EXPECT_FALSE(gm().tripleStandWithTestTube->activeSelf());
 
     const double pushed = world.now();
-    world.DragAlong(BloodTestInjection(), {BloodTestInjection().position().xy() + engine::Vec2{0, 300}}, true, frames);
+    world.DragAlong(BloodTestInjection(),
+                    {BloodTestInjection().position().xy() + engine::Vec2{0, 300}}, true, frames);
     world.Frame(2);
     EXPECT_LE(TubeFill(), 0.5f);
     EXPECT_FALSE(Hint(1).activeSelf()) << "the push hint goes once the blood is drawn";
@@ -91,8 +95,9 @@ TEST_P(Stage7Plunger, DrainsTheTubeToItsMinimumAndBringsTheDropInjection) {
     EXPECT_NEAR(world.SwitchedAt(*gm().tripleStandWithTestTube, true) - side, 1.0, kFrameSlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pushes, Stage7Plunger, ::testing::Values(20, 2, 1),
-                         [](const auto& info) { return "in" + std::to_string(info.param) + "frames"; });
+INSTANTIATE_TEST_SUITE_P(Pushes, Stage7Plunger, ::testing::Values(20, 2, 1), [](const auto& info) {
+    return "in" + std::to_string(info.param) + "frames";
+});
 
 TEST_F(Stage7, TubesBAndAIgnoreTheDropInjectionUntilTheTubeBeforeHadItsDrop) {
     ASSERT_TRUE(play.PlayUntil("take the drop injection to tube O"));
@@ -131,7 +136,8 @@ TEST_F(Stage7, TubesBAndAIgnoreTheDropInjectionUntilTheTubeBeforeHadItsDrop) {
     world.RunFor(0.5);
     PressDropButton();
     world.RunFor(0.5);
-    EXPECT_EQ(world.ClipCount(kDropClips[2], a), 1) << "after the drop into A the button no longer responds";
+    EXPECT_EQ(world.ClipCount(kDropClips[2], a), 1)
+        << "after the drop into A the button no longer responds";
     EXPECT_EQ(world.SoundCount("BloodDropOnMicroscopePlate", start), 3);
 }
 
@@ -169,7 +175,8 @@ TEST_F(Stage7, ResultAtThreeSecondsAndThePopUpAtNineAfterTheDropIntoA) {
     EXPECT_NEAR(world.FirstTime("text", "text", kResult) - a, 9.0, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(*g.popUp, true, a) - a, 11.5, kFrameSlack);
     EXPECT_TRUE(g.scene7AllTasksComplete);
-    for (const char* attach : kAttachClips) EXPECT_EQ(world.ClipCount(attach), 1) << attach << ": one arrival per tube";
+    for (const char* attach : kAttachClips)
+        EXPECT_EQ(world.ClipCount(attach), 1) << attach << ": one arrival per tube";
 
     // Back on the table for good: it no longer follows the finger.
     const engine::Vec3 table = g.injectionWithButton->position();

@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using store::SqliteStore;
-using store_test::LogCapture;
 using store_test::ConnectionLimits;
 using store_test::LimitedConnections;
+using store_test::LogCapture;
 using store_test::TempFolder;
 using ::testing::SizeIs;
 

@@ -21,13 +21,14 @@ void ScriptedAdSdk::LoadInterstitialAd(const std::string& unitId, const AdReques
     interstitialLoads_.push_back({unitId, engine::Orientation::Landscape, std::move(done)});
 }
 
-void ScriptedAdSdk::LoadRewardedAd(const std::string& unitId, const AdRequest&, LoadCompletion<RewardedAd> done) {
+void ScriptedAdSdk::LoadRewardedAd(const std::string& unitId, const AdRequest&,
+                                   LoadCompletion<RewardedAd> done) {
     calls_.push_back("LoadRewardedAd " + unitId);
     rewardedLoads_.push_back({unitId, engine::Orientation::Landscape, std::move(done)});
 }
 
-void ScriptedAdSdk::LoadAppOpenAd(const std::string& unitId, engine::Orientation orientation, const AdRequest&,
-                                  LoadCompletion<AppOpenAd> done) {
+void ScriptedAdSdk::LoadAppOpenAd(const std::string& unitId, engine::Orientation orientation,
+                                  const AdRequest&, LoadCompletion<AppOpenAd> done) {
     calls_.push_back("LoadAppOpenAd " + unitId);
     appOpenLoads_.push_back({unitId, orientation, std::move(done)});
 }
@@ -73,7 +74,9 @@ bool ScriptedAdSdk::Fail(std::deque<PendingLoad<Ad>>& loads, const AdError& erro
 std::shared_ptr<ScriptedInterstitialAd> ScriptedAdSdk::CompleteInterstitialLoad() {
     return Complete<ScriptedInterstitialAd>(interstitialLoads_);
 }
-bool ScriptedAdSdk::FailInterstitialLoad(const AdError& error) { return Fail(interstitialLoads_, error); }
+bool ScriptedAdSdk::FailInterstitialLoad(const AdError& error) {
+    return Fail(interstitialLoads_, error);
+}
 
 std::shared_ptr<ScriptedRewardedAd> ScriptedAdSdk::CompleteRewardedLoad() {
     return Complete<ScriptedRewardedAd>(rewardedLoads_);

@@ -18,7 +18,7 @@ namespace ads {
 // test decides how it ends, so loads finish or fail exactly when a test says. Everything runs on
 // the thread of the test, which is the game's main thread.
 class ScriptedAdSdk final : public AdSdk {
-public:
+  public:
     // --- AdSdk -------------------------------------------------------------------------------
     void SetPauseOnIosFullScreen(bool on) override { pauseOnIosFullScreen_ = on; }
     void SetEventsOnMainThread(bool on) override { eventsOnMainThread_ = on; }
@@ -28,9 +28,10 @@ public:
                                                  AdPosition position) override;
     void LoadInterstitialAd(const std::string& unitId, const AdRequest& request,
                             LoadCompletion<InterstitialAd> done) override;
-    void LoadRewardedAd(const std::string& unitId, const AdRequest& request, LoadCompletion<RewardedAd> done) override;
-    void LoadAppOpenAd(const std::string& unitId, engine::Orientation orientation, const AdRequest& request,
-                       LoadCompletion<AppOpenAd> done) override;
+    void LoadRewardedAd(const std::string& unitId, const AdRequest& request,
+                        LoadCompletion<RewardedAd> done) override;
+    void LoadAppOpenAd(const std::string& unitId, engine::Orientation orientation,
+                       const AdRequest& request, LoadCompletion<AppOpenAd> done) override;
     AppStateNotifier& appStateNotifier() override { return appState_; }
 
     // --- What the game asked -----------------------------------------------------------------
@@ -38,7 +39,9 @@ public:
     // "LoadRewardedAd <unit>", "LoadAppOpenAd <unit>".
     const std::vector<std::string>& calls() const { return calls_; }
     bool pauseOnIosFullScreen() const { return pauseOnIosFullScreen_; }
-    const std::vector<std::shared_ptr<ScriptedBannerView>>& bannerViews() const { return bannerViews_; }
+    const std::vector<std::shared_ptr<ScriptedBannerView>>& bannerViews() const {
+        return bannerViews_;
+    }
     std::shared_ptr<ScriptedBannerView> lastBannerView() const;
     std::size_t pendingInitializations() const { return pendingInit_.size(); }
     std::size_t pendingInterstitialLoads() const { return interstitialLoads_.size(); }
@@ -62,7 +65,7 @@ public:
     // Orientation passed with the oldest pending app-open load.
     std::optional<engine::Orientation> pendingAppOpenOrientation() const;
 
-private:
+  private:
     template <typename Ad>
     struct PendingLoad {
         std::string unitId;

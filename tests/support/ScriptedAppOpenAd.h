@@ -6,7 +6,7 @@
 namespace ads {
 
 class ScriptedAppOpenAd final : public ScriptedFullScreenAd<AppOpenAd> {
-public:
+  public:
     using ScriptedFullScreenAd::ScriptedFullScreenAd;
     void Show() override { RecordShow(); }
 };

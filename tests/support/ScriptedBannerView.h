@@ -9,7 +9,7 @@ namespace ads {
 // A banner view whose loads a test completes or fails. It is visible while it has loaded, has not
 // been hidden since, and is not destroyed.
 class ScriptedBannerView final : public BannerView {
-public:
+  public:
     ScriptedBannerView(std::string unitId, AdSize size, AdPosition position);
 
     void LoadAd(const AdRequest& request) override;
@@ -31,7 +31,7 @@ public:
     bool FailLoad(const AdError& error);
     bool Click();
 
-private:
+  private:
     std::string unitId_;
     AdSize size_;
     AdPosition position_;

@@ -12,7 +12,7 @@ namespace ads {
 // raise it (never shown, or destroyed), so a test notices a script that cannot happen.
 template <typename Base>
 class ScriptedFullScreenAd : public Base {
-public:
+  public:
     explicit ScriptedFullScreenAd(std::string unitId) : unitId_(std::move(unitId)) {}
 
     bool CanShowAd() const override { return showable_ && !destroyed_ && showCount_ == 0; }
@@ -31,7 +31,7 @@ public:
         return shownAndAlive() && Raise(&FullScreenContentEvents::onFailedToShow, error);
     }
 
-protected:
+  protected:
     void RecordShow() { ++showCount_; }
     bool shownAndAlive() const { return showCount_ > 0 && !destroyed_; }
 
@@ -43,7 +43,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     std::string unitId_;
     bool showable_ = true;
     bool destroyed_ = false;

@@ -6,7 +6,7 @@
 namespace ads {
 
 class ScriptedInterstitialAd final : public ScriptedFullScreenAd<InterstitialAd> {
-public:
+  public:
     using ScriptedFullScreenAd::ScriptedFullScreenAd;
     void Show() override { RecordShow(); }
 };

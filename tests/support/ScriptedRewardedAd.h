@@ -8,7 +8,7 @@
 namespace ads {
 
 class ScriptedRewardedAd final : public ScriptedFullScreenAd<RewardedAd> {
-public:
+  public:
     using ScriptedFullScreenAd::ScriptedFullScreenAd;
 
     void Show(std::function<void(const Reward&)> onUserEarnedReward) override {
@@ -23,7 +23,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::function<void(const Reward&)> onReward_;
 };
 

@@ -48,7 +48,8 @@ GameManager& TreatmentPlay::gm() const {
     player_->StopBefore({});
     return Play(
         [this, root, popUp] {
-            return root->activeInHierarchy() && !popUp->activeInHierarchy() && !world_.hand().busy();
+            return root->activeInHierarchy() && !popUp->activeInHierarchy() &&
+                   !world_.hand().busy();
         },
         "stage " + std::to_string(stage));
 }
@@ -58,7 +59,8 @@ void TreatmentPlay::PlayToTheEnd(const std::function<void()>& everyFrame) {
     Run([] { return false; }, everyFrame);
 }
 
-bool TreatmentPlay::Run(const std::function<bool()>& reached, const std::function<void()>& everyFrame) {
+bool TreatmentPlay::Run(const std::function<bool()>& reached,
+                        const std::function<void()>& everyFrame) {
     for (int frame = 0; frame < kFrameCap; ++frame) {
         if (reached()) return true;
         if (player_->state() != autoplay::AutoplayPlayer::State::Playing) return false;
@@ -70,14 +72,18 @@ bool TreatmentPlay::Run(const std::function<bool()>& reached, const std::functio
     return false;
 }
 
-::testing::AssertionResult TreatmentPlay::Play(const std::function<bool()>& reached, const std::string& what) {
+::testing::AssertionResult TreatmentPlay::Play(const std::function<bool()>& reached,
+                                               const std::string& what) {
     const double start = world_.now();
     if (Run(reached)) return ::testing::AssertionSuccess();
     std::ostringstream story;
-    story << "the autoplay player did not reach " << what << " in " << world_.now() - start << " s of game time: "
-          << (player_->message().empty() ? "it played on" : player_->message()) << "; its last steps:";
+    story << "the autoplay player did not reach " << what << " in " << world_.now() - start
+          << " s of game time: "
+          << (player_->message().empty() ? "it played on" : player_->message())
+          << "; its last steps:";
     const auto& steps = player_->steps();
-    for (std::size_t i = steps.size() > kStepsTold ? steps.size() - kStepsTold : 0; i < steps.size(); ++i) {
+    for (std::size_t i = steps.size() > kStepsTold ? steps.size() - kStepsTold : 0;
+         i < steps.size(); ++i) {
         story << "\n  " << steps[i];
     }
     return ::testing::AssertionFailure() << story.str();
@@ -96,8 +102,12 @@ Node& TreatmentPlay::Target(const std::string& tag) const {
     return *found;
 }
 
-void TreatmentPlay::Drop(const Node& tool, const std::string& targetTag) { world_.DropOnto(tool, Target(targetTag)); }
+void TreatmentPlay::Drop(const Node& tool, const std::string& targetTag) {
+    world_.DropOnto(tool, Target(targetTag));
+}
 
-Node& TreatmentPlay::Pump() const { return *gm().characterToolUse[patient()]->Find("bpMachine/pump"); }
+Node& TreatmentPlay::Pump() const {
+    return *gm().characterToolUse[patient()]->Find("bpMachine/pump");
+}
 
 }  // namespace testing_support

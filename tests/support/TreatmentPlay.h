@@ -18,7 +18,7 @@ namespace testing_support {
 // through the world. The player plays by its own rules, so the stage tests and the end-to-end
 // tests play one way.
 class TreatmentPlay {
-public:
+  public:
     explicit TreatmentPlay(World& world) : world_(world) {}
 
     // Stores the patient and the route and loads "6-MainGame"; `setUp`, if given, changes the
@@ -46,7 +46,7 @@ public:
     // The pump of the patient's blood-pressure machine.
     engine::Node& Pump() const;
 
-private:
+  private:
     // Frame by frame until `reached()` holds, the player stops playing or a frame cap is hit;
     // returns whether `reached()` came.
     bool Run(const std::function<bool()>& reached, const std::function<void()>& everyFrame = {});

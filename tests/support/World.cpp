@@ -1,9 +1,9 @@
 #include "support/World.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <unistd.h>
 
 #include "platform/store/SqliteStore.h"
 #include "scenes/Scenes.h"
@@ -26,7 +26,9 @@ TempDir::~TempDir() {
 }
 
 World::World()
-    : store_(store::SqliteStore::Open(dir_.path())), engine_(std::make_unique<engine::Engine>()), hand_(*engine_) {
+    : store_(store::SqliteStore::Open(dir_.path())),
+      engine_(std::make_unique<engine::Engine>()),
+      hand_(*engine_) {
     engine_->trace().KeepInMemory(true);
     engine_->services().Set<store::KeyValueStore>(store_.get());
     scenes::RegisterScenes(*engine_);
@@ -107,8 +109,10 @@ void World::TapScreen(Vec2 screen) {
     Settle();
 }
 
-void World::DragAlong(const engine::Node& node, const std::vector<Vec2>& worldPoints, bool release, int framesPerLeg) {
-    hand_.DragAlong(node.position().xy(), worldPoints, framesPerLeg, autoplay::Hand::kRest, release);
+void World::DragAlong(const engine::Node& node, const std::vector<Vec2>& worldPoints, bool release,
+                      int framesPerLeg) {
+    hand_.DragAlong(node.position().xy(), worldPoints, framesPerLeg, autoplay::Hand::kRest,
+                    release);
     Settle();
 }
 
@@ -121,7 +125,9 @@ void World::Rub(const engine::Node& tool, const engine::Node& target, int stroke
     Settle();
 }
 
-std::vector<nlohmann::json> World::Trace(const std::string& ev) const { return engine_->trace().Events(ev); }
+std::vector<nlohmann::json> World::Trace(const std::string& ev) const {
+    return engine_->trace().Events(ev);
+}
 
 std::vector<std::string> World::TextsOf(const std::string& path) const {
     std::vector<std::string> out;
@@ -145,13 +151,15 @@ std::vector<std::string> World::Sounds() const {
     return out;
 }
 
-std::vector<double> World::TimesOf(const std::string& ev, const nlohmann::json& match, double since) const {
+std::vector<double> World::TimesOf(const std::string& ev, const nlohmann::json& match,
+                                   double since) const {
     std::vector<double> out;
     for (const auto& e : Trace(ev)) {
         const double t = e["t"].get<double>();
         if (t < since) continue;
         bool all = true;
-        for (const auto& [key, value] : match.items()) all = all && e.value(key, nlohmann::json()) == value;
+        for (const auto& [key, value] : match.items())
+            all = all && e.value(key, nlohmann::json()) == value;
         if (all) out.push_back(t);
     }
     return out;
@@ -163,7 +171,8 @@ double World::FirstTime(const std::string& ev, const std::string& key, const nlo
     return times.empty() ? -1.0 : times.front();
 }
 
-int World::Count(const std::string& ev, const std::string& key, const nlohmann::json& value, double since) const {
+int World::Count(const std::string& ev, const std::string& key, const nlohmann::json& value,
+                 double since) const {
     return static_cast<int>(TimesOf(ev, {{key, value}}, since).size());
 }
 
@@ -188,8 +197,8 @@ std::vector<std::string> World::Warnings() const {
 std::vector<std::string> World::AssetWarnings() const {
     std::vector<std::string> out;
     for (const std::string& w : Warnings()) {
-        for (const char* lack : {"has no clip named", "has no default clip", "no behaviour has the event operation",
-                                 "routine not started"}) {
+        for (const char* lack : {"has no clip named", "has no default clip",
+                                 "no behaviour has the event operation", "routine not started"}) {
             if (w.find(lack) != std::string::npos) {
                 out.push_back(w);
                 break;

@@ -20,14 +20,14 @@ constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 
 // A temporary data folder, removed when it goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -37,7 +37,7 @@ private:
 // the game as real pointer events and trigger contacts. A gesture plays out before its call
 // returns.
 class World {
-public:
+  public:
     World();
     ~World();
 
@@ -71,8 +71,8 @@ public:
     void TapScreen(engine::Vec2 screen);
     // Press on `node`, move through the given world points (a few frames per leg, so the physics
     // ticks see the way), rest, then release at the last one unless `release` is false.
-    void DragAlong(const engine::Node& node, const std::vector<engine::Vec2>& worldPoints, bool release = true,
-                   int framesPerLeg = 6);
+    void DragAlong(const engine::Node& node, const std::vector<engine::Vec2>& worldPoints,
+                   bool release = true, int framesPerLeg = 6);
     // Press on `tool`, drag it onto `target`'s centre and let go.
     void DropOnto(const engine::Node& tool, const engine::Node& target, bool release = true);
     // Rub the held tool back and forth across `target`: `strokes` entries into its collider.
@@ -88,29 +88,37 @@ public:
     std::vector<std::string> Sounds() const;
     // Game times, in order, of the events of kind `ev` that hold every field of `match` (an
     // object of key and value), from game time `since` on.
-    std::vector<double> TimesOf(const std::string& ev, const nlohmann::json& match, double since = 0.0) const;
+    std::vector<double> TimesOf(const std::string& ev, const nlohmann::json& match,
+                                double since = 0.0) const;
     // The first time / how many times an event of kind `ev` had `key` at `value`, from `since`
     // on; -1 when it never did.
     double FirstTime(const std::string& ev, const std::string& key, const nlohmann::json& value,
                      double since = 0.0) const;
-    int Count(const std::string& ev, const std::string& key, const nlohmann::json& value, double since = 0.0) const;
+    int Count(const std::string& ev, const std::string& key, const nlohmann::json& value,
+              double since = 0.0) const;
     // The last / first time, from `since` on, the node was switched to `on`; -1 when never.
     double SwitchedAt(const engine::Node& node, bool on, double since = 0.0) const;
     double FirstSwitchedAt(const engine::Node& node, bool on, double since = 0.0) const;
     // The same for a clip played and a sound operation, by name.
-    double ClipAt(const std::string& clip, double since = 0.0) const { return FirstTime("clip", "clip", clip, since); }
-    int ClipCount(const std::string& clip, double since = 0.0) const { return Count("clip", "clip", clip, since); }
+    double ClipAt(const std::string& clip, double since = 0.0) const {
+        return FirstTime("clip", "clip", clip, since);
+    }
+    int ClipCount(const std::string& clip, double since = 0.0) const {
+        return Count("clip", "clip", clip, since);
+    }
     double SoundAt(const std::string& sound, double since = 0.0) const {
         return FirstTime("sound", "name", sound, since);
     }
-    int SoundCount(const std::string& sound, double since = 0.0) const { return Count("sound", "name", sound, since); }
+    int SoundCount(const std::string& sound, double since = 0.0) const {
+        return Count("sound", "name", sound, since);
+    }
     // The warning lines of the log.
     std::vector<std::string> Warnings() const;
     // The warnings of a scene asset that lacks what a step asks for: a clip, a default clip, a
     // clip event's operation, an active node for a routine.
     std::vector<std::string> AssetWarnings() const;
 
-private:
+  private:
     TempDir dir_;
     std::unique_ptr<store::KeyValueStore> store_;
     std::unique_ptr<engine::Engine> engine_;

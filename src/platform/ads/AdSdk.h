@@ -27,7 +27,7 @@ using InitializationCompletion = std::function<void(const InitializationStatus&)
 // it, so a caller may set its own state after starting a load. An implementation that works on
 // other threads hands its results to the main thread before calling out.
 class AdSdk {
-public:
+  public:
     virtual ~AdSdk() = default;
 
     // Options set before Initialize.
@@ -46,8 +46,8 @@ public:
                                     LoadCompletion<InterstitialAd> done) = 0;
     virtual void LoadRewardedAd(const std::string& unitId, const AdRequest& request,
                                 LoadCompletion<RewardedAd> done) = 0;
-    virtual void LoadAppOpenAd(const std::string& unitId, engine::Orientation orientation, const AdRequest& request,
-                               LoadCompletion<AppOpenAd> done) = 0;
+    virtual void LoadAppOpenAd(const std::string& unitId, engine::Orientation orientation,
+                               const AdRequest& request, LoadCompletion<AppOpenAd> done) = 0;
 
     virtual AppStateNotifier& appStateNotifier() = 0;
 };

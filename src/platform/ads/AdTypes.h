@@ -40,14 +40,14 @@ struct AdRequest {
 };
 
 class AdRequestBuilder {
-public:
+  public:
     AdRequestBuilder& AddExtra(std::string key, std::string value) {
         request_.extras[std::move(key)] = std::move(value);
         return *this;
     }
     AdRequest Build() const { return request_; }
 
-private:
+  private:
     AdRequest request_;
 };
 

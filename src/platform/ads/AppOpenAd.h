@@ -5,7 +5,7 @@
 namespace ads {
 
 class AppOpenAd : public FullScreenAd {
-public:
+  public:
     virtual void Show() = 0;
 };
 

@@ -15,7 +15,7 @@ std::string_view ToString(AppState state);
 // (the front end, or a test) calls Notify on the main thread; listeners run there, in the order
 // they were added.
 class AppStateNotifier {
-public:
+  public:
     using ListenerId = std::uint64_t;
 
     ListenerId AddListener(std::function<void(AppState)> listener);
@@ -23,7 +23,7 @@ public:
     void Notify(AppState state);
     std::size_t listenerCount() const { return listeners_.size(); }
 
-private:
+  private:
     struct Entry {
         ListenerId id;
         std::function<void(AppState)> listener;

@@ -22,7 +22,7 @@ struct BannerViewEvents {
 // A banner or medium-rectangle view at a screen anchor. It starts hidden until it loads; a loaded
 // view shows itself unless Hide was called.
 class BannerView {
-public:
+  public:
     virtual ~BannerView() = default;
 
     virtual void LoadAd(const AdRequest& request) = 0;

@@ -20,7 +20,7 @@ struct FullScreenContentEvents {
 
 // What interstitial, rewarded and app-open ads have in common. An ad is shown at most once.
 class FullScreenAd {
-public:
+  public:
     virtual ~FullScreenAd() = default;
 
     // False once the ad has been shown, has expired or was destroyed.

@@ -5,7 +5,7 @@
 namespace ads {
 
 class InterstitialAd : public FullScreenAd {
-public:
+  public:
     virtual void Show() = 0;
 };
 

@@ -7,7 +7,7 @@
 namespace ads {
 
 class RewardedAd : public FullScreenAd {
-public:
+  public:
     // `onUserEarnedReward` runs on the main thread when the user has watched enough to earn it.
     virtual void Show(std::function<void(const Reward&)> onUserEarnedReward) = 0;
 };

@@ -8,8 +8,10 @@ namespace analytics {
 
 std::string_view ToString(DependencyStatus status) {
     switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::StorageUnavailable: return "StorageUnavailable";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::StorageUnavailable:
+            return "StorageUnavailable";
     }
     return "Unknown";
 }
@@ -19,8 +21,10 @@ void Analytics::LogEvent(std::string_view name) {
     Record(name, std::nullopt);
 }
 
-void Analytics::LogEvent(std::string_view name, std::string_view parameterName, std::string_view value) {
-    const std::optional<Parameter> parameter = Parameter{std::string(parameterName), std::string(value)};
+void Analytics::LogEvent(std::string_view name, std::string_view parameterName,
+                         std::string_view value) {
+    const std::optional<Parameter> parameter =
+        Parameter{std::string(parameterName), std::string(value)};
     Trace(name, parameter);
     Record(name, parameter);
 }

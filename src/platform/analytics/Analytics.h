@@ -23,7 +23,7 @@ struct AppHandle {
 // The analytics service. Every event logged through it is also written to the engine's trace as
 // an "analytics" line: the logging operations are not virtual, so no implementation can skip it.
 class Analytics {
-public:
+  public:
     explicit Analytics(engine::Trace& trace) : trace_(trace) {}
     virtual ~Analytics() = default;
     Analytics(const Analytics&) = delete;
@@ -38,14 +38,14 @@ public:
     void LogEvent(std::string_view name);
     void LogEvent(std::string_view name, std::string_view parameterName, std::string_view value);
 
-protected:
+  protected:
     struct Parameter {
         std::string name;
         std::string value;
     };
     virtual void Record(std::string_view name, const std::optional<Parameter>& parameter) = 0;
 
-private:
+  private:
     void Trace(std::string_view name, const std::optional<Parameter>& parameter);
 
     engine::Trace& trace_;

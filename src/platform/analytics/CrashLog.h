@@ -7,7 +7,7 @@ namespace analytics {
 // The crash-log service: breadcrumb lines that tell what led up to a crash, and the report of an
 // uncaught exception.
 class CrashLog {
-public:
+  public:
     virtual ~CrashLog() = default;
 
     virtual void Log(std::string_view breadcrumb) = 0;

@@ -10,8 +10,9 @@ JsonLinesAnalytics::~JsonLinesAnalytics() { WaitForPendingChecks(); }
 void JsonLinesAnalytics::CheckDependencies(std::function<void(DependencyStatus)> done) {
     std::lock_guard<std::mutex> lock(workersMutex_);
     workers_.emplace_back([path = file_.path(), done = std::move(done)] {
-        const DependencyStatus status =
-            JsonLinesFile::Writable(path) ? DependencyStatus::Available : DependencyStatus::StorageUnavailable;
+        const DependencyStatus status = JsonLinesFile::Writable(path)
+                                            ? DependencyStatus::Available
+                                            : DependencyStatus::StorageUnavailable;
         if (done) done(status);
     });
 }

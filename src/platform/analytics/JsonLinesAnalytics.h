@@ -14,7 +14,7 @@ namespace analytics {
 // Analytics kept on the device: each event is one JSON object per line in
 // `<dataDir>/analytics.jsonl`, {"event": name, "params": {parameter: value}}.
 class JsonLinesAnalytics final : public Analytics {
-public:
+  public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
 
     JsonLinesAnalytics(engine::Trace& trace, const std::filesystem::path& dataDir);
@@ -29,10 +29,10 @@ public:
     void WaitForPendingChecks();
     const std::filesystem::path& filePath() const { return file_.path(); }
 
-protected:
+  protected:
     void Record(std::string_view name, const std::optional<Parameter>& parameter) override;
 
-private:
+  private:
     JsonLinesFile file_;
     std::mutex workersMutex_;
     std::vector<std::thread> workers_;

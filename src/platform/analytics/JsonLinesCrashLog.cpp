@@ -11,7 +11,9 @@ std::terminate_handler JsonLinesCrashLog::previous_ = nullptr;
 
 JsonLinesCrashLog::~JsonLinesCrashLog() { SetReportUncaughtExceptionsAsFatal(false); }
 
-void JsonLinesCrashLog::Log(std::string_view breadcrumb) { file_.Append({{"breadcrumb", breadcrumb}}); }
+void JsonLinesCrashLog::Log(std::string_view breadcrumb) {
+    file_.Append({{"breadcrumb", breadcrumb}});
+}
 
 void JsonLinesCrashLog::SetReportUncaughtExceptionsAsFatal(bool on) {
     JsonLinesCrashLog* current = reporter_.load();
@@ -38,7 +40,8 @@ void JsonLinesCrashLog::OnTerminate() {
     } else {
         what = "terminate without an exception";
     }
-    if (JsonLinesCrashLog* log = reporter_.load()) log->file_.TryAppend({{"fatal", "uncaught exception"}, {"what", what}});
+    if (JsonLinesCrashLog* log = reporter_.load())
+        log->file_.TryAppend({{"fatal", "uncaught exception"}, {"what", what}});
     if (previous_) previous_();
     std::abort();
 }

@@ -14,7 +14,7 @@ namespace analytics {
 // and, when uncaught exceptions are reported as fatal, one {"fatal": ..., "what": ...} line written
 // just before the process ends on an uncaught exception.
 class JsonLinesCrashLog final : public CrashLog {
-public:
+  public:
     static constexpr std::string_view kFileName = "crashlog.jsonl";
 
     explicit JsonLinesCrashLog(const std::filesystem::path& dataDir) : file_(dataDir / kFileName) {}
@@ -28,7 +28,7 @@ public:
     bool reportsUncaughtExceptionsAsFatal() const override { return reporter_.load() == this; }
     const std::filesystem::path& filePath() const { return file_.path(); }
 
-private:
+  private:
     [[noreturn]] static void OnTerminate();
 
     JsonLinesFile file_;

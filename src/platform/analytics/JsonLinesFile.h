@@ -11,7 +11,7 @@ namespace analytics {
 // folder) and again after a failure, so a data folder that appears later is used; while it cannot
 // be written, lines are dropped with one error log line per failure streak.
 class JsonLinesFile {
-public:
+  public:
     explicit JsonLinesFile(std::filesystem::path path) : path_(std::move(path)) {}
 
     bool Append(const nlohmann::json& line);
@@ -22,7 +22,7 @@ public:
     // Whether the file's folder can be created and the file opened for appending.
     static bool Writable(const std::filesystem::path& path);
 
-private:
+  private:
     bool AppendLocked(const nlohmann::json& line);
     bool Open();
     void ReportFailure(const char* what);

@@ -10,7 +10,7 @@ class Trace;
 
 // Opens a link outside the game. Implementations never go through a shell.
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     virtual bool Open(const std::string& url) = 0;
 };
@@ -23,7 +23,7 @@ struct LocalDateTime {
 
 // What the game can ask of the application around it.
 class Application {
-public:
+  public:
     explicit Application(Trace& trace) : trace_(trace) {}
 
     void Quit() { quitRequested_ = true; }
@@ -43,7 +43,7 @@ public:
     // Tests fix the date and time here.
     void SetClock(std::function<LocalDateTime()> clock) { clock_ = std::move(clock); }
 
-private:
+  private:
     Trace& trace_;
     LinkOpener* opener_ = nullptr;
     bool quitRequested_ = false;

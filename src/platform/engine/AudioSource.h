@@ -18,7 +18,7 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 // An audio source. Playback runs in real time; a muted source keeps playing silently. Headless
 // runs keep the same state as a window does.
 class AudioSource : public Component {
-public:
+  public:
     ~AudioSource() override;
 
     const AudioClipRef& clip() const { return clip_; }
@@ -38,7 +38,7 @@ public:
     bool playOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool on) { playOnAwake_ = on; }
 
-private:
+  private:
     friend class Engine;
     // Called by the engine at the start of every frame in which the node is active.
     void Advance(double realDt);

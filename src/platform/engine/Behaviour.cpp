@@ -18,7 +18,9 @@ bool Behaviour::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && node() && node()->activeInHierarchy();
 }
 
-RoutineId Behaviour::StartCoroutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }
+RoutineId Behaviour::StartCoroutine(Routine routine) {
+    return engine().StartRoutine(*this, std::move(routine));
+}
 void Behaviour::StopCoroutine(RoutineId id) { engine().StopRoutine(*this, id); }
 void Behaviour::StopAllCoroutines() { engine().StopRoutines(*this); }
 
@@ -36,7 +38,9 @@ void Behaviour::Invoke(const std::string& name, double delay) {
 }
 
 void Behaviour::CancelInvoke(const std::string& name) { engine().CancelDelayedCall(*this, name); }
-bool Behaviour::IsInvoking(const std::string& name) const { return engine().HasDelayedCall(*this, name); }
+bool Behaviour::IsInvoking(const std::string& name) const {
+    return engine().HasDelayedCall(*this, name);
+}
 
 void Behaviour::Expose(std::string name, std::function<void()> operation) {
     operations_[std::move(name)] = std::move(operation);

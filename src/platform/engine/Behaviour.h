@@ -21,7 +21,7 @@ using RoutineId = std::uint64_t;
 // physics tick, trigger contact, pointer events, destroy. A disabled behaviour, or one on an
 // inactive node, gets no tick and no pointer event.
 class Behaviour : public Component {
-public:
+  public:
     ~Behaviour() override;
 
     bool enabled() const { return enabled_; }
@@ -67,11 +67,11 @@ public:
     virtual void OnPointerClick(const PointerEvent&) {}
     virtual void OnDestroy() {}
 
-protected:
+  protected:
     Behaviour() = default;
     void Expose(std::string name, std::function<void()> operation);
 
-private:
+  private:
     friend class Engine;
     friend class Node;
     bool enabled_ = true;

@@ -9,7 +9,7 @@ namespace engine {
 
 // A button: a tap on it calls its listeners while it is clickable.
 class Button : public Behaviour {
-public:
+  public:
     bool clickable() const { return clickable_; }
     void SetClickable(bool on) { clickable_ = on; }
     void RemoveAllListeners() { listeners_.clear(); }
@@ -19,7 +19,7 @@ public:
     unsigned PointerEvents() const override { return kPointerDown | kPointerUp | kPointerClick; }
     void OnPointerClick(const PointerEvent&) override;
 
-private:
+  private:
     bool clickable_ = true;
     std::vector<std::function<void()>> listeners_;
 };

@@ -19,7 +19,8 @@ void ClipPlayer::AddClip(ClipRef clip, bool isDefault) {
 }
 
 bool ClipPlayer::HasClip(const std::string& name) const {
-    return std::any_of(clips_.begin(), clips_.end(), [&](const ClipRef& c) { return c->name == name; });
+    return std::any_of(clips_.begin(), clips_.end(),
+                       [&](const ClipRef& c) { return c->name == name; });
 }
 
 void ClipPlayer::Play() {
@@ -102,8 +103,12 @@ void ClipPlayer::Sample(float t) {
         if (!target) continue;
         Vec3 v = SampleKeys(track.keys, t, track.property == ClipProperty::Active);
         switch (track.property) {
-            case ClipProperty::Position: target->SetLocalPosition(v); break;
-            case ClipProperty::Scale: target->SetLocalScale(v); break;
+            case ClipProperty::Position:
+                target->SetLocalPosition(v);
+                break;
+            case ClipProperty::Scale:
+                target->SetLocalScale(v);
+                break;
             case ClipProperty::Alpha:
                 if (auto* img = target->GetComponent<Image>()) img->SetAlpha(v.x);
                 if (auto* txt = target->GetComponent<Text>()) {
@@ -112,7 +117,9 @@ void ClipPlayer::Sample(float t) {
                     txt->SetColor(c);
                 }
                 break;
-            case ClipProperty::Active: target->SetActive(v.x != 0.0f); break;
+            case ClipProperty::Active:
+                target->SetActive(v.x != 0.0f);
+                break;
             case ClipProperty::FillAmount:
                 if (auto* img = target->GetComponent<Image>()) img->SetFillAmount(v.x);
                 break;
@@ -162,7 +169,8 @@ bool Animator::GetBool(const std::string& name) const {
     return false;
 }
 
-void Animator::BindBool(const std::string& name, std::string clipWhenTrue, std::string clipWhenFalse) {
+void Animator::BindBool(const std::string& name, std::string clipWhenTrue,
+                        std::string clipWhenFalse) {
     Param* p = FindParam(name);
     if (!p) {
         params_.push_back({name, false, {}, {}});

@@ -13,7 +13,7 @@ namespace engine {
 // the one before. An unknown clip name logs a warning with the node path and the name and
 // changes nothing else.
 class ClipPlayer : public Component {
-public:
+  public:
     ~ClipPlayer() override;
 
     void AddClip(ClipRef clip, bool isDefault = false);
@@ -28,7 +28,7 @@ public:
     const ClipRef& current() const { return current_; }
     float time() const { return time_; }
 
-private:
+  private:
     friend class Engine;
     // Called by the engine in the clip phase.
     void Advance(double dt);
@@ -47,12 +47,12 @@ private:
 // Boolean parameters of an animator. A parameter may be bound to clips of the node's clip player,
 // played when the parameter turns true or false.
 class Animator : public Component {
-public:
+  public:
     void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name) const;
     void BindBool(const std::string& name, std::string clipWhenTrue, std::string clipWhenFalse);
 
-private:
+  private:
     struct Param {
         std::string name;
         bool value = false;

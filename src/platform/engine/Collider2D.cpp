@@ -37,10 +37,15 @@ Collider2D::WorldShape Collider2D::InWorld() const {
         const float r = radius_ * std::max(std::fabs(s.x), std::fabs(s.y));
         return {ColliderShape::Circle, center, {r, r}, r};
     }
-    return {ColliderShape::Box, center, {size_.x * std::fabs(s.x) * 0.5f, size_.y * std::fabs(s.y) * 0.5f}, 0.0f};
+    return {ColliderShape::Box,
+            center,
+            {size_.x * std::fabs(s.x) * 0.5f, size_.y * std::fabs(s.y) * 0.5f},
+            0.0f};
 }
 
-bool Collider2D::Overlaps(const Collider2D& other) const { return Overlap(InWorld(), other.InWorld()); }
+bool Collider2D::Overlaps(const Collider2D& other) const {
+    return Overlap(InWorld(), other.InWorld());
+}
 
 bool Collider2D::Overlap(const WorldShape& a, const WorldShape& b) {
     if (a.shape == ColliderShape::Box && b.shape == ColliderShape::Box) {

@@ -14,7 +14,7 @@ enum class ColliderShape { Box, Circle };
 // behaviours of both nodes; moving about inside counts once, leaving and coming back counts again.
 // The collider carries the tag of its node.
 class Collider2D : public Component {
-public:
+  public:
     static Collider2D* Box(Node* node, Vec2 size, Vec2 offset = {});
     static Collider2D* Circle(Node* node, float radius, Vec2 offset = {});
     ~Collider2D() override;
@@ -46,7 +46,7 @@ public:
 
     Collider2D(ColliderShape shape, Vec2 size, float radius, Vec2 offset);
 
-private:
+  private:
     ColliderShape shape_;
     Vec2 size_;
     float radius_;

@@ -7,7 +7,7 @@ class Engine;
 
 // Anything attached to a node. Owned by its node.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Node* node() const { return node_; }
     Engine& engine() const;
@@ -15,10 +15,10 @@ public:
     // True for components that the pointer hit test sees (images, by default).
     virtual bool IsRaycastTarget() const { return false; }
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class Node;
     Node* node_ = nullptr;
 };

@@ -124,7 +124,8 @@ void Engine::OnComponentDetached(Component& component) {
             behaviours_[b->registryIndex_] = nullptr;
             behavioursDirty_ = true;
         }
-        std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+        std::replace(pendingStarts_.begin(), pendingStarts_.end(), b,
+                     static_cast<Behaviour*>(nullptr));
         for (auto& t : tasks_) {
             if (t->owner == b) KillTask(*t);
         }
@@ -218,7 +219,9 @@ void Engine::CallStart(Behaviour& b) {
 // ---------------------------------------------------------------------------------------------
 // Scenes
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
 
 std::vector<std::string> Engine::SceneNames() const {
     std::vector<std::string> names;
@@ -317,7 +320,8 @@ void Engine::FreeDestroyed() {
     if (behavioursDirty_) {
         behavioursDirty_ = false;
         std::erase(behaviours_, nullptr);
-        for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
+        for (std::size_t i = 0; i < behaviours_.size(); ++i)
+            behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
         std::erase(pendingStarts_, nullptr);
     }
     CompactTasks();
@@ -372,7 +376,8 @@ void Engine::StopRoutines(Behaviour& owner) {
     }
 }
 
-void Engine::AddDelayedCall(Behaviour& owner, std::string name, double delay, std::function<void()> call) {
+void Engine::AddDelayedCall(Behaviour& owner, std::string name, double delay,
+                            std::function<void()> call) {
     if (!call) return;
     auto task = std::make_unique<Task>();
     task->id = nextTaskId_++;
@@ -391,12 +396,14 @@ void Engine::CancelDelayedCall(Behaviour& owner, const std::string& name) {
 }
 
 bool Engine::HasDelayedCall(const Behaviour& owner, const std::string& name) const {
-    return std::any_of(tasks_.begin(), tasks_.end(),
-                       [&](const auto& t) { return !t->dead && t->owner == &owner && t->call && t->name == name; });
+    return std::any_of(tasks_.begin(), tasks_.end(), [&](const auto& t) {
+        return !t->dead && t->owner == &owner && t->call && t->name == name;
+    });
 }
 
 std::size_t Engine::RunningRoutineCount() const {
-    return std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->dead && t->isRoutine(); });
+    return std::count_if(tasks_.begin(), tasks_.end(),
+                         [](const auto& t) { return !t->dead && t->isRoutine(); });
 }
 
 void Engine::SetTaskWait(Task& task, const WaitRequest& wait) {
@@ -404,9 +411,15 @@ void Engine::SetTaskWait(Task& task, const WaitRequest& wait) {
     task.setFrame = time_.frame;
     task.setPhase = phase_;
     switch (wait.kind) {
-        case WaitKind::GameTime: task.due = time_.gameTime + std::max(0.0, wait.seconds); break;
-        case WaitKind::RealTime: task.due = time_.realTime + std::max(0.0, wait.seconds); break;
-        default: task.due = 0.0; break;
+        case WaitKind::GameTime:
+            task.due = time_.gameTime + std::max(0.0, wait.seconds);
+            break;
+        case WaitKind::RealTime:
+            task.due = time_.realTime + std::max(0.0, wait.seconds);
+            break;
+        default:
+            task.due = 0.0;
+            break;
     }
 }
 
@@ -420,17 +433,22 @@ bool Engine::TaskDue(const Task& task, bool endOfFrame) const {
     if (endOfFrame) return false;
     if (task.setFrame >= time_.frame) return false;  // a wait never ends in the frame it began
     switch (task.wait) {
-        case WaitKind::GameTime: return time_.gameTime + kTimeEpsilon >= task.due;
-        case WaitKind::RealTime: return time_.realTime + kTimeEpsilon >= task.due;
-        case WaitKind::NextFrame: return true;
-        default: return false;
+        case WaitKind::GameTime:
+            return time_.gameTime + kTimeEpsilon >= task.due;
+        case WaitKind::RealTime:
+            return time_.realTime + kTimeEpsilon >= task.due;
+        case WaitKind::NextFrame:
+            return true;
+        default:
+            return false;
     }
 }
 
 void Engine::ResumeTask(Task& task) {
     if (task.call) {
         task.dead = true;
-        if (trace_.enabled()) trace_.Write("invoke", {{"node", task.owner->node()->Path()}, {"name", task.name}});
+        if (trace_.enabled())
+            trace_.Write("invoke", {{"node", task.owner->node()->Path()}, {"name", task.name}});
         auto call = std::move(task.call);
         task.call = nullptr;
         call();
@@ -568,11 +586,12 @@ void Engine::DetectContacts() {
     for (Collider2D* c : colliders_) {
         if (!c->Live()) continue;
         const Collider2D::WorldShape shape = c->InWorld();
-        placed.push_back({c, c->id() & 0xffffffffu, placed.size(), shape, shape.center.x - shape.half.x,
-                          shape.center.x + shape.half.x});
+        placed.push_back({c, c->id() & 0xffffffffu, placed.size(), shape,
+                          shape.center.x - shape.half.x, shape.center.x + shape.half.x});
     }
     // Sweep along x: once a collider starts right of another's end, no later one can touch it.
-    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+    std::sort(placed.begin(), placed.end(),
+              [](const auto& a, const auto& b) { return a.left < b.left; });
     struct Entry {
         std::size_t first;  // the pair in registration order
         std::size_t second;
@@ -593,8 +612,8 @@ void Engine::DetectContacts() {
             touching_.insert(key);
             if (contacts_.count(key)) continue;
             const bool pFirst = p.order < q.order;
-            entries.push_back({pFirst ? p.order : q.order, pFirst ? q.order : p.order, pFirst ? &p : &q,
-                               pFirst ? &q : &p});
+            entries.push_back({pFirst ? p.order : q.order, pFirst ? q.order : p.order,
+                               pFirst ? &p : &q, pFirst ? &q : &p});
         }
     }
     contacts_.swap(touching_);
@@ -634,8 +653,10 @@ void Engine::DetectContacts() {
         for (int side = 0; side < 2; ++side) {
             Node* self = Resolve(side == 0 ? entered[k].first : entered[k].second);
             Node* other = Resolve(side == 0 ? entered[k].second : entered[k].first);
-            if (!self || !other || !self->activeInHierarchy() || !other->activeInHierarchy()) continue;
-            Collider2D* otherCollider = colliderOf(other, side == 0 ? enteredIds[k].second : enteredIds[k].first);
+            if (!self || !other || !self->activeInHierarchy() || !other->activeInHierarchy())
+                continue;
+            Collider2D* otherCollider =
+                colliderOf(other, side == 0 ? enteredIds[k].second : enteredIds[k].first);
             if (!otherCollider || !otherCollider->Live()) continue;
             for (std::size_t i = 0; i < self->components_.size(); ++i) {
                 auto* b = dynamic_cast<Behaviour*>(self->components_[i].get());
@@ -722,13 +743,26 @@ void Engine::SendPointer(Node* target, unsigned kind, const PointerEvent& e) {
         auto* b = dynamic_cast<Behaviour*>(target->components_[i].get());
         if (!b || !b->isActiveAndEnabled() || !(b->PointerEvents() & kind)) continue;
         switch (kind) {
-            case kPointerDown: b->OnPointerDown(e); break;
-            case kPointerBeginDrag: b->OnBeginDrag(e); break;
-            case kPointerDrag: b->OnDrag(e); break;
-            case kPointerEndDrag: b->OnEndDrag(e); break;
-            case kPointerUp: b->OnPointerUp(e); break;
-            case kPointerClick: b->OnPointerClick(e); break;
-            default: break;
+            case kPointerDown:
+                b->OnPointerDown(e);
+                break;
+            case kPointerBeginDrag:
+                b->OnBeginDrag(e);
+                break;
+            case kPointerDrag:
+                b->OnDrag(e);
+                break;
+            case kPointerEndDrag:
+                b->OnEndDrag(e);
+                break;
+            case kPointerUp:
+                b->OnPointerUp(e);
+                break;
+            case kPointerClick:
+                b->OnPointerClick(e);
+                break;
+            default:
+                break;
         }
         if (!target->activeInHierarchy()) return;
     }
@@ -736,7 +770,9 @@ void Engine::SendPointer(Node* target, unsigned kind, const PointerEvent& e) {
 
 void Engine::TraceInput(const char* kind, Vec2 pos, Node* target) {
     if (!trace_.enabled()) return;
-    trace_.Write("input", {{"kind", kind}, {"x", pos.x}, {"y", pos.y}, {"node", target ? target->Path() : ""}});
+    trace_.Write(
+        "input",
+        {{"kind", kind}, {"x", pos.x}, {"y", pos.y}, {"node", target ? target->Path() : ""}});
 }
 
 void Engine::DispatchPointers() {
@@ -746,8 +782,10 @@ void Engine::DispatchPointers() {
 void Engine::DispatchPointer(const RawPointer& raw) {
     if (!InputDispatcherActive()) {
         // No touch reaches anything; a press that began before keeps its target for later moves.
-        if (raw.action == PointerAction::Up) pointer_ = {};
-        else if (pointer_.down) pointer_.lastPosition = raw.position;
+        if (raw.action == PointerAction::Up)
+            pointer_ = {};
+        else if (pointer_.down)
+            pointer_.lastPosition = raw.position;
         return;
     }
     PointerEvent e;

@@ -24,14 +24,15 @@ class AudioSource;
 class InputDispatcher;
 
 struct Time {
-    double gameTime = 0.0;       // advances by real time × time scale
-    double realTime = 0.0;       // always advances
-    double deltaTime = 0.0;      // game time of this frame
+    double gameTime = 0.0;   // advances by real time × time scale
+    double realTime = 0.0;   // always advances
+    double deltaTime = 0.0;  // game time of this frame
     double unscaledDeltaTime = 0.0;
     double timeScale = 1.0;
     std::uint64_t frame = 0;
     static constexpr double kFixedDeltaTime = 0.02;  // physics tick, in game time
-    static constexpr double kMaxDeltaTime = 0.1;     // a longer frame is clamped to this, in every build
+    static constexpr double kMaxDeltaTime =
+        0.1;  // a longer frame is clamped to this, in every build
     static constexpr double kFixedFrame = 1.0 / 60.0;
 };
 
@@ -39,22 +40,22 @@ using SceneBuilder = std::function<void(Node& sceneRoot)>;
 
 // The phases of one frame, in the order they run; a later phase compares greater.
 enum class FramePhase {
-    Idle,         // between frames
-    Input,        // input sampled, time advanced
-    Physics,      // physics ticks, trigger contacts
-    Pointers,     // pointer events
-    Starts,       // pending start steps
-    Ticks,        // frame ticks
-    Routines,     // due routines and delayed calls
-    Clips,        // clip players advance
-    EndOfFrame,   // end-of-frame steps and end-of-frame waits
-    Cleanup,      // deferred destroys, pending scene load
+    Idle,        // between frames
+    Input,       // input sampled, time advanced
+    Physics,     // physics ticks, trigger contacts
+    Pointers,    // pointer events
+    Starts,      // pending start steps
+    Ticks,       // frame ticks
+    Routines,    // due routines and delayed calls
+    Clips,       // clip players advance
+    EndOfFrame,  // end-of-frame steps and end-of-frame waits
+    Cleanup,     // deferred destroys, pending scene load
 };
 
 // The 2D engine: node tree, frame loop, time, routines, scenes, physics, pointer events.
 // It never reads a clock: each frame is handed the real time that passed.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -90,7 +91,8 @@ public:
     void Destroy(Node* node);
     Node* Resolve(NodeHandle h) const;
 
-    // The one object of a class, searched among the active nodes of the scene and the persistent ones.
+    // The one object of a class, searched among the active nodes of the scene and the persistent
+    // ones.
     template <typename T>
     T* FindObjectOfType() const {
         T* found = nullptr;
@@ -132,7 +134,7 @@ public:
     bool InputDispatcherActive() const;
     std::size_t RunningRoutineCount() const;
 
-private:
+  private:
     // The lifecycle hooks below are the engine's side of nodes and behaviours; game code reaches
     // them only through Node (activation, components) and Behaviour (routines, delayed calls).
     friend class Node;
@@ -148,7 +150,8 @@ private:
     RoutineId StartRoutine(Behaviour& owner, Routine routine);
     void StopRoutine(Behaviour& owner, RoutineId id);
     void StopRoutines(Behaviour& owner);
-    void AddDelayedCall(Behaviour& owner, std::string name, double delay, std::function<void()> call);
+    void AddDelayedCall(Behaviour& owner, std::string name, double delay,
+                        std::function<void()> call);
     void CancelDelayedCall(Behaviour& owner, const std::string& name);
     bool HasDelayedCall(const Behaviour& owner, const std::string& name) const;
 

@@ -10,7 +10,7 @@ enum class FillMethod { Horizontal, Vertical };
 // A UI image: a sprite drawn in the node's rectangle, tinted by a colour with alpha, drawn up to
 // its fill amount (0..1, from the left or the bottom).
 class Image : public Component {
-public:
+  public:
     Image() = default;
     explicit Image(SpriteRef sprite) : sprite_(std::move(sprite)) {}
 
@@ -27,7 +27,7 @@ public:
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
     bool IsRaycastTarget() const override { return raycastTarget_; }
 
-private:
+  private:
     SpriteRef sprite_;
     Color color_{1, 1, 1, 1};
     float fillAmount_ = 1.0f;

@@ -16,7 +16,7 @@ struct RawPointer {
 // Touch / mouse and back-key input. The front end or a test queues raw events at any time; the
 // engine samples them at the start of a frame, so the whole frame sees one input state.
 class Input {
-public:
+  public:
     void QueuePointer(PointerAction action, Vec2 screenPosition);
     void QueueBackKey();
 
@@ -28,7 +28,7 @@ public:
     int touchCount() const { return held_ ? 1 : 0; }
     bool backKeyDown() const { return backThisFrame_; }
 
-private:
+  private:
     friend class Engine;
     // Engine side: the queued events become this frame's.
     void Sample();

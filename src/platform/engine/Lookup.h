@@ -61,7 +61,7 @@ T& RequireComponent(const Node& node) {
 // that may be null. Everything else a scene uses is part of its asset and required.
 template <typename T>
 class Optional {
-public:
+  public:
     Optional(T* service = nullptr) : service_(service) {}
     explicit operator bool() const { return service_ != nullptr; }
     T* get() const { return service_; }
@@ -71,7 +71,7 @@ public:
         if (service_) use(*service_);
     }
 
-private:
+  private:
     T* service_;
 };
 

@@ -28,21 +28,21 @@ bool Node::persistent() const {
 
 Node* Node::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
-        Fatal("scene asset broken: node '" + Path() + "' has no child " + std::to_string(index) + " (it has " +
-              std::to_string(childCount()) + ")");
+        Fatal("scene asset broken: node '" + Path() + "' has no child " + std::to_string(index) +
+              " (it has " + std::to_string(childCount()) + ")");
     }
     return children_[static_cast<std::size_t>(index)].get();
 }
 
 Node* Child(const Node* node, int index, std::string_view name) {
     if (!node) {
-        Fatal("scene asset broken: no node to look up child " + std::to_string(index) + " '" + std::string(name) +
-              "' in");
+        Fatal("scene asset broken: no node to look up child " + std::to_string(index) + " '" +
+              std::string(name) + "' in");
     }
     Node* child = node->GetChild(index);
     if (child->name() != name) {
-        Fatal("scene asset broken: node '" + node->Path() + "' child " + std::to_string(index) + ": expected '" +
-              std::string(name) + "', found '" + child->name() + "'");
+        Fatal("scene asset broken: node '" + node->Path() + "' child " + std::to_string(index) +
+              ": expected '" + std::string(name) + "', found '" + child->name() + "'");
     }
     return child;
 }
@@ -77,7 +77,8 @@ Node* Node::AddChild(std::string name) {
 }
 
 std::unique_ptr<Node> Node::DetachChild(Node* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     auto owned = std::move(*it);
     children_.erase(it);
@@ -107,7 +108,8 @@ int Node::SiblingIndex() const {
 std::string Node::Path() const {
     if (isContainer_) return {};
     std::string path = name_;
-    for (const Node* n = parent_; n && !n->isContainer_; n = n->parent_) path = n->name_ + "/" + path;
+    for (const Node* n = parent_; n && !n->isContainer_; n = n->parent_)
+        path = n->name_ + "/" + path;
     return path;
 }
 

@@ -26,7 +26,7 @@ struct NodeHandle {
 // A scene node. Owns its children and components; everything else points at it without owning.
 // Children are addressed by index exactly as the scene asset placed them.
 class Node {
-public:
+  public:
     Node(Engine& engine, std::string name);
     ~Node();
     Node(const Node&) = delete;
@@ -74,7 +74,10 @@ public:
     // UI rectangle: the anchored position is the position relative to the parent's centre, in
     // canvas units (the same as the local position's x and y); size is the unscaled rectangle.
     Vec2 anchoredPosition() const { return localPosition_.xy(); }
-    void SetAnchoredPosition(Vec2 p) { localPosition_.x = p.x; localPosition_.y = p.y; }
+    void SetAnchoredPosition(Vec2 p) {
+        localPosition_.x = p.x;
+        localPosition_.y = p.y;
+    }
     Vec2 size() const { return size_; }
     void SetSize(Vec2 s) { size_ = s; }
     // The rectangle in world units, after scaling.
@@ -106,7 +109,7 @@ public:
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
     bool IsRaycastTarget() const;
 
-private:
+  private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
     void SetHierarchyActive(bool on);

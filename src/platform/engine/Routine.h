@@ -18,7 +18,7 @@ struct WaitRequest {
 // EndOfFrame, or another Routine (which then runs to its end as part of this one).
 // Never write a capturing lambda as a routine: its captures die before the routine does.
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
         std::coroutine_handle<promise_type> child;
@@ -62,7 +62,7 @@ public:
     };
     ChildAwaiter operator co_await() && { return ChildAwaiter{Release()}; }
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

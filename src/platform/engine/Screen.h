@@ -6,7 +6,7 @@ namespace engine {
 
 // The screen in pixels and how the 1920×1080 reference canvas fits into it (letterboxed).
 class Screen {
-public:
+  public:
     static constexpr float kReferenceWidth = 1920.0f;
     static constexpr float kReferenceHeight = 1080.0f;
 
@@ -19,7 +19,7 @@ public:
     Vec2 WorldToScreen(Vec2 world) const { return world * scale_ + offset_; }
     Vec2 offset() const { return offset_; }
 
-private:
+  private:
     int width_ = 1920;
     int height_ = 1080;
     float scale_ = 1.0f;
@@ -28,7 +28,7 @@ private:
 
 // The camera that converts between screen points and world points.
 class Camera {
-public:
+  public:
     explicit Camera(const Screen& screen) : screen_(screen) {}
     Vec3 ScreenToWorldPoint(Vec2 screen) const {
         Vec2 w = screen_.ScreenToWorld(screen);
@@ -36,7 +36,7 @@ public:
     }
     Vec2 WorldToScreenPoint(Vec3 world) const { return screen_.WorldToScreen(world.xy()); }
 
-private:
+  private:
     const Screen& screen_;
 };
 

@@ -5,10 +5,11 @@
 
 namespace engine {
 
-// Type-indexed registry of the platform services a world was set up with (store, ads, analytics...).
-// Holds plain pointers; whoever registers a service keeps it alive for the world's life.
+// Type-indexed registry of the platform services a world was set up with (store, ads,
+// analytics...). Holds plain pointers; whoever registers a service keeps it alive for the world's
+// life.
 class Services {
-public:
+  public:
     template <typename T>
     void Set(T* service) {
         entries_[std::type_index(typeid(T))] = service;
@@ -19,7 +20,7 @@ public:
         return it == entries_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
-private:
+  private:
     std::unordered_map<std::type_index, void*> entries_;
 };
 

@@ -11,7 +11,8 @@ namespace engine {
 
 enum class Shape { Rect, RoundedRect, Ellipse, Triangle, Line };
 
-// One primitive of a sprite, placed in the sprite's own unit square: (0,0) bottom left, (1,1) top right.
+// One primitive of a sprite, placed in the sprite's own unit square: (0,0) bottom left, (1,1) top
+// right.
 struct SpritePart {
     Shape shape = Shape::Rect;
     Vec2 center{0.5f, 0.5f};
@@ -33,8 +34,8 @@ struct Sprite {
 using SpriteRef = std::shared_ptr<const Sprite>;
 
 // A sprite of a single primitive filling its unit square.
-inline SpriteRef OneShapeSprite(std::string name, Shape shape, Color fill, Color outline = {0, 0, 0, 0},
-                                float outlineWidth = 0.0f) {
+inline SpriteRef OneShapeSprite(std::string name, Shape shape, Color fill,
+                                Color outline = {0, 0, 0, 0}, float outlineWidth = 0.0f) {
     auto s = std::make_shared<Sprite>();
     s->name = std::move(name);
     SpritePart part;

@@ -11,9 +11,10 @@ enum class TextAlign { Left, Center, Right };
 
 // A text label. Every change of its text goes into the trace.
 class Text : public Component {
-public:
+  public:
     Text() = default;
-    explicit Text(std::string text, float fontSize = 40.0f) : text_(std::move(text)), fontSize_(fontSize) {}
+    explicit Text(std::string text, float fontSize = 40.0f)
+        : text_(std::move(text)), fontSize_(fontSize) {}
 
     const std::string& text() const { return text_; }
     void SetText(std::string text);
@@ -24,7 +25,7 @@ public:
     TextAlign align() const { return align_; }
     void SetAlign(TextAlign a) { align_ = a; }
 
-private:
+  private:
     std::string text_;
     float fontSize_ = 40.0f;
     Color color_{0, 0, 0, 1};

@@ -15,25 +15,26 @@ namespace {
 // Sends every log line of the process into the trace as a "log" event. A flush of the logger (a
 // fatal error flushes it) flushes the trace.
 class TraceSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
+  public:
     explicit TraceSink(Trace& trace) : trace_(trace) {}
     void Detach() {
         std::lock_guard<std::mutex> lock(mutex_);
         detached_ = true;
     }
 
-protected:
+  protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         if (detached_) return;
-        trace_.Write("log", {{"level", std::string(spdlog::level::to_string_view(msg.level).data(),
-                                                   spdlog::level::to_string_view(msg.level).size())},
-                             {"text", std::string(msg.payload.data(), msg.payload.size())}});
+        trace_.Write("log",
+                     {{"level", std::string(spdlog::level::to_string_view(msg.level).data(),
+                                            spdlog::level::to_string_view(msg.level).size())},
+                      {"text", std::string(msg.payload.data(), msg.payload.size())}});
     }
     void flush_() override {
         if (!detached_) trace_.Flush();
     }
 
-private:
+  private:
     Trace& trace_;
     bool detached_ = false;
 };
@@ -200,8 +201,8 @@ bool Trace::LooksLikeTrace(const std::filesystem::path& path, std::string& why) 
         const auto length = static_cast<std::size_t>(got - (cutShort ? 0 : 1));
         const std::string_view text(line.data(), length);
         const auto json = nlohmann::json::parse(text, nullptr, false);
-        const bool isTraceLine = json.is_object() && json.contains("t") && json.contains("f") &&
-                                 json.contains("ev");
+        const bool isTraceLine =
+            json.is_object() && json.contains("t") && json.contains("f") && json.contains("ev");
         if (isTraceLine) continue;
         if (cutShort && number > 1) return true;
         why = "line " + std::to_string(number) + " is not a trace line";

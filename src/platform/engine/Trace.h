@@ -13,14 +13,14 @@
 
 namespace engine {
 
-// What happened when: one JSON object per line, {"t": game s, "rt": real s, "f": frame, "ev": kind, ...}.
-// Written to a file (--trace FILE) and/or kept in memory for tests.
+// What happened when: one JSON object per line, {"t": game s, "rt": real s, "f": frame, "ev": kind,
+// ...}. Written to a file (--trace FILE) and/or kept in memory for tests.
 //
 // The file is written in whole lines from a buffer that is handed to the system at least once a
 // second of wall-clock time (checked every frame and every line), so a run that is killed or
 // crashes loses at most about the last second; a fatal error flushes it at once.
 class Trace {
-public:
+  public:
     Trace();
     ~Trace();
     Trace(const Trace&) = delete;
@@ -51,7 +51,7 @@ public:
     // least one whole line. `why` says what was found otherwise.
     static bool LooksLikeTrace(const std::filesystem::path& path, std::string& why);
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     static constexpr auto kFlushPeriod = std::chrono::seconds(1);
     static constexpr std::size_t kBufferLimit = 64 * 1024;

@@ -330,8 +330,8 @@ Aside MoveAside(const fs::path& file) {
     }
     bool journalsMoved = true;
     for (const char* suffix : kSideFileSuffixes) {
-        journalsMoved = MoveIfPresent(WithSuffix(file, suffix), WithSuffix(aside, suffix)) &&
-                        journalsMoved;
+        journalsMoved =
+            MoveIfPresent(WithSuffix(file, suffix), WithSuffix(aside, suffix)) && journalsMoved;
     }
     return {aside, journalsMoved};
 }
@@ -384,8 +384,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
-        return inMemory("cannot create the data folder " + dataDir.string() + ": " +
-                        ec.message());
+        return inMemory("cannot create the data folder " + dataDir.string() + ": " + ec.message());
     }
     LoadResult result = Load(file);
     if (const auto* error = std::get_if<OpenError>(&result)) {

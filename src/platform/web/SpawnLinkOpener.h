@@ -13,13 +13,13 @@ namespace web {
 // waits for it (some desktops keep it running until the browser closes) and no zombie is left.
 // Open() returns once the program has started, or with a log line when it cannot be.
 class SpawnLinkOpener : public engine::LinkOpener {
-public:
+  public:
     // `program` is looked up on PATH unless it holds a '/'.
     explicit SpawnLinkOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
 
     bool Open(const std::string& url) override;
 
-private:
+  private:
     std::string program_;
 };
 

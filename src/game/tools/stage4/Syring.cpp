@@ -15,11 +15,14 @@ constexpr int kLastCountedPush = 3;
 constexpr float kBloodGrowthPerPush = 0.25f;
 }  // namespace
 
-Syring::Syring() { Expose("PushingSyringHandle", [this] { PushingSyringHandle(); }); }
+Syring::Syring() {
+    Expose("PushingSyringHandle", [this] { PushingSyringHandle(); });
+}
 
 void Syring::Start() {
     if (!syringHandleAnimation || !blood || !bloodInSyring) {
-        engine::Fatal("scene asset broken: the syringe at '" + node()->Path() + "' lacks its handle, drop or blood");
+        engine::Fatal("scene asset broken: the syringe at '" + node()->Path() +
+                      "' lacks its handle, drop or blood");
     }
     blood->SetActive(true);
     engine::RequireObjects(*this, gameManager, soundManager);

@@ -14,7 +14,7 @@ class SoundManager;
 // back to the tray and frees the plate. The node is shown 1 s after the syringe's contact, so
 // the behaviour starts then.
 class Syring : public engine::Behaviour {
-public:
+  public:
     engine::ClipPlayer* syringHandleAnimation = nullptr;  // plays "SyringHandlePush" + n + "Anim"
     engine::Node* blood = nullptr;                        // the drop on the plate
     engine::Node* bloodInSyring = nullptr;                // image emptied at the third push
@@ -28,7 +28,7 @@ public:
     // The click of the syringe-handle control.
     void PushingSyringHandle();
 
-private:
+  private:
     engine::Routine ScalingBloodImageOntoPlate();
     engine::Routine SyringTaskComplete();
     engine::Routine PlateHandPointer();

@@ -9,12 +9,15 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Lookup.h"
 
-BlueDropper::BlueDropper() { Expose("DroperPressed", [this] { DroperPressed(); }); }
+BlueDropper::BlueDropper() {
+    Expose("DroperPressed", [this] { DroperPressed(); });
+}
 
 void BlueDropper::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
     if (!dropLet || !splash || !dropperImage[0] || !dropperImage[1]) {
-        engine::Fatal("scene asset broken: the dropper at '" + node()->Path() + "' lacks its drop, splash or images");
+        engine::Fatal("scene asset broken: the dropper at '" + node()->Path() +
+                      "' lacks its drop, splash or images");
     }
     // The dropper's bacterium and the one that follows it.
     const auto& bactarias = gameManager->bactarias;

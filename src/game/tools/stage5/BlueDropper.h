@@ -14,7 +14,7 @@ class SoundManager;
 // later, replaces it with the next one of its chain. The squeeze latches for the life of the
 // scene.
 class BlueDropper : public engine::Behaviour {
-public:
+  public:
     bool pressed = false;
     std::array<engine::SpriteRef, 2> dropperImage{};  // [0] at rest, [1] squeezed
     engine::Node* dropLet = nullptr;                  // the falling drop; default clip
@@ -29,7 +29,7 @@ public:
     // The click of the dropper button.
     void DroperPressed();
 
-private:
+  private:
     engine::Routine SplashImage();
     engine::Routine BlueDropperRemove();
     engine::Routine BlueDropperFalse();

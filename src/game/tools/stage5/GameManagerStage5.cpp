@@ -1,4 +1,5 @@
-// The stage-5 operation of GameManager: the microscope stick is switched on 1 s after the stage opens.
+// The stage-5 operation of GameManager: the microscope stick is switched on 1 s after the stage
+// opens.
 #include "game/GameManager.h"
 #include "game/SceneCamera.h"
 #include "game/tools/stage5/JoyStick.h"

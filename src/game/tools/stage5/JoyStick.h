@@ -13,7 +13,7 @@ class GameManager;
 // is on offer the glass does not follow the finger. The scene switches it on 1 s after stage 5
 // opens.
 class JoyStick : public engine::Behaviour {
-public:
+  public:
     engine::Node* magnifierGlass = nullptr;
     float speed = 0.0f;  // world units per second at full deflection
     bool touchStart = false;
@@ -27,7 +27,7 @@ public:
 
     void MoveMagnifierGlass(engine::Vec2 direction);
 
-private:
+  private:
     bool ToolOnOffer() const;
     engine::Vec2 TouchInWorld() const;
 };

@@ -9,12 +9,12 @@ class GameManager;
 // the tool that kills that kind of bacterium; the offered tool parks the glass (JoyStick) until
 // the treatment hides the tool again.
 class MagnifierGlass : public engine::Behaviour {
-public:
+  public:
     GameManager* gameManager = nullptr;
 
     void Start() override;
     void OnTriggerEnter2D(engine::Collider2D& other) override;
 
-private:
+  private:
     void FindGameManager();
 };

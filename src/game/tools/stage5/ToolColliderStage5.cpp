@@ -42,7 +42,8 @@ engine::Node* LazerBeam(const GameManager& gm) {
 }
 
 void PlayLazerKillClip(const GameManager& gm, const engine::Node& bacterium) {
-    gm.lazerIdleAnimation->Play("LazerBactaria" + std::to_string(BacteriumNumber(bacterium)) + "KillAnim");
+    gm.lazerIdleAnimation->Play("LazerBactaria" + std::to_string(BacteriumNumber(bacterium)) +
+                                "KillAnim");
 }
 
 }  // namespace

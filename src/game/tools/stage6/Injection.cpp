@@ -29,8 +29,10 @@ constexpr const char* kLeavingClip[3] = {"InjectionIdleDeAttachAnim", "Character
 
 void PlayOn(engine::Node& node, const char* clip) {
     auto& player = RequireComponent<engine::ClipPlayer>(node);
-    if (clip) player.Play(clip);
-    else player.Play();
+    if (clip)
+        player.Play(clip);
+    else
+        player.Play();
 }
 
 }  // namespace
@@ -160,9 +162,13 @@ engine::Routine Injection::TripleStandSetActive() {
 
 int Injection::Variant() const { return GameManager::VariantOf(characterNumber); }
 
-bool Injection::InStage6() const { return gameManager->scene6 && gameManager->scene6->activeInHierarchy(); }
+bool Injection::InStage6() const {
+    return gameManager->scene6 && gameManager->scene6->activeInHierarchy();
+}
 
-bool Injection::InStage7() const { return gameManager->scene7 && gameManager->scene7->activeInHierarchy(); }
+bool Injection::InStage7() const {
+    return gameManager->scene7 && gameManager->scene7->activeInHierarchy();
+}
 
 ToolDraging& Injection::InjectionDrag() const {
     engine::Node* toolUse = gameManager->scene6CharacterToolsUse[Variant()];

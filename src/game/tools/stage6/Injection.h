@@ -10,13 +10,13 @@ class GameManager;
 class SoundManager;
 class ToolDraging;
 
-// The plunger-slider injection. In stage 6 it sits on the patient variant's tool-use node (child 0):
-// the player pushes the plunger up to fill it from the bottle, carries it to the hand and pulls the
-// plunger down to empty it. In stage 7 it sits on scene7ToolUse (child 0) and pushing the plunger up
-// drains the blood tube. The plunger only moves one way at a time: the furthest value reached is
-// kept in currentSliderValue and a move back snaps to it.
+// The plunger-slider injection. In stage 6 it sits on the patient variant's tool-use node (child
+// 0): the player pushes the plunger up to fill it from the bottle, carries it to the hand and pulls
+// the plunger down to empty it. In stage 7 it sits on scene7ToolUse (child 0) and pushing the
+// plunger up drains the blood tube. The plunger only moves one way at a time: the furthest value
+// reached is kept in currentSliderValue and a move back snaps to it.
 class Injection : public engine::Behaviour {
-public:
+  public:
     engine::Slider* slider = nullptr;  // the plunger, range 0 to 100
     float currentSliderValue = 0.0f;
     bool injectionFilled = false;
@@ -37,7 +37,7 @@ public:
     // Whether the stage-7 blood tube has been drained to its minimum.
     bool TestTubeDrained() const { return testTubeDrained; }
 
-private:
+  private:
     engine::Routine FilledInjectionBackOnTray();
     engine::Routine HandPointerInjection();
     engine::Routine EmptiedInjectionBackOnTray();

@@ -21,10 +21,13 @@ constexpr float kCottonRub = 0.05f;
 constexpr float kCottonGlowRub = 0.02f;
 constexpr const char* kCottonCompletion = "Send_Ad_Request_On_Cotton_Completion";
 
-// Per patient variant (0: most patients, 1: patient 1, 2: patient 4); nullptr plays the default clip.
-constexpr const char* kHandContactClip[3] = {"InjectionFilledOnHandAnim", "Character2InjectionFilledOnHand",
+// Per patient variant (0: most patients, 1: patient 1, 2: patient 4); nullptr plays the default
+// clip.
+constexpr const char* kHandContactClip[3] = {"InjectionFilledOnHandAnim",
+                                             "Character2InjectionFilledOnHand",
                                              "Character4InjectionAttachAnim"};
-constexpr const char* kUnFillHintClip[3] = {"InjectionUnFill1Anim", "InjectionUnFill2Anim", "InjectionUnFill3Anim"};
+constexpr const char* kUnFillHintClip[3] = {"InjectionUnFill1Anim", "InjectionUnFill2Anim",
+                                            "InjectionUnFill3Anim"};
 constexpr const char* kCottonDoneClip[3] = {"CottonCH1Anim", "CottonCH2Anim", "CottonCH1Anim"};
 constexpr const char* kBandageClip[3] = {"Bandage1Anim", "Bandage2Anim", "Bandage3Anim"};
 
@@ -42,8 +45,10 @@ void ToolCollider::InjectionBottleContact(engine::Collider2D& /*tool*/) {
     ToolUseChild(*gameManager, Variant(), use6::injectionHighlight)->SetActive(false);
     gameManager->injectionIdleAnimation->Play("InjectionIdleAttachAnim");
     StartCoroutine(EnablingInjectionImage());
-    // Patient 4's bottle contact plays on the variant-0 injection, as every patient but patient 1 does.
-    gameManager->injectionUseAnimation[characterNumber == 1 ? 1 : 0]->Play("InjectionUseAttachAnim");
+    // Patient 4's bottle contact plays on the variant-0 injection, as every patient but patient 1
+    // does.
+    gameManager->injectionUseAnimation[characterNumber == 1 ? 1 : 0]->Play(
+        "InjectionUseAttachAnim");
 }
 
 engine::Routine ToolCollider::EnablingInjectionImage() {

@@ -42,7 +42,9 @@ engine::Collider2D& TriggerAreaOf(engine::Node& tube) {
 
 }  // namespace
 
-InjectionWithButton::InjectionWithButton() { Expose("InjectionDrop", [this] { InjectionDrop(); }); }
+InjectionWithButton::InjectionWithButton() {
+    Expose("InjectionDrop", [this] { InjectionDrop(); });
+}
 
 void InjectionWithButton::Start() { engine::RequireObjects(*this, gameManager, soundManager); }
 
@@ -70,9 +72,15 @@ void InjectionWithButton::DropInto(int tube) {
     TriggerAreaOf(*testTube).SetEnabled(false);
     if (tube < 2) TriggerAreaOf(*gameManager->testingTube.at(tube + 1)).SetEnabled(true);
     switch (tube) {
-        case 0: StartCoroutine(InjectionBackToTableFromTestTubeO()); break;
-        case 1: StartCoroutine(InjectionBackToTableFromTestTubeB()); break;
-        default: StartCoroutine(InjectionBackToTableFromTestTubeA()); break;
+        case 0:
+            StartCoroutine(InjectionBackToTableFromTestTubeO());
+            break;
+        case 1:
+            StartCoroutine(InjectionBackToTableFromTestTubeB());
+            break;
+        default:
+            StartCoroutine(InjectionBackToTableFromTestTubeA());
+            break;
     }
 }
 

@@ -13,7 +13,7 @@ class SoundManager;
 // A starts the timer and, 9 s after that drop, the stage pop-up. The stage's state lives in
 // GameManager: the injectionCollideWithTestTube flags say on which tube it rests.
 class InjectionWithButton : public engine::Behaviour {
-public:
+  public:
     GameManager* gameManager = nullptr;
     SoundManager* soundManager = nullptr;
 
@@ -23,7 +23,7 @@ public:
     // Click of the drop button (child 0 of the injection).
     void InjectionDrop();
 
-private:
+  private:
     engine::Routine InjectionBackToTableFromTestTubeO();
     engine::Routine InjectionBackToTableFromTestTubeB();
     engine::Routine InjectionBackToTableFromTestTubeA();
