@@ -7,12 +7,12 @@
 namespace game_tests {
 namespace {
 
-// One contact branch as a player reaches it: the stage to open, what to unlock first, the tool
-// to drag and its target.
+// One contact branch as a player reaches it: the stage it belongs to, the step the autoplay
+// player plays up to (the tool is free from there), the tool to drag and its target.
 struct BranchCase {
     const char* name;
-    int stage;                  // 1 or 2
-    bool GameManager::*unlock;  // cleared before the drag; nullptr: free from the start
+    int stage;  // 1 or 2
+    const char* step;
     const char* tool;
     const char* target;
     bool inputBlock;
@@ -22,11 +22,7 @@ class ContactFrame : public ::testing::TestWithParam<BranchCase> {
   protected:
     void SetUp() override {
         t.Start(5);
-        const BranchCase& c = GetParam();
-        if (c.stage == 2) t.FinishStageAndPressOk(&GameManager::scene1AllTasksComplete);
-        if (c.unlock) t.gm().*c.unlock = false;
-        engine::Node& tool = t.UI(c.tool);
-        if (auto* drag = tool.GetComponent<ToolDraging>()) drag->SetEnabled(true);
+        ASSERT_TRUE(t.play().PlayUntil(GetParam().step));
         t.engine().trace().Clear();
     }
     TreatmentWorld t;
@@ -72,17 +68,19 @@ TEST_P(ContactFrame, TheContactShowsPatientExpressionTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Branches, ContactFrame,
-    ::testing::Values(BranchCase{"BPMachine", 1, nullptr, "scene1/tray/bpMachineIdleAnimation",
+    ::testing::Values(BranchCase{"BPMachine", 1, "drop the blood-pressure machine on the arm",
+                                 "scene1/tray/bpMachineIdleAnimation",
                                  "scene1/patients/characters[5]/bpMachineTarget", true},
-                      BranchCase{"Thermometer", 1, &GameManager::thermometerUsed,
+                      BranchCase{"Thermometer", 1, "drop the thermometer in the mouth",
                                  "scene1/tray/thermometerIdleAnimation",
                                  "scene1/patients/characters[5]/thermometerTarget", true},
-                      BranchCase{"Sthethoscope", 1, &GameManager::sthetoscopeUsed,
+                      BranchCase{"Sthethoscope", 1, "drop the stethoscope on the chest",
                                  "scene1/tray/sthethoscopeIdleAnimation",
                                  "scene1/patients/characters[5]/sthethoscopeTarget", false},
-                      BranchCase{"OxygenMask", 2, nullptr, "scene2/tray/oxygenMaskIdleAnimation",
+                      BranchCase{"OxygenMask", 2, "drop the oxygen mask on the face",
+                                 "scene2/tray/oxygenMaskIdleAnimation",
                                  "scene2/patients/scene2Characters[5]/oxygenMaskTarget", true},
-                      BranchCase{"Medicine", 2, &GameManager::medicineUsed,
+                      BranchCase{"Medicine", 2, "drop the medicine in the mouth",
                                  "scene2/tray/medicineIdleAnimation",
                                  "scene2/patients/scene2Characters[5]/medicineTarget", false}),
     [](const ::testing::TestParamInfo<BranchCase>& info) { return std::string(info.param.name); });
@@ -96,39 +94,63 @@ TEST(Contact, TheMachineHeldOnItsTargetStopsBeingDraggable) {
         << "drag off: the machine stays where it touched";
 }
 
+// A free tool carried onto another tool's target takes no branch: it goes back to its tray,
+// unlocked and still draggable, and the patient's face stays as it was. (Its pick-up hint does
+// not come back, so each case plays a treatment of its own.)
 TEST(Contact, AToolOnAnotherToolsTargetDoesNothing) {
-    TreatmentWorld t;
-    t.Start(0);
-    t.gm().thermometerUsed = false;
-    t.engine().trace().Clear();
-    engine::Node& thermometer = t.UI("scene1/tray/thermometerIdleAnimation");
-    t.world().DropOnto(thermometer, t.UI("scene1/patients/characters[0]/bpMachineTarget"));
-    engine::Node& bp = t.UI("scene1/tray/bpMachineIdleAnimation");
-    t.world().DropOnto(bp, t.UI("scene1/patients/characters[0]/thermometerTarget"));
+    struct Wrong {
+        const char* step;  // played up to: the tool is free
+        const char* tool;
+        const char* target;
+        bool GameManager::*lock;
+    };
+    const Wrong cases[] = {
+        {"drop the blood-pressure machine on the arm", "scene1/tray/bpMachineIdleAnimation",
+         "scene1/patients/characters[0]/thermometerTarget", &GameManager::bpMachineUsed},
+        {"drop the thermometer in the mouth", "scene1/tray/thermometerIdleAnimation",
+         "scene1/patients/characters[0]/bpMachineTarget", &GameManager::thermometerUsed},
+    };
+    for (const Wrong& c : cases) {
+        SCOPED_TRACE(c.tool);
+        TreatmentWorld t;
+        t.Start(0);
+        ASSERT_TRUE(t.play().PlayUntil(c.step));
+        ASSERT_TRUE(t.On(c.target)) << "the other target is on screen";
+        t.engine().trace().Clear();
+        engine::Node& tool = t.UI(c.tool);
+        const engine::Vec3 home = tool.position();
+        t.world().DropOnto(tool, t.UI(c.target));
 
-    EXPECT_TRUE(t.SwitchTimes("eventSystem", false).empty()) << "no input block";
-    EXPECT_TRUE(t.world().ClipsOn("canvas/scene1/patients/characters[0]/eyebrows").empty())
-        << "no expression";
-    EXPECT_TRUE(thermometer.GetComponent<ToolDraging>()->enabled());
-    EXPECT_TRUE(bp.GetComponent<ToolDraging>()->enabled());
-    EXPECT_FALSE(t.gm().bpMachineUsed);
-    EXPECT_FALSE(t.gm().thermometerUsed);
+        EXPECT_TRUE(t.SwitchTimes("eventSystem", false).empty()) << "no input block";
+        EXPECT_TRUE(t.world().ClipsOn("canvas/scene1/patients/characters[0]/eyebrows").empty())
+            << "no expression";
+        EXPECT_EQ(tool.position(), home);
+        EXPECT_TRUE(tool.GetComponent<ToolDraging>()->enabled());
+        EXPECT_FALSE(t.gm().*c.lock);
+    }
 }
 
+// Once its pumping is done the machine is locked on the tray. A finger cannot carry it, and its
+// target brought to it takes no branch again.
 TEST(Contact, TheMachineBranchIsNotTakenOnceTheMachineIsUsed) {
     TreatmentWorld t;
     t.Start(0);
-    engine::Node& bp = t.UI("scene1/tray/bpMachineIdleAnimation");
-    t.world().DragAlong(bp, {{1250, 353}}, false);  // held just short of the arm
-    t.gm().bpMachineUsed = true;
+    ASSERT_TRUE(t.play().PlayUntil("drop the thermometer in the mouth"));
+    ASSERT_TRUE(t.gm().bpMachineUsed);
     t.engine().trace().Clear();
-    // A used machine cannot move, so bring its target to it.
-    t.UI("scene1/patients/characters[0]/bpMachineTarget").SetPosition(bp.position());
+    engine::Node& bp = t.UI("scene1/tray/bpMachineIdleAnimation");
+    engine::Node& target = t.UI("scene1/patients/characters[0]/bpMachineTarget");
+    const engine::Vec3 home = bp.position();
+    const bool draggable = bp.GetComponent<ToolDraging>()->enabled();
+    t.world().DropOnto(bp, target);
+    EXPECT_EQ(bp.position(), home) << "a used machine does not move";
+
+    target.SetPosition(bp.position());
     t.world().Frame(3);
     EXPECT_TRUE(t.SwitchTimes("eventSystem", false).empty());
-    EXPECT_TRUE(bp.GetComponent<ToolDraging>()->enabled());
+    EXPECT_EQ(bp.GetComponent<ToolDraging>()->enabled(), draggable);
     EXPECT_TRUE(t.world().ClipsOn("canvas/scene1/patients/characters[0]/eyebrows").empty());
-    t.world().PointerUp({1250, 353});
+    EXPECT_EQ(t.world().ClipCount("Character1BP-MachineAttachAnim"), 0);
 }
 
 }  // namespace
@@ -137,12 +159,12 @@ TEST(Contact, TheMachineBranchIsNotTakenOnceTheMachineIsUsed) {
 namespace game_tests {
 namespace {
 
-// Later stages, reached through the pop-ups: the flags each branch sets at the moment of contact.
+// Later stages, played up to the tool's step: the flags each branch sets at the moment of contact.
 struct LaterBranch {
     const char* name;
     int patient;
     int route;
-    std::vector<bool GameManager::*> stagesBefore;
+    const char* step;
     const char* tool;
     const char* target;
     bool GameManager::*flag;
@@ -155,7 +177,7 @@ TEST_P(LaterContact, TheContactSetsItsFlags) {
     const LaterBranch& c = GetParam();
     TreatmentWorld t;
     t.Start(c.patient, c.route);
-    for (auto flag : c.stagesBefore) t.FinishStageAndPressOk(flag);
+    ASSERT_TRUE(t.play().PlayUntil(c.step));
     ASSERT_NE(t.gm().*c.flag, c.expected) << "not yet";
     t.world().DropOnto(t.UI(c.tool), t.UI(c.target));
     EXPECT_EQ(t.gm().*c.flag, c.expected) << c.name;
@@ -164,40 +186,23 @@ TEST_P(LaterContact, TheContactSetsItsFlags) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, LaterContact,
     ::testing::Values(
-        LaterBranch{"Tourniquet",
-                    0,
-                    0,
-                    {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete},
-                    "scene3/tray/handTightIdleAnimation",
-                    "scene3/targets/handTightTarget",
-                    &GameManager::handTightUsed,
-                    true},
-        LaterBranch{"Syringe",
-                    2,
-                    0,
-                    {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
-                     &GameManager::scene3AllTasksComplete},
-                    "scene4/tray/syringIdleAnimation",
-                    "scene4/targets/syringTarget",
-                    &GameManager::syringUsed,
-                    true},
-        LaterBranch{"BloodTestInjection",
-                    5,
-                    1,
-                    {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
-                     &GameManager::scene3AllTasksComplete},
-                    "scene7/tray/injectionBloodTestIdleAnimation",
-                    "scene7/targets/bloodTubeTarget",
-                    &GameManager::injectionBloodTestUsed,
-                    true}),
+        LaterBranch{"Tourniquet", 0, 0, "drop the tourniquet on the arm",
+                    "scene3/tray/handTightIdleAnimation", "scene3/targets/handTightTarget",
+                    &GameManager::handTightUsed, true},
+        LaterBranch{"Syringe", 2, 0, "bring the syringe over the plate",
+                    "scene4/tray/syringIdleAnimation", "scene4/targets/syringTarget",
+                    &GameManager::syringUsed, true},
+        LaterBranch{"BloodTestInjection", 5, 1, "put the injection into the blood tube",
+                    "scene7/tray/injectionBloodTestIdleAnimation", "scene7/targets/bloodTubeTarget",
+                    &GameManager::injectionBloodTestUsed, true}),
     [](const ::testing::TestParamInfo<LaterBranch>& info) { return std::string(info.param.name); });
 
 TEST(LaterContact, StageThreeTargetsIgnorePatientOne) {
     TreatmentWorld t;
     t.Start(1);
     // Patient 1 never plays stage 3; shown all the same, its tourniquet target does nothing.
-    t.gm().scene1->SetActive(false);
-    t.gm().scene3->SetActive(true);
+    t.UI("scene1").SetActive(false);
+    t.UI("scene3").SetActive(true);
     t.world().Frame();
     t.world().DropOnto(t.UI("scene3/tray/handTightIdleAnimation"),
                        t.UI("scene3/targets/handTightTarget"));

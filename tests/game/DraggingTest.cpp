@@ -39,26 +39,37 @@ TEST_F(Dragging, AFreeToolFollowsTheFingerAndGoesBackToItsTrayWhenLetGo) {
         << "only the stethoscope and the mask show it again";
 }
 
-TEST_F(Dragging, ALockedToolStaysButStillReturnsAndHidesItsHighlight) {
-    engine::Node& thermometer = Tool("thermometerIdleAnimation");
-    const engine::Vec3 start = thermometer.position();
+// The thermometer is locked until the machine is done and again once it has been used: locked,
+// a press shows nothing and a drag leaves it where it is; free, a tap shows its highlight, which
+// stays until the next drag ends, wherever the tool is let go. (A tool let go off its target
+// shows no hint again, so each phase plays a treatment of its own.)
+TEST(DraggingLocks, ALockedToolStaysButAFreeOneReturnsAndHidesItsHighlight) {
+    struct Phase {
+        const char* step;  // played up to; nullptr: the start
+        bool locked;
+    };
+    const Phase phases[] = {{nullptr, true},
+                            {"drop the thermometer in the mouth", false},
+                            {"drop the stethoscope on the chest", true}};
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.step ? phase.step : "the start");
+        TreatmentWorld t;
+        t.Start(0);
+        engine::Node& thermometer = t.UI("scene1/tray/thermometerIdleAnimation");
+        if (phase.step) {
+            ASSERT_TRUE(t.play().PlayUntil(phase.step));
+        }
+        const engine::Vec3 home = thermometer.position();
+        t.world().Tap(thermometer);
+        EXPECT_EQ(t.On(kU1 + "thermometerHighlight"), !phase.locked);
 
-    // Pressed while locked, it shows nothing.
-    t.world().Tap(thermometer);
-    EXPECT_FALSE(t.On(kU1 + "thermometerHighlight"));
-
-    // Once free, a tap shows its highlight, which stays until the next drag ends.
-    t.gm().thermometerUsed = false;
-    t.world().Tap(thermometer);
-    EXPECT_TRUE(t.On(kU1 + "thermometerHighlight"));
-
-    t.gm().thermometerUsed = true;
-    t.world().DragAlong(thermometer, {{1300, 900}}, false);
-    EXPECT_EQ(thermometer.position(), start) << "a locked tool does not move";
-    t.world().PointerUp({1300, 900});
-    EXPECT_EQ(thermometer.position(), start);
-    EXPECT_FALSE(t.On(kU1 + "thermometerHighlight"))
-        << "the end of a drag hides it whatever the lock";
+        t.world().DragAlong(thermometer, {{1300, 900}}, false);
+        EXPECT_EQ(thermometer.position() == home, phase.locked)
+            << "only a free tool follows the finger";
+        t.world().PointerUp({1300, 900});
+        EXPECT_EQ(thermometer.position(), home);
+        EXPECT_FALSE(t.On(kU1 + "thermometerHighlight")) << "the end of a drag hides it";
+    }
 }
 
 TEST_F(Dragging, MovementIsDividedByTheCanvasScaleFactor) {
@@ -78,10 +89,9 @@ TEST_F(Dragging, MovementIsDividedByTheCanvasScaleFactor) {
 // have touched their target, and keep it hidden after.
 TEST_F(Dragging, StethoscopePickUpHintReturnsOnlyBeforeItsContact) {
     engine::Node& stethoscope = Tool("sthethoscopeIdleAnimation");
-    // What the thermometer's completion does: unlock the stethoscope and enable its drag.
-    t.gm().sthetoscopeUsed = false;
-    stethoscope.GetComponent<ToolDraging>()->SetEnabled(true);
-    t.gm().scene1charactersToolhandPointers[0]->GetChild(2)->SetActive(true);
+    // The thermometer's completion frees the stethoscope and shows its hints.
+    ASSERT_TRUE(t.play().PlayUntil("drop the stethoscope on the chest"));
+    ASSERT_TRUE(t.On(kH1 + "sthethoscopeHints/atTray"));
 
     t.world().DragAlong(stethoscope, {{1300, 900}}, false);
     EXPECT_EQ(t.SpriteOf(stethoscope), "tool-stethoscope-held");
@@ -99,7 +109,7 @@ TEST_F(Dragging, StethoscopePickUpHintReturnsOnlyBeforeItsContact) {
 TEST(DraggingStage2, OxygenMaskPickUpHintReturnsOnlyBeforeItsContact) {
     TreatmentWorld t;
     t.Start(2);
-    t.FinishStageAndPressOk(&GameManager::scene1AllTasksComplete);
+    ASSERT_TRUE(t.play().PlayUntil("drop the oxygen mask on the face"));
     const std::string h2 =
         "scene2/handPointers/scene2CharactersToolHandPointers[2]/oxygenMaskHints/";
     ASSERT_TRUE(t.On(h2 + "atTray"));
@@ -121,11 +131,12 @@ TEST(DraggingPatient1, StageThreeToolsIgnorePatientOne) {
     TreatmentWorld t;
     t.Start(1);
     // Stage 3 is never opened for patient 1; show it to try its tools all the same.
-    t.gm().scene1->SetActive(false);
-    t.gm().scene3->SetActive(true);
-    t.gm().scene3CharactersToolsUse[0]->SetActive(true);
-    t.gm().scene3CharactersToolUseHandPointers->SetActive(true);
-    t.gm().scene3CharactersToolUseHandPointers->GetChild(0)->SetActive(true);
+    t.UI("scene1").SetActive(false);
+    for (const char* shown : {"scene3", "scene3/toolUse/scene3CharactersToolsUse[0]",
+                              "scene3/scene3CharactersToolUseHandPointers",
+                              "scene3/scene3CharactersToolUseHandPointers/handTightHints"}) {
+        t.UI(shown).SetActive(true);
+    }
     t.world().Frame();
     engine::Node& tourniquet = t.UI("scene3/tray/handTightIdleAnimation");
     t.world().DragAlong(tourniquet, {{1300, 900}}, false);

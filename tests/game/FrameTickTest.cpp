@@ -12,40 +12,34 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The tool sequences raise the start flags; 1.5 s later the tick switches the effect off for good.
+// Each of the four tools raises its effect's start flag as it completes, with the completion
+// sound; 1.5 s later the tick switches the effect off for good.
 TEST(FrameTick, EffectsOfTheFourToolsGoOneAndAHalfSecondsAfterTheirStartFlag) {
     TreatmentWorld t;
     t.Start(6);
-    struct Effect {
-        bool GameManager::*start;
-        const char* node;
+    // In the order the tools complete.
+    const char* const effects[] = {
+        "canvas/scene1/patients/characters[6]/bpEffect",
+        "canvas/scene1/patients/characters[6]/feverEffect",
+        "canvas/scene1/patients/characters[6]/heartEffect",
+        "canvas/scene2/patients/scene2Characters[6]/breathEffect",
     };
-    const Effect effects[] = {
-        {&GameManager::bpMachineParticleSystemStart,
-         "canvas/scene1/patients/characters[6]/bpEffect"},
-        {&GameManager::thermometerParticleSystemStart,
-         "canvas/scene1/patients/characters[6]/feverEffect"},
-        {&GameManager::sthethoscopeParticleSystemStart,
-         "canvas/scene1/patients/characters[6]/heartEffect"},
-        {&GameManager::oxygenMaskParticleSystemStart,
-         "canvas/scene2/patients/scene2Characters[6]/breathEffect"},
-    };
-    for (const Effect& e : effects) {
-        SCOPED_TRACE(e.node);
-        ASSERT_TRUE(t.Get(e.node).activeSelf());
-        const double raised = t.world().now();
-        t.gm().*e.start = true;
-        t.world().RunFor(1.4);
-        EXPECT_TRUE(t.Get(e.node).activeSelf());
-        t.world().RunFor(0.2);
-        EXPECT_FALSE(t.Get(e.node).activeSelf());
-        const auto off = t.SwitchTimes(e.node, false);
+    for (const char* node : effects) ASSERT_TRUE(t.Get(node).activeSelf()) << node;
+    ASSERT_TRUE(t.play().PlayUntil("drop the medicine in the mouth"));
+    t.world().RunFor(1.6);
+    const auto completed = t.world().TimesOf("sound", {{"name", "ToolComplete"}});
+    ASSERT_EQ(completed.size(), std::size(effects));
+    for (std::size_t k = 0; k < std::size(effects); ++k) {
+        const char* node = effects[k];
+        SCOPED_TRACE(node);
+        EXPECT_FALSE(t.Get(node).activeSelf());
+        const auto off = t.SwitchTimes(node, false);
         ASSERT_EQ(off.size(), 1u);
-        EXPECT_NEAR(off.back() - raised, 1.5, 2.0 / 60);
+        EXPECT_NEAR(off.back() - completed[k], 1.5, testing_support::kFrameSlack);
         // Shown again by something else, the tick switches it off again: the start flag stays up.
-        t.Get(e.node).SetActive(true);
+        t.Get(node).SetActive(true);
         t.world().Frame();
-        EXPECT_FALSE(t.Get(e.node).activeSelf());
+        EXPECT_FALSE(t.Get(node).activeSelf());
     }
 }
 
@@ -60,14 +54,15 @@ TEST_P(MedicineChew, OnceChewedThePatientSmilesThePopUpComesAndAnInterstitialIsS
     const ChewCase& c = GetParam();
     TreatmentWorld t;
     t.Start(c.patient);
-    t.FinishStageAndPressOk(&GameManager::scene1AllTasksComplete);
-    t.world().RunFor(2.0);
+    ASSERT_TRUE(t.play().PlayUntil("drop the medicine in the mouth"));
     const std::string patient =
         "canvas/scene2/patients/scene2Characters[" + std::to_string(c.patient) + "]";
-    t.engine().trace().Clear();
+    t.play().Drop(t.UI("scene2/tray/medicineIdleAnimation"), "Medicine_Collider");
 
-    // What the medicine sequence does 2.5 s after the tablet touches the mouth.
-    t.gm().medicineParticleSystemStart = true;
+    // 2.5 s after the tablet touches the mouth the medicine sequence raises its start flag, with
+    // its sound; the chew follows 1.5 s later.
+    ASSERT_TRUE(t.world().RunUntil([&] { return t.world().SoundCount("Medicine") > 0; }, 3.0));
+    t.engine().trace().Clear();
     t.world().RunFor(1.6);
     EXPECT_TRUE(t.gm().scene2AllTasksComplete);
     EXPECT_TRUE(t.gm().popUpShowed);
@@ -108,15 +103,17 @@ TEST(AdHook, AReadyInterstitialIsAnnouncedForOneSecond) {
     t.engine().services().Set<ads::AdSdk>(&sdk);
     t.Start(0);
     ASSERT_NE(AdsManager::instance, nullptr);
+    ASSERT_TRUE(t.play().PlayUntil("drop the medicine in the mouth"));
     AdsManager::instance->InitializeAds();  // as the consent flow does once ads may be requested
     ASSERT_TRUE(
         sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
     t.world().RunFor(0.3);
     ASSERT_NE(sdk.CompleteInterstitialLoad(), nullptr);
     ASSERT_TRUE(AdsManager::instance->AdIsReady());
+    t.play().Drop(t.UI("scene2/tray/medicineIdleAnimation"), "Medicine_Collider");
+    ASSERT_TRUE(t.world().RunUntil([&] { return t.world().SoundCount("Medicine") > 0; }, 3.0));
     t.engine().trace().Clear();
 
-    t.gm().medicineParticleSystemStart = true;
     t.world().RunFor(3.0);
     const auto on = t.SwitchTimes("canvas/adText", true);
     const auto off = t.SwitchTimes("canvas/adText", false);

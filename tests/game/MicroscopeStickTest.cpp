@@ -23,11 +23,7 @@ class MicroscopeStick : public ::testing::Test {
   protected:
     void SetUp() override {
         t.Start(0, 0);
-        for (auto stage :
-             {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
-              &GameManager::scene3AllTasksComplete, &GameManager::scene4AllTasksComplete}) {
-            t.FinishStageAndPressOk(stage);
-        }
+        t.PlayUntilStage(5);
         ASSERT_TRUE(t.On("scene5"));
         t.world().RunFor(1.1);  // the stick comes on 1 s after the stage opens
         glass = t.gm().Cam()->node()->GetComponent<JoyStick>()->magnifierGlass;

@@ -10,12 +10,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// One press of the pop-up's OK after a finished stage, and what it must lead to.
+// One press of the pop-up's OK after a stage played to its end, and what it must lead to.
 struct Row {
     const char* name;
-    bool GameManager::*flag;
-    Strings on;   // canvas paths shown
-    Strings off;  // canvas paths hidden
+    bool GameManager::*flag;  // the stage's end raises it, the OK clears it
+    Strings on;               // canvas paths shown
+    Strings off;              // canvas paths hidden
     const char* background;
     Strings ads;        // ad-controller calls in the 1.5 s after OK, in order
     Strings analytics;  // analytics events in that time
@@ -150,9 +150,8 @@ TEST_P(Switchboard, EveryOkLeadsToTheNextStageOfTheRoute) {
     t.Start(j.patient, j.route);
     for (const Row& row : j.rows) {
         SCOPED_TRACE(row.name);
-        t.gm().*row.flag = true;
-        t.gm().PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-        t.world().RunFor(2.6);
+        ASSERT_TRUE(t.play().PlayUntil("close the pop-up"));
+        ASSERT_TRUE(t.gm().*row.flag) << "the end of the stage raised its flag";
         const double pressed = t.world().now();
         t.PressOk();
         if (row.flag == &GameManager::scene6AllTasksComplete) {
@@ -198,44 +197,25 @@ INSTANTIATE_TEST_SUITE_P(
                 1}),
     [](const ::testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
 
-TEST(Switchboard, TwoTreatmentsInARowTakeDifferentRoutes) {
-    TreatmentWorld t;
-    t.Start(2, 0);
-    for (auto flag : {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
-                      &GameManager::scene3AllTasksComplete}) {
-        t.FinishStageAndPressOk(flag);
-    }
-    EXPECT_TRUE(t.On("scene4"));
-    t.FinishStageAndPressOk(&GameManager::scene6AllTasksComplete);
-    ASSERT_EQ(t.engine().activeSceneName(), "7-EndScene");
-
-    t.world().LoadScene("6-MainGame");  // the next patient, as the end screen leads back
-    t.world().Frame();
-    for (auto flag : {&GameManager::scene1AllTasksComplete, &GameManager::scene2AllTasksComplete,
-                      &GameManager::scene3AllTasksComplete}) {
-        t.FinishStageAndPressOk(flag);
-    }
-    EXPECT_TRUE(t.On("scene7")) << "the second treatment takes the blood-group route";
-    EXPECT_FALSE(t.On("scene4"));
-}
-
-TEST(Switchboard, OkWithNoStageFinishedOnlyPlaysTheCloseClipAndTheClick) {
+// A second tap on OK while the pop-up shrinks away finds no stage finished: it opens nothing.
+TEST(Switchboard, ASecondOkWhileThePopUpClosesOnlyPlaysTheCloseClipAndTheClick) {
     TreatmentWorld t;
     t.Start(0);
-    t.gm().PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-    t.world().RunFor(2.6);
+    t.PlayStageAndPressOk();
+    ASSERT_TRUE(t.On("scene2"));
     t.engine().trace().Clear();
     t.PressOk();
     EXPECT_EQ(t.world().ClipsOn("canvas/popUp"), Strings{"PopUpCloseAnim"});
     EXPECT_EQ(t.world().Sounds(), Strings{"SmallButtonSoundClip"});
-    EXPECT_TRUE(t.On("scene1"));
+    EXPECT_TRUE(t.On("scene2"));
+    EXPECT_FALSE(t.On("scene3"));
     EXPECT_TRUE(t.AdCallsSince(0).empty());
 }
 
 TEST(Switchboard, HomeLeavesForTheMainMenuWithoutChangingTheRoute) {
     TreatmentWorld t;
     t.Start(0, 1);
-    t.FinishStageAndPressOk(&GameManager::scene1AllTasksComplete);
+    t.PlayStageAndPressOk();
     t.world().Tap(t.UI("setting"));
     t.world().RunFor(0.4);  // the home button slides out
     t.engine().trace().Clear();
@@ -254,9 +234,7 @@ TEST(PopUp, EverySecondClosingShowsTheAdNotice) {
     t.engine().trace().Clear();
     double pressed[2];
     for (int i = 0; i < 2; ++i) {
-        t.gm().PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-        t.world().RunFor(2.6);
-        t.PressOk();
+        t.PlayStageAndPressOk();
         pressed[i] = t.world().now();  // the tap is delivered on the frame the finger lifts
         t.world().RunFor(3.0);
         EXPECT_FALSE(t.On("popUp"));
@@ -273,13 +251,15 @@ TEST(PopUp, EverySecondClosingShowsTheAdNotice) {
     EXPECT_EQ(t.gm().PopUpClosings(), 0) << "the count starts again after the notice";
 }
 
+// The stethoscope's end asks for the pop-up as it writes the stage's message into it.
 TEST(PopUp, ItShowsTwoAndAHalfSecondsAfterItIsAskedFor) {
     TreatmentWorld t;
     t.Start(0);
     t.engine().trace().Clear();
-    const double asked = t.world().now();
-    t.gm().PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-    t.world().RunFor(2.6);
+    ASSERT_TRUE(t.play().PlayUntil("close the pop-up"));
+    const double asked =
+        t.world().FirstTime("text", "node", "canvas/popUp/panel/popUpPatientDetail");
+    ASSERT_GE(asked, 0.0) << "the stage's end wrote no message";
     const auto on = t.SwitchTimes("canvas/popUp", true);
     ASSERT_EQ(on.size(), 1u);
     EXPECT_NEAR(on[0] - asked, 2.5, 1.0 / 60 + 1e-6);

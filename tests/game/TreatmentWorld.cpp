@@ -22,30 +22,22 @@ void TreatmentWorld::Start(int patient, int route, std::optional<int> musicVolum
     world_.store().SetInt("GamePlay", route);
     if (musicVolume) world_.store().SetInt("musicVolume", *musicVolume);
     world_.store().Save();
-    world_.LoadScene("6-MainGame");
-    world_.Frame();
+    play_.Start(patient, route);
 }
 
-GameManager& TreatmentWorld::gm() {
-    auto* gm = engine().FindObjectOfType<GameManager>();
-    if (!gm) {
-        ADD_FAILURE() << "no GameManager in the scene";
-        std::abort();
-    }
-    return *gm;
-}
+GameManager& TreatmentWorld::gm() { return play_.gm(); }
 
 std::string TreatmentWorld::SpriteOf(const engine::Node& node) const {
     auto* image = node.GetComponent<engine::Image>();
     return image && image->sprite() ? image->sprite()->name : std::string();
 }
 
-void TreatmentWorld::FinishStageAndPressOk(bool GameManager::*flag) {
-    gm().*flag = true;
-    gm().PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-    world_.RunFor(2.6);
+void TreatmentWorld::PlayStageAndPressOk() {
+    ASSERT_TRUE(play_.PlayUntil("close the pop-up"));
     PressOk();
 }
+
+void TreatmentWorld::PlayUntilStage(int stage) { ASSERT_TRUE(play_.PlayUntilStage(stage)); }
 
 void TreatmentWorld::PressOk() {
     ASSERT_TRUE(On("popUp")) << "the pop-up is not up";

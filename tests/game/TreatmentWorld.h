@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/engine/Node.h"
+#include "support/TreatmentPlay.h"
 #include "support/World.h"
 
 namespace game_tests {
@@ -25,7 +26,8 @@ class TracedAnalytics : public analytics::Analytics {
 };
 
 // The treatment scene in a test world, started for a stored patient and route, with tiny
-// stand-ins for the screens it leaves to.
+// stand-ins for the screens it leaves to. The autoplay player plays it up to where a test is
+// about; from there the test acts by hand through the world.
 class TreatmentWorld {
   public:
     TreatmentWorld();
@@ -35,6 +37,7 @@ class TreatmentWorld {
     void Start(int patient, int route = 0, std::optional<int> musicVolume = 1);
 
     testing_support::World& world() { return world_; }
+    testing_support::TreatmentPlay& play() { return play_; }
     engine::Engine& engine() { return world_.engine(); }
     GameManager& gm();
     engine::Node& Get(const std::string& path) { return world_.Get(path); }
@@ -43,8 +46,12 @@ class TreatmentWorld {
     bool On(const std::string& canvasPath) { return UI(canvasPath).activeInHierarchy(); }
     std::string SpriteOf(const engine::Node& node) const;
 
-    // Ends the stage the way its last step does, then waits for the pop-up and presses OK.
-    void FinishStageAndPressOk(bool GameManager::*flag);
+    // The player plays the stage on screen to its end, until the pop-up the game raises for it
+    // is up and still; then the test's finger presses OK.
+    void PlayStageAndPressOk();
+    // The player plays on until stage `stage` is on screen; fails the test if it does not get
+    // there.
+    void PlayUntilStage(int stage);
     // Presses OK on the pop-up as it stands.
     void PressOk();
 
@@ -61,6 +68,7 @@ class TreatmentWorld {
   private:
     testing_support::World world_;
     TracedAnalytics analytics_;
+    testing_support::TreatmentPlay play_{world_};
 };
 
 }  // namespace game_tests

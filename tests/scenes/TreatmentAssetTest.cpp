@@ -24,8 +24,6 @@ using engine::Node;
 using testing_support::World;
 
 constexpr const char* kTreatmentScene = "6-MainGame";
-// Ten minutes of game time: a treatment takes a few.
-constexpr int kFrameCap = 60 * 60 * 10;
 
 // A world whose treatment scene is built by the game's builder and then changed by `change`, as
 // another builder would leave it.
@@ -42,38 +40,20 @@ class TreatmentAsset {
 
     // Stores the patient and the route, loads the scene and runs its first frame, in which every
     // start step runs.
-    void Start(int patient, int route) {
-        world_.store().SetInt("CharacterSelected", patient);
-        world_.store().SetInt("GamePlay", route);
-        world_.store().Save();
-        world_.LoadScene(kTreatmentScene);
-        world_.Frame();
-    }
+    void Start(int patient, int route) { play_.Start(patient, route); }
 
     // The autoplay player plays on until the end screen loads or it gives up.
     autoplay::AutoplayPlayer::State PlayOn() {
-        autoplay::AutoplayPlayer player(world_.engine());
-        for (int frame = 0;
-             frame < kFrameCap && player.state() == autoplay::AutoplayPlayer::State::Playing;
-             ++frame) {
-            player.Tick();
-            world_.Frame();
-        }
-        return player.state();
+        play_.PlayToTheEnd();
+        return play_.player().state();
     }
 
-    GameManager& gm() {
-        auto* gm = world_.engine().FindObjectOfType<GameManager>();
-        if (!gm) {
-            ADD_FAILURE() << "the treatment scene has no GameManager";
-            std::abort();
-        }
-        return *gm;
-    }
+    GameManager& gm() { return play_.gm(); }
     World& world() { return world_; }
 
   private:
     World world_;
+    testing_support::TreatmentPlay play_{world_};
 };
 
 // --- Changes a broken builder would make ---------------------------------------------------------
