@@ -370,3 +370,8 @@ engine::Routine AdsManager::PermitAppOpenAdShow() {
     co_await engine::WaitForSecondsRealtime(3.0);
     showAppOpenAd = true;
 }
+
+// The link tables come with the build settings.
+void AdsManager::PrivacyPolicy() {}
+void AdsManager::MoreGames() {}
+void AdsManager::RateUs() {}

@@ -112,6 +112,12 @@ class AdsManager : public engine::Behaviour {
     bool AdIsReady() const;
     void ShowInterstitial();
 
+    // Links that leave the app: the publisher's privacy-policy and developer pages, the app's
+    // store page.
+    void PrivacyPolicy();
+    void MoreGames();
+    void RateUs();
+
   private:
     // The SDK and the analytics check may answer after this controller is gone; their callbacks
     // hold this token and do nothing once it has expired.
