@@ -1,5 +1,6 @@
 #include "scenes/ArtCatalogue.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -300,6 +301,19 @@ std::vector<SpritePart> OxygenMaskParts() {
 std::vector<SpritePart> MedicineParts() {
     return {Round(0.5f, 0.5f, 0.60f, 0.30f, {0.95f, 0.40f, 0.85f, 1}),
             Box(0.65f, 0.5f, 0.30f, 0.30f, kWhite), Line(0.5f, 0.5f, 0.30f, 0.02f, 90, kInk)};
+}
+
+// A five-pointed star: five spikes pointing out from a round middle, the first straight up.
+std::vector<SpritePart> StarParts(Color fill, Color edge) {
+    std::vector<SpritePart> parts;
+    for (int k = 0; k < 5; ++k) {
+        const float degrees = 72.0f * k;
+        const float a = degrees * 3.14159265f / 180.0f;
+        parts.push_back(Tri(0.5f - 0.24f * std::sin(a), 0.5f + 0.24f * std::cos(a), 0.38f, 0.50f,
+                            degrees, fill, edge, 3));
+    }
+    parts.push_back(Ellipse(0.5f, 0.5f, 0.42f, 0.42f, fill));
+    return parts;
 }
 
 // --- Registry ----------------------------------------------------------------------------------
@@ -660,6 +674,20 @@ std::map<std::string, Builder> BuildRegistry() {
              kWhite);
     AddFixed(m, "ad-notice", {Round(0.5f, 0.5f, 1, 1, {0.1f, 0.1f, 0.15f, 0.85f}, kWhite, 3)}, "",
              kWhite);
+
+    // The rate-us dialog: gold stars on a light panel, and buttons whose words a child can read.
+    AddFixed(m, "rating-panel",
+             {Round(0.5f, 0.5f, 1, 1, {1, 0.98f, 0.92f, 1}, {0.95f, 0.70f, 0.15f, 1}, 10),
+              Round(0.5f, 0.93f, 0.5f, 0.08f, {0.95f, 0.70f, 0.15f, 1}, kNone, 0)});
+    AddFixed(m, "star-filled", StarParts({1.0f, 0.80f, 0.10f, 1}, {0.80f, 0.50f, 0.05f, 1}));
+    AddFixed(m, "star-empty", StarParts({0.88f, 0.88f, 0.90f, 1}, {0.55f, 0.55f, 0.60f, 1}));
+    AddFixed(m, "star-shine", {Ellipse(0.5f, 0.5f, 1, 1, WithAlpha(kWhite, 0.85f)),
+                               Ellipse(0.5f, 0.5f, 0.4f, 0.4f, kWhite)});
+    AddFixed(m, "star-glow", {Round(0.5f, 0.5f, 1, 1, {1.0f, 0.92f, 0.55f, 0.45f}, kNone, 0)});
+    AddFixed(m, "button-rate", {Round(0.5f, 0.5f, 1, 1, {0.30f, 0.80f, 0.45f, 1}, kWhite, 5)},
+             "RATE", kWhite);
+    AddFixed(m, "button-not-now", {Round(0.5f, 0.5f, 1, 1, {0.55f, 0.58f, 0.66f, 1}, kWhite, 5)},
+             "NOT NOW", kWhite);
 
     // Backgrounds: [0] exam room, [1] treatment room, [2] treatment room (short route), [3] lab
     // bench, [4] under the microscope, [5] blood lab.

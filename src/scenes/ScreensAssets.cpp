@@ -1,0 +1,94 @@
+#include "scenes/ScreensAssets.h"
+
+#include "platform/engine/Text.h"
+#include "scenes/ArtCatalogue.h"
+#include "scenes/ClipLibrary.h"
+#include "scenes/SceneKit.h"
+#include "screens/FPSMonitor.h"
+#include "screens/GlobalObject.h"
+#include "screens/Rating.h"
+#include "screens/RatingNodes.h"
+#include "screens/TypeWriterEffect.h"
+
+namespace scenes {
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+constexpr engine::Color kInk{0.15f, 0.12f, 0.12f, 1};
+constexpr Vec2 kStarSize{150, 150};
+constexpr float kStarSpacing = 180.0f;
+constexpr float kStarRowY = 560.0f;
+
+engine::Text* AddLabel(Node& parent, const std::string& name, Vec2 at, Vec2 size,
+                       const std::string& text, float fontSize) {
+    auto* label = SceneKit::Add(parent, name, at, size)->AddComponent<engine::Text>(text, fontSize);
+    label->SetColor(kInk);
+    return label;
+}
+
+}  // namespace
+
+Node* AddGlobalObject(Node& parent) {
+    Node* node = SceneKit::Group(parent, "GlobalObject");
+    node->AddComponent<GlobalObject>();
+    return node;
+}
+
+Node* AddRating(Node& parent) {
+    Node* node = SceneKit::Group(parent, "Rating");
+    node->SetPosition({960, 540, 0});
+    auto* rating = node->AddComponent<Rating>();
+
+    Node* rateUs = SceneKit::Add(*node, "rateUs", {960, 540}, {1920, 1080}, "popup-dim", false);
+    SceneKit::Add(*rateUs, "panel", {960, 540}, {1100, 760}, "rating-panel");
+    AddLabel(*rateUs, "title", {960, 800}, {900, 110}, "Do you like the game?", 64.0f);
+    AddLabel(*rateUs, "hint", {960, 700}, {900, 80}, "Tap a star!", 52.0f);
+
+    // The attention animation pulses a glow behind the row of stars.
+    Node* glow = SceneKit::Add(*rateUs, "StarAnimator", {960, kStarRowY}, {980, 210}, "star-glow");
+    SceneKit::Player(*glow).AddClip(ClipLibrary::Pulse("StarAttention", 1.0f, true), true);
+    rating->StarAnimator = glow->GetComponent<engine::ClipPlayer>();
+
+    const float firstX = 960 - 2 * kStarSpacing;
+    for (int i = 0; i < 5; ++i) {
+        const Vec2 at{firstX + i * kStarSpacing, kStarRowY};
+        Node* star = SceneKit::AddButton(*rateUs, SceneKit::Entry("Stars", i), at, kStarSize,
+                                         i < 2 ? "star-filled" : "star-empty",
+                                         [rating, i] { rating->StarSelected(i); });
+        SceneKit::Add(*star, std::string(rating::Stars::shine.name), {at.x + 38, at.y + 38},
+                      {44, 44}, "star-shine");
+        rating->Stars[i] = star;
+    }
+
+    rating->rateUsButton = SceneKit::AddButton(*rateUs, "rateUsButton", {760, 330}, {340, 130},
+                                               "button-rate", [rating] { rating->RateUs(); }, false);
+    SceneKit::Player(*rating->rateUsButton).AddClip(ClipLibrary::Pop("RateButtonTween", 0.5f), true);
+    rating->NotNowButton =
+        SceneKit::AddButton(*rateUs, "NotNowButton", {1160, 330}, {340, 130}, "button-not-now",
+                            [rating] { rating->CloseRateUs(); }, false);
+
+    rating->rateUs = rateUs;
+    rating->filled = ArtCatalogue::Get("star-filled");
+    rating->Empty = ArtCatalogue::Get("star-empty");
+    return node;
+}
+
+Node* AddFPSMonitor(Node& parent, bool showText) {
+    Node* node = SceneKit::Group(parent, "FPSMonitor");
+    auto* monitor = node->AddComponent<FPSMonitor>();
+    monitor->FPSTXT = AddLabel(*node, "FPSTXT", {170, 1040}, {320, 60}, "", 40.0f);
+    if (!showText) monitor->FPSTXT->node()->SetActive(false);
+    return node;
+}
+
+Node* AddTypeWriter(Node& parent, const std::string& name, Vec2 at, Vec2 size,
+                    const std::string& text, float fontSize) {
+    engine::Text* label = AddLabel(parent, name, at, size, "", fontSize);
+    label->node()->AddComponent<TypeWriterEffect>()->detailFullText = text;
+    return label->node();
+}
+
+}  // namespace scenes

@@ -1,0 +1,99 @@
+#include "screens/Rating.h"
+
+#include <string>
+
+#include "audio/SoundManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Lookup.h"
+#include "screens/RatingNodes.h"
+#include "screens/ScreenServices.h"
+
+Rating* Rating::instance = nullptr;
+
+namespace {
+
+template <int I>
+const engine::Node* Star(const Rating& rating) {
+    return rating.Stars[I];
+}
+
+const engine::NodeContract<Rating> kRatingContracts[] = {
+    {"Stars[0]", &Star<0>, {rating::Stars::shine}}, {"Stars[1]", &Star<1>, {rating::Stars::shine}},
+    {"Stars[2]", &Star<2>, {rating::Stars::shine}}, {"Stars[3]", &Star<3>, {rating::Stars::shine}},
+    {"Stars[4]", &Star<4>, {rating::Stars::shine}},
+};
+
+}  // namespace
+
+Rating::Rating() {
+    Expose("OpenRateus", [this] { OpenRateus(); });
+    Expose("RateUs", [this] { RateUs(); });
+    Expose("CloseRateUs", [this] { CloseRateUs(); });
+}
+
+void Rating::Awake() {
+    if (instance) {
+        engine().Destroy(node());
+        return;
+    }
+    engine().MarkPersistent(node());
+    instance = this;
+    // The surviving player, when one is awake: a copy of it later in this scene destroys itself.
+    soundManager = SoundManager::instance ? SoundManager::instance
+                                          : &engine::RequireObject<SoundManager>(*this);
+}
+
+void Rating::Start() {
+    const std::string at = " at '" + node()->Path() + "'";
+    if (!rateUs || !StarAnimator || !rateUsButton || !NotNowButton || !filled || !Empty)
+        engine::Fatal("scene asset broken: a field of Rating" + at + " is not set");
+    engine::CheckContracts<Rating>(kRatingContracts, *this);
+    for (engine::Node* star : Stars) engine::RequireComponent<engine::Image>(*star);
+    engine::RequireComponent<engine::ClipPlayer>(*rateUsButton);
+}
+
+void Rating::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void Rating::SetStar(int i, const engine::SpriteRef& sprite) {
+    engine::RequireComponent<engine::Image>(*Stars[i]).SetSprite(sprite);
+}
+
+void Rating::EnableStarAnimator(bool on) {
+    if (on) {
+        StarAnimator->Play();
+    } else {
+        StarAnimator->Stop();
+    }
+}
+
+void Rating::OpenRateus() {
+    rateUsButton->SetActive(false);
+    NotNowButton->SetActive(false);
+    for (int i = 2; i < 5; ++i) SetStar(i, Empty);
+    rateUs->SetActive(true);
+    EnableStarAnimator(true);
+}
+
+void Rating::StarSelected(int i) {
+    engine::RequireComponent<engine::ClipPlayer>(*rateUsButton).Play();
+    EnableStarAnimator(false);
+    for (int k = 0; k < 5; ++k) SetStar(k, Empty);
+    for (int k = 2; k < 5; ++k) engine::Child(Stars[k], rating::Stars::shine)->SetActive(false);
+    for (int k = 0; k <= i && k < 5; ++k) SetStar(k, filled);
+    rateUsButton->SetActive(true);
+    NotNowButton->SetActive(true);
+}
+
+void Rating::RateUs() {
+    soundManager->ButtonSoundClip();
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.RateUs(); });
+}
+
+void Rating::CloseRateUs() {
+    rateUs->SetActive(false);
+    EnableStarAnimator(true);
+    for (int i = 0; i < 2; ++i) SetStar(i, filled);
+}
