@@ -1,5 +1,6 @@
 #include "screens/TypeWriterEffect.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -34,9 +35,12 @@ void TypeWriterEffect::Start() { StartCoroutine(ShowText()); }
 engine::Routine TypeWriterEffect::ShowText() {
     engine::Text& label = engine::RequireComponent<engine::Text>(*node());
     const std::vector<std::size_t> prefixes = PrefixBytesByUnits(detailFullText);
+    // The float 0.1 is 0.1000000015 s: read to the microsecond, a tenth of a second is six frames
+    // at 60 a second, not seven.
+    const double seconds = std::round(static_cast<double>(delay) * 1e6) / 1e6;
     for (std::size_t bytes : prefixes) {
         currentText = detailFullText.substr(0, bytes);
         label.SetText(currentText);
-        co_await engine::WaitForSeconds(delay);
+        co_await engine::WaitForSeconds(seconds);
     }
 }
