@@ -681,8 +681,9 @@ std::map<std::string, Builder> BuildRegistry() {
               Round(0.5f, 0.93f, 0.5f, 0.08f, {0.95f, 0.70f, 0.15f, 1}, kNone, 0)});
     AddFixed(m, "star-filled", StarParts({1.0f, 0.80f, 0.10f, 1}, {0.80f, 0.50f, 0.05f, 1}));
     AddFixed(m, "star-empty", StarParts({0.88f, 0.88f, 0.90f, 1}, {0.55f, 0.55f, 0.60f, 1}));
-    AddFixed(m, "star-shine", {Ellipse(0.5f, 0.5f, 1, 1, WithAlpha(kWhite, 0.85f)),
-                               Ellipse(0.5f, 0.5f, 0.4f, 0.4f, kWhite)});
+    AddFixed(m, "star-shine",
+             {Ellipse(0.5f, 0.5f, 1, 1, WithAlpha(kWhite, 0.85f)),
+              Ellipse(0.5f, 0.5f, 0.4f, 0.4f, kWhite)});
     AddFixed(m, "star-glow", {Round(0.5f, 0.5f, 1, 1, {1.0f, 0.92f, 0.55f, 0.45f}, kNone, 0)});
     AddFixed(m, "button-rate", {Round(0.5f, 0.5f, 1, 1, {0.30f, 0.80f, 0.45f, 1}, kWhite, 5)},
              "RATE", kWhite);

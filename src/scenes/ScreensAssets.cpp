@@ -63,12 +63,14 @@ Node* AddRating(Node& parent) {
         rating->Stars[i] = star;
     }
 
-    rating->rateUsButton = SceneKit::AddButton(*rateUs, "rateUsButton", {760, 330}, {340, 130},
-                                               "button-rate", [rating] { rating->RateUs(); }, false);
-    SceneKit::Player(*rating->rateUsButton).AddClip(ClipLibrary::Pop("RateButtonTween", 0.5f), true);
-    rating->NotNowButton =
-        SceneKit::AddButton(*rateUs, "NotNowButton", {1160, 330}, {340, 130}, "button-not-now",
-                            [rating] { rating->CloseRateUs(); }, false);
+    rating->rateUsButton = SceneKit::AddButton(
+        *rateUs, "rateUsButton", {760, 330}, {340, 130}, "button-rate",
+        [rating] { rating->RateUs(); }, false);
+    SceneKit::Player(*rating->rateUsButton)
+        .AddClip(ClipLibrary::Pop("RateButtonTween", 0.5f), true);
+    rating->NotNowButton = SceneKit::AddButton(
+        *rateUs, "NotNowButton", {1160, 330}, {340, 130}, "button-not-now",
+        [rating] { rating->CloseRateUs(); }, false);
 
     rating->rateUs = rateUs;
     rating->filled = ArtCatalogue::Get("star-filled");

@@ -6,8 +6,9 @@
 #include "platform/engine/Log.h"
 
 void FPSMonitor::Start() {
-    if (!FPSTXT) engine::Fatal("scene asset broken: FPSMonitor at '" + node()->Path() +
-                               "' has no FPSTXT label");
+    if (!FPSTXT)
+        engine::Fatal("scene asset broken: FPSMonitor at '" + node()->Path() +
+                      "' has no FPSTXT label");
     engine().MarkPersistent(node());
 }
 

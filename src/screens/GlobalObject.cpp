@@ -25,26 +25,11 @@ struct FirstRunDefault {
     std::variant<int, float, const char*> value;
 };
 const FirstRunDefault kFirstRunDefaults[] = {
-    {kDoneKey, 95},
-    {"PlayerInfo", 0},
-    {"Coins", 100},
-    {"PlayingFirstTime", 1},
-    {"MainMenu", 0},
-    {"soundVolume", 1.0f},
-    {"FreeSpin", 0},
-    {"Timer", 1200.0f},
-    {"Guest", "Guest"},
-    {"Skip", 0},
-    {"CharacterSelected", 0},
-    {"CurrentText", ""},
-    {"GamePlay", 0},
-    {"musicVolume", 1},
-    {"Day1Reward", 0},
-    {"Day2Reward", 0},
-    {"Day3Reward", 0},
-    {"Day4Reward", 0},
-    {"Day5Reward", 0},
-    {"Day6Reward", 0},
+    {kDoneKey, 95},     {"PlayerInfo", 0},     {"Coins", 100},           {"PlayingFirstTime", 1},
+    {"MainMenu", 0},    {"soundVolume", 1.0f}, {"FreeSpin", 0},          {"Timer", 1200.0f},
+    {"Guest", "Guest"}, {"Skip", 0},           {"CharacterSelected", 0}, {"CurrentText", ""},
+    {"GamePlay", 0},    {"musicVolume", 1},    {"Day1Reward", 0},        {"Day2Reward", 0},
+    {"Day3Reward", 0},  {"Day4Reward", 0},     {"Day5Reward", 0},        {"Day6Reward", 0},
     {"Day7Reward", 0},
 };
 

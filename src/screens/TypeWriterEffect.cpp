@@ -17,9 +17,11 @@ std::vector<std::size_t> PrefixBytesByUnits(const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3
-                                           : lead >> 3 == 0x1E  ? 4
-                                                                : 1;
+        std::size_t length = lead < 0x80         ? 1
+                             : lead >> 5 == 0x6  ? 2
+                             : lead >> 4 == 0xE  ? 3
+                             : lead >> 3 == 0x1E ? 4
+                                                 : 1;
         if (at + length > text.size()) length = 1;
         if (length == 4) bytes.push_back(at);  // the first half of a surrogate pair
         at += length;

@@ -34,9 +34,8 @@ class FPSMonitorSmoothing : public ::testing::TestWithParam<Steady> {};
 TEST_P(FPSMonitorSmoothing, ShowsTheSmoothedRateAndCallsOutFramesBelowTwenty) {
     const Steady& c = GetParam();
     World world;
-    world.engine().RegisterScene("fps", [](engine::Node& root) {
-        scenes::AddFPSMonitor(root, true);
-    });
+    world.engine().RegisterScene("fps",
+                                 [](engine::Node& root) { scenes::AddFPSMonitor(root, true); });
     world.LoadScene("fps");
     const engine::Node& label = world.Get("FPSMonitor/FPSTXT");
     std::vector<int> below;
@@ -71,9 +70,8 @@ INSTANTIATE_TEST_SUITE_P(FrameLengths, FPSMonitorSmoothing, ::testing::ValuesIn(
 
 TEST(FPSMonitor, KeepsMeasuringWithItsLabelHidden) {
     World world;
-    world.engine().RegisterScene("fps", [](engine::Node& root) {
-        scenes::AddFPSMonitor(root, false);
-    });
+    world.engine().RegisterScene("fps",
+                                 [](engine::Node& root) { scenes::AddFPSMonitor(root, false); });
     world.LoadScene("fps");
     world.Frame(3);
     const engine::Node& label = world.Get("FPSMonitor/FPSTXT");

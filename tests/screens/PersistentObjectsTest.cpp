@@ -30,9 +30,8 @@ void RegisterScreen(World& world, const std::string& name) {
 class PersistentObjects : public ::testing::Test {
   protected:
     PersistentObjects() {
-        world.engine().application().SetClock([] {
-            return engine::LocalDateTime{2026, 12, 24, 0, 51, 12};
-        });
+        world.engine().application().SetClock(
+            [] { return engine::LocalDateTime{2026, 12, 24, 0, 51, 12}; });
         RegisterScreen(world, "first");
         RegisterScreen(world, "second");
     }
@@ -103,9 +102,8 @@ TEST_F(PersistentObjects, TheDefaultsAreNotWrittenAgainOnALaterRun) {
     world.Frame();
     ASSERT_EQ(GlobalObject::instance, nullptr);
     world.ReopenStore();
-    world.engine().application().SetClock([] {
-        return engine::LocalDateTime{2027, 1, 2, 9, 0, 0};
-    });
+    world.engine().application().SetClock(
+        [] { return engine::LocalDateTime{2027, 1, 2, 9, 0, 0}; });
     Start("second");
     ASSERT_NE(GlobalObject::instance, nullptr) << "a new global object started";
     EXPECT_EQ(world.store().GetInt("musicVolume"), 0);

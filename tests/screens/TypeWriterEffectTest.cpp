@@ -19,8 +19,7 @@ struct Reveal {
 };
 const Reveal kReveals[] = {
     {"empty", "", {""}},
-    {"thirtyUnits",
-     "Please check the patient now!!",
+    {"thirtyUnits", "Please check the patient now!!",
      [] {
          const std::string t = "Please check the patient now!!";
          std::vector<std::string> v;
@@ -30,7 +29,8 @@ const Reveal kReveals[] = {
     // "é" is one unit; the bandage emoji is two, so its bytes come in whole with the second.
     {"beyondAscii",
      "h\xC3\xA9\xF0\x9F\xA9\xB9!",
-     {"", "h", "h\xC3\xA9", "h\xC3\xA9", "h\xC3\xA9\xF0\x9F\xA9\xB9", "h\xC3\xA9\xF0\x9F\xA9\xB9!"}},
+     {"", "h", "h\xC3\xA9", "h\xC3\xA9", "h\xC3\xA9\xF0\x9F\xA9\xB9",
+      "h\xC3\xA9\xF0\x9F\xA9\xB9!"}},
 };
 
 class TypeWriterEffectReveal : public ::testing::TestWithParam<Reveal> {};
