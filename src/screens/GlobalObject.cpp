@@ -12,6 +12,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/store/KeyValueStore.h"
+#include "screens/SingleInstance.h"
 
 GlobalObject* GlobalObject::instance = nullptr;
 
@@ -51,14 +52,7 @@ std::string DateTimeText(const engine::LocalDateTime& at) {
 
 }  // namespace
 
-void GlobalObject::Awake() {
-    if (instance) {
-        engine().Destroy(node());
-        return;
-    }
-    engine().MarkPersistent(node());
-    instance = this;
-}
+void GlobalObject::Awake() { TakeSingleInstance(*this, instance); }
 
 void GlobalObject::Start() {
     store::KeyValueStore* store = engine().services().Get<store::KeyValueStore>();
@@ -70,9 +64,7 @@ void GlobalObject::Start() {
     engine().MarkPersistent(node());
 }
 
-void GlobalObject::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void GlobalObject::OnDestroy() { ReleaseSingleInstance(*this, instance); }
 
 void GlobalObject::WriteFirstRunDefaults(store::KeyValueStore& store) {
     for (const FirstRunDefault& entry : kFirstRunDefaults) {

@@ -8,6 +8,7 @@
 #include "platform/engine/Lookup.h"
 #include "screens/RatingNodes.h"
 #include "screens/ScreenServices.h"
+#include "screens/SingleInstance.h"
 
 Rating* Rating::instance = nullptr;
 
@@ -33,12 +34,7 @@ Rating::Rating() {
 }
 
 void Rating::Awake() {
-    if (instance) {
-        engine().Destroy(node());
-        return;
-    }
-    engine().MarkPersistent(node());
-    instance = this;
+    if (!TakeSingleInstance(*this, instance)) return;
     // The surviving player, when one is awake: a copy of it later in this scene destroys itself.
     soundManager = SoundManager::instance ? SoundManager::instance
                                           : &engine::RequireObject<SoundManager>(*this);
@@ -53,9 +49,7 @@ void Rating::Start() {
     engine::RequireComponent<engine::ClipPlayer>(*rateUsButton);
 }
 
-void Rating::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void Rating::OnDestroy() { ReleaseSingleInstance(*this, instance); }
 
 void Rating::SetStar(int i, const engine::SpriteRef& sprite) {
     engine::RequireComponent<engine::Image>(*Stars[i]).SetSprite(sprite);
