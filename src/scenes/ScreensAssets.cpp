@@ -58,18 +58,18 @@ Node* AddRating(Node& parent) {
         Node* star = SceneKit::AddButton(*rateUs, SceneKit::Entry("Stars", i), at, kStarSize,
                                          i < 2 ? "star-filled" : "star-empty",
                                          [rating, i] { rating->StarSelected(i); });
-        SceneKit::Add(*star, std::string(rating::Stars::shine.name), {at.x + 38, at.y + 38},
-                      {44, 44}, "star-shine");
+        SceneKit::Add(*star, std::string(rating::Stars::shine.name), {at.x + 30, at.y + 34},
+                      {30, 30}, "star-shine");
         rating->Stars[i] = star;
     }
 
     rating->rateUsButton = SceneKit::AddButton(
-        *rateUs, "rateUsButton", {760, 330}, {340, 130}, "button-rate",
+        *rateUs, "rateUsButton", {740, 330}, {380, 130}, "button-rate",
         [rating] { rating->RateUs(); }, false);
     SceneKit::Player(*rating->rateUsButton)
         .AddClip(ClipLibrary::Pop("RateButtonTween", 0.5f), true);
     rating->NotNowButton = SceneKit::AddButton(
-        *rateUs, "NotNowButton", {1160, 330}, {340, 130}, "button-not-now",
+        *rateUs, "NotNowButton", {1180, 330}, {380, 130}, "button-not-now",
         [rating] { rating->CloseRateUs(); }, false);
 
     rating->rateUs = rateUs;
