@@ -51,7 +51,7 @@ Reader LinkTable(std::array<std::string, kStoreCount> StoreLinks::*field) {
         const std::string wanted = "expected a list of " + std::to_string(kStoreCount) + " texts";
         if (!value.is_array()) return wanted + Found(value);
         if (value.size() != kStoreCount) {
-            return wanted + ", found " + std::to_string(value.size()) + " entries";
+            return wanted + ", found a list of " + std::to_string(value.size());
         }
         for (std::size_t i = 0; i < kStoreCount; ++i) {
             if (!value[i].is_string()) {
@@ -162,9 +162,13 @@ std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file
         error = where + "cannot be read";
         return std::nullopt;
     }
-    const json document = json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        error = where + "is not JSON";
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The parser's own words say where: "parse error at line 1, column 2: ...".
+        const std::string what = e.what();
+        error = where + "is not JSON: " + what.substr(what.find(']') + 2);
         return std::nullopt;
     }
     if (!document.is_object()) {
