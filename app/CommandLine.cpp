@@ -86,6 +86,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                                kMaxPause))
         ->check(SecondsBetween(0.0, true, kMaxPause))
         ->capture_default_str();
+    cli.add_option("--settings", o.settings,
+                   "Build settings file (JSON; default: settings.json among the shipped assets)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

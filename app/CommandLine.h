@@ -24,6 +24,7 @@ struct Options {
     int patient = -1;
     std::string route;
     double pause = 0.35;
+    std::string settings;
 };
 
 // Upper bounds of the time flags, in seconds, so that no value runs for ever.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,9 +24,11 @@
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ShippedFiles.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/web/SpawnLinkOpener.h"
 #include "scenes/Scenes.h"
+#include "services/BuildSettings.h"
 
 #if __has_include("frontend/Frontend.h") && defined(PC_HAVE_FRONTEND)
 #include "frontend/Frontend.h"
@@ -168,6 +171,11 @@ int main(int argc, char** argv) {
     Options o;
     if (auto code = app::ParseCommandLine(argc, argv, o)) return *code;
     const fs::path dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+    const fs::path settingsFile =
+        o.settings.empty() ? engine::ShippedFolder() / "settings.json" : fs::path(o.settings);
+    std::string settingsProblem;
+    std::optional<BuildSettings> settings = LoadBuildSettings(settingsFile, settingsProblem);
+    if (!settings) return Refuse(settingsProblem);
 
     // Declared before the engine so they outlive it: the engine's teardown may still log to them.
     std::unique_ptr<analytics::JsonLinesAnalytics> analyticsService;
@@ -189,6 +197,7 @@ int main(int argc, char** argv) {
     }
     store = store::SqliteStore::Open(dataDir);
     engine->services().Set<store::KeyValueStore>(store.get());
+    engine->services().Set<BuildSettings>(&*settings);
     analyticsService = std::make_unique<analytics::JsonLinesAnalytics>(engine->trace(), dataDir);
     crashLog = std::make_unique<analytics::JsonLinesCrashLog>(dataDir);
     engine->services().Set<analytics::Analytics>(analyticsService.get());

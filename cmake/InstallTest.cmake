@@ -15,7 +15,7 @@ endif()
 file(RENAME ${WORK_DIR}/staged ${WORK_DIR}/moved)
 set(prefix ${WORK_DIR}/moved)
 foreach(installed bin/pocket-clinic share/pocket-clinic/fonts/DejaVuSans.ttf
-                  share/pocket-clinic/fonts/LICENSE-DejaVu.txt)
+                  share/pocket-clinic/fonts/LICENSE-DejaVu.txt share/pocket-clinic/settings.json)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "the install lacks ${installed}")
   endif()
@@ -24,7 +24,7 @@ endforeach()
 pc_expect_run(
   COMMAND ${prefix}/bin/pocket-clinic --headless --autoplay --patient 4 --route blood-group
           --data-dir ${WORK_DIR}/data
-  EXPECT "autoplay: treatment done")
+  EXPECT "autoplay: treatment done" REJECT "settings file")
 if(FRONTEND)
   set(shoot ${prefix}/bin/pocket-clinic --data-dir ${WORK_DIR}/data --screenshot ${WORK_DIR}/shot.png
             --at 2)

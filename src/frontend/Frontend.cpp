@@ -14,6 +14,7 @@
 #include "frontend/InputMapper.h"
 #include "frontend/PngWriter.h"
 #include "frontend/SceneRenderer.h"
+#include "platform/engine/ShippedFiles.h"
 
 namespace frontend {
 
@@ -30,13 +31,6 @@ void QuitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 bool IsFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
-}
-
-// The program's own folder, from the link the kernel keeps for it; empty if it cannot be read.
-fs::path ProgramFolder() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path{} : exe.parent_path();
 }
 
 double DisplayPeriod(SDL_Window* window, bool vsync) {
@@ -152,14 +146,13 @@ class WindowLoop {
 }  // namespace
 
 fs::path AssetFolder() {
-    const fs::path program = ProgramFolder();
-    if (program.empty()) {
+    const fs::path folder = engine::ShippedFolder();
+    if (folder.empty()) {
         spdlog::error(
             "front end: assets not found: the program's own location cannot be read "
             "from /proc/self/exe");
         return {};
     }
-    const fs::path folder = (program / ".." / "share" / "pocket-clinic").lexically_normal();
     if (IsFile(folder / "fonts" / kFontFile)) return folder;
     spdlog::error(
         "front end: assets not found: {} holds no fonts/{} (the program looks for its assets in "

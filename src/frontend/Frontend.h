@@ -29,12 +29,8 @@ bool SaveScreenshot(engine::Engine& engine, const std::string& pngPath, int widt
 // Whether a window can be opened here (a display exists).
 bool DisplayAvailable();
 
-// The folder of the shipped assets: share/pocket-clinic beside the program's own folder
-// (/proc/self/exe, then ../share/pocket-clinic), so an installed <prefix>/bin/pocket-clinic finds
-// <prefix>/share/pocket-clinic wherever the prefix is. The build copies the assets to
-// <build>/share/pocket-clinic and its programs sit one folder down (app/, tests/, bench/), so a
-// build-tree run finds them the same way. Empty, with an error line naming the place looked at,
-// when the font is not there.
+// The folder of the shipped assets (engine::ShippedFolder). Empty, with an error line naming the
+// place looked at, when the font is not there.
 std::filesystem::path AssetFolder();
 
 // The shipped font in the asset folder; empty if there is none.

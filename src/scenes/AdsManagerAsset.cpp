@@ -1,15 +1,40 @@
 #include "scenes/AdsManagerAsset.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
 #include "services/AdsManager.h"
 
 namespace scenes {
+namespace {
+
+// The controller's scene settings come from the build settings the program was started with.
+void ApplyBuildSettings(AdsManager& ads, const BuildSettings& s) {
+    ads.adAppID = s.adAppID;
+    ads.adBannerID = s.adBannerID;
+    ads.adRewardedID = s.adRewardedID;
+    ads.adAppOpenAdID = s.adAppOpenAdID;
+    ads.adInterstitialID1 = s.adInterstitialID1;
+    ads.adBannerMRECID = s.adBannerMRECID;
+    ads.selectStore = static_cast<Stores>(s.selectStore);
+    ads.usingBannerAd = s.usingBannerAd;
+    ads.usingMREC = s.usingMREC;
+    ads.MRECBannerPosition = s.MRECBannerPosition;
+    ads.isUsingAdaptiveBanner = s.isUsingAdaptiveBanner;
+    ads.selectAdPosition = s.selectAdPosition;
+    ads.IsDebuging = s.IsDebuging;
+    ads.links = s.links;
+    ads.platform = s.platform;
+}
+
+}  // namespace
 
 engine::Node* AddAdsManager(engine::Node& parent) {
     engine::Node* node = SceneKit::Group(parent, "AdsManager");
     node->SetPosition({960, 540, 0});
     auto* ads = node->AddComponent<AdsManager>();
+    const auto* settings = parent.engine().services().Get<BuildSettings>();
+    ApplyBuildSettings(*ads, settings ? *settings : ShippedBuildSettings());
 
     // The loading panel covers the screen while a full-screen ad is awaited or shown.
     engine::Node* loading =

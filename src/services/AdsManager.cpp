@@ -27,6 +27,11 @@ AdsManager::AdsManager() {
         {"HideBanner", &AdsManager::HideBanner},
         {"RequestInterstitial", &AdsManager::RequestInterstitial},
         {"ShowInterstitial", &AdsManager::ShowInterstitial},
+        {"ShowAppOpenAd", &AdsManager::ShowAppOpenAd},
+        {"RequestAppOpenAd", &AdsManager::RequestAppOpenAd},
+        {"PrivacyPolicy", &AdsManager::PrivacyPolicy},
+        {"MoreGames", &AdsManager::MoreGames},
+        {"RateUs", &AdsManager::RateUs},
     };
     for (const auto& [name, op] : operations) Expose(name, [this, op = op] { (this->*op)(); });
 }
@@ -371,7 +376,54 @@ engine::Routine AdsManager::PermitAppOpenAdShow() {
     showAppOpenAd = true;
 }
 
-// The link tables come with the build settings.
-void AdsManager::PrivacyPolicy() {}
-void AdsManager::MoreGames() {}
-void AdsManager::RateUs() {}
+// ---------------------------------------------------------------------------------------------
+// App-open
+
+void AdsManager::ShowAppOpenAd() {
+    TracePlacement("ShowAppOpenAd");
+    auto* store = engine().services().Get<store::KeyValueStore>();
+    const int gate = store ? store->GetInt("notOpeningFirstTime") : 0;
+    if (gate == 2) {
+        store->SetInt("notOpeningFirstTime", 3);
+        store->Save();
+    } else if (gate != 1) {
+        RequestAppOpenAd();
+    }
+}
+
+void AdsManager::RequestAppOpenAd() {
+    TracePlacement("RequestAppOpenAd");
+    Debug("AppOpenAd-Request To Load_Enter");
+    if (!showAppOpenAd || !isAdsInitialized || !show_appopen_ad || isShowingAd ||
+        Only_One_AppOpen_Ad_Req_Allow) {
+        return;
+    }
+    // Only a build with an ad network gets this far; this one has none for app-open ads yet.
+    spdlog::info("no app-open ad is loaded: this build has no app-open ads");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+void AdsManager::OpenLink(std::string_view operation, const std::string& url) const {
+    TracePlacement(operation);
+    engine().application().OpenURL(url);
+}
+
+// A store outside the eleven accounts has no page: the empty link opens nothing.
+void AdsManager::PrivacyPolicy() {
+    const auto store = static_cast<std::size_t>(selectStore);
+    OpenLink("PrivacyPolicy", store < kStoreCount ? links.privacyPolicyLinks[store] : "");
+}
+
+void AdsManager::MoreGames() {
+    const auto store = static_cast<std::size_t>(selectStore);
+    OpenLink("MoreGames", store < kStoreCount ? links.developerPageLinks[store] : "");
+}
+
+// Only the Android build has a store page to rate the app on.
+void AdsManager::RateUs() {
+    TracePlacement("RateUs");
+    if (platform != BuildPlatform::Android) return;
+    engine().application().OpenURL(links.storeDetailsPage + links.packageId);
+}

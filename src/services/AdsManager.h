@@ -11,6 +11,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
+#include "services/BuildSettings.h"
 
 namespace engine {
 class Node;
@@ -89,6 +90,10 @@ class AdsManager : public engine::Behaviour {
     bool isBannerLoaded = false;
     bool Only_One_Rewarded_Ad_Req_Allow = false;
     std::optional<analytics::AppHandle> app;
+    // Build settings without a field of their own above: the pages the link operations open, and
+    // the platform the build behaves as.
+    StoreLinks links;
+    BuildPlatform platform = BuildPlatform::Android;
 
     AdsManager();
 
@@ -112,6 +117,11 @@ class AdsManager : public engine::Behaviour {
     bool AdIsReady() const;
     void ShowInterstitial();
 
+    // The app-open ad after the start-up screen, unless the stored "notOpeningFirstTime" holds it
+    // back; and the request itself, which stops at its guards while no ad can be loaded.
+    void ShowAppOpenAd();
+    void RequestAppOpenAd();
+
     // Links that leave the app: the publisher's privacy-policy and developer pages, the app's
     // store page.
     void PrivacyPolicy();
@@ -129,6 +139,7 @@ class AdsManager : public engine::Behaviour {
     void Breadcrumb(std::string_view text) const;
     void Debug(std::string_view text) const;
     void TracePlacement(std::string_view operation) const;
+    void OpenLink(std::string_view operation, const std::string& url) const;
 
     void OnAdsInitialized(const ads::InitializationStatus& status);
     void FinishAnalyticsInitialize(analytics::DependencyStatus status);

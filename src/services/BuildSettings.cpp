@@ -1,0 +1,194 @@
+#include "services/BuildSettings.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+// Reads one key's value into the settings; returns the problem, or nothing if the value fits.
+using Reader = std::function<std::optional<std::string>(const json&, BuildSettings&)>;
+
+std::string Found(const json& value) { return std::string(", found ") + value.type_name(); }
+
+Reader Text(std::string BuildSettings::*field) {
+    return [field](const json& value, BuildSettings& s) -> std::optional<std::string> {
+        if (!value.is_string()) return "expected a text" + Found(value);
+        s.*field = value.get<std::string>();
+        return std::nullopt;
+    };
+}
+
+Reader LinkText(std::string StoreLinks::*field) {
+    return [field](const json& value, BuildSettings& s) -> std::optional<std::string> {
+        if (!value.is_string()) return "expected a text" + Found(value);
+        s.links.*field = value.get<std::string>();
+        return std::nullopt;
+    };
+}
+
+Reader Flag(bool BuildSettings::*field) {
+    return [field](const json& value, BuildSettings& s) -> std::optional<std::string> {
+        if (!value.is_boolean()) return "expected true or false" + Found(value);
+        s.*field = value.get<bool>();
+        return std::nullopt;
+    };
+}
+
+Reader LinkTable(std::array<std::string, kStoreCount> StoreLinks::*field) {
+    return [field](const json& value, BuildSettings& s) -> std::optional<std::string> {
+        const std::string wanted = "expected a list of " + std::to_string(kStoreCount) + " texts";
+        if (!value.is_array()) return wanted + Found(value);
+        if (value.size() != kStoreCount) {
+            return wanted + ", found a list of " + std::to_string(value.size());
+        }
+        for (std::size_t i = 0; i < kStoreCount; ++i) {
+            if (!value[i].is_string()) {
+                return wanted + Found(value[i]) + " at entry " + std::to_string(i);
+            }
+            (s.links.*field)[i] = value[i].get<std::string>();
+        }
+        return std::nullopt;
+    };
+}
+
+// A value named by one of `names`, stored as the enumerator at the same place.
+template <typename Enum, std::size_t N>
+Reader OneOf(Enum BuildSettings::*field, const std::array<std::string_view, N>& names) {
+    return [field, names](const json& value, BuildSettings& s) -> std::optional<std::string> {
+        std::string wanted = "expected one of";
+        for (std::size_t i = 0; i < N; ++i)
+            wanted += (i ? ", \"" : " \"") + std::string(names[i]) + "\"";
+        if (!value.is_string()) return wanted + Found(value);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (value.get<std::string>() == names[i]) {
+                s.*field = static_cast<Enum>(i);
+                return std::nullopt;
+            }
+        }
+        return wanted + ", found \"" + value.get<std::string>() + "\"";
+    };
+}
+
+// In the order of ads::AdPosition and of BuildPlatform.
+constexpr std::array<std::string_view, 7> kAnchors = {
+    "Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"};
+constexpr std::array<std::string_view, 3> kPlatforms = {"android", "ios", "editor"};
+
+// Every key of the file, with the reader of its value.
+const std::vector<std::pair<std::string_view, Reader>>& Readers() {
+    static const std::vector<std::pair<std::string_view, Reader>> readers = {
+        {"selectStore",
+         [](const json& value, BuildSettings& s) -> std::optional<std::string> {
+             const std::string wanted =
+                 "expected a whole number from 0 to " + std::to_string(kStoreCount - 1);
+             if (!value.is_number_integer()) return wanted + Found(value);
+             const auto store = value.get<long long>();
+             if (store < 0 || store >= static_cast<long long>(kStoreCount)) {
+                 return wanted + ", found " + std::to_string(store);
+             }
+             s.selectStore = static_cast<int>(store);
+             return std::nullopt;
+         }},
+        {"privacyPolicyLinks", LinkTable(&StoreLinks::privacyPolicyLinks)},
+        {"developerPageLinks", LinkTable(&StoreLinks::developerPageLinks)},
+        {"storeDetailsPage", LinkText(&StoreLinks::storeDetailsPage)},
+        {"packageId", LinkText(&StoreLinks::packageId)},
+        {"adAppID", Text(&BuildSettings::adAppID)},
+        {"adBannerID", Text(&BuildSettings::adBannerID)},
+        {"adRewardedID", Text(&BuildSettings::adRewardedID)},
+        {"adAppOpenAdID", Text(&BuildSettings::adAppOpenAdID)},
+        {"adInterstitialID1", Text(&BuildSettings::adInterstitialID1)},
+        {"adBannerMRECID", Text(&BuildSettings::adBannerMRECID)},
+        {"selectAdPosition", OneOf(&BuildSettings::selectAdPosition, kAnchors)},
+        {"MRECBannerPosition", OneOf(&BuildSettings::MRECBannerPosition, kAnchors)},
+        {"usingBannerAd", Flag(&BuildSettings::usingBannerAd)},
+        {"usingMREC", Flag(&BuildSettings::usingMREC)},
+        {"isUsingAdaptiveBanner", Flag(&BuildSettings::isUsingAdaptiveBanner)},
+        {"IsDebuging", Flag(&BuildSettings::IsDebuging)},
+        {"testDeviceHashedId", Text(&BuildSettings::testDeviceHashedId)},
+        {"platform", OneOf(&BuildSettings::platform, kPlatforms)},
+    };
+    return readers;
+}
+
+BuildSettings MakeShipped() {
+    BuildSettings s;
+    for (std::size_t i = 0; i < kStoreCount; ++i) {
+        s.links.privacyPolicyLinks[i] =
+            "https://pocket-clinic.example/privacy/" + std::to_string(i);
+        s.links.developerPageLinks[i] =
+            "https://pocket-clinic.example/developer/" + std::to_string(i);
+    }
+    s.links.storeDetailsPage = "https://pocket-clinic.example/store/details?id=";
+    s.links.packageId = "example.pocketclinic";
+    s.testDeviceHashedId = "00000000000000000000000000000000";
+    return s;
+}
+
+}  // namespace
+
+const BuildSettings& ShippedBuildSettings() {
+    static const BuildSettings shipped = MakeShipped();
+    return shipped;
+}
+
+std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file,
+                                               std::string& error) {
+    const std::string where = "settings file '" + file.string() + "': ";
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = where + "cannot be read: it is a folder";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = where + "cannot be read: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        error = where + "cannot be read";
+        return std::nullopt;
+    }
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The parser's own words say where: "parse error at line 1, column 2: ...".
+        const std::string what = e.what();
+        error = where + "is not JSON: " + what.substr(what.find(']') + 2);
+        return std::nullopt;
+    }
+    if (!document.is_object()) {
+        error = where + "expected a JSON object of settings" + Found(document);
+        return std::nullopt;
+    }
+
+    const auto& readers = Readers();
+    BuildSettings settings = ShippedBuildSettings();
+    for (const auto& [key, value] : document.items()) {
+        const auto reader = std::find_if(readers.begin(), readers.end(),
+                                         [&key](const auto& entry) { return entry.first == key; });
+        if (reader == readers.end()) {
+            spdlog::warn("{}unknown key '{}' is ignored", where, key);
+            continue;
+        }
+        if (auto problem = reader->second(value, settings)) {
+            error = where + "key '" + key + "': " + *problem;
+            return std::nullopt;
+        }
+    }
+    return settings;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/ads/AdTypes.h"
+
+// The platform a build behaves as: it decides the remote-configuration keys and whether RateUs
+// opens the store page.
+enum class BuildPlatform { Android, Ios, Editor };
+
+// The number of publisher accounts, and so of entries in each link table.
+inline constexpr std::size_t kStoreCount = 11;
+
+// The pages that leave the app: each publisher account's privacy-policy page and developer page,
+// and the app's store page (the details-page address followed by the package id).
+struct StoreLinks {
+    std::array<std::string, kStoreCount> privacyPolicyLinks;
+    std::array<std::string, kStoreCount> developerPageLinks;
+    std::string storeDetailsPage;
+    std::string packageId;
+
+    bool operator==(const StoreLinks&) const = default;
+};
+
+// What a build is set up with: shipped in share/pocket-clinic/settings.json, or another file given
+// with --settings. The scene asset of the ad controller hands these to the controller's fields.
+struct BuildSettings {
+    int selectStore = 0;
+    StoreLinks links;
+    std::string adAppID;
+    std::string adBannerID;
+    std::string adRewardedID;
+    std::string adAppOpenAdID;
+    std::string adInterstitialID1;
+    std::string adBannerMRECID;
+    ads::AdPosition selectAdPosition = ads::AdPosition::Bottom;
+    ads::AdPosition MRECBannerPosition = ads::AdPosition::Center;
+    bool usingBannerAd = true;
+    bool usingMREC = false;
+    bool isUsingAdaptiveBanner = false;
+    bool IsDebuging = false;
+    // The developers' test device for the consent flow, as the consent SDK hashes it.
+    std::string testDeviceHashedId;
+    BuildPlatform platform = BuildPlatform::Android;
+
+    bool operator==(const BuildSettings&) const = default;
+};
+
+// The values of the shipped settings file, for worlds that were given no file.
+const BuildSettings& ShippedBuildSettings();
+
+// Reads a settings file over the shipped values (a key the file leaves out keeps its shipped
+// value); an unknown key is logged as a warning and ignored. A file that cannot be read, is not a
+// JSON object or holds a value of the wrong kind gives nothing, with `error` naming the file, the
+// key and the problem.
+std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file,
+                                               std::string& error);

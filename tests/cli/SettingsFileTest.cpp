@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Program.h"
+#include "support/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cli_test::Outcome;
+using cli_test::WriteFile;
+
+class SettingsFile : public ::testing::Test {
+  protected:
+    fs::path work() const { return work_.path(); }
+    fs::path data() const { return work() / "data"; }
+
+    Outcome RunWith(const fs::path& settings) const {
+        return cli_test::Run({"--headless", "--seconds", "0.1", "--settings", settings.string(),
+                              "--data-dir", data().string()},
+                             work());
+    }
+
+  private:
+    testing_support::TempDir work_;
+};
+
+TEST_F(SettingsFile, BadFileStopsTheStartNamingTheFileTheKeyAndTheProblem) {
+    struct Case {
+        const char* name;
+        std::string text;  // the file's contents; none written for "missing"
+        std::vector<std::string> said;
+    };
+    const std::string eleven = R"(["a","b","c","d","e","f","g","h","i","j","k"])";
+    const Case cases[] = {
+        {"missing", "", {"cannot be read"}},
+        {"folder", "", {"cannot be read", "folder"}},
+        {"not-json", "{\"selectStore\": 0,", {"is not JSON"}},
+        {"not-an-object", "[1, 2]", {"JSON object", "array"}},
+        {"text-as-flag", R"({"usingBannerAd": "yes"})", {"'usingBannerAd'", "true or false"}},
+        {"number-as-text", R"({"adBannerID": 7})", {"'adBannerID'", "text", "number"}},
+        {"text-as-store", R"({"selectStore": "3"})", {"'selectStore'", "whole number"}},
+        {"fraction-as-store", R"({"selectStore": 2.5})", {"'selectStore'", "whole number"}},
+        {"store-above", R"({"selectStore": 11})", {"'selectStore'", "0 to 10", "11"}},
+        {"store-below", R"({"selectStore": -1})", {"'selectStore'", "0 to 10", "-1"}},
+        {"short-table", R"({"privacyPolicyLinks": ["a"]})", {"'privacyPolicyLinks'", "11"}},
+        {"table-entry",
+         R"({"developerPageLinks": ["a","b","c","d","e","f","g","h","i","j",5]})",
+         {"'developerPageLinks'", "entry 10"}},
+        {"table-as-text", R"({"privacyPolicyLinks": "a"})", {"'privacyPolicyLinks'", "list"}},
+        {"anchor", R"({"selectAdPosition": "Middle"})", {"'selectAdPosition'", "Middle"}},
+        {"platform", R"({"platform": "console"})", {"'platform'", "android"}},
+        {"platform-as-flag", R"({"platform": true})", {"'platform'", "boolean"}},
+        {"null-page", R"({"storeDetailsPage": null})", {"'storeDetailsPage'", "null"}},
+        // The first bad key stops the start, whatever good keys came with it.
+        {"good-then-bad",
+         R"({"privacyPolicyLinks": )" + eleven + R"(, "IsDebuging": 1})",
+         {"'IsDebuging'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = work() / (std::string(c.name) + ".json");
+        if (std::string(c.name) == "folder") {
+            fs::create_directory(file);
+        } else if (std::string(c.name) != "missing") {
+            WriteFile(file, c.text);
+        }
+        const Outcome outcome = RunWith(file);
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find(file.string()), std::string::npos) << outcome.err;
+        for (const auto& part : c.said) {
+            EXPECT_NE(outcome.err.find(part), std::string::npos) << outcome.err;
+        }
+        EXPECT_FALSE(fs::exists(data())) << "nothing is written before the settings are checked";
+    }
+}
+
+TEST_F(SettingsFile, UnknownKeyIsWarnedAboutAndTheGameStarts) {
+    const fs::path file = work() / "settings.json";
+    WriteFile(file, R"({"selectStore": 4, "selectStroe": 5, "platform": "ios"})");
+    const Outcome outcome = RunWith(file);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("unknown key 'selectStroe'"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("'selectStore'"), std::string::npos) << outcome.err;
+}
+
+TEST_F(SettingsFile, ShippedFileIsFoundBesideTheProgram) {
+    const Outcome outcome =
+        cli_test::Run({"--headless", "--seconds", "0.1", "--data-dir", data().string()}, work());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err.find("settings file"), std::string::npos) << outcome.err;
+}
+
+}  // namespace
