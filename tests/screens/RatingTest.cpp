@@ -102,13 +102,22 @@ TEST_P(RatingDialog, NotNowClosesAndTheNextOpeningShowsTwoStarsAgain) {
     EXPECT_EQ(Filled(), "*....");
 }
 
+// Whatever the stars, the rate button leads to the same store page (the shipped settings behave
+// as android, where the page opens); without an ad controller it only sounds.
 TEST_P(RatingDialog, TheRateButtonPlaysItsSoundForAnyStarsAndLeavesTheDialogOpen) {
     for (int star = 0; star < 5; ++star) {
         Open();
         TapStar(star);
         const int before = world.SoundCount("ButtonSoundClip");
+        const auto linksBefore = world.Trace("link").size();
         world.Tap(*rating().rateUsButton);
         EXPECT_EQ(world.SoundCount("ButtonSoundClip"), before + 1);
+        const auto links = world.Trace("link");
+        ASSERT_EQ(links.size(), linksBefore + (GetParam() ? 1 : 0)) << "star " << star;
+        if (GetParam()) {
+            EXPECT_EQ(links.back()["url"], links.front()["url"]) << "one store page for every star";
+            EXPECT_NE(links.back()["url"].get<std::string>().find("/store/"), std::string::npos);
+        }
         EXPECT_TRUE(rating().rateUs->activeInHierarchy());
         EXPECT_TRUE(ButtonsShown());
         world.Tap(*rating().NotNowButton);
