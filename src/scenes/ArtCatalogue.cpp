@@ -716,6 +716,19 @@ std::map<std::string, Builder> BuildRegistry() {
     AddFixed(m, "background-blood-lab",
              {Box(0.5f, 0.6f, 1, 0.8f, {0.90f, 0.95f, 1.0f, 1}),
               Box(0.5f, 0.12f, 1, 0.24f, {0.85f, 0.85f, 0.90f, 1})});
+
+    // The patient selection screen: a white card for each patient, big arrows, and the dark
+    // loading overlay under white words.
+    AddFixed(m, "select-card",
+             {Round(0.5f, 0.5f, 1, 1, {1, 1, 1, 0.97f}, {0.35f, 0.55f, 0.95f, 1}, 8),
+              Round(0.5f, 0.11f, 0.92f, 0.15f, {0.88f, 0.93f, 1, 1}, kNone, 0)});
+    AddFixed(m, "button-arrow-next",
+             {Ellipse(0.5f, 0.5f, 1, 1, {0.35f, 0.55f, 0.95f, 1}, kWhite, 6),
+              Tri(0.56f, 0.5f, 0.46f, 0.50f, -90, kWhite)});
+    AddFixed(m, "button-arrow-previous",
+             {Ellipse(0.5f, 0.5f, 1, 1, {0.35f, 0.55f, 0.95f, 1}, kWhite, 6),
+              Tri(0.44f, 0.5f, 0.46f, 0.50f, 90, kWhite)});
+    AddFixed(m, "select-loading", {Box(0.5f, 0.5f, 1, 1, {0.08f, 0.10f, 0.20f, 0.88f})});
     return m;
 }
 

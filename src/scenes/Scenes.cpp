@@ -1,5 +1,6 @@
 #include "scenes/Scenes.h"
 
+#include "scenes/CharacterSelectionScene.h"
 #include "scenes/MainGameScene.h"
 #include "scenes/StandInScenes.h"
 
@@ -9,6 +10,7 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene("6-MainGame", BuildMainGame);
     engine.RegisterScene("2-MainMenu", BuildMainMenuStandIn);
     engine.RegisterScene("7-EndScene", BuildEndSceneStandIn);
+    engine.RegisterScene("4-CharacterSelection", BuildCharacterSelection);
 }
 
 const char* FirstScene() { return "6-MainGame"; }

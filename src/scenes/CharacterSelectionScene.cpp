@@ -1,0 +1,122 @@
+#include "scenes/CharacterSelectionScene.h"
+
+#include <string>
+
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/InputDispatcher.h"
+#include "platform/engine/Text.h"
+#include "scenes/AdsManagerAsset.h"
+#include "scenes/ArtCatalogue.h"
+#include "scenes/ClipLibrary.h"
+#include "scenes/SceneKit.h"
+#include "scenes/SoundLibrary.h"
+#include "screens/CharaceterSelectionManager.h"
+
+namespace scenes {
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr int kPatients = 7;
+constexpr Vec2 kCorner{1830, 990};
+constexpr Vec2 kCardAt{960, 500};
+constexpr float kSwipeDistance = 1400;
+constexpr float kSwipeTime = 0.5f;
+constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
+
+std::function<void()> Call(CharaceterSelectionManager* m, const char* operation) {
+    return [m, operation] { m->CallOperation(operation); };
+}
+
+// Card p: the child standing on a white card with its number under it, all of it the button that
+// chooses the patient; its clip player holds the four swipe clips, named after the card.
+Node* BuildCard(Node& canvas, int p) {
+    Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), kCardAt, {640, 760}, {},
+                               false);
+    const std::string n = "patient" + std::to_string(p);
+    Node* choose = SceneKit::AddButton(*card, "chooseButton", kCardAt, {640, 760}, "select-card");
+    SceneKit::Add(*choose, "body", {960, 380}, {300, 340}, n + "-body");
+    SceneKit::Add(*choose, "head", {960, 640}, {260, 260}, n + "-head");
+    SceneKit::Add(*choose, "eyes", {960, 650}, {150, 60}, n + "-eyes");
+    SceneKit::Add(*choose, "eyebrows", {960, 695}, {150, 40}, n + "-eyebrows");
+    SceneKit::Add(*choose, "lip", {960, 585}, {90, 40}, n + "-lip0");
+    SceneKit::Add(*choose, "name", {960, 175}, {560, 90})
+        ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 64.0f)
+        ->SetColor(kInk);
+
+    const Vec3 rest = SceneKit::Local(*card);
+    const Vec3 left = rest + Vec3{-kSwipeDistance, 0, 0};
+    const Vec3 right = rest + Vec3{kSwipeDistance, 0, 0};
+    auto& clips = SceneKit::Player(*card);
+    const std::string name = "Character" + std::to_string(p + 1);
+    clips.AddClip(ClipLibrary::Slide(name + "LeftSwipeAnim", rest, left, kSwipeTime));
+    clips.AddClip(ClipLibrary::Slide(name + "RightComingAnim", right, rest, kSwipeTime));
+    clips.AddClip(ClipLibrary::Slide(name + "RightSwipeAnim", rest, right, kSwipeTime));
+    clips.AddClip(ClipLibrary::Slide(name + "LeftComingAnim", left, rest, kSwipeTime));
+    return card;
+}
+
+// The corner control: the sound and home buttons rest behind the settings button and slide
+// down out of it.
+void BuildSettingsPanel(Node& canvas, CharaceterSelectionManager& m) {
+    Node* sound = SceneKit::AddButton(canvas, "soundButton", kCorner, {100, 100}, "button-sound-on",
+                                      Call(&m, "Sound"));
+    const Vec3 rest = SceneKit::Local(*sound);
+    auto& soundSlide = SceneKit::Player(*sound);
+    soundSlide.AddClip(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f),
+                       true);
+    soundSlide.AddClip(ClipLibrary::Slide("SoundUpAnim", rest + Vec3{0, -120, 0}, rest, 0.3f));
+
+    Node* home = SceneKit::AddButton(canvas, "homeButton", kCorner, {100, 100}, "button-home",
+                                     Call(&m, "BackToMainMenu"));
+    auto& homeSlide = SceneKit::Player(*home);
+    homeSlide.AddClip(ClipLibrary::Slide("HomeDownAnim", rest, rest + Vec3{0, -240, 0}, 0.3f),
+                      true);
+    homeSlide.AddClip(ClipLibrary::Slide("HomeUpAnim", rest + Vec3{0, -240, 0}, rest, 0.3f));
+
+    Node* setting = SceneKit::AddButton(canvas, "setting", kCorner, {110, 110}, "button-setting",
+                                        Call(&m, "Setting"));
+    SceneKit::Player(*setting).AddClip(ClipLibrary::Pulse("SettingPressAnim", 0.3f), true);
+
+    m.soundButton = sound;
+    m.homeButton = home;
+    m.setting = setting;
+    m.soundAnimation = &soundSlide;
+    m.HomeAnimation = &homeSlide;
+    m.soundImage = {ArtCatalogue::Get("button-sound-on"), ArtCatalogue::Get("button-sound-off")};
+}
+
+}  // namespace
+
+void BuildCharacterSelection(Node& root) {
+    auto* m = root.AddChild("CharaceterSelectionManager")->AddComponent<CharaceterSelectionManager>();
+    root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
+    AddSoundManager(root);
+    AddMusicManager(root);
+    AddAdsManager(root);
+    Node* canvas = SceneKit::Add(root, "canvas", {960, 540}, {1920, 1080});
+    canvas->AddComponent<engine::Canvas>();
+    SceneKit::Add(*canvas, "background", {960, 540}, {1920, 1080}, "background-exam-room");
+    SceneKit::Add(*canvas, "title", {960, 970}, {1300, 140})
+        ->AddComponent<engine::Text>("Choose your patient", 88.0f)
+        ->SetColor(kInk);
+
+    for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
+    m->PreviousButton = SceneKit::AddButton(*canvas, "PreviousButton", {300, 500}, {200, 200},
+                                            "button-arrow-previous", Call(m, "Previous"));
+    m->NextButton = SceneKit::AddButton(*canvas, "NextButton", {1620, 500}, {200, 200},
+                                        "button-arrow-next", Call(m, "Next"));
+    BuildSettingsPanel(*canvas, *m);
+
+    Node* loading = SceneKit::Add(*canvas, "LOADING", {960, 540}, {1920, 1080}, "select-loading",
+                                  false);
+    SceneKit::Add(*loading, "text", {960, 540}, {1000, 160})
+        ->AddComponent<engine::Text>("Loading...", 110.0f)
+        ->SetColor({1, 1, 1, 1});
+    m->LOADING = loading;
+}
+
+}  // namespace scenes

@@ -1,0 +1,179 @@
+#include "screens/CharaceterSelectionManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <string>
+
+#include "audio/MusicManager.h"
+#include "audio/SettingsPanel.h"
+#include "audio/SoundManager.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
+#include "platform/store/KeyValueStore.h"
+#include "screens/ScreenServices.h"
+#include "screens/SelectionNodes.h"
+
+namespace {
+
+using Manager = CharaceterSelectionManager;
+
+constexpr int kPatients = 7;
+constexpr double kOldCardHiddenAfter = 0.5;
+constexpr double kArrowsLockedFor = 1.0;
+constexpr double kAdOfferedAfter = 1.5;
+constexpr double kDetailAfterAd = 1.3;
+
+// Card I of the carousel, if the scene set it.
+template <int I>
+const engine::Node* Card(const Manager& m) {
+    return I < static_cast<int>(m.characters.size()) ? m.characters[I] : nullptr;
+}
+
+template <int... I>
+std::vector<engine::NodeContract<Manager>> CardContracts(std::integer_sequence<int, I...>) {
+    return {{"characters[" + std::to_string(I) + "]", &Card<I>,
+             {selection::characters::chooseButton}}...};
+}
+
+// The swipe clip of card `card`: "Character" + its number from 1 + what the clip does.
+std::string SwipeClip(int card, const char* what) {
+    return "Character" + std::to_string(card + 1) + what;
+}
+
+void SetActive(engine::Node* node, bool on) {
+    if (!node) engine::Fatal("scene asset broken: a patient-selection node is missing");
+    node->SetActive(on);
+}
+
+void StoreInts(engine::Engine& engine, std::initializer_list<std::pair<const char*, int>> values) {
+    store::KeyValueStore* s = engine.services().Get<store::KeyValueStore>();
+    if (!s) {
+        spdlog::warn("no key-value store: the patient selection keeps nothing");
+        return;
+    }
+    for (const auto& [key, value] : values) s->SetInt(key, value);
+    s->Save();
+}
+
+}  // namespace
+
+CharaceterSelectionManager::CharaceterSelectionManager() {
+    Expose("Next", [this] { Next(); });
+    Expose("Previous", [this] { Previous(); });
+    Expose("BackToMainMenu", [this] { BackToMainMenu(); });
+    Expose("Setting", [this] { Setting(); });
+    Expose("Sound", [this] { Sound(); });
+}
+
+std::span<const engine::NodeContract<Manager>> CharaceterSelectionManager::Contracts() {
+    static const std::vector<engine::NodeContract<Manager>> contracts =
+        CardContracts(std::make_integer_sequence<int, kPatients>{});
+    return contracts;
+}
+
+void CharaceterSelectionManager::Start() {
+    engine::RequireObjects(*this, soundManager, musicManager);
+    engine::CheckContracts(Contracts(), *this);
+    // Card i chooses patient i, whatever its button was bound to before.
+    for (int i = 0; i < kPatients; ++i) {
+        auto& button = engine::RequireComponent<engine::Button>(
+            *engine::Child(characters[i], selection::characters::chooseButton));
+        button.RemoveAllListeners();
+        button.AddListener([this, i] { SelectCharacter(i); });
+    }
+
+    StoreInts(engine(), {{"Loading", 0}});
+
+    SetActive(characters[temp], true);
+    if (temp == 0) SetActive(PreviousButton, false);
+
+    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
+                               musicValueInStore, sound);
+
+    soundManager->ChooseYourPatient();
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+}
+
+void CharaceterSelectionManager::Update() {
+    if (engine().input().backKeyDown()) BackToMainMenu();
+}
+
+void CharaceterSelectionManager::BackToMainMenu() {
+    soundManager->SmallButtonSoundClip();
+    engine().LoadScene("2-MainMenu");
+}
+
+void CharaceterSelectionManager::Next() {
+    soundManager->SwipePlayerSoundClip();
+    CardClips(temp).Play(SwipeClip(temp, "LeftSwipeAnim"));
+    StartCoroutine(CharacterDisable());
+    if (temp == static_cast<int>(characters.size()) - 2) SetActive(NextButton, false);
+    previousTemp = temp;
+    temp = temp + 1;
+    SetActive(PreviousButton, true);
+    SetActive(characters[temp], true);
+    CardClips(temp).Play(SwipeClip(temp, "RightComingAnim"));
+    SetArrowsClickable(false);
+    StartCoroutine(NextButtonAndPerviousButtonInteractableTrue());
+}
+
+void CharaceterSelectionManager::Previous() {
+    soundManager->SwipePlayerSoundClip();
+    CardClips(temp).Play(SwipeClip(temp, "RightSwipeAnim"));
+    StartCoroutine(CharacterDisable());
+    SetActive(NextButton, true);
+    previousTemp = temp;
+    temp = temp - 1;
+    if (previousTemp == 1) SetActive(PreviousButton, false);
+    SetActive(characters[temp], true);
+    CardClips(temp).Play(SwipeClip(temp, "LeftComingAnim"));
+    SetArrowsClickable(false);
+    StartCoroutine(NextButtonAndPerviousButtonInteractableTrue());
+}
+
+void CharaceterSelectionManager::SelectCharacter(int characterNumber) {
+    soundManager->SelectCharacter();
+    StoreInts(engine(), {{"CharacterSelected", characterNumber}, {"Loading", 2}});
+    StartCoroutine(PATIENTDETAIL());
+}
+
+void CharaceterSelectionManager::Setting() {
+    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
+                           settingPressed);
+}
+
+void CharaceterSelectionManager::Sound() {
+    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
+}
+
+engine::Routine CharaceterSelectionManager::CharacterDisable() {
+    co_await engine::WaitForSeconds(kOldCardHiddenAfter);
+    SetActive(characters[previousTemp], false);
+}
+
+engine::Routine CharaceterSelectionManager::NextButtonAndPerviousButtonInteractableTrue() {
+    co_await engine::WaitForSeconds(kArrowsLockedFor);
+    SetArrowsClickable(true);
+}
+
+engine::Routine CharaceterSelectionManager::PATIENTDETAIL() {
+    SetActive(LOADING, true);
+    co_await engine::WaitForSeconds(kAdOfferedAfter);
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowInterstitial(); });
+    spdlog::error("Show_Ad_On_Patient_Selection");
+    co_await engine::WaitForSeconds(kDetailAfterAd);
+    engine().LoadScene("5-PatientDetail");
+}
+
+void CharaceterSelectionManager::SetArrowsClickable(bool on) {
+    for (engine::Node* arrow : {NextButton, PreviousButton}) {
+        if (!arrow) engine::Fatal("scene asset broken: a carousel arrow is missing");
+        engine::RequireComponent<engine::Button>(*arrow).SetClickable(on);
+    }
+}
+
+engine::ClipPlayer& CharaceterSelectionManager::CardClips(int card) {
+    return engine::RequireComponent<engine::ClipPlayer>(*characters[card]);
+}
