@@ -10,6 +10,7 @@
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SettingsPanelAsset.h"
 #include "scenes/SoundLibrary.h"
 #include "screens/CharaceterSelectionManager.h"
 
@@ -34,8 +35,8 @@ std::function<void()> Call(CharaceterSelectionManager* m, const char* operation)
 // Card p: the child standing on a white card with its number under it, all of it the button that
 // chooses the patient; its clip player holds the four swipe clips, named after the card.
 Node* BuildCard(Node& canvas, int p) {
-    Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), kCardAt, {640, 760}, {},
-                               false);
+    Node* card =
+        SceneKit::Add(canvas, SceneKit::Entry("characters", p), kCardAt, {640, 760}, {}, false);
     const std::string n = "patient" + std::to_string(p);
     Node* choose = SceneKit::AddButton(*card, "chooseButton", kCardAt, {640, 760}, "select-card");
     SceneKit::Add(*choose, "body", {960, 380}, {300, 340}, n + "-body");
@@ -59,40 +60,11 @@ Node* BuildCard(Node& canvas, int p) {
     return card;
 }
 
-// The corner control: the sound and home buttons rest behind the settings button and slide
-// down out of it.
-void BuildSettingsPanel(Node& canvas, CharaceterSelectionManager& m) {
-    Node* sound = SceneKit::AddButton(canvas, "soundButton", kCorner, {100, 100}, "button-sound-on",
-                                      Call(&m, "Sound"));
-    const Vec3 rest = SceneKit::Local(*sound);
-    auto& soundSlide = SceneKit::Player(*sound);
-    soundSlide.AddClip(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f),
-                       true);
-    soundSlide.AddClip(ClipLibrary::Slide("SoundUpAnim", rest + Vec3{0, -120, 0}, rest, 0.3f));
-
-    Node* home = SceneKit::AddButton(canvas, "homeButton", kCorner, {100, 100}, "button-home",
-                                     Call(&m, "BackToMainMenu"));
-    auto& homeSlide = SceneKit::Player(*home);
-    homeSlide.AddClip(ClipLibrary::Slide("HomeDownAnim", rest, rest + Vec3{0, -240, 0}, 0.3f),
-                      true);
-    homeSlide.AddClip(ClipLibrary::Slide("HomeUpAnim", rest + Vec3{0, -240, 0}, rest, 0.3f));
-
-    Node* setting = SceneKit::AddButton(canvas, "setting", kCorner, {110, 110}, "button-setting",
-                                        Call(&m, "Setting"));
-    SceneKit::Player(*setting).AddClip(ClipLibrary::Pulse("SettingPressAnim", 0.3f), true);
-
-    m.soundButton = sound;
-    m.homeButton = home;
-    m.setting = setting;
-    m.soundAnimation = &soundSlide;
-    m.HomeAnimation = &homeSlide;
-    m.soundImage = {ArtCatalogue::Get("button-sound-on"), ArtCatalogue::Get("button-sound-off")};
-}
-
 }  // namespace
 
 void BuildCharacterSelection(Node& root) {
-    auto* m = root.AddChild("CharaceterSelectionManager")->AddComponent<CharaceterSelectionManager>();
+    auto* m =
+        root.AddChild("CharaceterSelectionManager")->AddComponent<CharaceterSelectionManager>();
     root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
     AddSoundManager(root);
     AddMusicManager(root);
@@ -109,10 +81,11 @@ void BuildCharacterSelection(Node& root) {
                                             "button-arrow-previous", Call(m, "Previous"));
     m->NextButton = SceneKit::AddButton(*canvas, "NextButton", {1620, 500}, {200, 200},
                                         "button-arrow-next", Call(m, "Next"));
-    BuildSettingsPanel(*canvas, *m);
+    BuildSettingsPanel(*canvas, *m, kCorner);
+    m->soundImage = {ArtCatalogue::Get("button-sound-on"), ArtCatalogue::Get("button-sound-off")};
 
-    Node* loading = SceneKit::Add(*canvas, "LOADING", {960, 540}, {1920, 1080}, "select-loading",
-                                  false);
+    Node* loading =
+        SceneKit::Add(*canvas, "LOADING", {960, 540}, {1920, 1080}, "select-loading", false);
     SceneKit::Add(*loading, "text", {960, 540}, {1000, 160})
         ->AddComponent<engine::Text>("Loading...", 110.0f)
         ->SetColor({1, 1, 1, 1});

@@ -33,7 +33,8 @@ const engine::Node* Card(const Manager& m) {
 
 template <int... I>
 std::vector<engine::NodeContract<Manager>> CardContracts(std::integer_sequence<int, I...>) {
-    return {{"characters[" + std::to_string(I) + "]", &Card<I>,
+    return {{"characters[" + std::to_string(I) + "]",
+             &Card<I>,
              {selection::characters::chooseButton}}...};
 }
 
