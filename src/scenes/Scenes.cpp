@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "scenes/MainGameScene.h"
+#include "scenes/PatientDetailScene.h"
 #include "scenes/StandInScenes.h"
 
 namespace scenes {
@@ -9,6 +10,7 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene("6-MainGame", BuildMainGame);
     engine.RegisterScene("2-MainMenu", BuildMainMenuStandIn);
     engine.RegisterScene("7-EndScene", BuildEndSceneStandIn);
+    engine.RegisterScene("5-PatientDetail", BuildPatientDetail);
 }
 
 const char* FirstScene() { return "6-MainGame"; }
