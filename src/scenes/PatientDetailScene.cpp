@@ -10,9 +10,9 @@
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
+#include "scenes/ScreensAssets.h"
 #include "scenes/SoundLibrary.h"
 #include "screens/PatientDetailManager.h"
-#include "screens/TypeWriterEffect.h"
 
 namespace scenes {
 namespace {
@@ -88,9 +88,7 @@ void BuildPatientDetail(Node& root) {
     SceneKit::Add(*canvas, "background", {960, 540}, {1920, 1080}, "background-exam-room");
 
     // The greeting types itself out; no other behaviour writes this label.
-    Node* greeting = SceneKit::Add(*canvas, "greeting", {960, 960}, {1300, 130});
-    greeting->AddComponent<engine::Text>("", 84.0f)->SetColor(kInk);
-    greeting->AddComponent<TypeWriterEffect>()->detailFullText = "Meet your patient!";
+    AddTypeWriter(*canvas, "greeting", {960, 960}, {1300, 130}, "Meet your patient!", 84.0f);
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
     SceneKit::AddButton(*canvas, "nextButton", {1620, 110}, {300, 130}, "detail-next",

@@ -29,7 +29,8 @@ const engine::Node* Card(const Manager& m) {
 
 template <int... I>
 std::vector<engine::NodeContract<Manager>> CardContracts(std::integer_sequence<int, I...>) {
-    return {{"characters[" + std::to_string(I) + "]", &Card<I>,
+    return {{"characters[" + std::to_string(I) + "]",
+             &Card<I>,
              {patientDetail::characters::complaint}}...};
 }
 
@@ -87,7 +88,8 @@ void PatientDetailManager::Start() {
                                musicValueInStore, sound);
 
     gamePlay = store ? store->GetInt("GamePlay") : 0;
-    engine::RequireComponent<engine::Text>(*engine::Child(card, patientDetail::characters::complaint))
+    engine::RequireComponent<engine::Text>(
+        *engine::Child(card, patientDetail::characters::complaint))
         .SetText(Complaint(characterNumber, gamePlay));
 
     soundManager->PatientDetail();
