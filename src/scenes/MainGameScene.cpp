@@ -14,6 +14,7 @@
 #include "scenes/MainGameStages.h"
 #include "scenes/OperationRelay.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SettingsPanelAsset.h"
 #include "scenes/SoundLibrary.h"
 
 namespace scenes {
@@ -55,33 +56,15 @@ void SetSpriteLists(GameManager& gm) {
     }
 }
 
-// The corner control: the sound and home buttons rest behind the settings button and slide
-// down out of it.
+// The corner control, its buttons and slide players kept in the controller's fields.
 void BuildSettingsPanel(Node& canvas, GameManager& gm) {
-    Node* sound = SceneKit::AddButton(canvas, "soundButton", kCorner, {100, 100}, "button-sound-on",
-                                      Call(&gm, "Sound"));
-    const Vec3 rest = SceneKit::Local(*sound);
-    auto& soundSlide = SceneKit::Player(*sound);
-    soundSlide.AddClip(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f),
-                       true);
-    soundSlide.AddClip(ClipLibrary::Slide("SoundUpAnim", rest + Vec3{0, -120, 0}, rest, 0.3f));
-
-    Node* home = SceneKit::AddButton(canvas, "homeButton", kCorner, {100, 100}, "button-home",
-                                     Call(&gm, "BackToMainMenu"));
-    auto& homeSlide = SceneKit::Player(*home);
-    homeSlide.AddClip(ClipLibrary::Slide("HomeDownAnim", rest, rest + Vec3{0, -240, 0}, 0.3f),
-                      true);
-    homeSlide.AddClip(ClipLibrary::Slide("HomeUpAnim", rest + Vec3{0, -240, 0}, rest, 0.3f));
-
-    Node* setting = SceneKit::AddButton(canvas, "setting", kCorner, {110, 110}, "button-setting",
-                                        Call(&gm, "Setting"));
-    SceneKit::Player(*setting).AddClip(ClipLibrary::Pulse("SettingPressAnim", 0.3f), true);
-
-    gm.soundButton = sound;
-    gm.homeButton = home;
-    gm.setting = setting;
-    gm.soundAnimation = &soundSlide;
-    gm.HomeAnimation = &homeSlide;
+    const SettingsPanelAsset panel = AddSettingsPanel(
+        canvas, kCorner, Call(&gm, "Setting"), Call(&gm, "Sound"), Call(&gm, "BackToMainMenu"));
+    gm.setting = panel.setting;
+    gm.soundButton = panel.soundButton;
+    gm.homeButton = panel.homeButton;
+    gm.soundAnimation = panel.soundAnimation;
+    gm.HomeAnimation = panel.homeAnimation;
 }
 
 // The stage pop-up: the patient's next complaint and an OK button. Its close clip starts the

@@ -11,6 +11,7 @@
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
+#include "scenes/SettingsPanelAsset.h"
 #include "scenes/SoundLibrary.h"
 #include "screens/PatientDetailManager.h"
 
@@ -45,33 +46,15 @@ Node* BuildCard(Node& canvas, int p) {
     return card;
 }
 
-// The corner control: the sound and home buttons rest behind the settings button and slide
-// down out of it.
+// The corner control, its buttons and slide players kept in the controller's fields.
 void BuildSettingsPanel(Node& canvas, PatientDetailManager& m) {
-    Node* sound = SceneKit::AddButton(canvas, "soundButton", kCorner, {100, 100}, "button-sound-on",
-                                      Call(&m, "Sound"));
-    const Vec3 rest = SceneKit::Local(*sound);
-    auto& soundSlide = SceneKit::Player(*sound);
-    soundSlide.AddClip(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f),
-                       true);
-    soundSlide.AddClip(ClipLibrary::Slide("SoundUpAnim", rest + Vec3{0, -120, 0}, rest, 0.3f));
-
-    Node* home = SceneKit::AddButton(canvas, "homeButton", kCorner, {100, 100}, "button-home",
-                                     Call(&m, "BackToMainMenu"));
-    auto& homeSlide = SceneKit::Player(*home);
-    homeSlide.AddClip(ClipLibrary::Slide("HomeDownAnim", rest, rest + Vec3{0, -240, 0}, 0.3f),
-                      true);
-    homeSlide.AddClip(ClipLibrary::Slide("HomeUpAnim", rest + Vec3{0, -240, 0}, rest, 0.3f));
-
-    Node* setting = SceneKit::AddButton(canvas, "setting", kCorner, {110, 110}, "button-setting",
-                                        Call(&m, "Setting"));
-    SceneKit::Player(*setting).AddClip(ClipLibrary::Pulse("SettingPressAnim", 0.3f), true);
-
-    m.soundButton = sound;
-    m.homeButton = home;
-    m.setting = setting;
-    m.soundAnimation = &soundSlide;
-    m.HomeAnimation = &homeSlide;
+    const SettingsPanelAsset panel = AddSettingsPanel(
+        canvas, kCorner, Call(&m, "Setting"), Call(&m, "Sound"), Call(&m, "BackToMainMenu"));
+    m.setting = panel.setting;
+    m.soundButton = panel.soundButton;
+    m.homeButton = panel.homeButton;
+    m.soundAnimation = panel.soundAnimation;
+    m.HomeAnimation = panel.homeAnimation;
     m.soundImage = {ArtCatalogue::Get("button-sound-on"), ArtCatalogue::Get("button-sound-off")};
 }
 
