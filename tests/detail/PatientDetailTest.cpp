@@ -120,25 +120,25 @@ TEST(PatientDetail, TheGreetingTypesItselfOutAndLeavesTheComplaintAlone) {
 // A control a player uses, the scene it opens and the click it makes.
 struct Way {
     const char* name;
+    void (*prepare)(DetailWorld&);  // may be null
     void (*use)(DetailWorld&);
     const char* scene;
     const char* sound;
 };
 const Way kWays[] = {
-    {"backKey",
+    {"backKey", nullptr,
      [](DetailWorld& d) {
          d.world.engine().input().QueueBackKey();
          d.world.Frame(2);
      },
      "4-CharacterSelection", "SmallButtonSoundClip"},
-    {"home",
+    {"home", [](DetailWorld& d) { d.OpenPanel(); },
      [](DetailWorld& d) {
-         d.OpenPanel();
          d.world.Tap(d.world.Get("canvas/homeButton"));
          d.world.Frame(2);
      },
      "2-MainMenu", "SmallButtonSoundClip"},
-    {"next",
+    {"next", nullptr,
      [](DetailWorld& d) {
          d.world.Tap(d.world.Get("canvas/nextButton"));
          d.world.Frame(2);
@@ -151,6 +151,7 @@ class PatientDetailWay : public ::testing::TestWithParam<Way> {};
 TEST_P(PatientDetailWay, OpensItsSceneWithItsClick) {
     const Way& way = GetParam();
     DetailWorld d(3, 0);
+    if (way.prepare) way.prepare(d);
     const double before = d.world.now();
     way.use(d);
     EXPECT_EQ(d.ScenesAskedFor(), Strings{way.scene});
