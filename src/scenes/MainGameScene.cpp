@@ -58,13 +58,9 @@ void SetSpriteLists(GameManager& gm) {
 
 // The corner control, its buttons and slide players kept in the controller's fields.
 void BuildSettingsPanel(Node& canvas, GameManager& gm) {
-    const SettingsPanelAsset panel = AddSettingsPanel(
-        canvas, kCorner, Call(&gm, "Setting"), Call(&gm, "Sound"), Call(&gm, "BackToMainMenu"));
-    gm.setting = panel.setting;
-    gm.soundButton = panel.soundButton;
-    gm.homeButton = panel.homeButton;
-    gm.soundAnimation = panel.soundAnimation;
-    gm.HomeAnimation = panel.homeAnimation;
+    AddSettingsPanel(canvas, kCorner, Call(&gm, "Setting"), Call(&gm, "Sound"),
+                     Call(&gm, "BackToMainMenu"))
+        .KeepIn(gm);
 }
 
 // The stage pop-up: the patient's next complaint and an OK button. Its close clip starts the

@@ -48,13 +48,9 @@ Node* BuildCard(Node& canvas, int p) {
 
 // The corner control, its buttons and slide players kept in the controller's fields.
 void BuildSettingsPanel(Node& canvas, PatientDetailManager& m) {
-    const SettingsPanelAsset panel = AddSettingsPanel(
-        canvas, kCorner, Call(&m, "Setting"), Call(&m, "Sound"), Call(&m, "BackToMainMenu"));
-    m.setting = panel.setting;
-    m.soundButton = panel.soundButton;
-    m.homeButton = panel.homeButton;
-    m.soundAnimation = panel.soundAnimation;
-    m.HomeAnimation = panel.homeAnimation;
+    AddSettingsPanel(canvas, kCorner, Call(&m, "Setting"), Call(&m, "Sound"),
+                     Call(&m, "BackToMainMenu"))
+        .KeepIn(m);
     m.soundImage = {ArtCatalogue::Get("button-sound-on"), ArtCatalogue::Get("button-sound-off")};
 }
 

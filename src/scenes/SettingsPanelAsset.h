@@ -17,6 +17,16 @@ struct SettingsPanelAsset {
     engine::Node* homeButton = nullptr;
     engine::ClipPlayer* soundAnimation = nullptr;
     engine::ClipPlayer* homeAnimation = nullptr;
+
+    // Sets a screen controller's fields of the same names.
+    template <typename Controller>
+    void KeepIn(Controller& controller) const {
+        controller.setting = setting;
+        controller.soundButton = soundButton;
+        controller.homeButton = homeButton;
+        controller.soundAnimation = soundAnimation;
+        controller.HomeAnimation = homeAnimation;
+    }
 };
 
 SettingsPanelAsset AddSettingsPanel(engine::Node& canvas, engine::Vec2 corner,
