@@ -729,6 +729,15 @@ std::map<std::string, Builder> BuildRegistry() {
              {Ellipse(0.5f, 0.5f, 1, 1, {0.35f, 0.55f, 0.95f, 1}, kWhite, 6),
               Tri(0.44f, 0.5f, 0.46f, 0.50f, 90, kWhite)});
     AddFixed(m, "select-loading", {Box(0.5f, 0.5f, 1, 1, {0.08f, 0.10f, 0.20f, 0.88f})});
+    // The patient detail screen: a white card with a soft blue edge, a green next button with
+    // white words, and the dark loading overlay under white words.
+    AddFixed(m, "detail-card",
+             {Round(0.5f, 0.5f, 1, 1, {1, 1, 1, 0.97f}, {0.35f, 0.55f, 0.95f, 1}, 8)});
+    AddFixed(m, "detail-next",
+             {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.55f, 0.25f, 1}, kWhite, 6),
+              Tri(0.86f, 0.5f, 0.16f, 0.30f, -90, kWhite)},
+             "NEXT", kWhite);
+    AddFixed(m, "detail-loading", {Box(0.5f, 0.5f, 1, 1, {0.08f, 0.10f, 0.20f, 0.88f})});
     return m;
 }
 

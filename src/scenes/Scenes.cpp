@@ -2,6 +2,7 @@
 
 #include "scenes/CharacterSelectionScene.h"
 #include "scenes/MainGameScene.h"
+#include "scenes/PatientDetailScene.h"
 #include "scenes/StandInScenes.h"
 
 namespace scenes {
@@ -11,6 +12,7 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene("2-MainMenu", BuildMainMenuStandIn);
     engine.RegisterScene("7-EndScene", BuildEndSceneStandIn);
     engine.RegisterScene("4-CharacterSelection", BuildCharacterSelection);
+    engine.RegisterScene("5-PatientDetail", BuildPatientDetail);
 }
 
 const char* FirstScene() { return "6-MainGame"; }

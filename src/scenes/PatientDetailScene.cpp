@@ -1,0 +1,80 @@
+#include "scenes/PatientDetailScene.h"
+
+#include <string>
+
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/InputDispatcher.h"
+#include "platform/engine/Text.h"
+#include "scenes/AdsManagerAsset.h"
+#include "scenes/ArtCatalogue.h"
+#include "scenes/ClipLibrary.h"
+#include "scenes/SceneKit.h"
+#include "scenes/ScreensAssets.h"
+#include "scenes/SettingsPanelAsset.h"
+#include "scenes/SoundLibrary.h"
+#include "screens/PatientDetailManager.h"
+
+namespace scenes {
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr int kPatients = 7;
+constexpr Vec2 kCorner{1830, 990};
+constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
+
+std::function<void()> Call(PatientDetailManager* m, const char* operation) {
+    return [m, operation] { m->CallOperation(operation); };
+}
+
+// Card p, hidden until the controller shows the stored patient's: the child on the left, the
+// name above the complaint on the right. Child 2 is the complaint label.
+Node* BuildCard(Node& canvas, int p) {
+    Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), {960, 500}, {1500, 700},
+                               "detail-card", false);
+    SceneKit::Add(*card, "figure", {540, 500}, {420, 620},
+                  "patient" + std::to_string(p) + "-figure");
+    SceneKit::Add(*card, "name", {1180, 730}, {820, 100})
+        ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 72.0f)
+        ->SetColor(kInk);
+    Node* complaint = SceneKit::Add(*card, std::string(patientDetail::characters::complaint.name),
+                                    {1180, 450}, {820, 420});
+    complaint->AddComponent<engine::Text>("", 58.0f)->SetColor({0.10f, 0.10f, 0.12f, 1});
+    return card;
+}
+
+// The corner control, its buttons and slide players kept in the controller's fields.
+
+}  // namespace
+
+void BuildPatientDetail(Node& root) {
+    auto* m = root.AddChild("PatientDetailManager")->AddComponent<PatientDetailManager>();
+    root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
+    AddSoundManager(root);
+    AddMusicManager(root);
+    AddAdsManager(root);
+    Node* canvas = SceneKit::Add(root, "canvas", {960, 540}, {1920, 1080});
+    canvas->AddComponent<engine::Canvas>();
+    SceneKit::Add(*canvas, "background", {960, 540}, {1920, 1080}, "background-exam-room");
+
+    // The greeting types itself out; no other behaviour writes this label.
+    AddTypeWriter(*canvas, "greeting", {960, 960}, {1300, 130}, "Meet your patient!", 84.0f);
+
+    for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
+    SceneKit::AddButton(*canvas, "nextButton", {1620, 110}, {300, 130}, "detail-next",
+                        Call(m, "Next"));
+    BuildSettingsPanel(*canvas, *m, kCorner);
+    m->soundImage = {ArtCatalogue::Get("button-sound-on"), ArtCatalogue::Get("button-sound-off")};
+
+    Node* loading =
+        SceneKit::Add(*canvas, "LOADING", {960, 540}, {1920, 1080}, "detail-loading", false);
+    SceneKit::Add(*loading, "text", {960, 540}, {1000, 160})
+        ->AddComponent<engine::Text>("Loading...", 110.0f)
+        ->SetColor({1, 1, 1, 1});
+    m->LOADING = loading;
+}
+
+}  // namespace scenes

@@ -1,0 +1,125 @@
+#include "screens/PatientDetailManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <string>
+#include <utility>
+
+#include "audio/MusicManager.h"
+#include "audio/SettingsPanel.h"
+#include "audio/SoundManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
+#include "platform/engine/Text.h"
+#include "platform/store/KeyValueStore.h"
+#include "screens/ScreenServices.h"
+
+namespace {
+
+using Manager = PatientDetailManager;
+
+constexpr int kPatients = 7;
+
+// Card I of the screen, if the scene set it.
+template <int I>
+const engine::Node* Card(const Manager& m) {
+    return I < static_cast<int>(m.characters.size()) ? m.characters[I] : nullptr;
+}
+
+template <int... I>
+std::vector<engine::NodeContract<Manager>> CardContracts(std::integer_sequence<int, I...>) {
+    return {{"characters[" + std::to_string(I) + "]",
+             &Card<I>,
+             {patientDetail::characters::complaint}}...};
+}
+
+store::KeyValueStore* Store(engine::Engine& engine) {
+    store::KeyValueStore* s = engine.services().Get<store::KeyValueStore>();
+    if (!s) spdlog::warn("no key-value store: the patient detail screen reads 0 and keeps nothing");
+    return s;
+}
+
+}  // namespace
+
+PatientDetailManager::PatientDetailManager() {
+    Expose("Next", [this] { Next(); });
+    Expose("BackToCharacterSelection", [this] { BackToCharacterSelection(); });
+    Expose("BackToMainMenu", [this] { BackToMainMenu(); });
+    Expose("Setting", [this] { Setting(); });
+    Expose("Sound", [this] { Sound(); });
+}
+
+const char* PatientDetailManager::Complaint(int patient, int gamePlay) {
+    if (patient == 1) {
+        return "Patient is not feeling well, Please check the patient and give her the medicine.";
+    }
+    if (gamePlay == 0) return "Please collect blood sample to find blood infection.";
+    return "Patient wants to know blood group, find blood group.";
+}
+
+std::span<const engine::NodeContract<Manager>> PatientDetailManager::Contracts() {
+    static const std::vector<engine::NodeContract<Manager>> contracts =
+        CardContracts(std::make_integer_sequence<int, kPatients>{});
+    return contracts;
+}
+
+void PatientDetailManager::Start() {
+    engine::RequireObjects(*this, soundManager, musicManager);
+    engine::CheckContracts(Contracts(), *this);
+
+    store::KeyValueStore* store = Store(engine());
+    if (store) {
+        store->SetInt("Loading", 0);
+        store->Save();
+    }
+
+    characterNumber = store ? store->GetInt("CharacterSelected") : 0;
+    if (characterNumber < 0 || characterNumber >= kPatients) {
+        // A number that is no patient would index past the cards: show the first patient.
+        spdlog::error("stored CharacterSelected {} is no patient (0 to {}); showing patient 0",
+                      characterNumber, kPatients - 1);
+        characterNumber = 0;
+    }
+    engine::Node* card = characters[static_cast<std::size_t>(characterNumber)];
+    card->SetActive(true);
+
+    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
+                               musicValueInStore, sound);
+
+    gamePlay = store ? store->GetInt("GamePlay") : 0;
+    engine::RequireComponent<engine::Text>(
+        *engine::Child(card, patientDetail::characters::complaint))
+        .SetText(Complaint(characterNumber, gamePlay));
+
+    soundManager->PatientDetail();
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+}
+
+void PatientDetailManager::Update() {
+    if (engine().input().backKeyDown()) BackToCharacterSelection();
+}
+
+void PatientDetailManager::Next() {
+    soundManager->PlaySoundClip();
+    engine().LoadScene("6-MainGame");
+}
+
+void PatientDetailManager::BackToCharacterSelection() {
+    soundManager->SmallButtonSoundClip();
+    engine().LoadScene("4-CharacterSelection");
+}
+
+void PatientDetailManager::BackToMainMenu() {
+    soundManager->SmallButtonSoundClip();
+    engine().LoadScene("2-MainMenu");
+}
+
+void PatientDetailManager::Setting() {
+    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
+                           settingPressed);
+}
+
+void PatientDetailManager::Sound() {
+    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
+}
