@@ -717,8 +717,7 @@ std::map<std::string, Builder> BuildRegistry() {
              {Box(0.5f, 0.6f, 1, 0.8f, {0.90f, 0.95f, 1.0f, 1}),
               Box(0.5f, 0.12f, 1, 0.24f, {0.85f, 0.85f, 0.90f, 1})});
 
-    // The patient selection screen: a white card for each patient, big arrows, and the dark
-    // loading overlay under white words.
+    // The patient selection screen: a white card for each patient, big arrows.
     AddFixed(m, "select-card",
              {Round(0.5f, 0.5f, 1, 1, {1, 1, 1, 0.97f}, {0.35f, 0.55f, 0.95f, 1}, 8),
               Round(0.5f, 0.11f, 0.92f, 0.15f, {0.88f, 0.93f, 1, 1}, kNone, 0)});
@@ -728,16 +727,16 @@ std::map<std::string, Builder> BuildRegistry() {
     AddFixed(m, "button-arrow-previous",
              {Ellipse(0.5f, 0.5f, 1, 1, {0.35f, 0.55f, 0.95f, 1}, kWhite, 6),
               Tri(0.44f, 0.5f, 0.46f, 0.50f, 90, kWhite)});
-    AddFixed(m, "select-loading", {Box(0.5f, 0.5f, 1, 1, {0.08f, 0.10f, 0.20f, 0.88f})});
+    // The screens' loading overlay: dark, under white words.
+    AddFixed(m, "loading-overlay", {Box(0.5f, 0.5f, 1, 1, {0.08f, 0.10f, 0.20f, 0.88f})});
     // The patient detail screen: a white card with a soft blue edge, a green next button with
-    // white words, and the dark loading overlay under white words.
+    // white words.
     AddFixed(m, "detail-card",
              {Round(0.5f, 0.5f, 1, 1, {1, 1, 1, 0.97f}, {0.35f, 0.55f, 0.95f, 1}, 8)});
     AddFixed(m, "detail-next",
              {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.55f, 0.25f, 1}, kWhite, 6),
               Tri(0.86f, 0.5f, 0.16f, 0.30f, -90, kWhite)},
              "NEXT", kWhite);
-    AddFixed(m, "detail-loading", {Box(0.5f, 0.5f, 1, 1, {0.08f, 0.10f, 0.20f, 0.88f})});
     return m;
 }
 

@@ -10,6 +10,7 @@
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
+#include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
 #include "scenes/SoundLibrary.h"
 #include "screens/CharaceterSelectionManager.h"
@@ -82,14 +83,8 @@ void BuildCharacterSelection(Node& root) {
     m->NextButton = SceneKit::AddButton(*canvas, "NextButton", {1620, 500}, {200, 200},
                                         "button-arrow-next", Call(m, "Next"));
     BuildSettingsPanel(*canvas, *m, kCorner);
-    m->soundImage = {ArtCatalogue::Get("button-sound-on"), ArtCatalogue::Get("button-sound-off")};
 
-    Node* loading =
-        SceneKit::Add(*canvas, "LOADING", {960, 540}, {1920, 1080}, "select-loading", false);
-    SceneKit::Add(*loading, "text", {960, 540}, {1000, 160})
-        ->AddComponent<engine::Text>("Loading...", 110.0f)
-        ->SetColor({1, 1, 1, 1});
-    m->LOADING = loading;
+    m->LOADING = AddLoadingOverlay(*canvas);
 }
 
 }  // namespace scenes

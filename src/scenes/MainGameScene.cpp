@@ -40,7 +40,6 @@ void SetSpriteLists(GameManager& gm) {
     gm.backGroundImages =
         Sprites({"background-exam-room", "background-treatment-room", "background-treatment-room-2",
                  "background-lab-bench", "background-microscope-view", "background-blood-lab"});
-    gm.soundImage = Sprites({"button-sound-on", "button-sound-off"});
     gm.sthethoscopeImages = Sprites({"tool-stethoscope", "tool-stethoscope-held"});
     gm.wipeImages = Sprites({"tool-wipe", "tool-wipe-held"});
     gm.dripPipeImages = Sprites({"drip-pipe", "drip-pipe-blood"});

@@ -67,14 +67,8 @@ void BuildPatientDetail(Node& root) {
     SceneKit::AddButton(*canvas, "nextButton", {1620, 110}, {300, 130}, "detail-next",
                         Call(m, "Next"));
     BuildSettingsPanel(*canvas, *m, kCorner);
-    m->soundImage = {ArtCatalogue::Get("button-sound-on"), ArtCatalogue::Get("button-sound-off")};
 
-    Node* loading =
-        SceneKit::Add(*canvas, "LOADING", {960, 540}, {1920, 1080}, "detail-loading", false);
-    SceneKit::Add(*loading, "text", {960, 540}, {1000, 160})
-        ->AddComponent<engine::Text>("Loading...", 110.0f)
-        ->SetColor({1, 1, 1, 1});
-    m->LOADING = loading;
+    m->LOADING = AddLoadingOverlay(*canvas);
 }
 
 }  // namespace scenes

@@ -93,4 +93,13 @@ Node* AddTypeWriter(Node& parent, const std::string& name, Vec2 at, Vec2 size,
     return label->node();
 }
 
+engine::Node* AddLoadingOverlay(engine::Node& canvas) {
+    engine::Node* loading =
+        SceneKit::Add(canvas, "LOADING", {960, 540}, {1920, 1080}, "loading-overlay", false);
+    SceneKit::Add(*loading, "text", {960, 540}, {1000, 160})
+        ->AddComponent<engine::Text>("Loading...", 110.0f)
+        ->SetColor({1, 1, 1, 1});
+    return loading;
+}
+
 }  // namespace scenes

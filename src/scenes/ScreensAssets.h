@@ -17,6 +17,9 @@ engine::Node* AddRating(engine::Node& parent);
 // `showText`, and the display measures either way.
 engine::Node* AddFPSMonitor(engine::Node& parent, bool showText);
 
+// The full-screen "Loading..." overlay a screen shows while it waits to leave, hidden.
+engine::Node* AddLoadingOverlay(engine::Node& canvas);
+
 // A label that reveals `text` one unit at a time, on a node of its own that no other behaviour
 // writes.
 engine::Node* AddTypeWriter(engine::Node& parent, const std::string& name, engine::Vec2 at,

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Node.h"
+#include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 
@@ -9,7 +10,8 @@ namespace scenes {
 
 // The corner control of a screen whose controller has the settings-panel fields and the
 // operations "Setting", "Sound" and "BackToMainMenu": the sound and home buttons rest behind the
-// settings button at `corner` and slide down out of it.
+// settings button at `corner` and slide down out of it; the sound button's two pictures (on, off)
+// go in `soundImage`.
 template <typename Screen>
 void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corner) {
     using engine::Vec3;
@@ -40,6 +42,8 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
     screen.setting = setting;
     screen.soundAnimation = &soundSlide;
     screen.HomeAnimation = &homeSlide;
+    screen.soundImage = {ArtCatalogue::Get("button-sound-on"),
+                         ArtCatalogue::Get("button-sound-off")};
 }
 
 }  // namespace scenes
