@@ -29,10 +29,6 @@ constexpr float kSwipeDistance = 1400;
 constexpr float kSwipeTime = 0.5f;
 constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 
-std::function<void()> Call(CharaceterSelectionManager* m, const char* operation) {
-    return [m, operation] { m->CallOperation(operation); };
-}
-
 // Card p: the child standing on a white card with its number under it, all of it the button that
 // chooses the patient; its clip player holds the four swipe clips, named after the card.
 Node* BuildCard(Node& canvas, int p) {
@@ -79,9 +75,9 @@ void BuildCharacterSelection(Node& root) {
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
     m->PreviousButton = SceneKit::AddButton(*canvas, "PreviousButton", {300, 500}, {200, 200},
-                                            "button-arrow-previous", Call(m, "Previous"));
+                                            "button-arrow-previous", SceneKit::Call(m, "Previous"));
     m->NextButton = SceneKit::AddButton(*canvas, "NextButton", {1620, 500}, {200, 200},
-                                        "button-arrow-next", Call(m, "Next"));
+                                        "button-arrow-next", SceneKit::Call(m, "Next"));
     BuildSettingsPanel(*canvas, *m, kCorner);
 
     m->LOADING = AddLoadingOverlay(*canvas);

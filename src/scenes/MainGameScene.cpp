@@ -32,10 +32,6 @@ std::vector<engine::SpriteRef> Sprites(std::initializer_list<const char*> names)
     return out;
 }
 
-std::function<void()> Call(GameManager* gm, const char* operation) {
-    return [gm, operation] { gm->CallOperation(operation); };
-}
-
 void SetSpriteLists(GameManager& gm) {
     gm.backGroundImages =
         Sprites({"background-exam-room", "background-treatment-room", "background-treatment-room-2",
@@ -67,7 +63,7 @@ void BuildPopUp(Node& canvas, GameManager& gm) {
                        ->AddComponent<engine::Text>("", 50.0f);
     detail->SetColor({0.15f, 0.12f, 0.12f, 1});
     SceneKit::AddButton(*panel, "okButton", {960, 360}, {240, 110}, "button-ok",
-                        Call(&gm, "PopUpCloseAnimationByButton"));
+                        SceneKit::Call(&gm, "PopUpCloseAnimationByButton"));
 
     auto& player = SceneKit::Player(*popUp);
     player.AddClip(ClipLibrary::Builder("PopUpAnim", 0.4f)

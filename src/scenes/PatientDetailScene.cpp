@@ -26,10 +26,6 @@ constexpr int kPatients = 7;
 constexpr Vec2 kCorner{1830, 990};
 constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 
-std::function<void()> Call(PatientDetailManager* m, const char* operation) {
-    return [m, operation] { m->CallOperation(operation); };
-}
-
 // Card p, hidden until the controller shows the stored patient's: the child on the left, the
 // name above the complaint on the right. Child 2 is the complaint label.
 Node* BuildCard(Node& canvas, int p) {
@@ -65,7 +61,7 @@ void BuildPatientDetail(Node& root) {
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
     SceneKit::AddButton(*canvas, "nextButton", {1620, 110}, {300, 130}, "detail-next",
-                        Call(m, "Next"));
+                        SceneKit::Call(m, "Next"));
     BuildSettingsPanel(*canvas, *m, kCorner);
 
     m->LOADING = AddLoadingOverlay(*canvas);

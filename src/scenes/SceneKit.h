@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/engine/Behaviour.h"
 #include "platform/engine/Clip.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Math.h"
@@ -73,6 +74,10 @@ class SceneKit {
     static engine::Vec3 Local(const engine::Node& node) { return node.localPosition(); }
     // The local position that `world` has under the node's parent.
     static engine::Vec3 LocalOf(const engine::Node& node, engine::Vec2 world);
+    // A tap listener that runs the behaviour's operation exposed under `operation`.
+    static std::function<void()> Call(engine::Behaviour* behaviour, const char* operation) {
+        return [behaviour, operation] { behaviour->CallOperation(operation); };
+    }
     // "name[index]", the name of an entry of an array field.
     static std::string Entry(const std::string& field, int index);
 

@@ -15,9 +15,7 @@ namespace scenes {
 template <typename Screen>
 void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corner) {
     using engine::Vec3;
-    auto call = [&screen](const char* operation) {
-        return [s = &screen, operation] { s->CallOperation(operation); };
-    };
+    auto call = [&screen](const char* operation) { return SceneKit::Call(&screen, operation); };
     engine::Node* sound = SceneKit::AddButton(canvas, "soundButton", corner, {100, 100},
                                               "button-sound-on", call("Sound"));
     const Vec3 rest = SceneKit::Local(*sound);

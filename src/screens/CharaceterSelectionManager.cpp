@@ -48,15 +48,7 @@ void SetActive(engine::Node* node, bool on) {
     node->SetActive(on);
 }
 
-void StoreInts(engine::Engine& engine, std::initializer_list<std::pair<const char*, int>> values) {
-    store::KeyValueStore* s = engine.services().Get<store::KeyValueStore>();
-    if (!s) {
-        spdlog::warn("no key-value store: the patient selection keeps nothing");
-        return;
-    }
-    for (const auto& [key, value] : values) s->SetInt(key, value);
-    s->Save();
-}
+constexpr const char* kScreen = "patient selection";
 
 }  // namespace
 
@@ -85,7 +77,7 @@ void CharaceterSelectionManager::Start() {
         button.AddListener([this, i] { SelectCharacter(i); });
     }
 
-    StoreInts(engine(), {{"Loading", 0}});
+    StoreInts(engine(), kScreen, {{"Loading", 0}});
 
     SetActive(characters[temp], true);
     if (temp == 0) SetActive(PreviousButton, false);
@@ -136,7 +128,7 @@ void CharaceterSelectionManager::Previous() {
 
 void CharaceterSelectionManager::SelectCharacter(int characterNumber) {
     soundManager->SelectCharacter();
-    StoreInts(engine(), {{"CharacterSelected", characterNumber}, {"Loading", 2}});
+    StoreInts(engine(), kScreen, {{"CharacterSelected", characterNumber}, {"Loading", 2}});
     StartCoroutine(PATIENTDETAIL());
 }
 

@@ -34,11 +34,7 @@ std::vector<engine::NodeContract<Manager>> CardContracts(std::integer_sequence<i
              {patientDetail::characters::complaint}}...};
 }
 
-store::KeyValueStore* Store(engine::Engine& engine) {
-    store::KeyValueStore* s = engine.services().Get<store::KeyValueStore>();
-    if (!s) spdlog::warn("no key-value store: the patient detail screen reads 0 and keeps nothing");
-    return s;
-}
+constexpr const char* kScreen = "patient detail screen";
 
 }  // namespace
 
@@ -68,11 +64,8 @@ void PatientDetailManager::Start() {
     engine::RequireObjects(*this, soundManager, musicManager);
     engine::CheckContracts(Contracts(), *this);
 
-    store::KeyValueStore* store = Store(engine());
-    if (store) {
-        store->SetInt("Loading", 0);
-        store->Save();
-    }
+    StoreInts(engine(), kScreen, {{"Loading", 0}});
+    store::KeyValueStore* store = engine().services().Get<store::KeyValueStore>();
 
     characterNumber = store ? store->GetInt("CharacterSelected") : 0;
     if (characterNumber < 0 || characterNumber >= kPatients) {
