@@ -75,12 +75,22 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         ->check(SecondsBetween(0.0, true, kMaxAt));
     cli.add_flag("--frame-time", o.frameTime, "Show the frame time on screen");
     cli.add_flag("--autoplay", o.autoplay,
-                 "Play a whole treatment by itself through pointer events");
+                 "Play by itself through pointer events and the back key: the whole app from the "
+                 "first screen, or one treatment with --scene 6-MainGame");
+    auto* rounds =
+        cli.add_option("--rounds", o.rounds,
+                       fmt::format("Autoplay of the whole app: treatments to play before "
+                                   "quitting from the menu, 1 to {}",
+                                   kMaxRounds))
+            ->check(CLI::Range(1, kMaxRounds))
+            ->capture_default_str();
     cli.add_option("--patient", o.patient,
                    "Autoplay: the patient, 0 to 6 (default: the stored one)")
         ->check(CLI::Range(0, 6));
-    cli.add_option("--route", o.route, "Autoplay: the route of the treatment")
+    cli.add_option("--route", o.route,
+                   "Autoplay with --scene 6-MainGame: the route of the treatment")
         ->check(CLI::IsMember({"microscope", "blood-group"}));
+    cli.add_flag("--show-fps", o.showFps, "Draw the frames-per-second display");
     cli.add_option("--pause", o.pause,
                    fmt::format("Autoplay: seconds the player looks before each action (up to {:g})",
                                kMaxPause))
@@ -96,6 +106,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                      e.what());
         return 2;
     }
+    o.roundsGiven = rounds->count() > 0;
     return std::nullopt;
 }
 

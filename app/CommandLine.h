@@ -24,13 +24,21 @@ struct Options {
     int patient = -1;
     std::string route;
     double pause = 0.35;
+    int rounds = 1;
+    bool roundsGiven = false;
+    bool showFps = false;
     std::string settings;
+
+    // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
+    // app; --autoplay --scene 6-MainGame plays one treatment.
+    bool WholeAppAutoplay() const { return autoplay && scene != "6-MainGame"; }
 };
 
 // Upper bounds of the time flags, in seconds, so that no value runs for ever.
 inline constexpr double kMaxSeconds = 3600.0;
 inline constexpr double kMaxAt = 3600.0;
 inline constexpr double kMaxPause = 10.0;
+inline constexpr int kMaxRounds = 100;
 
 // Parses and checks the whole command line. Returns the exit code when the program should stop
 // now: 0 after --help, 2 (with a short message on stderr) for a bad command line.

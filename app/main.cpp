@@ -74,6 +74,13 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
     if (o.screenshot.empty() && !o.headless && !kHaveFrontend) {
         return "this build has no window; use --headless";
     }
+    if (o.roundsGiven && !o.WholeAppAutoplay()) {
+        return "--rounds needs --autoplay of the whole app (not --scene 6-MainGame)";
+    }
+    if (!o.route.empty() && o.WholeAppAutoplay()) {
+        return "--route needs --autoplay --scene 6-MainGame; the whole app alternates its routes "
+               "itself";
+    }
     if (!engine.HasScene(scene)) {
         std::string known;
         for (const auto& name : engine.SceneNames()) known += (known.empty() ? "" : ", ") + name;
@@ -119,12 +126,24 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player) {
     if (o.headless && player) {
         RunFixed(engine, realtime, player,
                  [&] { return player->state() == AutoplayPlayer::State::Playing; });
-        if (player->state() == AutoplayPlayer::State::Stuck) {
-            std::fprintf(stderr, "pocket-clinic: autoplay %s\n", player->message().c_str());
+        // The quit stops the loop before the player has looked again: let it see the quit.
+        if (player->state() == AutoplayPlayer::State::Playing) player->Tick();
+        if (player->state() != AutoplayPlayer::State::Finished) {
+            std::fprintf(
+                stderr, "pocket-clinic: autoplay %s\n",
+                player->message().empty() ? "ended before it was done" : player->message().c_str());
             return kFailed;
         }
-        std::printf("autoplay: treatment done in %.1f s of game time (%zu actions)\n",
-                    engine.time().gameTime, player->steps().size());
+        if (o.WholeAppAutoplay()) {
+            const int rounds = player->roundsPlayed();
+            std::printf(
+                "autoplay: played %d treatment%s, then quit from the menu at %.1f s of game time "
+                "(%zu actions)\n",
+                rounds, rounds == 1 ? "" : "s", engine.time().gameTime, player->steps().size());
+        } else {
+            std::printf("autoplay: treatment done in %.1f s of game time (%zu actions)\n",
+                        engine.time().gameTime, player->steps().size());
+        }
         return 0;
     }
 
@@ -184,7 +203,6 @@ int main(int argc, char** argv) {
     auto engine = std::make_unique<engine::Engine>();
     scenes::RegisterScenes(*engine);
     std::string scene = o.scene.empty() ? scenes::FirstScene() : o.scene;
-    if (o.autoplay && o.scene.empty()) scene = "6-MainGame";
     if (std::string problem = CommandLineProblem(o, *engine, scene, dataDir); !problem.empty()) {
         return Refuse(problem);
     }
@@ -205,7 +223,7 @@ int main(int argc, char** argv) {
     web::SpawnLinkOpener linkOpener;
     if (!o.headless) engine->application().SetLinkOpener(&linkOpener);
 
-    if (o.autoplay) {
+    if (o.autoplay && !o.WholeAppAutoplay()) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
         if (o.patient >= 0) store->SetInt("CharacterSelected", o.patient);
         if (!o.route.empty()) store->SetInt("GamePlay", o.route == "microscope" ? 0 : 1);
@@ -217,6 +235,10 @@ int main(int argc, char** argv) {
     if (o.autoplay) {
         autoplay::AutoplaySettings settings;
         settings.pauseBetweenActions = o.pause;
+        if (o.WholeAppAutoplay()) {
+            settings.rounds = o.rounds;
+            settings.patient = o.patient;
+        }
         player = std::make_unique<AutoplayPlayer>(*engine, settings);
     }
     return CheckWrites(Run(o, *engine, player.get()), engine->trace());

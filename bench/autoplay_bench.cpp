@@ -1,6 +1,7 @@
-// A whole treatment played by the autoplay player, headless on the fixed clock, as fast as the
-// machine allows: the scene is built, every stage of the route is played through pointer events,
-// and the run ends when the end screen loads. Reported as game seconds played per wall second.
+// A whole treatment, and the whole app around one, played by the autoplay player, headless on the
+// fixed clock, as fast as the machine allows: the scene is built, every stage of the route is
+// played through pointer events, and the run ends when the end screen loads. Reported as game
+// seconds played per wall second.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
@@ -102,6 +103,50 @@ void BM_AutoplayTreatment(benchmark::State& state) {
     state.counters["game_s_per_treatment"] =
         benchmark::Counter(treatments ? gameSeconds / static_cast<double>(treatments) : 0.0);
 }
+
+// The whole app from the logo, as `--headless --autoplay` plays it: the start-up chain, the menu,
+// the carousel, the detail screen, one treatment, the end screen, and the quit from the menu, on
+// a fresh data folder each time (the first-run defaults are written on every run).
+void BM_AutoplayWholeApp(benchmark::State& state) {
+    spdlog::set_level(spdlog::level::off);
+    double gameSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = std::make_unique<ScratchDir>();
+        auto store = store::SqliteStore::Open(dir->path());
+        auto engine = std::make_unique<engine::Engine>();
+        engine->services().Set<store::KeyValueStore>(store.get());
+        scenes::RegisterScenes(*engine);
+        state.ResumeTiming();
+
+        engine->LoadSceneNow(scenes::FirstScene());
+        autoplay::AutoplaySettings settings;
+        settings.pauseBetweenActions = 0.0;
+        settings.rounds = 1;
+        autoplay::AutoplayPlayer player(*engine, settings);
+        for (int frame = 0; frame < kFrameCap; ++frame) {
+            player.Tick();
+            if (player.state() != autoplay::AutoplayPlayer::State::Playing) break;
+            engine->StepFixed();
+        }
+        if (player.state() != autoplay::AutoplayPlayer::State::Finished) {
+            state.SkipWithError("the autoplay player did not go round the app");
+            break;
+        }
+        gameSeconds += engine->time().gameTime;
+
+        state.PauseTiming();
+        engine.reset();
+        store.reset();
+        dir.reset();
+        state.ResumeTiming();
+    }
+    spdlog::set_level(spdlog::level::info);
+    state.counters["game_s_per_wall_s"] =
+        benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_AutoplayWholeApp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_AutoplayTreatment)
     ->ArgNames({"patient", "route", "pause_cs"})

@@ -22,9 +22,8 @@ foreach(installed bin/pocket-clinic share/pocket-clinic/fonts/DejaVuSans.ttf
 endforeach()
 
 pc_expect_run(
-  COMMAND ${prefix}/bin/pocket-clinic --headless --autoplay --patient 4 --route blood-group
-          --data-dir ${WORK_DIR}/data
-  EXPECT "autoplay: treatment done" REJECT "settings file")
+  COMMAND ${prefix}/bin/pocket-clinic --headless --autoplay --patient 4 --data-dir ${WORK_DIR}/data
+  EXPECT "autoplay: played 1 treatment, then quit" REJECT "settings file")
 if(FRONTEND)
   set(shoot ${prefix}/bin/pocket-clinic --data-dir ${WORK_DIR}/data --screenshot ${WORK_DIR}/shot.png
             --at 2)

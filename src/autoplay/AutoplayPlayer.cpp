@@ -20,10 +20,13 @@ engine::NodeHandle SceneMark(engine::Engine& engine) {
 }  // namespace
 
 AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, AutoplaySettings settings)
-    : engine_(engine), settings_(settings), ownHand_(engine), hand_(ownHand_) {}
+    : AutoplayPlayer(engine, ownHand_, settings) {}
 
 AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, Hand& hand, AutoplaySettings settings)
-    : engine_(engine), settings_(settings), ownHand_(engine), hand_(hand) {}
+    : engine_(engine), settings_(settings), ownHand_(engine), hand_(hand) {
+    progress_.rounds = settings_.rounds;
+    progress_.patient = settings_.patient;
+}
 
 void AutoplayPlayer::StopBefore(std::string step) {
     stopBefore_ = std::move(step);
@@ -39,13 +42,24 @@ void AutoplayPlayer::BuildRules() {
     rules_.clear();
     rulesScene_ = engine_.activeSceneName();
     rulesSceneMark_ = SceneMark(engine_);
-    if (rulesScene_ == kTreatmentScene) rules_ = TreatmentRules(engine_);
+    if (rulesScene_ == kTreatmentScene) {
+        rules_ = TreatmentRules(engine_);
+    } else if (WholeApp()) {
+        rules_ = ScreenRules(engine_, progress_);
+    }
 }
 
 void AutoplayPlayer::Tick() {
     if (state_ != State::Playing) return;
     const std::string& scene = engine_.activeSceneName();
-    if (scene == kEndScene) {
+    if (WholeApp() && engine_.application().quitRequested()) {
+        state_ = State::Finished;
+        message_ = "quit from the main menu after " + std::to_string(progress_.roundsPlayed) +
+                   " treatments";
+        return;
+    }
+    if (scene == kEndScene && rulesScene_ == kTreatmentScene) ++progress_.roundsPlayed;
+    if (scene == kEndScene && !WholeApp()) {
         state_ = State::Finished;
         message_ = "reached " + scene;
         return;

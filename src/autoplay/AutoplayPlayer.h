@@ -14,6 +14,19 @@ struct AutoplaySettings {
     double pauseBetweenActions = 0.35;
     // Gives up when no action has been possible for this long, in game seconds.
     double stuckAfter = 60.0;
+    // 0: plays the treatment scene it starts in and finishes when the end screen loads.
+    // N > 0: plays the whole app from its first screen, N treatments one after the other, then
+    // quits from the main menu's quit pop-up.
+    int rounds = 0;
+    // The patient chosen on the carousel; -1 chooses the one the store holds.
+    int patient = -1;
+};
+
+// How far a whole-app run has come: the screens' rules read it.
+struct AppProgress {
+    int rounds = 0;
+    int roundsPlayed = 0;  // treatments that reached the end screen
+    int patient = -1;      // the carousel's choice, fixed at the first look at the carousel
 };
 
 // One thing a person can do when they see it: `ready` looks only at what is visible (hint hands,
@@ -27,7 +40,8 @@ struct Rule {
     std::function<void()> watch;
 };
 
-// Plays the treatment scene through pointer events only. Call Tick() once before each engine step.
+// Plays the treatment scene, or the whole app, through pointer events and the back key only.
+// Call Tick() once before each engine step.
 class AutoplayPlayer {
   public:
     // Stopped: a step named to StopBefore() was due, and the player left it undone.
@@ -48,12 +62,17 @@ class AutoplayPlayer {
     const std::string& message() const { return message_; }
     // The steps acted on so far, in order.
     const std::vector<std::string>& steps() const { return steps_; }
+    // Treatments played to the end screen so far.
+    int roundsPlayed() const { return progress_.roundsPlayed; }
 
   private:
     void BuildRules();
 
+    bool WholeApp() const { return settings_.rounds > 0; }
+
     engine::Engine& engine_;
     AutoplaySettings settings_;
+    AppProgress progress_;
     Hand ownHand_;
     Hand& hand_;
     std::vector<Rule> rules_;
@@ -71,5 +90,7 @@ class AutoplayPlayer {
 
 // The rules of the treatment scene, built against its node tree (see TreatmentRules.cpp).
 std::vector<Rule> TreatmentRules(engine::Engine& engine);
+// The rules of the screen on show, other than the treatment scene (see AppRules.cpp).
+std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress);
 
 }  // namespace autoplay

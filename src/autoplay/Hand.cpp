@@ -76,6 +76,8 @@ void Hand::Steer(Vec2 at, Vec2 offset, std::function<bool()> until, double maxSe
 
 void Hand::Wait(double seconds) { steps_.push_back({Step::Pause, {}, seconds}); }
 
+void Hand::BackKey() { steps_.push_back({Step::Back, {}}); }
+
 bool Hand::Tick() {
     const double now =
         engine_.time().realTime;  // a person pauses in real time, even while the game stands still
@@ -89,6 +91,11 @@ bool Hand::Tick() {
             pauseUntil_ = -1.0;
             steps_.pop_front();
             continue;
+        }
+        if (s.kind == Step::Back) {
+            engine_.input().QueueBackKey();
+            steps_.pop_front();
+            return true;
         }
         const engine::PointerAction action = s.kind == Step::Down   ? engine::PointerAction::Down
                                              : s.kind == Step::Move ? engine::PointerAction::Move

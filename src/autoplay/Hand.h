@@ -48,6 +48,8 @@ class Hand {
                double maxSeconds);
     // Stay still for a while without touching.
     void Wait(double seconds);
+    // Press the device's back key (Escape in the window) once.
+    void BackKey();
 
     bool busy() const { return !steps_.empty(); }
     // Queues this frame's event, if any; call once before each engine step. Returns whether an
@@ -56,7 +58,7 @@ class Hand {
 
   private:
     struct Step {
-        enum Kind { Down, Move, Up, Pause };
+        enum Kind { Down, Move, Up, Pause, Back };
         Step(Kind k, engine::Vec2 w, double s = 0.0, std::function<bool()> u = {})
             : kind(k), world(w), seconds(s), until(std::move(u)) {}
         Kind kind;

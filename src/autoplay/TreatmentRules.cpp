@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "autoplay/AutoplayPlayer.h"
+#include "autoplay/Sight.h"
 #include "game/GameManager.h"
 #include "game/ToolCollider.h"
 #include "game/tools/stage1/BpMachine.h"
@@ -68,13 +69,8 @@ class View {
     int variant() const { return GameManager::VariantOf(patient()); }
     double now() const { return engine_.time().gameTime; }
 
-    static bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
-    // Shown and not faded out: a tool a person can see on the screen.
-    static bool Seen(const Node* n) {
-        if (!Shown(n)) return false;
-        const auto* image = n->GetComponent<engine::Image>();
-        return !image || image->color().a > 0.05f;
-    }
+    static bool Shown(const Node* n) { return autoplay::Shown(n); }
+    static bool Seen(const Node* n) { return autoplay::Seen(n); }
     // A node down a path of child indices; nullptr if the start is missing.
     static Node* At(Node* n, const std::vector<int>& path) {
         for (int i : path) {
@@ -93,11 +89,7 @@ class View {
     // A tool a finger can pick up now.
     bool Reachable(const Node* n) const { return Seen(n) && TakesTouches(); }
     // A control that answers a tap now.
-    bool Clickable(const Node* n) const {
-        if (!Seen(n) || !TakesTouches()) return false;
-        const auto* button = n->GetComponent<engine::Button>();
-        return button && button->isActiveAndEnabled() && button->clickable();
-    }
+    bool Clickable(const Node* n) const { return autoplay::Clickable(engine_, n); }
 
     // The body target on screen with the tag.
     Node* Target(const std::string& tag) const {

@@ -130,7 +130,13 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--headless", "--window", "1280x"}, "--window"},
         {{"--headless", "--window", "10x10"}, "--window"},
         {{"--headless", "--autoplay", "--patient", "7"}, "--patient"},
-        {{"--headless", "--autoplay", "--route", "shortcut"}, "--route"},
+        {{"--headless", "--autoplay", "--scene", "6-MainGame", "--route", "shortcut"}, "--route"},
+        // The whole app counts its rounds and alternates its routes itself.
+        {{"--headless", "--autoplay", "--rounds", "0"}, "--rounds"},
+        {{"--headless", "--autoplay", "--rounds", "101"}, "--rounds"},
+        {{"--headless", "--autoplay", "--scene", "6-MainGame", "--rounds", "2"}, "--rounds"},
+        {{"--headless", "--rounds", "2"}, "--rounds"},
+        {{"--headless", "--autoplay", "--route", "microscope"}, "--route"},
         {{"--headless", "--bogus"}, "--bogus"},
         // Settings given with a bad scene are not stored either.
         {{"--autoplay", "--headless", "--patient", "5", "--scene", "nonexistent"}, "nonexistent"},
@@ -195,7 +201,7 @@ TEST_F(CommandLine, AFailedWriteFailsTheRunWithTheReason) {
         {{"--headless", "--seconds", "0.1", "--trace", "/dev/full"}, {}},
         {{"--headless", "--realtime", "--seconds", "2", "--trace", "/dev/full"}, {}},
         {{"--screenshot", "/dev/full", "--at", "0.1"}, {}},
-        {{"--headless", "--autoplay", "--patient", "1"}, "/dev/full"},
+        {{"--headless", "--autoplay", "--scene", "6-MainGame", "--patient", "1"}, "/dev/full"},
     };
     for (const auto& c : cases) {
         const auto args = Args(c.args);
@@ -210,7 +216,8 @@ TEST_F(CommandLine, AFailedWriteFailsTheRunWithTheReason) {
 }
 
 TEST_F(CommandLine, LogLinesGoToStderrAndTheProgramsOwnLinesToStdout) {
-    const Outcome outcome = Run(Args({"--headless", "--autoplay", "--patient", "1"}));
+    const Outcome outcome =
+        Run(Args({"--headless", "--autoplay", "--scene", "6-MainGame", "--patient", "1"}));
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::regex logLine(R"(^\[[0-9-]+ [0-9:.]+\] \[[a-z]+\] )");
     EXPECT_TRUE(std::regex_match(outcome.out, std::regex("autoplay: treatment done [^\n]*\n")))

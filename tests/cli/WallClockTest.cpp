@@ -43,7 +43,8 @@ TEST(WallClock, RealtimeAutoplayPlaysAtTheSpeedOfTheWallClock) {
     const fs::path trace = work.path() / "trace.jsonl";
     const auto start = Clock::now();
     Program game(
-        {"--headless", "--autoplay", "--realtime", "--patient", "4", "--route", "blood-group",
+        {"--headless", "--autoplay", "--scene", "6-MainGame", "--realtime", "--patient", "4",
+         "--route", "blood-group",
          "--data-dir", (work.path() / "data").string(), "--trace", trace.string()},
         work.path());
     std::this_thread::sleep_for(std::chrono::seconds(3));

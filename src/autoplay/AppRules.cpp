@@ -1,0 +1,133 @@
+// The autoplay player's knowledge of the screens around the treatment: what a person looks for
+// on each screen and what they press. The controls are found by their node names on the screen
+// as it stands, and only while they are seen and take a tap.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "autoplay/AutoplayPlayer.h"
+#include "autoplay/Sight.h"
+#include "platform/engine/ClipPlayer.h"
+#include "platform/store/KeyValueStore.h"
+
+namespace autoplay {
+namespace {
+
+using engine::Node;
+
+constexpr int kPatients = 7;
+
+// The first shown node of the screen with the name; nullptr while there is none.
+Node* Shown(engine::Engine& engine, const std::string& name) {
+    Node* found = nullptr;
+    engine.VisitActive([&](Node& n) {
+        if (n.name() == name) found = &n;
+        return found == nullptr;
+    });
+    return found;
+}
+
+bool Still(const Node* n) {
+    const auto* clips = n ? n->GetComponent<engine::ClipPlayer>() : nullptr;
+    return !clips || !clips->isPlaying();
+}
+
+// A screen that shows its loading overlay is on its way out: nothing on it is pressed.
+bool Leaving(engine::Engine& engine) { return Seen(Shown(engine, "LOADING")); }
+
+Rule TapWhenClickable(engine::Engine& engine, std::string step, std::string control,
+                      std::function<bool()> also = {}) {
+    auto find = [&engine, control] { return Shown(engine, control); };
+    return {std::move(step),
+            [&engine, find, also = std::move(also)] {
+                return !Leaving(engine) && Clickable(engine, find()) && Still(find()) &&
+                       (!also || also());
+            },
+            [find](Hand& hand) {
+                if (Node* n = find()) hand.Tap(n->position().xy());
+            },
+            {}};
+}
+
+// The carousel card on show at rest, or -1 while it slides.
+int CardOnShow(engine::Engine& engine) {
+    int shown = -1;
+    for (int p = 0; p < kPatients; ++p) {
+        Node* card = Shown(engine, "characters[" + std::to_string(p) + "]");
+        if (!card) continue;
+        if (shown >= 0 || !Still(card)) return -1;
+        shown = p;
+    }
+    return shown;
+}
+
+std::vector<Rule> SelectionRules(engine::Engine& engine, AppProgress& progress) {
+    if (progress.patient < 0) {
+        const auto* store = engine.services().Get<store::KeyValueStore>();
+        const int stored = store ? store->GetInt("CharacterSelected") : 0;
+        progress.patient = (stored >= 0 && stored < kPatients) ? stored : 0;
+    }
+    const int wanted = progress.patient;
+    std::vector<Rule> rules;
+    rules.push_back(TapWhenClickable(engine, "carousel: next", "NextButton", [&engine, wanted] {
+        const int shown = CardOnShow(engine);
+        return shown >= 0 && shown < wanted;
+    }));
+    rules.push_back(TapWhenClickable(engine, "carousel: previous", "PreviousButton",
+                                     [&engine, wanted] { return CardOnShow(engine) > wanted; }));
+    rules.push_back(TapWhenClickable(engine, "carousel: choose patient", "chooseButton",
+                                     [&engine, wanted] { return CardOnShow(engine) == wanted; }));
+    return rules;
+}
+
+std::vector<Rule> EndRules(engine::Engine& engine, AppProgress& progress) {
+    std::vector<Rule> rules;
+    auto more = [&progress] { return progress.roundsPlayed < progress.rounds; };
+    rules.push_back(TapWhenClickable(engine, "end: next patient", "nextbutton", more));
+    // After the last round the player goes home through the corner panel, once the praise is
+    // over: the settings button slides the home button out, and the home button leads to the menu.
+    auto done = [&engine, more] { return !more() && Seen(Shown(engine, "nextbutton")); };
+    auto panelOpen = std::make_shared<bool>(false);
+    Rule open = TapWhenClickable(engine, "end: open the settings panel", "setting",
+                                 [done, panelOpen] { return done() && !*panelOpen; });
+    open.act = [act = open.act, panelOpen](Hand& hand) {
+        *panelOpen = true;
+        act(hand);
+    };
+    rules.push_back(std::move(open));
+    rules.push_back(TapWhenClickable(engine, "end: home", "homeButton",
+                                     [done, panelOpen] { return done() && *panelOpen; }));
+    return rules;
+}
+
+std::vector<Rule> MenuRules(engine::Engine& engine, AppProgress& progress) {
+    std::vector<Rule> rules;
+    auto more = [&progress] { return progress.roundsPlayed < progress.rounds; };
+    auto quitOpen = [&engine] { return Seen(Shown(engine, "yesButton")); };
+    rules.push_back(TapWhenClickable(engine, "menu: play", "playButton",
+                                     [more, quitOpen] { return more() && !quitOpen(); }));
+    rules.push_back({"menu: back key",
+                     [&engine, more, quitOpen] {
+                         return !more() && !quitOpen() &&
+                                Clickable(engine, Shown(engine, "playButton"));
+                     },
+                     [](Hand& hand) { hand.BackKey(); },
+                     {}});
+    rules.push_back(
+        TapWhenClickable(engine, "menu: quit, yes", "yesButton", [more] { return !more(); }));
+    return rules;
+}
+
+}  // namespace
+
+std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress) {
+    const std::string& scene = engine.activeSceneName();
+    if (scene == "0-EmptyScene") return {TapWhenClickable(engine, "tap to start", "TapBttn")};
+    if (scene == "2-MainMenu") return MenuRules(engine, progress);
+    if (scene == "4-CharacterSelection") return SelectionRules(engine, progress);
+    if (scene == "5-PatientDetail") return {TapWhenClickable(engine, "detail: next", "nextButton")};
+    if (scene == "7-EndScene") return EndRules(engine, progress);
+    return {};  // the logo and the pre-loading screen move on by themselves
+}
+
+}  // namespace autoplay
