@@ -27,6 +27,7 @@ Node* Shown(engine::Engine& engine, const std::string& name) {
     return found;
 }
 
+// Not sliding or swiping: a looping attention clip does not count, as it never ends.
 bool Still(const Node* n) {
     const auto* clips = n ? n->GetComponent<engine::ClipPlayer>() : nullptr;
     return !clips || !clips->isPlaying();
@@ -40,8 +41,7 @@ Rule TapWhenClickable(engine::Engine& engine, std::string step, std::string cont
     auto find = [&engine, control] { return Shown(engine, control); };
     return {std::move(step),
             [&engine, find, also = std::move(also)] {
-                return !Leaving(engine) && Clickable(engine, find()) && Still(find()) &&
-                       (!also || also());
+                return !Leaving(engine) && Clickable(engine, find()) && (!also || also());
             },
             [find](Hand& hand) {
                 if (Node* n = find()) hand.Tap(n->position().xy());
@@ -95,8 +95,9 @@ std::vector<Rule> EndRules(engine::Engine& engine, AppProgress& progress) {
         act(hand);
     };
     rules.push_back(std::move(open));
-    rules.push_back(TapWhenClickable(engine, "end: home", "homeButton",
-                                     [done, panelOpen] { return done() && *panelOpen; }));
+    rules.push_back(TapWhenClickable(engine, "end: home", "homeButton", [&engine, done, panelOpen] {
+        return done() && *panelOpen && Still(Shown(engine, "homeButton"));
+    }));
     return rules;
 }
 
