@@ -83,10 +83,10 @@ TEST_F(StartupChain, RunsFromTheLogoByTimeAndTheTapButtonComesAfterSixSeconds) {
     for (double at : {0.5, 3.0, 5.8}) {
         SCOPED_TRACE(at);
         world.RunFor(empty + at - world.now());
-        EXPECT_FALSE(tap.activeInHierarchy());
+        ASSERT_FALSE(tap.activeInHierarchy());
         world.Tap(tap);
     }
-    EXPECT_THAT(ScenesLoaded(empty + kFrameSlack), IsEmpty());
+    ASSERT_THAT(ScenesLoaded(empty + kFrameSlack), IsEmpty());
     world.RunFor(empty + 6.0 + kFrameSlack - world.now());
     ASSERT_TRUE(tap.activeInHierarchy());
     EXPECT_NEAR(world.SwitchedAt(tap, true, empty) - empty, 6.0, kFrameSlack);
