@@ -2,16 +2,12 @@
 
 #include <string>
 
-#include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
-#include "scenes/AdsManagerAsset.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/DisplayOptions.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
-#include "scenes/SoundLibrary.h"
 #include "screens/EmptyManager.h"
 #include "screens/LoadingManager.h"
 #include "screens/LogoScript.h"
@@ -24,19 +20,6 @@ using engine::Node;
 using engine::Vec2;
 
 constexpr engine::Color kWhite{1, 1, 1, 1};
-
-// The parts every start-up screen has after its controller: the input dispatcher, its own copies
-// of the players and the ad controller, and the canvas with the screen's background.
-Node& BuildScreen(Node& root, const char* background) {
-    root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
-    AddSoundManager(root);
-    AddMusicManager(root);
-    AddAdsManager(root);
-    Node* canvas = SceneKit::Add(root, "canvas", {960, 540}, {1920, 1080});
-    canvas->AddComponent<engine::Canvas>();
-    SceneKit::Add(*canvas, "background", {960, 540}, {1920, 1080}, background);
-    return *canvas;
-}
 
 // The waiting look of the two loading screens: a beating heart over big white words.
 void BuildWaitingLook(Node& canvas, const char* words) {
@@ -51,7 +34,7 @@ void BuildWaitingLook(Node& canvas, const char* words) {
 
 void BuildLogo(Node& root) {
     root.AddChild("LogoScript")->AddComponent<LogoScript>();
-    Node& canvas = BuildScreen(root, "logo-background");
+    Node& canvas = AddScreenBase(root, "logo-background");
     AddGlobalObject(root);
     AddRating(root);
     const auto* options = root.engine().services().Get<DisplayOptions>();
@@ -66,7 +49,7 @@ void BuildLogo(Node& root) {
 
 void BuildEmptyScene(Node& root) {
     auto* m = root.AddChild("EmptyManager")->AddComponent<EmptyManager>();
-    Node& canvas = BuildScreen(root, "start-background");
+    Node& canvas = AddScreenBase(root, "start-background");
 
     // The opening animation: the little ambulance bobs along until the player taps.
     m->StartingAnima =
@@ -86,13 +69,13 @@ void BuildEmptyScene(Node& root) {
 
 void BuildPreLoading(Node& root) {
     root.AddChild("PreLoadingManager")->AddComponent<PreLoadingManager>();
-    Node& canvas = BuildScreen(root, "loading-background");
+    Node& canvas = AddScreenBase(root, "loading-background");
     BuildWaitingLook(canvas, "Loading...");
 }
 
 void BuildLoading(Node& root) {
     root.AddChild("LoadingManager")->AddComponent<LoadingManager>();
-    Node& canvas = BuildScreen(root, "loading-background");
+    Node& canvas = AddScreenBase(root, "loading-background");
     BuildWaitingLook(canvas, "Getting ready...");
 }
 
