@@ -737,6 +737,40 @@ std::map<std::string, Builder> BuildRegistry() {
              {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.55f, 0.25f, 1}, kWhite, 6),
               Tri(0.86f, 0.5f, 0.16f, 0.30f, -90, kWhite)},
              "NEXT", kWhite);
+    // The start-up screens: the logo on a deep blue sky, the tap-to-start screen with its
+    // ambulance and big green button, and the loading screens' beating heart on dark blue.
+    AddFixed(m, "logo-background",
+             {Box(0.5f, 0.5f, 1, 1, {0.12f, 0.28f, 0.62f, 1}),
+              Ellipse(0.5f, 0.56f, 0.5f, 0.8f, {0.20f, 0.40f, 0.78f, 1})});
+    AddFixed(m, "logo-emblem",
+             {Ellipse(0.5f, 0.5f, 1, 1, kWhite, {0.95f, 0.70f, 0.15f, 1}, 10),
+              Box(0.5f, 0.5f, 0.20f, 0.60f, kRed), Box(0.5f, 0.5f, 0.60f, 0.20f, kRed),
+              Ellipse(0.5f, 0.5f, 0.12f, 0.12f, kWhite)});
+    AddFixed(
+        m, "start-background",
+        {Box(0.5f, 0.6f, 1, 0.8f, {0.78f, 0.90f, 1.0f, 1}),
+         Box(0.5f, 0.1f, 1, 0.2f, {0.45f, 0.75f, 0.40f, 1}),
+         Ellipse(0.15f, 0.82f, 0.16f, 0.12f, kWhite), Ellipse(0.80f, 0.88f, 0.20f, 0.10f, kWhite)});
+    AddFixed(
+        m, "start-ambulance",
+        {Round(0.42f, 0.52f, 0.70f, 0.56f, kWhite, kInk, 5),
+         Round(0.86f, 0.42f, 0.22f, 0.36f, kWhite, kInk, 5),
+         Round(0.88f, 0.52f, 0.14f, 0.14f, kGlass, kInk, 3), Box(0.42f, 0.56f, 0.08f, 0.28f, kRed),
+         Box(0.42f, 0.56f, 0.24f, 0.09f, kRed),
+         Box(0.22f, 0.86f, 0.10f, 0.06f, {0.25f, 0.50f, 1.0f, 1}),
+         Ellipse(0.24f, 0.18f, 0.18f, 0.26f, kInk), Ellipse(0.24f, 0.18f, 0.08f, 0.12f, kSteel),
+         Ellipse(0.76f, 0.18f, 0.18f, 0.26f, kInk), Ellipse(0.76f, 0.18f, 0.08f, 0.12f, kSteel)});
+    AddFixed(m, "button-tap-start", {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.55f, 0.25f, 1}, kWhite, 8)},
+             "TAP TO START", kWhite);
+    AddFixed(m, "button-privacy", {Round(0.5f, 0.5f, 1, 1, {0.25f, 0.30f, 0.45f, 1}, kWhite, 4)},
+             "PRIVACY", kWhite);
+    AddFixed(m, "loading-background",
+             {Box(0.5f, 0.5f, 1, 1, {0.08f, 0.10f, 0.24f, 1}),
+              Ellipse(0.5f, 0.6f, 0.4f, 0.6f, {0.12f, 0.16f, 0.34f, 1})});
+    AddFixed(m, "loading-heart",
+             {Ellipse(0.30f, 0.66f, 0.46f, 0.50f, kRed), Ellipse(0.70f, 0.66f, 0.46f, 0.50f, kRed),
+              Tri(0.5f, 0.32f, 0.88f, 0.56f, 180, kRed),
+              Ellipse(0.28f, 0.72f, 0.12f, 0.12f, WithAlpha(kWhite, 0.7f))});
     return m;
 }
 

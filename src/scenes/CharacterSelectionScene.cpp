@@ -2,17 +2,13 @@
 
 #include <string>
 
-#include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
-#include "scenes/AdsManagerAsset.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
-#include "scenes/SoundLibrary.h"
 #include "screens/CharaceterSelectionManager.h"
 
 namespace scenes {
@@ -62,13 +58,7 @@ Node* BuildCard(Node& canvas, int p) {
 void BuildCharacterSelection(Node& root) {
     auto* m =
         root.AddChild("CharaceterSelectionManager")->AddComponent<CharaceterSelectionManager>();
-    root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
-    AddSoundManager(root);
-    AddMusicManager(root);
-    AddAdsManager(root);
-    Node* canvas = SceneKit::Add(root, "canvas", {960, 540}, {1920, 1080});
-    canvas->AddComponent<engine::Canvas>();
-    SceneKit::Add(*canvas, "background", {960, 540}, {1920, 1080}, "background-exam-room");
+    Node* canvas = &AddScreenBase(root, "background-exam-room");
     SceneKit::Add(*canvas, "title", {960, 970}, {1300, 140})
         ->AddComponent<engine::Text>("Choose your patient", 88.0f)
         ->SetColor(kInk);

@@ -2,17 +2,13 @@
 
 #include <string>
 
-#include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
-#include "scenes/AdsManagerAsset.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
-#include "scenes/SoundLibrary.h"
 #include "screens/PatientDetailManager.h"
 
 namespace scenes {
@@ -48,13 +44,7 @@ Node* BuildCard(Node& canvas, int p) {
 
 void BuildPatientDetail(Node& root) {
     auto* m = root.AddChild("PatientDetailManager")->AddComponent<PatientDetailManager>();
-    root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
-    AddSoundManager(root);
-    AddMusicManager(root);
-    AddAdsManager(root);
-    Node* canvas = SceneKit::Add(root, "canvas", {960, 540}, {1920, 1080});
-    canvas->AddComponent<engine::Canvas>();
-    SceneKit::Add(*canvas, "background", {960, 540}, {1920, 1080}, "background-exam-room");
+    Node* canvas = &AddScreenBase(root, "background-exam-room");
 
     // The greeting types itself out; no other behaviour writes this label.
     AddTypeWriter(*canvas, "greeting", {960, 960}, {1300, 130}, "Meet your patient!", 84.0f);

@@ -4,6 +4,7 @@
 #include "scenes/MainGameScene.h"
 #include "scenes/PatientDetailScene.h"
 #include "scenes/StandInScenes.h"
+#include "scenes/StartupScenes.h"
 
 namespace scenes {
 
@@ -13,6 +14,10 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene("7-EndScene", BuildEndSceneStandIn);
     engine.RegisterScene("4-CharacterSelection", BuildCharacterSelection);
     engine.RegisterScene("5-PatientDetail", BuildPatientDetail);
+    engine.RegisterScene("0-Logo", BuildLogo);
+    engine.RegisterScene("0-EmptyScene", BuildEmptyScene);
+    engine.RegisterScene("1-PreLoading", BuildPreLoading);
+    engine.RegisterScene("3-Loading", BuildLoading);
 }
 
 const char* FirstScene() { return "6-MainGame"; }

@@ -1,9 +1,13 @@
 #include "scenes/ScreensAssets.h"
 
+#include "platform/engine/Canvas.h"
+#include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
+#include "scenes/AdsManagerAsset.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SoundLibrary.h"
 #include "screens/FPSMonitor.h"
 #include "screens/GlobalObject.h"
 #include "screens/Rating.h"
@@ -91,6 +95,17 @@ Node* AddTypeWriter(Node& parent, const std::string& name, Vec2 at, Vec2 size,
     engine::Text* label = AddLabel(parent, name, at, size, "", fontSize);
     label->node()->AddComponent<TypeWriterEffect>()->detailFullText = text;
     return label->node();
+}
+
+Node& AddScreenBase(Node& root, const std::string& background) {
+    root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
+    AddSoundManager(root);
+    AddMusicManager(root);
+    AddAdsManager(root);
+    Node* canvas = SceneKit::Add(root, "canvas", {960, 540}, {1920, 1080});
+    canvas->AddComponent<engine::Canvas>();
+    SceneKit::Add(*canvas, "background", {960, 540}, {1920, 1080}, background);
+    return *canvas;
 }
 
 engine::Node* AddLoadingOverlay(engine::Node& canvas) {

@@ -17,6 +17,11 @@ engine::Node* AddRating(engine::Node& parent);
 // `showText`, and the display measures either way.
 engine::Node* AddFPSMonitor(engine::Node& parent, bool showText);
 
+// What every screen has after its controller: the input dispatcher, its own copies of the sound and
+// music players and the ad controller, and the 1920x1080 canvas with the screen's background.
+// Returns the canvas.
+engine::Node& AddScreenBase(engine::Node& root, const std::string& background);
+
 // The full-screen "Loading..." overlay a screen shows while it waits to leave, hidden.
 engine::Node* AddLoadingOverlay(engine::Node& canvas);
 
