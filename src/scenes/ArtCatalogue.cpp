@@ -745,10 +745,8 @@ std::map<std::string, Builder> BuildRegistry() {
               Round(0.5f, 0.58f, 0.86f, 0.58f, {1, 1, 1, 0.55f}, kNone, 0),
               Round(0.09f, 0.78f, 0.10f, 0.16f, kWhite, {0.6f, 0.7f, 0.85f, 1}, 4),
               Box(0.09f, 0.78f, 0.02f, 0.09f, kRed), Box(0.09f, 0.78f, 0.05f, 0.035f, kRed)});
-    AddFixed(m, "menu-play",
-             {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.60f, 0.28f, 1}, kWhite, 8),
-              Tri(0.14f, 0.5f, 0.12f, 0.36f, -90, kWhite)},
-             "PLAY", kWhite);
+    AddFixed(m, "menu-play", {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.60f, 0.28f, 1}, kWhite, 8)}, "PLAY",
+             kWhite);
     AddFixed(m, "menu-rate", {Round(0.5f, 0.5f, 1, 1, {0.85f, 0.50f, 0.05f, 1}, kWhite, 6)},
              "RATE US", kWhite);
     AddFixed(m, "menu-privacy", {Round(0.5f, 0.5f, 1, 1, {0.20f, 0.38f, 0.80f, 1}, kWhite, 6)},
