@@ -771,6 +771,32 @@ std::map<std::string, Builder> BuildRegistry() {
              {Ellipse(0.30f, 0.66f, 0.46f, 0.50f, kRed), Ellipse(0.70f, 0.66f, 0.46f, 0.50f, kRed),
               Tri(0.5f, 0.32f, 0.88f, 0.56f, 180, kRed),
               Ellipse(0.28f, 0.72f, 0.12f, 0.12f, WithAlpha(kWhite, 0.7f))});
+    // The main menu: a sunny clinic front, a big green play button, three smaller buttons with
+    // white words, and light pop-up cards with dark words, green yes, grey no, a red close cross.
+    AddFixed(m, "background-menu",
+             {Box(0.5f, 0.6f, 1, 0.8f, {0.82f, 0.93f, 1.0f, 1}),
+              Box(0.5f, 0.1f, 1, 0.2f, {0.55f, 0.80f, 0.45f, 1}),
+              Round(0.5f, 0.58f, 0.86f, 0.58f, {1, 1, 1, 0.55f}, kNone, 0),
+              Round(0.09f, 0.78f, 0.10f, 0.16f, kWhite, {0.6f, 0.7f, 0.85f, 1}, 4),
+              Box(0.09f, 0.78f, 0.02f, 0.09f, kRed), Box(0.09f, 0.78f, 0.05f, 0.035f, kRed)});
+    AddFixed(m, "menu-play", {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.60f, 0.28f, 1}, kWhite, 8)}, "PLAY",
+             kWhite);
+    AddFixed(m, "menu-rate", {Round(0.5f, 0.5f, 1, 1, {0.85f, 0.50f, 0.05f, 1}, kWhite, 6)},
+             "RATE US", kWhite);
+    AddFixed(m, "menu-privacy", {Round(0.5f, 0.5f, 1, 1, {0.20f, 0.38f, 0.80f, 1}, kWhite, 6)},
+             "PRIVACY", kWhite);
+    AddFixed(m, "menu-more-games", {Round(0.5f, 0.5f, 1, 1, {0.55f, 0.25f, 0.75f, 1}, kWhite, 6)},
+             "MORE GAMES", kWhite);
+    AddFixed(m, "menu-popup-panel",
+             {Round(0.5f, 0.5f, 1, 1, {1, 0.98f, 0.92f, 1}, {0.35f, 0.55f, 0.95f, 1}, 10)});
+    AddFixed(m, "menu-yes", {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.60f, 0.28f, 1}, kWhite, 5)}, "YES",
+             kWhite);
+    AddFixed(m, "menu-no", {Round(0.5f, 0.5f, 1, 1, {0.40f, 0.42f, 0.50f, 1}, kWhite, 5)}, "NO",
+             kWhite);
+    AddFixed(
+        m, "menu-close",
+        {Ellipse(0.5f, 0.5f, 1, 1, kRed, kWhite, 5), Line(0.5f, 0.5f, 0.55f, 0.12f, 45, kWhite),
+         Line(0.5f, 0.5f, 0.55f, 0.12f, -45, kWhite)});
     return m;
 }
 

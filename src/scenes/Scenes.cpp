@@ -2,6 +2,7 @@
 
 #include "scenes/CharacterSelectionScene.h"
 #include "scenes/MainGameScene.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/PatientDetailScene.h"
 #include "scenes/StandInScenes.h"
 #include "scenes/StartupScenes.h"
@@ -10,7 +11,7 @@ namespace scenes {
 
 void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene("6-MainGame", BuildMainGame);
-    engine.RegisterScene("2-MainMenu", BuildMainMenuStandIn);
+    engine.RegisterScene("2-MainMenu", BuildMainMenu);
     engine.RegisterScene("7-EndScene", BuildEndSceneStandIn);
     engine.RegisterScene("4-CharacterSelection", BuildCharacterSelection);
     engine.RegisterScene("5-PatientDetail", BuildPatientDetail);

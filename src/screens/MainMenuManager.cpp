@@ -1,0 +1,148 @@
+#include "screens/MainMenuManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <string>
+
+#include "audio/MusicManager.h"
+#include "audio/SettingsPanel.h"
+#include "audio/SoundManager.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
+#include "screens/Rating.h"
+#include "screens/ScreenServices.h"
+
+namespace {
+
+constexpr const char* kScreen = "main menu";
+constexpr const char* kPlayPlacement = "Send_Ad_Request_On_Play_Button";
+constexpr double kQuitPopUpCloses = 0.5;
+
+void Require(bool set, const char* what) {
+    if (!set) engine::Fatal(std::string("scene asset broken: the main menu has no ") + what);
+}
+
+}  // namespace
+
+MainMenuManager::MainMenuManager() {
+    Expose("PlayButton", [this] { PlayButton(); });
+    Expose("RateUs", [this] { RateUs(); });
+    Expose("PrivacyPolicy", [this] { PrivacyPolicy(); });
+    Expose("PRIVACYYES", [this] { PRIVACYYES(); });
+    Expose("PRIVACYCLOSE", [this] { PRIVACYCLOSE(); });
+    Expose("moreGames", [this] { moreGames(); });
+    Expose("MORGAMEYES", [this] { MORGAMEYES(); });
+    Expose("MORGAMESCLOSE", [this] { MORGAMESCLOSE(); });
+    Expose("Quit", [this] { Quit(); });
+    Expose("QuitNoButton", [this] { QuitNoButton(); });
+    Expose("QuitYesButton", [this] { QuitYesButton(); });
+    Expose("Setting", [this] { Setting(); });
+    Expose("Sound", [this] { Sound(); });
+}
+
+void MainMenuManager::Start() {
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+    engine::RequireObjects(*this, soundManager, musicManager);
+    Require(popUp, "popUp");
+    Require(quit, "quit");
+    Require(containerAnimation, "containerAnimation");
+    Require(PRIVACYPOPUP, "PRIVACYPOPUP");
+    Require(MORGAMESPOPUP, "MORGAMESPOPUP");
+    // The dialog persists; the scene asset carries a copy so that the menu always has one.
+    Require(Rating::instance, "Rating");
+    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
+                               musicValueInStore, sound);
+}
+
+void MainMenuManager::Update() {
+    if (!engine().input().backKeyDown()) return;
+    if (quitPopUp) {
+        QuitNoButton();
+    } else {
+        Quit();
+    }
+}
+
+void MainMenuManager::PlayButton() {
+    soundManager->PlaySoundClip();
+    StoreInts(engine(), kScreen, {{"Loading", 1}});
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.RequestInterstitial(); });
+    if (auto* analytics = engine().services().Get<analytics::Analytics>()) {
+        analytics->LogEvent(kPlayPlacement);
+    } else {
+        spdlog::warn("no analytics service: event '{}' not sent", kPlayPlacement);
+    }
+    spdlog::error("{}", kPlayPlacement);
+    engine().LoadScene("4-CharacterSelection");
+}
+
+void MainMenuManager::RateUs() {
+    soundManager->ButtonSoundClip();
+    Rating::instance->OpenRateus();
+}
+
+void MainMenuManager::PrivacyPolicy() {
+    soundManager->ButtonSoundClip();
+    PRIVACYPOPUP->SetActive(true);
+}
+
+void MainMenuManager::PRIVACYYES() {
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.PrivacyPolicy(); });
+    PRIVACYPOPUP->SetActive(false);
+}
+
+void MainMenuManager::PRIVACYCLOSE() { PRIVACYPOPUP->SetActive(false); }
+
+void MainMenuManager::moreGames() {
+    soundManager->SmallButtonSoundClip();
+    MORGAMESPOPUP->SetActive(true);
+}
+
+void MainMenuManager::MORGAMEYES() {
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.MoreGames(); });
+    MORGAMESPOPUP->SetActive(false);
+}
+
+void MainMenuManager::MORGAMESCLOSE() { MORGAMESPOPUP->SetActive(false); }
+
+void MainMenuManager::Quit() {
+    soundManager->SmallButtonSoundClip();
+    popUp->SetActive(true);
+    containerAnimation->Play();
+    quit->SetActive(true);
+    quitPopUp = true;
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.HideBanner(); });
+}
+
+void MainMenuManager::QuitNoButton() {
+    soundManager->SmallButtonSoundClip();
+    containerAnimation->Play("PopUpCloseAnim");
+    // A press during the close starts it over: the pop-up goes when the restarted clip ends.
+    StopCoroutine(closing_);
+    closing_ = StartCoroutine(QuitPopUpClose());
+}
+
+void MainMenuManager::QuitYesButton() {
+    soundManager->SmallButtonSoundClip();
+    engine().application().Quit();
+}
+
+void MainMenuManager::Setting() {
+    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, nullptr, "SoundCloseAnim"},
+                           settingPressed);
+}
+
+void MainMenuManager::Sound() {
+    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
+}
+
+engine::Routine MainMenuManager::QuitPopUpClose() {
+    co_await engine::WaitForSeconds(kQuitPopUpCloses);
+    popUp->SetActive(false);
+    quit->SetActive(false);
+    quitPopUp = false;
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+}
