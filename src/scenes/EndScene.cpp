@@ -28,17 +28,17 @@ constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 // plaster on the cheek where the treatment was, a gold star for the brave patient, and the
 // patient's name under it. It pops in when shown.
 Node* BuildCard(Node& canvas, int p) {
-    Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), kCardAt, {720, 700},
+    Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), kCardAt, {720, 760},
                                "end-card", false);
     const std::string n = "patient" + std::to_string(p);
-    SceneKit::Add(*card, "body", {960, 400}, {300, 340}, n + "-body");
-    SceneKit::Add(*card, "head", {960, 660}, {260, 260}, n + "-head");
-    SceneKit::Add(*card, "eyes", {960, 670}, {150, 60}, n + "-eyes");
-    SceneKit::Add(*card, "eyebrows", {960, 715}, {150, 40}, n + "-eyebrows");
-    SceneKit::Add(*card, "lip", {960, 605}, {90, 40}, n + "-lip0");
-    SceneKit::Add(*card, "plaster", {1030, 630}, {90, 40}, "end-plaster");
-    SceneKit::Add(*card, "star", {1210, 760}, {170, 170}, "star-filled");
-    SceneKit::Add(*card, "name", {960, 200}, {640, 100})
+    SceneKit::Add(*card, "body", {960, 460}, {300, 340}, n + "-body");
+    SceneKit::Add(*card, "head", {960, 720}, {260, 260}, n + "-head");
+    SceneKit::Add(*card, "eyes", {960, 730}, {150, 60}, n + "-eyes");
+    SceneKit::Add(*card, "eyebrows", {960, 775}, {150, 40}, n + "-eyebrows");
+    SceneKit::Add(*card, "lip", {960, 665}, {90, 40}, n + "-lip0");
+    SceneKit::Add(*card, "plaster", {1045, 672}, {70, 34}, "end-plaster");
+    SceneKit::Add(*card, "star", {1210, 790}, {170, 170}, "star-filled");
+    SceneKit::Add(*card, "name", {960, 225}, {640, 100})
         ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1) + " feels better!", 56.0f)
         ->SetColor(kInk);
     SceneKit::PlayWhenShown(*card, ClipLibrary::Pop("EndCardPop", 0.5f));
