@@ -27,6 +27,7 @@
 #include "platform/engine/ShippedFiles.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/web/SpawnLinkOpener.h"
+#include "scenes/DisplayOptions.h"
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
 
@@ -216,6 +217,9 @@ int main(int argc, char** argv) {
     store = store::SqliteStore::Open(dataDir);
     engine->services().Set<store::KeyValueStore>(store.get());
     engine->services().Set<BuildSettings>(&*settings);
+    scenes::DisplayOptions display;
+    display.showFps = o.showFps;
+    engine->services().Set<scenes::DisplayOptions>(&display);
     analyticsService = std::make_unique<analytics::JsonLinesAnalytics>(engine->trace(), dataDir);
     crashLog = std::make_unique<analytics::JsonLinesCrashLog>(dataDir);
     engine->services().Set<analytics::Analytics>(analyticsService.get());

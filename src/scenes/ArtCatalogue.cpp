@@ -797,6 +797,29 @@ std::map<std::string, Builder> BuildRegistry() {
         m, "menu-close",
         {Ellipse(0.5f, 0.5f, 1, 1, kRed, kWhite, 5), Line(0.5f, 0.5f, 0.55f, 0.12f, 45, kWhite),
          Line(0.5f, 0.5f, 0.55f, 0.12f, -45, kWhite)});
+    // The end screen: a sunny room with bunting and confetti, a white card for the happy patient
+    // with a plaster, and a big orange next-patient button with white words.
+    AddFixed(m, "background-end-party",
+             {Box(0.5f, 0.6f, 1, 0.8f, {1.0f, 0.95f, 0.78f, 1}),
+              Box(0.5f, 0.1f, 1, 0.2f, {0.80f, 0.66f, 0.50f, 1}),
+              Tri(0.10f, 0.97f, 0.07f, 0.06f, 180, {0.95f, 0.35f, 0.40f, 1}),
+              Tri(0.25f, 0.97f, 0.07f, 0.06f, 180, {0.35f, 0.55f, 0.95f, 1}),
+              Tri(0.40f, 0.97f, 0.07f, 0.06f, 180, {0.30f, 0.80f, 0.45f, 1}),
+              Tri(0.60f, 0.97f, 0.07f, 0.06f, 180, {1.0f, 0.80f, 0.10f, 1}),
+              Tri(0.75f, 0.97f, 0.07f, 0.06f, 180, {0.95f, 0.35f, 0.40f, 1}),
+              Tri(0.90f, 0.97f, 0.07f, 0.06f, 180, {0.35f, 0.55f, 0.95f, 1}),
+              Ellipse(0.15f, 0.55f, 0.02f, 0.035f, {0.95f, 0.35f, 0.40f, 1}),
+              Ellipse(0.85f, 0.40f, 0.02f, 0.035f, {0.30f, 0.80f, 0.45f, 1}),
+              Ellipse(0.22f, 0.30f, 0.02f, 0.035f, {0.35f, 0.55f, 0.95f, 1}),
+              Ellipse(0.78f, 0.70f, 0.02f, 0.035f, {1.0f, 0.80f, 0.10f, 1})});
+    AddFixed(m, "end-card",
+             {Round(0.5f, 0.5f, 1, 1, {1, 1, 1, 0.97f}, {0.95f, 0.70f, 0.15f, 1}, 8),
+              Round(0.5f, 0.14f, 0.92f, 0.17f, {1.0f, 0.95f, 0.80f, 1}, kNone, 0)});
+    AddFixed(m, "end-plaster",
+             {Round(0.5f, 0.5f, 1, 0.7f, {0.96f, 0.80f, 0.62f, 1}, {0.75f, 0.55f, 0.40f, 1}, 2),
+              Round(0.5f, 0.5f, 0.34f, 0.5f, {1.0f, 0.92f, 0.85f, 1}, kNone, 0)});
+    AddFixed(m, "end-next", {Round(0.5f, 0.5f, 1, 1, {0.90f, 0.45f, 0.05f, 1}, kWhite, 6)},
+             "NEXT PATIENT", kWhite);
     return m;
 }
 

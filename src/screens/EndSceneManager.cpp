@@ -1,0 +1,104 @@
+#include "screens/EndSceneManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "audio/MusicManager.h"
+#include "audio/SettingsPanel.h"
+#include "audio/SoundManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Lookup.h"
+#include "platform/store/KeyValueStore.h"
+#include "screens/ScreenServices.h"
+
+namespace {
+
+constexpr int kPatients = 7;
+constexpr double kGiggleAfter = 1.0;
+constexpr double kAdOfferedAfter = 2.0;
+// Game time: it stands still while an interstitial is on screen, so the button comes a second
+// after the ad has closed.
+constexpr double kButtonAfterAd = 1.0;
+
+constexpr const char* kScreen = "end screen";
+
+}  // namespace
+
+EndSceneManager::EndSceneManager() {
+    Expose("NextPatient", [this] { NextPatient(); });
+    Expose("BackToMainMenu", [this] { BackToMainMenu(); });
+    Expose("Setting", [this] { Setting(); });
+    Expose("Sound", [this] { Sound(); });
+}
+
+void EndSceneManager::Start() {
+    engine::RequireObjects(*this, soundManager, musicManager);
+    const bool cardsSet = characters.size() == kPatients &&
+                          std::ranges::none_of(characters, [](auto* c) { return c == nullptr; });
+    if (!cardsSet || !nextbutton || !adscomingpanel) {
+        engine::Fatal(
+            "scene asset broken: the end screen needs seven cards, nextbutton and "
+            "adscomingpanel");
+    }
+
+    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
+                               musicValueInStore, sound);
+
+    store::KeyValueStore* store = ScreenStore(engine(), kScreen);
+    characterNumber = store ? store->GetInt("CharacterSelected") : 0;
+    if (characterNumber < 0 || characterNumber >= kPatients) {
+        // A number that is no patient would index past the cards: praise the first patient.
+        spdlog::error("stored CharacterSelected {} is no patient (0 to {}); showing patient 0",
+                      characterNumber, kPatients - 1);
+        characterNumber = 0;
+    }
+    characters[static_cast<std::size_t>(characterNumber)]->SetActive(true);
+
+    soundManager->GoodJob();
+    if (characterNumber == 1) StartCoroutine(ChildGiggleSound());
+    StartCoroutine(addelay());
+    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+}
+
+void EndSceneManager::NextPatient() {
+    soundManager->SelectCharacter();
+    const int next = characterNumber >= kPatients - 1 ? 0 : characterNumber + 1;
+    // Saved at once, whichever patient comes next: the detail screen reads it from the store, and
+    // the choice must outlive the app being killed on the way.
+    StoreInts(engine(), kScreen, {{"CharacterSelected", next}});
+    engine().LoadScene("5-PatientDetail");
+}
+
+void EndSceneManager::BackToMainMenu() {
+    soundManager->SmallButtonSoundClip();
+    engine().LoadScene("2-MainMenu");
+}
+
+void EndSceneManager::Setting() {
+    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
+                           settingPressed);
+}
+
+void EndSceneManager::Sound() {
+    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
+}
+
+engine::Routine EndSceneManager::ChildGiggleSound() {
+    co_await engine::WaitForSeconds(kGiggleAfter);
+    soundManager->ChildGiggle();
+}
+
+engine::Routine EndSceneManager::addelay() {
+    nextbutton->SetActive(false);
+    co_await engine::WaitForSeconds(kAdOfferedAfter);
+    AdsIfPresent().IfPresent([this](AdsManager& ads) {
+        if (ads.AdIsReady()) adscomingpanel->SetActive(true);
+        ads.ShowInterstitial();
+    });
+    adscomingpanel->SetActive(false);
+    co_await engine::WaitForSeconds(kButtonAfterAd);
+    nextbutton->SetActive(true);
+    spdlog::error("Show_Ad_On_Level_Complete");
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/ClipPlayer.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Sprite.h"
+
+class SoundManager;
+class MusicManager;
+
+// The end screen after a finished treatment: the treated patient's card, a praise sound, an
+// interstitial offered 2 s in, and then the next-patient button, which opens the next patient's
+// detail screen. The home button leads to the main menu. The back key does nothing here.
+class EndSceneManager : public engine::Behaviour {
+  public:
+    std::vector<engine::Node*> characters;  // one end card per patient, in patient-number order
+    int characterNumber = 0;
+    engine::Node* nextbutton = nullptr;      // hidden until the ad step is over
+    engine::Node* adscomingpanel = nullptr;  // on only in the step that calls the interstitial
+    engine::Node* LOADING = nullptr;         // no operation of this screen shows it
+
+    // The settings panel and sound toggle.
+    engine::Node* setting = nullptr;
+    engine::Node* soundButton = nullptr;
+    engine::Node* homeButton = nullptr;
+    engine::ClipPlayer* soundAnimation = nullptr;
+    engine::ClipPlayer* HomeAnimation = nullptr;
+    std::vector<engine::SpriteRef> soundImage;
+    bool settingPressed = false;
+    bool sound = true;
+    int musicValueInStore = 0;
+    SoundManager* soundManager = nullptr;
+    MusicManager* musicManager = nullptr;
+
+    EndSceneManager();
+
+    void NextPatient();
+    void BackToMainMenu();
+    void Setting();
+    void Sound();
+
+    void Start() override;
+
+  private:
+    engine::Routine ChildGiggleSound();
+    engine::Routine addelay();
+};
