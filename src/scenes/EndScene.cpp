@@ -2,15 +2,11 @@
 
 #include <string>
 
-#include "platform/engine/Canvas.h"
-#include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
-#include "scenes/AdsManagerAsset.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
-#include "scenes/SoundLibrary.h"
 #include "screens/EndSceneManager.h"
 
 namespace scenes {
@@ -59,13 +55,7 @@ Node* BuildAdNotice(Node& canvas) {
 
 void BuildEndScene(Node& root) {
     auto* m = root.AddChild("EndSceneManager")->AddComponent<EndSceneManager>();
-    root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
-    AddSoundManager(root);
-    AddMusicManager(root);
-    AddAdsManager(root);
-    Node* canvas = SceneKit::Add(root, "canvas", {960, 540}, {1920, 1080});
-    canvas->AddComponent<engine::Canvas>();
-    SceneKit::Add(*canvas, "background", {960, 540}, {1920, 1080}, "background-end-party");
+    Node* canvas = &AddScreenBase(root, "background-end-party");
     SceneKit::Add(*canvas, "title", {960, 970}, {1300, 140})
         ->AddComponent<engine::Text>("Well done, doctor!", 96.0f)
         ->SetColor(kInk);

@@ -2,17 +2,13 @@
 
 #include <string>
 
-#include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
-#include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
-#include "scenes/AdsManagerAsset.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
-#include "scenes/SoundLibrary.h"
 #include "screens/MainMenuManager.h"
 
 namespace scenes {
@@ -78,14 +74,8 @@ Node* BuildAskPopUp(Node& canvas, MainMenuManager& m, const char* name, const ch
 
 void BuildMainMenu(Node& root) {
     auto* m = root.AddChild("MainMenuManager")->AddComponent<MainMenuManager>();
-    root.AddChild("eventSystem")->AddComponent<engine::InputDispatcher>();
-    AddSoundManager(root);
-    AddMusicManager(root);
-    AddAdsManager(root);
+    Node* canvas = &AddScreenBase(root, "background-menu");
     AddRating(root);
-    Node* canvas = SceneKit::Add(root, "canvas", kCentre, kScreen);
-    canvas->AddComponent<engine::Canvas>();
-    SceneKit::Add(*canvas, "background", kCentre, kScreen, "background-menu");
     AddLabel(*canvas, "title", {960, 880}, {1400, 170}, "Pocket Clinic", 128.0f);
 
     SceneKit::AddButton(*canvas, "playButton", {960, 560}, {560, 230}, "menu-play",

@@ -42,11 +42,10 @@ TEST(WallClock, RealtimeAutoplayPlaysAtTheSpeedOfTheWallClock) {
     testing_support::TempDir work;
     const fs::path trace = work.path() / "trace.jsonl";
     const auto start = Clock::now();
-    Program game(
-        {"--headless", "--autoplay", "--scene", "6-MainGame", "--realtime", "--patient", "4",
-         "--route", "blood-group",
-         "--data-dir", (work.path() / "data").string(), "--trace", trace.string()},
-        work.path());
+    Program game({"--headless", "--autoplay", "--scene", "6-MainGame", "--realtime", "--patient",
+                  "4", "--route", "blood-group", "--data-dir", (work.path() / "data").string(),
+                  "--trace", trace.string()},
+                 work.path());
     std::this_thread::sleep_for(std::chrono::seconds(3));
     // A treatment takes two minutes of game time, so paced by the clock it is still playing.
     EXPECT_TRUE(game.Running());
@@ -68,12 +67,12 @@ TEST(WallClock, AKilledRunLeavesItsTraceUpToAboutASecondBeforeTheKill) {
     // The fixed clock makes every run the same, so a run to its end shows what the killed one
     // had written.
     const Outcome toTheEnd =
-        cli_test::Run({"--headless", "--seconds", "2", "--data-dir", (work.path() / "a").string(),
-                       "--trace", whole.string()},
+        cli_test::Run({"--headless", "--scene", "6-MainGame", "--seconds", "2", "--data-dir",
+                       (work.path() / "a").string(), "--trace", whole.string()},
                       work.path());
     ASSERT_EQ(toTheEnd.exitCode, 0) << toTheEnd.err;
-    Program game({"--headless", "--realtime", "--seconds", "60", "--data-dir",
-                  (work.path() / "b").string(), "--trace", killed.string()},
+    Program game({"--headless", "--scene", "6-MainGame", "--realtime", "--seconds", "60",
+                  "--data-dir", (work.path() / "b").string(), "--trace", killed.string()},
                  work.path());
     // From the first write on the run is in its frame loop; it then plays on for `ran` seconds.
     ASSERT_TRUE(cli_test::WaitFor([&] { return fs::exists(killed) && fs::file_size(killed) > 0; }));
