@@ -1,6 +1,7 @@
 #include "scenes/ScreensAssets.h"
 
 #include "platform/engine/Canvas.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
 #include "scenes/AdsManagerAsset.h"
@@ -47,6 +48,8 @@ Node* AddRating(Node& parent) {
     auto* rating = node->AddComponent<Rating>();
 
     Node* rateUs = SceneKit::Add(*node, "rateUs", {960, 540}, {1920, 1080}, "popup-dim", false);
+    // The dim takes the touches meant for the screen under the open dialog.
+    rateUs->GetComponent<engine::Image>()->SetRaycastTarget(true);
     SceneKit::Add(*rateUs, "panel", {960, 540}, {1100, 760}, "rating-panel");
     AddLabel(*rateUs, "title", {960, 800}, {900, 110}, "Do you like the game?", 64.0f);
     AddLabel(*rateUs, "hint", {960, 700}, {900, 80}, "Tap a star!", 52.0f);

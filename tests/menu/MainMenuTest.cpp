@@ -247,6 +247,16 @@ TEST_F(Menu, RateUsOpensThePersistentRatingDialogOverTheMenu) {
     EXPECT_EQ(ScenesLoaded(at), Strings{});
 }
 
+TEST_F(Menu, TheOpenRatingDialogKeepsTouchesFromTheMenuUnderIt) {
+    world.Tap(UI("rateUsButton"));
+    ASSERT_TRUE(Rating::instance->rateUs->activeInHierarchy());
+    // The corner's settings button lies outside the dialog's panel, under its dim.
+    const double at = world.now();
+    world.Tap(UI("setting"));
+    world.Frame();
+    EXPECT_EQ(world.SoundCount("SmallButtonSoundClip", at), 0);
+}
+
 TEST_F(Menu, TheSettingsButtonSlidesOnlyTheSoundButtonOutAndBackIn) {
     EXPECT_EQ(world.Find("canvas/homeButton"), nullptr);
     world.engine().trace().Clear();
