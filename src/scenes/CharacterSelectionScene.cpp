@@ -32,7 +32,7 @@ Node* BuildCard(Node& canvas, int p) {
         SceneKit::Add(canvas, SceneKit::Entry("characters", p), kCardAt, {640, 760}, {}, false);
     const std::string n = "patient" + std::to_string(p);
     Node* choose = SceneKit::AddButton(*card, "chooseButton", kCardAt, {640, 760}, "select-card");
-    SceneKit::Add(*choose, "body", {960, 380}, {300, 340}, n + "-body");
+    SceneKit::Add(*choose, "body", {960, 430}, {280, 300}, n + "-body");
     SceneKit::Add(*choose, "head", {960, 640}, {260, 260}, n + "-head");
     SceneKit::Add(*choose, "eyes", {960, 650}, {150, 60}, n + "-eyes");
     SceneKit::Add(*choose, "eyebrows", {960, 695}, {150, 40}, n + "-eyebrows");

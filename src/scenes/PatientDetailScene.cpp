@@ -25,15 +25,15 @@ constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 // Card p, hidden until the controller shows the stored patient's: the child on the left, the
 // name above the complaint on the right. Child 2 is the complaint label.
 Node* BuildCard(Node& canvas, int p) {
-    Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), {960, 500}, {1500, 700},
+    Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), {1010, 500}, {1300, 700},
                                "detail-card", false);
-    SceneKit::Add(*card, "figure", {540, 500}, {420, 620},
+    SceneKit::Add(*card, "figure", {640, 500}, {420, 620},
                   "patient" + std::to_string(p) + "-figure");
-    SceneKit::Add(*card, "name", {1180, 730}, {820, 100})
+    SceneKit::Add(*card, "name", {1230, 730}, {760, 100})
         ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 72.0f)
         ->SetColor(kInk);
     Node* complaint = SceneKit::Add(*card, std::string(patientDetail::characters::complaint.name),
-                                    {1180, 450}, {820, 420});
+                                    {1230, 450}, {760, 420});
     complaint->AddComponent<engine::Text>("", 58.0f)->SetColor({0.10f, 0.10f, 0.12f, 1});
     return card;
 }
