@@ -130,7 +130,8 @@ void BM_AutoplayWholeApp(benchmark::State& state) {
             engine->StepFixed();
         }
         if (player.state() != autoplay::AutoplayPlayer::State::Finished) {
-            state.SkipWithError("the autoplay player did not go round the app");
+            state.SkipWithError(
+                ("the autoplay player did not go round the app: " + player.message()).c_str());
             break;
         }
         gameSeconds += engine->time().gameTime;

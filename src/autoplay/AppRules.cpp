@@ -41,7 +41,8 @@ Rule TapWhenClickable(engine::Engine& engine, std::string step, std::string cont
     auto find = [&engine, control] { return Shown(engine, control); };
     return {std::move(step),
             [&engine, find, also = std::move(also)] {
-                return !Leaving(engine) && Clickable(engine, find()) && (!also || also());
+                return !Leaving(engine) && Clickable(engine, find()) && OnTop(engine, find()) &&
+                       (!also || also());
             },
             [find](Hand& hand) {
                 if (Node* n = find()) hand.Tap(n->position().xy());

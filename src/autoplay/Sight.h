@@ -25,4 +25,15 @@ inline bool Clickable(const engine::Engine& engine, const engine::Node* n) {
     return button && button->isActiveAndEnabled() && button->clickable();
 }
 
+// Nothing lies over the node's centre: a press there would reach it (or a node under it).
+inline bool OnTop(const engine::Engine& engine, const engine::Node* n) {
+    if (!n) return false;
+    for (const engine::Node* at =
+             engine.PointerTargetAt(engine.screen().WorldToScreen(n->position().xy()));
+         at; at = at->parent()) {
+        if (at == n) return true;
+    }
+    return false;
+}
+
 }  // namespace autoplay
