@@ -46,14 +46,7 @@ void EndSceneManager::Start() {
     SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
                                musicValueInStore, sound);
 
-    store::KeyValueStore* store = ScreenStore(engine(), kScreen);
-    characterNumber = store ? store->GetInt("CharacterSelected") : 0;
-    if (characterNumber < 0 || characterNumber >= kPatients) {
-        // A number that is no patient would index past the cards: praise the first patient.
-        spdlog::error("stored CharacterSelected {} is no patient (0 to {}); showing patient 0",
-                      characterNumber, kPatients - 1);
-        characterNumber = 0;
-    }
+    characterNumber = StoredPatient(engine(), kScreen);
     characters[static_cast<std::size_t>(characterNumber)]->SetActive(true);
 
     soundManager->GoodJob();

@@ -67,13 +67,7 @@ void PatientDetailManager::Start() {
     StoreInts(engine(), kScreen, {{"Loading", 0}});
     store::KeyValueStore* store = engine().services().Get<store::KeyValueStore>();
 
-    characterNumber = store ? store->GetInt("CharacterSelected") : 0;
-    if (characterNumber < 0 || characterNumber >= kPatients) {
-        // A number that is no patient would index past the cards: show the first patient.
-        spdlog::error("stored CharacterSelected {} is no patient (0 to {}); showing patient 0",
-                      characterNumber, kPatients - 1);
-        characterNumber = 0;
-    }
+    characterNumber = StoredPatient(engine(), kScreen);
     engine::Node* card = characters[static_cast<std::size_t>(characterNumber)];
     card->SetActive(true);
 
