@@ -552,6 +552,8 @@ void Engine::BeginFrame(double realDt) {
     time_.gameTime += time_.deltaTime;
     physicsAccumulator_ += time_.deltaTime;
     trace_.SetClock(time_.gameTime, time_.realTime, time_.frame);
+    // What other threads finished since the last frame arrives first, on this thread.
+    mainThread_->Drain();
     input_.Sample();
     for (std::size_t i = 0; i < audioSources_.size(); ++i) {
         if (audioSources_[i]->node()->activeInHierarchy()) audioSources_[i]->Advance(realDt);

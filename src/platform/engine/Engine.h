@@ -11,6 +11,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Services.h"
@@ -41,7 +42,7 @@ using SceneBuilder = std::function<void(Node& sceneRoot)>;
 // The phases of one frame, in the order they run; a later phase compares greater.
 enum class FramePhase {
     Idle,        // between frames
-    Input,       // input sampled, time advanced
+    Input,       // time advanced, main-thread queue drained, input sampled
     Physics,     // physics ticks, trigger contacts
     Pointers,    // pointer events
     Starts,      // pending start steps
@@ -126,6 +127,10 @@ class Engine {
     Application& application() { return application_; }
     Trace& trace() { return trace_; }
     Services& services() { return services_; }
+    // Where other threads hand work to the main thread; drained at the start of every frame.
+    MainThreadQueue& mainThread() { return *mainThread_; }
+    // For a worker that may outlive the engine.
+    std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
     float dragThreshold() const { return dragThreshold_; }
     void SetDragThreshold(float px) { dragThreshold_ = px; }
     // The node under a screen point that would receive a press, or nullptr.
@@ -198,6 +203,7 @@ class Engine {
     Camera camera_{screen_};
     Application application_{trace_};
     Services services_;
+    std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     float dragThreshold_ = 10.0f;
 
     struct Slot {
