@@ -11,6 +11,7 @@
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "services/AdsManager.h"
 #include "services/JsonLines.h"
+#include "services/RemoteConfigLoader.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/World.h"
 
@@ -31,6 +32,7 @@ void BuildControllerScene(engine::Node& root) {
     engine::Node* backdrop = node->AddChild("BannerBackImage");
     for (engine::Node* panel : {loading, noAd, backdrop}) panel->SetActive(false);
     auto* controller = node->AddComponent<AdsManager>();
+    controller->RC = node->AddChild("RC")->AddComponent<RemoteConfigLoader>();
     controller->adBannerID = "banner-unit";
     controller->adInterstitialID1 = "interstitial-unit";
     controller->loadingAdPanel = loading;
@@ -55,6 +57,9 @@ class AdsManagerTest : public ::testing::Test {
         services.Set<analytics::CrashLog>(&crashLog);
         world.engine().RegisterScene("controller", BuildControllerScene);
         world.LoadScene("controller");
+        world.Frame();
+        // The check's answer starts the remote configuration, which stores its defaults.
+        analytics.WaitForPendingChecks();
         world.Frame();
     }
 
@@ -126,8 +131,10 @@ TEST_F(AdsManagerTest, EveryPlacementStopsAtItsGuardBeforeTheAdsAreInitialised) 
     EXPECT_FALSE(backdrop().activeSelf());
     EXPECT_FALSE(loadingPanel().activeSelf());
     EXPECT_EQ(world.engine().timeScale(), 1.0);
+    // After the two steps the remote configuration's first save led to.
     EXPECT_THAT(AdOperations(world),
-                ElementsAre("ShowBanner", "RequestInterstitial", "ShowInterstitial", "HideBanner"));
+                ElementsAre("AfterAttemptInterstitial", "UpdatedRemoteKeys", "ShowBanner",
+                            "RequestInterstitial", "ShowInterstitial", "HideBanner"));
     EXPECT_THAT(breadcrumbs(), IsEmpty());
 }
 
@@ -341,16 +348,18 @@ TEST_F(AdsManagerTest, FailedBannerIsRequestedAgainAfterRefreshRatePlusRetryDela
     EXPECT_TRUE(first->destroyed());
     EXPECT_EQ(controller().bannerView, nullptr);
 
-    world.RunFor(129.0);
+    world.RunFor(24.0);
     EXPECT_EQ(sdk.bannerViews().size(), 1u);
     world.RunFor(1.5);
-    ASSERT_EQ(sdk.bannerViews().size(), 2u)
-        << "130 s with the values before the remote configuration";
+    ASSERT_EQ(sdk.bannerViews().size(), 2u) << "25 s with the remote defaults";
 
-    controller().banner_ad_refresh_rate = 5.0f;
-    controller().banner_ad_retry_delay = 20.0f;
+    // The values the controller starts with, before any remote value arrives.
+    controller().banner_ad_refresh_rate = 10.0f;
+    controller().banner_ad_retry_delay = 120.0f;
     ASSERT_TRUE(sdk.lastBannerView()->FailLoad({2, "network"}));
-    world.RunFor(25.5);
+    world.RunFor(129.0);
+    EXPECT_EQ(sdk.bannerViews().size(), 2u);
+    world.RunFor(1.5);
     EXPECT_EQ(sdk.bannerViews().size(), 3u) << "the retry repeats while loads fail";
 }
 
