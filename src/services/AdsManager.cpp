@@ -148,7 +148,6 @@ void AdsManager::AnalyticsLogEventInGame(const std::string& Log1) {
 // Only the exact text "false" switches a format off; the new values apply from the next operation
 // that reads them.
 void AdsManager::UpdatedRemoteKeys() {
-    TracePlacement("UpdatedRemoteKeys");
     auto* store = engine().services().Get<store::KeyValueStore>();
     if (!store) return;
     const std::pair<const char*, bool*> switches[] = {
@@ -364,7 +363,6 @@ void AdsManager::DestroyInterstitial() {
 bool AdsManager::AdIsReady() const { return interstitial && interstitial->CanShowAd(); }
 
 void AdsManager::AfterAttemptInterstitial() {
-    TracePlacement("AfterAttemptInterstitial");
     auto* store = engine().services().Get<store::KeyValueStore>();
     if (!store || store->GetInt("firsttimeenter") != 0) return;
     store->SetInt("firsttimeenter", 1);

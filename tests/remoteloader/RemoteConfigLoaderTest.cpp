@@ -70,6 +70,21 @@ void ExpectStoredDefaults(const store::KeyValueStore& store) {
     }
 }
 
+std::vector<std::string> LogsOf(const World& world, const std::string& level) {
+    std::vector<std::string> out;
+    for (const auto& e : world.Trace("log")) {
+        if (e["level"] == level) out.push_back(e["text"]);
+    }
+    return out;
+}
+
+// How many times the loader copied the table into the store and told the ad controller: an
+// Android build says so each time.
+int SavesOf(const World& world) {
+    const auto info = LogsOf(world, "info");
+    return static_cast<int>(std::count(info.begin(), info.end(), "Android-Enter-Save"));
+}
+
 // Analytics whose dependency check is held until the test answers it from a thread of its own.
 class HeldAnalytics final : public analytics::Analytics {
   public:
@@ -112,16 +127,8 @@ class RemoteConfigLoaderTest : public ::testing::Test {
 
     AdsManager& controller() { return *AdsManager::instance; }
     store::KeyValueStore& store() { return world.store(); }
-    std::vector<std::string> Logs(const std::string& level) const {
-        std::vector<std::string> out;
-        for (const auto& e : world.Trace("log")) {
-            if (e["level"] == level) out.push_back(e["text"]);
-        }
-        return out;
-    }
-    int ControllerTold(const std::string& operation) const {
-        return world.Count("ad", "operation", operation);
-    }
+    std::vector<std::string> Logs(const std::string& level) const { return LogsOf(world, level); }
+    int Saves() const { return SavesOf(world); }
 
     World world;
     ScriptedRemoteConfig remoteConfig{world.engine()};
@@ -149,7 +156,7 @@ TEST_F(RemoteConfigLoaderTest, FirstRunWithoutNetworkStoresTheNineteenDefaultsWi
     EXPECT_EQ(controller().banner_ad_retry_delay, 20.0f);
     EXPECT_EQ(controller().mrec_ad_refresh_rate, 5.0f);
     EXPECT_FALSE(controller().show_mrec_ad);
-    EXPECT_EQ(ControllerTold("UpdatedRemoteKeys"), 1);
+    EXPECT_EQ(Saves(), 1);
 
     // The first-run save of the skip counter took the defaults to disk.
     world.ReopenStore();
@@ -200,7 +207,7 @@ TEST_F(RemoteConfigLoaderTest, ServerValuesArriveNumbersNarrowedToFloatFlagsAsTe
     EXPECT_FALSE(controller().show_banner_ad);
     EXPECT_TRUE(controller().show_mrec_ad);
     EXPECT_EQ(controller().banner_ad_retry_delay, 2.5f);
-    EXPECT_EQ(ControllerTold("UpdatedRemoteKeys"), 2) << "after the defaults and after activation";
+    EXPECT_EQ(Saves(), 2) << "after the defaults and after activation";
 }
 
 TEST_F(RemoteConfigLoaderTest, FailedFetchLeavesTheStoreAsTheLastSaveLeftIt) {
@@ -214,7 +221,8 @@ TEST_F(RemoteConfigLoaderTest, FailedFetchLeavesTheStoreAsTheLastSaveLeftIt) {
                 ElementsAre("FetchComplete was unsuccessful\nLastFetchStatus: Failure"));
     EXPECT_EQ(store().GetFloat("banner_ad_retry_delay"), 7.0f);
     EXPECT_EQ(store().GetString("show_banner_ad"), "false");
-    EXPECT_EQ(ControllerTold("UpdatedRemoteKeys"), 0);
+    EXPECT_EQ(Saves(), 0);
+    EXPECT_EQ(controller().banner_ad_retry_delay, 120.0f) << "the controller was not told";
 }
 
 TEST_F(RemoteConfigLoaderTest, UnfinishedFetchIsAnErrorLineAndChangesNothing) {
@@ -232,9 +240,9 @@ TEST_F(RemoteConfigLoaderTest, UnfinishedFetchIsAnErrorLineAndChangesNothing) {
 struct PlatformCase {
     const char* name;
     BuildPlatform platform;
-    const char* enterLine;        // nullptr: none
-    const char* defaultKey;       // a service key of the table, nullptr: the table is empty
-    std::optional<float> stored;  // what "banner_ad_retry_delay" holds afterwards
+    const char* enterLine;   // nullptr: none
+    const char* defaultKey;  // a service key of the table, nullptr: the table is empty
+    float delay;             // "banner_ad_retry_delay" as the ad controller reads it afterwards
 };
 void PrintTo(const PlatformCase& c, std::ostream* os) { *os << c.name; }
 
@@ -250,40 +258,37 @@ TEST_P(PlatformTest, ServiceKeysFollowThePlatformAndTheStoreUsesThePlainKeys) {
     if (c.defaultKey) {
         EXPECT_EQ(remoteConfig.defaults().size(), 19u);
         EXPECT_TRUE(remoteConfig.defaults().count(c.defaultKey));
+        EXPECT_EQ(store().GetFloat("banner_ad_retry_delay"), c.delay);
     } else {
         EXPECT_THAT(remoteConfig.defaults(), IsEmpty());
-    }
-    if (c.stored) {
-        EXPECT_EQ(store().GetFloat("banner_ad_retry_delay"), *c.stored);
-    } else {
         for (const StoredDefault& d : kStoredDefaults) EXPECT_FALSE(store().HasKey(d.key)) << d.key;
     }
+    // Told on every platform: the controller's start value 120 is gone (an empty store reads 0).
+    EXPECT_EQ(controller().banner_ad_retry_delay, c.delay);
+
     const auto info = Logs("info");
     for (const char* line : {"Android-Enter", "IOS-Enter"}) {
         const bool expected = c.enterLine && std::string(line) == c.enterLine;
         EXPECT_EQ(std::count(info.begin(), info.end(), line), expected ? 1 : 0) << line;
     }
-    EXPECT_EQ(std::count(info.begin(), info.end(), "Android-Enter-Save") > 0,
-              c.platform == BuildPlatform::Android);
-    EXPECT_EQ(ControllerTold("UpdatedRemoteKeys"), 2) << "the readers are told on every platform";
+    EXPECT_EQ(Saves(), c.platform == BuildPlatform::Android ? 2 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, PlatformTest,
-                         ::testing::Values(PlatformCase{"Android", BuildPlatform::Android,
-                                                        "Android-Enter", "banner_ad_retry_delay",
-                                                        9.0f},
-                                           PlatformCase{"Ios", BuildPlatform::Ios, "IOS-Enter",
-                                                        "ios_banner_ad_retry_delay", 3.0f},
-                                           PlatformCase{"Editor", BuildPlatform::Editor, nullptr,
-                                                        nullptr, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, PlatformTest,
+    ::testing::Values(PlatformCase{"Android", BuildPlatform::Android, "Android-Enter",
+                                   "banner_ad_retry_delay", 9},
+                      PlatformCase{"Ios", BuildPlatform::Ios, "IOS-Enter",
+                                   "ios_banner_ad_retry_delay", 3},
+                      PlatformCase{"Editor", BuildPlatform::Editor, nullptr, nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Updates -----------------------------------------------------------------------------------
 
 TEST_F(RemoteConfigLoaderTest, UpdateOfOneKeyRewritesAllNineteenAndTellsTheControllerOnce) {
     Start();
     for (const StoredDefault& d : kStoredDefaults) store().DeleteKey(d.key);
-    const int told = ControllerTold("UpdatedRemoteKeys");
+    const int saves = Saves();
 
     remoteConfig.SetServerValue("banner_ad_refresh_rate", "8");
     remoteConfig.PushUpdate({"banner_ad_refresh_rate"});
@@ -292,7 +297,7 @@ TEST_F(RemoteConfigLoaderTest, UpdateOfOneKeyRewritesAllNineteenAndTellsTheContr
     EXPECT_THAT(Logs("info"), Contains("Updated keys: banner_ad_refresh_rate"));
     EXPECT_EQ(store().GetFloat("banner_ad_refresh_rate"), 8.0f);
     for (const StoredDefault& d : kStoredDefaults) EXPECT_TRUE(store().HasKey(d.key)) << d.key;
-    EXPECT_EQ(ControllerTold("UpdatedRemoteKeys"), told + 1);
+    EXPECT_EQ(Saves(), saves + 1);
     EXPECT_EQ(controller().banner_ad_refresh_rate, 8.0f);
 
     remoteConfig.PushUpdate({"show_banner_ad", "show_mrec_ad"});
@@ -302,7 +307,7 @@ TEST_F(RemoteConfigLoaderTest, UpdateOfOneKeyRewritesAllNineteenAndTellsTheContr
 
 TEST_F(RemoteConfigLoaderTest, UpdateCarryingAnErrorChangesNothing) {
     Start();
-    const int told = ControllerTold("UpdatedRemoteKeys");
+    const int saves = Saves();
     const int activations = remoteConfig.activateCalls();
 
     remoteConfig.SetServerValue("banner_ad_retry_delay", "1");
@@ -312,7 +317,7 @@ TEST_F(RemoteConfigLoaderTest, UpdateCarryingAnErrorChangesNothing) {
     EXPECT_THAT(Logs("info"),
                 Contains("Error occurred while listening: the source did not answer"));
     EXPECT_EQ(remoteConfig.activateCalls(), activations);
-    EXPECT_EQ(ControllerTold("UpdatedRemoteKeys"), told);
+    EXPECT_EQ(Saves(), saves);
     EXPECT_EQ(store().GetFloat("banner_ad_retry_delay"), 20.0f);
 }
 
@@ -356,7 +361,7 @@ TEST_F(RemoteConfigLoaderTest, OnlyTheFirstRemoteSaveOfTheFirstRunSetsTheSkipCou
     Answers();
     EXPECT_EQ(store().GetFloat("interstitial_after_attempt"), 5.0f);
     EXPECT_EQ(store().GetFloat("Interstitial_Call_After"), 2.0f) << "later saves leave it";
-    EXPECT_EQ(ControllerTold("AfterAttemptInterstitial"), 3);
+    EXPECT_EQ(Saves(), 3);
 
     world.ReopenStore();
     EXPECT_EQ(store().GetFloat("Interstitial_Call_After"), 2.0f) << "saved at once";
@@ -377,10 +382,10 @@ TEST_F(RemoteConfigLoaderTest, SecondRemoteConfigInitIsALoggedNoOp) {
     EXPECT_EQ(remoteConfig.listenerCount(), 1u);
     EXPECT_EQ(controller().RC->defaultValues.size(), 19u);
 
-    const int told = ControllerTold("UpdatedRemoteKeys");
+    const int saves = Saves();
     remoteConfig.PushUpdate({"show_banner_ad"});
     Answers();
-    EXPECT_EQ(ControllerTold("UpdatedRemoteKeys"), told + 1) << "one listener, one save";
+    EXPECT_EQ(Saves(), saves + 1) << "one listener, one save";
 }
 
 // --- The analytics check that starts it
@@ -407,7 +412,7 @@ TEST(RemoteConfigLoaderWithoutServiceTest, StoreGetsTheDefaultsAndTheControllerI
     world.Frame(2);
 
     ExpectStoredDefaults(world.store());
-    EXPECT_EQ(world.Count("ad", "operation", "UpdatedRemoteKeys"), 1);
+    EXPECT_EQ(SavesOf(world), 1);
     EXPECT_EQ(AdsManager::instance->banner_ad_retry_delay, 20.0f);
 }
 
@@ -459,7 +464,7 @@ TEST(RemoteConfigLoaderLifetimeTest, AnswersInFlightWhenTheLoaderGoesReachNothin
     remoteConfig.ReleaseDefaults();
     remoteConfig.PushUpdate({"show_banner_ad"});
     world.Frame(4);
-    EXPECT_EQ(world.Count("ad", "operation", "UpdatedRemoteKeys"), 0);
+    EXPECT_EQ(SavesOf(world), 0);
 }
 
 }  // namespace

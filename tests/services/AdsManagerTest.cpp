@@ -131,10 +131,8 @@ TEST_F(AdsManagerTest, EveryPlacementStopsAtItsGuardBeforeTheAdsAreInitialised) 
     EXPECT_FALSE(backdrop().activeSelf());
     EXPECT_FALSE(loadingPanel().activeSelf());
     EXPECT_EQ(world.engine().timeScale(), 1.0);
-    // After the two steps the remote configuration's first save led to.
     EXPECT_THAT(AdOperations(world),
-                ElementsAre("AfterAttemptInterstitial", "UpdatedRemoteKeys", "ShowBanner",
-                            "RequestInterstitial", "ShowInterstitial", "HideBanner"));
+                ElementsAre("ShowBanner", "RequestInterstitial", "ShowInterstitial", "HideBanner"));
     EXPECT_THAT(breadcrumbs(), IsEmpty());
 }
 
