@@ -119,7 +119,7 @@ void RemoteConfigLoader::RemoteConfigInit() {
     auto* rc = service();
     if (!rc) {
         // Nothing will ever answer: the store gets the defaults, as on a first run without network.
-        spdlog::warn("no remote configuration service: the store gets the default values");
+        spdlog::error("no remote configuration service: the store gets the default values");
         FillDefaultValues();
         CopyIntoStore([this](const std::string& serviceKey) {
             const auto it = defaultValues.find(serviceKey);
