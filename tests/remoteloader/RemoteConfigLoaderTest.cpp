@@ -17,6 +17,7 @@
 #include "services/AdsManager.h"
 #include "services/BuildSettings.h"
 #include "services/RemoteConfigLoader.h"
+#include "support/HeldAnalytics.h"
 #include "support/ScriptedRemoteConfig.h"
 #include "support/World.h"
 
@@ -85,20 +86,6 @@ int SavesOf(const World& world) {
     return static_cast<int>(std::count(info.begin(), info.end(), "Android-Enter-Save"));
 }
 
-// Analytics whose dependency check is held until the test answers it from a thread of its own.
-class HeldAnalytics final : public analytics::Analytics {
-  public:
-    using Analytics::Analytics;
-    void CheckDependencies(std::function<void(analytics::DependencyStatus)> done) override {
-        pending = std::move(done);
-    }
-    analytics::AppHandle DefaultApp() const override { return {"held"}; }
-    std::function<void(analytics::DependencyStatus)> pending;
-
-  protected:
-    void Record(std::string_view, const std::optional<Parameter>&) override {}
-};
-
 // The ad controller as the game's scenes carry it, with its loader, the real store and analytics,
 // and the scripted remote configuration service.
 class RemoteConfigLoaderTest : public ::testing::Test {
@@ -122,6 +109,16 @@ class RemoteConfigLoaderTest : public ::testing::Test {
         analytics->WaitForPendingChecks();
         Answers();
     }
+    // The scene starts with its analytics check held, for the test to answer.
+    void StartHeld() {
+        world.engine().services().Set<analytics::Analytics>(&held);
+        world.LoadScene("controller");
+        world.Frame();
+        ASSERT_TRUE(held.pending);
+    }
+    void AnswerHeldCheck() {
+        std::thread(held.pending, analytics::DependencyStatus::Available).join();
+    }
     // Frames enough for a completion, the activation it starts and the save after it.
     void Answers() { world.Frame(4); }
 
@@ -134,6 +131,7 @@ class RemoteConfigLoaderTest : public ::testing::Test {
     ScriptedRemoteConfig remoteConfig{world.engine()};
     BuildSettings settings = ShippedBuildSettings();
     std::unique_ptr<analytics::JsonLinesAnalytics> analytics;
+    analytics::HeldAnalytics held{world.engine().trace()};
 };
 
 // --- Start -----------------------------------------------------------------------------------
@@ -416,55 +414,52 @@ TEST(RemoteConfigLoaderWithoutServiceTest, StoreGetsTheDefaultsAndTheControllerI
     EXPECT_EQ(AdsManager::instance->banner_ad_retry_delay, 20.0f);
 }
 
+TEST(RemoteConfigLoaderDeathTest, ControllerWithoutItsLoaderStopsTheSceneLoudly) {
+    EXPECT_DEATH(
+        {
+            World world;
+            world.engine().RegisterScene("controller", [](engine::Node& root) {
+                root.AddChild("AdsManager")->AddComponent<AdsManager>();
+            });
+            world.LoadScene("controller");
+            world.Frame();
+        },
+        "AdsManager at 'AdsManager' has no RC");
+}
+
 // --- What is left when the controller goes -------------------------------------------------------
 
 // Under the address sanitizer an answer that reaches the freed controller or loader ends the run.
-TEST(RemoteConfigLoaderLifetimeTest, ControllerGoneBeforeTheCheckAnswersStartsNothing) {
-    World world;
-    ScriptedRemoteConfig remoteConfig{world.engine()};
-    HeldAnalytics analytics{world.engine().trace()};
-    world.engine().services().Set<analytics::Analytics>(&analytics);
-    world.engine().RegisterScene("controller",
-                                 [](engine::Node& root) { scenes::AddAdsManager(root); });
-    world.LoadScene("controller");
-    world.Frame();
-    ASSERT_TRUE(analytics.pending);
-
+TEST_F(RemoteConfigLoaderTest, ControllerGoneBeforeTheCheckAnswersStartsNothing) {
+    StartHeld();
     world.engine().Destroy(AdsManager::instance->node());
     world.Frame();
     ASSERT_EQ(AdsManager::instance, nullptr);
-    std::thread(analytics.pending, analytics::DependencyStatus::Available).join();
-    world.Frame(4);
+    AnswerHeldCheck();
+    Answers();
 
     EXPECT_EQ(remoteConfig.setDefaultsCalls(), 0);
     EXPECT_EQ(remoteConfig.fetchCalls(), 0);
     EXPECT_EQ(remoteConfig.listenerCount(), 0u);
-    EXPECT_FALSE(world.store().HasKey("show_banner_ad"));
+    EXPECT_FALSE(store().HasKey("show_banner_ad"));
 }
 
-TEST(RemoteConfigLoaderLifetimeTest, AnswersInFlightWhenTheLoaderGoesReachNothing) {
-    World world;
-    ScriptedRemoteConfig remoteConfig{world.engine()};
-    HeldAnalytics analytics{world.engine().trace()};
-    world.engine().services().Set<analytics::Analytics>(&analytics);
-    world.engine().RegisterScene("controller",
-                                 [](engine::Node& root) { scenes::AddAdsManager(root); });
-    world.LoadScene("controller");
-    world.Frame();
+TEST_F(RemoteConfigLoaderTest, AnswersInFlightWhenTheLoaderGoesReachNothing) {
+    StartHeld();
     remoteConfig.HoldDefaults();
-    std::thread(analytics.pending, analytics::DependencyStatus::Available).join();
+    AnswerHeldCheck();
     world.Frame();
     ASSERT_EQ(remoteConfig.listenerCount(), 1u);
     remoteConfig.PushUpdate({"show_banner_ad"});
 
     world.engine().Destroy(AdsManager::instance->node());
-    world.Frame();  // the fetch answers while the loader is on its way out
+    world.Frame();  // the fetch and the update answer while the loader is on its way out
     ASSERT_EQ(AdsManager::instance, nullptr);
     EXPECT_EQ(remoteConfig.listenerCount(), 0u) << "the loader takes its listener out";
     remoteConfig.ReleaseDefaults();
     remoteConfig.PushUpdate({"show_banner_ad"});
-    world.Frame(4);
-    EXPECT_EQ(SavesOf(world), 0);
+    Answers();
+    EXPECT_EQ(Saves(), 0);
 }
 
 }  // namespace

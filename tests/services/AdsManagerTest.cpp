@@ -12,6 +12,7 @@
 #include "services/AdsManager.h"
 #include "services/JsonLines.h"
 #include "services/RemoteConfigLoader.h"
+#include "support/HeldAnalytics.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/World.h"
 
@@ -421,20 +422,7 @@ TEST(AdsManagerAnalyticsTest, FailedAnalyticsCheckLogsTheStatusAndSendsNoClickEv
 
 // --- Answers that come after the controller is gone --------------------------------------------
 
-// Analytics whose dependency check is held until the test answers it from a thread of its own, as
-// the real service answers from its worker.
-class HeldAnalytics final : public analytics::Analytics {
-  public:
-    using Analytics::Analytics;
-    void CheckDependencies(std::function<void(analytics::DependencyStatus)> done) override {
-        pending = std::move(done);
-    }
-    analytics::AppHandle DefaultApp() const override { return {"held"}; }
-    std::function<void(analytics::DependencyStatus)> pending;
-
-  protected:
-    void Record(std::string_view, const std::optional<Parameter>&) override {}
-};
+using analytics::HeldAnalytics;
 
 struct Live {
     World& world;
