@@ -4,6 +4,7 @@
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
 #include "services/AdsManager.h"
+#include "services/RemoteConfigLoader.h"
 
 namespace scenes {
 namespace {
@@ -34,7 +35,8 @@ engine::Node* AddAdsManager(engine::Node& parent) {
     node->SetPosition({960, 540, 0});
     auto* ads = node->AddComponent<AdsManager>();
     const auto* settings = parent.engine().services().Get<BuildSettings>();
-    ApplyBuildSettings(*ads, settings ? *settings : ShippedBuildSettings());
+    const BuildSettings& build = settings ? *settings : ShippedBuildSettings();
+    ApplyBuildSettings(*ads, build);
 
     // The loading panel covers the screen while a full-screen ad is awaited or shown.
     engine::Node* loading =
@@ -48,10 +50,14 @@ engine::Node* AddAdsManager(engine::Node& parent) {
         ->AddComponent<engine::Text>("No ad available", 56.0f)
         ->SetColor({1, 1, 1, 1});
     SceneKit::Add(*node, "BannerBackImage", {960, 45}, {1920, 90}, "ad-notice", false);
+    // The loader lives as long as the controller that starts it, and persists with it.
+    auto* loader = SceneKit::Group(*node, "RC")->AddComponent<RemoteConfigLoader>();
+    loader->platform = build.platform;
 
     ads->loadingAdPanel = loading;
     ads->noAdAvailablePanel = noAd;
     ads->BannerBackImage = node->GetChild(2);
+    ads->RC = loader;
     return node;
 }
 

@@ -6,8 +6,10 @@
 
 #include "platform/analytics/CrashLog.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/store/KeyValueStore.h"
+#include "services/RemoteConfigLoader.h"
 
 AdsManager* AdsManager::instance = nullptr;
 
@@ -51,17 +53,10 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::Start() {
+    // The remote configuration starts from here; a controller without its loader is a broken asset.
+    if (!RC) engine::Fatal("scene asset broken: AdsManager at '" + node()->Path() + "' has no RC");
     appOpenAdOrientation = engine().application().orientation();
     AnalyticsInitialize();
-}
-
-void AdsManager::Update() {
-    // The analytics check answers on a worker thread; what it starts runs here, on the main thread.
-    if (analyticsCheck_ && analyticsCheck_->load() >= 0) {
-        const auto status = static_cast<analytics::DependencyStatus>(analyticsCheck_->load());
-        analyticsCheck_.reset();
-        FinishAnalyticsInitialize(status);
-    }
 }
 
 void AdsManager::OnDestroy() {
@@ -93,30 +88,36 @@ void AdsManager::TracePlacement(std::string_view operation) const {
 // ---------------------------------------------------------------------------------------------
 // Analytics
 
+// The check answers on a worker thread, which may outlive this controller: its answer is handed to
+// the main thread's queue and does its steps there, only while the controller lives.
 void AdsManager::AnalyticsInitialize() {
     auto* service = analyticsService();
     if (!service) {
         spdlog::error("no analytics service: analytics events are not sent");
+        RC->RemoteConfigInit();
         return;
     }
-    analyticsCheck_ = std::make_shared<std::atomic<int>>(-1);
-    service->CheckDependencies([result = analyticsCheck_](analytics::DependencyStatus status) {
-        result->store(static_cast<int>(status));
+    service->CheckDependencies([queue = engine().mainThreadQueue(),
+                                finish = WhileAlive([this](analytics::DependencyStatus status) {
+                                    FinishAnalyticsInitialize(status);
+                                })](analytics::DependencyStatus status) {
+        queue->Post([finish, status] { finish(status); });
     });
 }
 
 void AdsManager::FinishAnalyticsInitialize(analytics::DependencyStatus status) {
     auto* service = analyticsService();
-    if (status != analytics::DependencyStatus::Available || !service) {
+    if (status == analytics::DependencyStatus::Available && service) {
+        app = service->DefaultApp();
+        if (auto* crashLog = engine().services().Get<analytics::CrashLog>()) {
+            crashLog->SetReportUncaughtExceptionsAsFatal(true);
+        }
+        IsAnalyticsInitialize = true;
+    } else {
         spdlog::error("Could not resolve all analytics dependencies: {}",
                       analytics::ToString(status));
-        return;
     }
-    app = service->DefaultApp();
-    if (auto* crashLog = engine().services().Get<analytics::CrashLog>()) {
-        crashLog->SetReportUncaughtExceptionsAsFatal(true);
-    }
-    IsAnalyticsInitialize = true;
+    RC->RemoteConfigInit();
 }
 
 void AdsManager::AnalyticsLogEvent(const std::string& LogEvent) {
@@ -139,6 +140,29 @@ void AdsManager::AnalyticsLogEventInGame(const std::string& Log1, const std::str
 void AdsManager::AnalyticsLogEventInGame(const std::string& Log1) {
     if (!IsAnalyticsInitialize) return;
     if (auto* service = analyticsService()) service->LogEvent(Log1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Remote values
+
+// Only the exact text "false" switches a format off; the new values apply from the next operation
+// that reads them.
+void AdsManager::UpdatedRemoteKeys() {
+    auto* store = engine().services().Get<store::KeyValueStore>();
+    if (!store) return;
+    const std::pair<const char*, bool*> switches[] = {
+        {"show_banner_ad", &show_banner_ad},     {"show_interstitial_ad", &show_interstitial_ad},
+        {"show_rewarded_ad", &show_rewarded_ad}, {"show_appopen_ad", &show_appopen_ad},
+        {"show_mrec_ad", &show_mrec_ad},
+    };
+    for (const auto& [key, field] : switches) *field = store->GetString(key) != "false";
+    const std::pair<const char*, float*> delays[] = {
+        {"banner_ad_retry_delay", &banner_ad_retry_delay},
+        {"mrec_ad_retry_delay", &mrec_ad_retry_delay},
+        {"banner_ad_refresh_rate", &banner_ad_refresh_rate},
+        {"mrec_ad_refresh_rate", &mrec_ad_refresh_rate},
+    };
+    for (const auto& [key, field] : delays) *field = store->GetFloat(key);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,6 +361,17 @@ void AdsManager::DestroyInterstitial() {
 }
 
 bool AdsManager::AdIsReady() const { return interstitial && interstitial->CanShowAd(); }
+
+void AdsManager::AfterAttemptInterstitial() {
+    auto* store = engine().services().Get<store::KeyValueStore>();
+    if (!store || store->GetInt("firsttimeenter") != 0) return;
+    store->SetInt("firsttimeenter", 1);
+    const float attempts = store->GetFloat("interstitial_after_attempt");
+    store->SetFloat("Interstitial_Call_After", attempts);
+    spdlog::info("FirstTimeEnter");
+    spdlog::info("{}attemp", attempts);
+    store->Save();
+}
 
 void AdsManager::ShowInterstitial() {
     TracePlacement("ShowInterstitial");

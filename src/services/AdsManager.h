@@ -16,6 +16,7 @@
 namespace engine {
 class Node;
 }
+class RemoteConfigLoader;
 
 // The publisher accounts; each selects a privacy-policy page and a developer page.
 enum class Stores {
@@ -77,6 +78,8 @@ class AdsManager : public engine::Behaviour {
     bool isMrecAllowedToRequestAd = true;
     bool IsDebuging = false;
     std::atomic<bool> IsAnalyticsInitialize{false};
+    // The loader started once the analytics check has finished; a child of the controller's node.
+    RemoteConfigLoader* RC = nullptr;
     bool show_appopen_ad = true;
     bool show_banner_ad = true;
     bool show_interstitial_ad = true;
@@ -99,7 +102,6 @@ class AdsManager : public engine::Behaviour {
 
     void Awake() override;
     void Start() override;
-    void Update() override;
     void OnDestroy() override;
 
     void AnalyticsInitialize();
@@ -108,6 +110,8 @@ class AdsManager : public engine::Behaviour {
     void AnalyticsLogEventInGame(const std::string& Log1, const std::string& Log2,
                                  const std::string& Log3);
     void AnalyticsLogEventInGame(const std::string& Log1);
+    // Reloads the remote switches and the banner and MREC delays from the key-value store.
+    void UpdatedRemoteKeys();
 
     void RequestBanner();
     void ShowBanner();
@@ -116,6 +120,9 @@ class AdsManager : public engine::Behaviour {
     void RequestInterstitial();
     bool AdIsReady() const;
     void ShowInterstitial();
+    // On the first remote save of the first run, the interstitial skip counter starts from
+    // "interstitial_after_attempt".
+    void AfterAttemptInterstitial();
 
     // The app-open ad after the start-up screen, unless the stored "notOpeningFirstTime" holds it
     // back; and the request itself, which stops at its guards while no ad can be loaded.
@@ -162,7 +169,4 @@ class AdsManager : public engine::Behaviour {
     engine::Routine PermitAppOpenAdShow();
 
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
-    // Result of the analytics check, handed from the worker thread that runs its completion:
-    // -1 while it runs, otherwise the status.
-    std::shared_ptr<std::atomic<int>> analyticsCheck_;
 };

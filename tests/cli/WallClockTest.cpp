@@ -31,6 +31,14 @@ std::vector<nlohmann::json> TraceLines(const fs::path& file) {
     return lines;
 }
 
+// The lines but the log lines: a service that answers from a worker thread (the analytics check
+// that starts the remote configuration) logs on whichever frame its answer comes, so only the
+// rest of the trace is the same in every run.
+std::vector<nlohmann::json> WithoutLogLines(std::vector<nlohmann::json> lines) {
+    std::erase_if(lines, [](const nlohmann::json& line) { return line["ev"] == "log"; });
+    return lines;
+}
+
 // When and what, without the text that names the run's own folders.
 nlohmann::json Moment(const nlohmann::json& line) {
     return {{"t", line["t"]}, {"rt", line["rt"]}, {"f", line["f"]}, {"ev", line["ev"]}};
@@ -81,8 +89,8 @@ TEST(WallClock, AKilledRunLeavesItsTraceUpToAboutASecondBeforeTheKill) {
     ASSERT_TRUE(game.Running());
     game.Kill();
 
-    const auto reference = TraceLines(whole);
-    const auto left = TraceLines(killed);
+    const auto reference = WithoutLogLines(TraceLines(whole));
+    const auto left = WithoutLogLines(TraceLines(killed));
     ASSERT_LE(left.size(), reference.size());
     for (std::size_t i = 0; i < left.size(); ++i) {
         ASSERT_EQ(Moment(left[i]), Moment(reference[i])) << "line " << i + 1;

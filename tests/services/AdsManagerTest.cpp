@@ -11,6 +11,8 @@
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "services/AdsManager.h"
 #include "services/JsonLines.h"
+#include "services/RemoteConfigLoader.h"
+#include "support/HeldAnalytics.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/World.h"
 
@@ -31,6 +33,7 @@ void BuildControllerScene(engine::Node& root) {
     engine::Node* backdrop = node->AddChild("BannerBackImage");
     for (engine::Node* panel : {loading, noAd, backdrop}) panel->SetActive(false);
     auto* controller = node->AddComponent<AdsManager>();
+    controller->RC = node->AddChild("RC")->AddComponent<RemoteConfigLoader>();
     controller->adBannerID = "banner-unit";
     controller->adInterstitialID1 = "interstitial-unit";
     controller->loadingAdPanel = loading;
@@ -55,6 +58,9 @@ class AdsManagerTest : public ::testing::Test {
         services.Set<analytics::CrashLog>(&crashLog);
         world.engine().RegisterScene("controller", BuildControllerScene);
         world.LoadScene("controller");
+        world.Frame();
+        // The check's answer starts the remote configuration, which stores its defaults.
+        analytics.WaitForPendingChecks();
         world.Frame();
     }
 
@@ -341,16 +347,18 @@ TEST_F(AdsManagerTest, FailedBannerIsRequestedAgainAfterRefreshRatePlusRetryDela
     EXPECT_TRUE(first->destroyed());
     EXPECT_EQ(controller().bannerView, nullptr);
 
-    world.RunFor(129.0);
+    world.RunFor(24.0);
     EXPECT_EQ(sdk.bannerViews().size(), 1u);
     world.RunFor(1.5);
-    ASSERT_EQ(sdk.bannerViews().size(), 2u)
-        << "130 s with the values before the remote configuration";
+    ASSERT_EQ(sdk.bannerViews().size(), 2u) << "25 s with the remote defaults";
 
-    controller().banner_ad_refresh_rate = 5.0f;
-    controller().banner_ad_retry_delay = 20.0f;
+    // The values the controller starts with, before any remote value arrives.
+    controller().banner_ad_refresh_rate = 10.0f;
+    controller().banner_ad_retry_delay = 120.0f;
     ASSERT_TRUE(sdk.lastBannerView()->FailLoad({2, "network"}));
-    world.RunFor(25.5);
+    world.RunFor(129.0);
+    EXPECT_EQ(sdk.bannerViews().size(), 2u);
+    world.RunFor(1.5);
     EXPECT_EQ(sdk.bannerViews().size(), 3u) << "the retry repeats while loads fail";
 }
 
@@ -414,20 +422,7 @@ TEST(AdsManagerAnalyticsTest, FailedAnalyticsCheckLogsTheStatusAndSendsNoClickEv
 
 // --- Answers that come after the controller is gone --------------------------------------------
 
-// Analytics whose dependency check is held until the test answers it from a thread of its own, as
-// the real service answers from its worker.
-class HeldAnalytics final : public analytics::Analytics {
-  public:
-    using Analytics::Analytics;
-    void CheckDependencies(std::function<void(analytics::DependencyStatus)> done) override {
-        pending = std::move(done);
-    }
-    analytics::AppHandle DefaultApp() const override { return {"held"}; }
-    std::function<void(analytics::DependencyStatus)> pending;
-
-  protected:
-    void Record(std::string_view, const std::optional<Parameter>&) override {}
-};
+using analytics::HeldAnalytics;
 
 struct Live {
     World& world;

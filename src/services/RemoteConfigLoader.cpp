@@ -1,0 +1,229 @@
+#include "services/RemoteConfigLoader.h"
+
+#include <spdlog/spdlog.h>
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include "platform/engine/Engine.h"
+#include "platform/store/KeyValueStore.h"
+#include "services/AdsManager.h"
+
+namespace {
+
+using remoteconfig::DefaultValue;
+
+struct Row {
+    const char* key;
+    DefaultValue value;
+};
+
+// The default table, in the order the rows are added. An integer default is stored as a float,
+// a boolean or a text default as text.
+const std::array<Row, 19>& Rows() {
+    static const std::array<Row, 19> rows{{
+        {"appopen_splash_delay_count", 2},
+        {"interstitial_after_attempt", 0},
+        {"rewarded_ad_retry_delay", 20},
+        {"mrec_ad_retry_delay", 20},
+        {"appopenad_retry_delay", 20},
+        {"interstitial_ad_retry_delay", 20},
+        {"banner_ad_retry_delay", 20},
+        {"banner_ad_refresh_rate", 5},
+        {"interstitial_ad_refresh_rate", 5},
+        {"rewarded_ad_refresh_rate", 5},
+        {"mrec_ad_refresh_rate", 5},
+        {"appopenad_refresh_rate", 5},
+        {"show_interstitial_ad", true},
+        {"show_banner_ad", true},
+        {"show_rewarded_ad", true},
+        {"show_appopen_ad", true},
+        {"show_mrec_ad", false},
+        {"cross_promo_game_id", std::string("NAN")},
+        {"cross_promo_game_image", std::string("NAN")},
+    }};
+    return rows;
+}
+
+// The order the keys are copied into the store in.
+constexpr std::array<std::string_view, 5> kFlagKeys{"show_banner_ad", "show_appopen_ad",
+                                                    "show_mrec_ad", "show_interstitial_ad",
+                                                    "show_rewarded_ad"};
+constexpr std::array<std::string_view, 12> kNumberKeys{
+    "interstitial_after_attempt", "banner_ad_retry_delay",        "interstitial_ad_retry_delay",
+    "rewarded_ad_retry_delay",    "mrec_ad_retry_delay",          "appopenad_retry_delay",
+    "banner_ad_refresh_rate",     "interstitial_ad_refresh_rate", "rewarded_ad_refresh_rate",
+    "mrec_ad_refresh_rate",       "appopenad_refresh_rate",       "appopen_splash_delay_count"};
+constexpr std::array<std::string_view, 2> kCrossPromoKeys{"cross_promo_game_id",
+                                                          "cross_promo_game_image"};
+
+// The C locale's default date-and-time form ("Thu Dec 24 02:55:35 2026"), in local time.
+std::string FormatFetchTime(std::chrono::system_clock::time_point time) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::put_time(&local, "%c");
+    return out.str();
+}
+
+std::string Joined(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const auto& key : keys) {
+        if (!out.empty()) out += ", ";
+        out += key;
+    }
+    return out;
+}
+
+}  // namespace
+
+template <typename F>
+auto RemoteConfigLoader::WhileAlive(F f) {
+    return [alive = std::weak_ptr<char>(lifetime_), f = std::move(f)](auto&&... args) {
+        if (alive.lock()) f(std::forward<decltype(args)>(args)...);
+    };
+}
+
+void RemoteConfigLoader::OnDestroy() {
+    lifetime_.reset();
+    if (auto* rc = service(); rc && listener_) rc->RemoveOnConfigUpdateListener(*listener_);
+    listener_.reset();
+}
+
+remoteconfig::RemoteConfig* RemoteConfigLoader::service() const {
+    return engine().services().Get<remoteconfig::RemoteConfig>();
+}
+
+std::string RemoteConfigLoader::ServiceKey(const std::string& plainKey) const {
+    return platform == BuildPlatform::Ios ? "ios_" + plainKey : plainKey;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start
+
+void RemoteConfigLoader::RemoteConfigInit() {
+    // The table is filled once: a second start would register every key again.
+    if (started_) {
+        spdlog::warn("RemoteConfigInit has run already; the remote configuration is left as it is");
+        return;
+    }
+    started_ = true;
+    auto* rc = service();
+    if (!rc) {
+        // Nothing will ever answer: the store gets the defaults, as on a first run without network.
+        spdlog::error("no remote configuration service: the store gets the default values");
+        FillDefaultValues();
+        CopyIntoStore([this](const std::string& serviceKey) {
+            const auto it = defaultValues.find(serviceKey);
+            return it == defaultValues.end()
+                       ? remoteconfig::ConfigValue()
+                       : remoteconfig::ConfigValue(remoteconfig::TextOf(it->second));
+        });
+        return;
+    }
+    DefaultValues();
+    FetchDataAsync();
+    listener_ = rc->AddOnConfigUpdateListener(
+        WhileAlive([this, rc](const remoteconfig::ConfigUpdateEventArgs& args) {
+            ConfigUpdateListenerEventHandler(rc, args);
+        }));
+}
+
+void RemoteConfigLoader::FillDefaultValues() {
+    if (platform == BuildPlatform::Ios) spdlog::info("IOS-Enter");
+    if (platform == BuildPlatform::Android) spdlog::info("Android-Enter");
+    if (platform == BuildPlatform::Editor) return;
+    for (const Row& row : Rows()) defaultValues.emplace(ServiceKey(row.key), row.value);
+}
+
+void RemoteConfigLoader::DefaultValues() {
+    FillDefaultValues();
+    auto* rc = service();
+    if (!rc) return;
+    rc->SetDefaultsAsync(defaultValues, WhileAlive([this, rc] {
+                             spdlog::info("LoadDefaultValues");
+                             SaveKeysInPref(*rc);
+                         }));
+}
+
+void RemoteConfigLoader::FetchDataAsync() {
+    auto* rc = service();
+    if (!rc) return;
+    spdlog::info("Fetching data...");
+    rc->FetchAsync(std::chrono::seconds(0), WhileAlive([this](const remoteconfig::FetchTask& task) {
+                       FetchComplete(task);
+                   }));
+}
+
+void RemoteConfigLoader::FetchComplete(const remoteconfig::FetchTask& fetchTask) {
+    if (!fetchTask.IsCompleted) {
+        spdlog::error("Retrieval hasn't finished.");
+        return;
+    }
+    auto* rc = service();
+    if (!rc) return;
+    const remoteconfig::ConfigInfo info = rc->Info();
+    if (info.lastFetchStatus != remoteconfig::LastFetchStatus::Success) {
+        // Nothing is retried: the store keeps what the last save put there.
+        spdlog::error("{0} was unsuccessful\n{1}: {2}", "FetchComplete", "LastFetchStatus",
+                      remoteconfig::ToString(info.lastFetchStatus));
+        return;
+    }
+    rc->ActivateAsync(WhileAlive([this, rc](bool /*changed*/) {
+        SaveKeysInPref(*rc);
+        spdlog::info("Remote data loaded and ready for use. Last fetch time {0}.",
+                     FormatFetchTime(rc->Info().fetchTime));
+    }));
+}
+
+void RemoteConfigLoader::ConfigUpdateListenerEventHandler(
+    remoteconfig::RemoteConfig* sender, const remoteconfig::ConfigUpdateEventArgs& args) {
+    if (!args.Error.empty()) {
+        spdlog::info("Error occurred while listening: {0}", args.Error);
+        return;
+    }
+    spdlog::info("Updated keys: {}", Joined(args.UpdatedKeys));
+    if (!sender) return;
+    sender->ActivateAsync(
+        WhileAlive([this, sender](bool /*changed*/) { SaveKeysInPref(*sender); }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Into the store
+
+void RemoteConfigLoader::SaveKeysInPref(const remoteconfig::RemoteConfig& remoteConfig) {
+    CopyIntoStore([&remoteConfig](const std::string& serviceKey) {
+        return remoteConfig.GetValue(serviceKey);
+    });
+}
+
+// The store is not saved here: the values reach the disk with the next save of any part.
+void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
+    if (platform == BuildPlatform::Android) spdlog::info("Android-Enter-Save");
+    auto* store = engine().services().Get<store::KeyValueStore>();
+    if (!store) spdlog::error("no key-value store: the remote values are not kept");
+    if (store && platform != BuildPlatform::Editor) {
+        const auto text = [&](std::string_view key) {
+            store->SetString(key, valueOf(ServiceKey(std::string(key))).StringValue());
+        };
+        for (auto key : kFlagKeys) text(key);
+        for (auto key : kNumberKeys) {
+            const double value = valueOf(ServiceKey(std::string(key))).DoubleValue();
+            store->SetFloat(key, static_cast<float>(value));
+        }
+        for (auto key : kCrossPromoKeys) text(key);
+    }
+    // The cross-promotion icon, once there is one, reads its link here (GetStoreLink).
+    if (AdsManager::instance) {
+        AdsManager::instance->AfterAttemptInterstitial();
+        AdsManager::instance->UpdatedRemoteKeys();
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/remoteconfig/RemoteConfig.h"
+#include "services/BuildSettings.h"
+
+// The bridge between the remote configuration service and the game. It registers the default
+// table with the service, fetches the server's values, listens for the values the service pushes
+// later, and after every change copies the whole table into the key-value store under the plain
+// keys; the ad controller only reads the store, and is told when new values are there.
+//
+// It does nothing by itself: the ad controller holds it in `RC` and starts it once, when its
+// analytics check has finished. Every completion it waits for arrives on the main thread.
+class RemoteConfigLoader : public engine::Behaviour {
+  public:
+    // The default table handed to the service, under the platform's service keys; filled once.
+    std::map<std::string, remoteconfig::DefaultValue> defaultValues;
+    // Build setting: the platform decides the service keys ("ios_" before each on iOS) and whether
+    // there is a table at all (none in an editor run).
+    BuildPlatform platform = BuildPlatform::Android;
+
+    void OnDestroy() override;
+
+    // Defaults, then a fetch, then the update listener. Runs once in the loader's life: a second
+    // call changes nothing.
+    void RemoteConfigInit();
+    void DefaultValues();
+    void FetchDataAsync();
+    void FetchComplete(const remoteconfig::FetchTask& fetchTask);
+    // Copies every key from `remoteConfig` into the store, then tells the readers.
+    void SaveKeysInPref(const remoteconfig::RemoteConfig& remoteConfig);
+    void ConfigUpdateListenerEventHandler(remoteconfig::RemoteConfig* sender,
+                                          const remoteconfig::ConfigUpdateEventArgs& args);
+
+  private:
+    using ValueOf = std::function<remoteconfig::ConfigValue(const std::string& serviceKey)>;
+
+    template <typename F>
+    auto WhileAlive(F f);
+
+    remoteconfig::RemoteConfig* service() const;
+    std::string ServiceKey(const std::string& plainKey) const;
+    void FillDefaultValues();
+    void CopyIntoStore(const ValueOf& valueOf);
+
+    bool started_ = false;
+    std::optional<remoteconfig::RemoteConfig::ListenerId> listener_;
+    // Completions the service still holds do nothing once the loader is gone.
+    std::shared_ptr<char> lifetime_ = std::make_shared<char>();
+};
