@@ -31,11 +31,13 @@ std::vector<nlohmann::json> TraceLines(const fs::path& file) {
     return lines;
 }
 
-// The lines but the log lines: a service that answers from a worker thread (the analytics check
-// that starts the remote configuration) logs on whichever frame its answer comes, so only the
-// rest of the trace is the same in every run.
+// The lines but those of services that answer from a worker thread (the analytics check that
+// starts the remote configuration, the remote configuration itself): they land on whichever frame
+// the answer comes, so only the rest of the trace is the same in every run.
 std::vector<nlohmann::json> WithoutLogLines(std::vector<nlohmann::json> lines) {
-    std::erase_if(lines, [](const nlohmann::json& line) { return line["ev"] == "log"; });
+    std::erase_if(lines, [](const nlohmann::json& line) {
+        return line["ev"] == "log" || line["ev"] == "remoteconfig";
+    });
     return lines;
 }
 
