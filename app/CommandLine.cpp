@@ -98,6 +98,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         ->capture_default_str();
     cli.add_option("--settings", o.settings,
                    "Build settings file (JSON; default: settings.json among the shipped assets)");
+    auto* remoteConfig = cli.add_option(
+        "--remote-config", o.remoteConfig,
+        "Remote configuration document: an https URL (plain http only to this machine) or a "
+        "file; overrides the settings' remoteConfigUrl");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -107,6 +111,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         return 2;
     }
     o.roundsGiven = rounds->count() > 0;
+    o.remoteConfigGiven = remoteConfig->count() > 0;
     return std::nullopt;
 }
 

@@ -28,6 +28,9 @@ struct Options {
     bool roundsGiven = false;
     bool showFps = false;
     std::string settings;
+    // --remote-config: the source of the remote configuration, over the settings' one when given.
+    std::string remoteConfig;
+    bool remoteConfigGiven = false;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.

@@ -25,7 +25,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
+#include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/SqliteStore.h"
+#include "platform/web/HttpClient.h"
 #include "platform/web/SpawnLinkOpener.h"
 #include "scenes/DisplayOptions.h"
 #include "scenes/Scenes.h"
@@ -89,6 +91,24 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
     }
     if (!o.trace.empty()) return app::TraceTargetProblem(o.trace, dataDir);
     return {};
+}
+
+// The remote configuration's source: --remote-config over the settings' remoteConfigUrl.
+std::string RemoteConfigSource(const Options& o, const BuildSettings& settings) {
+    return o.remoteConfigGiven ? o.remoteConfig : settings.remoteConfigUrl;
+}
+
+// A source that is a URL the web client would refuse; empty if none. A file path is checked when
+// it is read, as it may appear later.
+std::string RemoteConfigProblem(const Options& o, const BuildSettings& settings,
+                                const fs::path& settingsFile) {
+    const std::string source = RemoteConfigSource(o, settings);
+    std::string why;
+    if (source.find("://") == std::string::npos || web::AllowedUrl(source, &why)) return {};
+    const std::string whence = o.remoteConfigGiven ? std::string("--remote-config")
+                                                   : "settings file '" + settingsFile.string() +
+                                                         "': key 'remoteConfigUrl'";
+    return whence + ": '" + source + "' is refused: " + why;
 }
 
 // Steps the engine on the fixed clock while `more()` holds and the game has not quit, with the
@@ -207,6 +227,9 @@ int main(int argc, char** argv) {
     if (std::string problem = CommandLineProblem(o, *engine, scene, dataDir); !problem.empty()) {
         return Refuse(problem);
     }
+    if (std::string problem = RemoteConfigProblem(o, *settings, settingsFile); !problem.empty()) {
+        return Refuse(problem);
+    }
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -226,6 +249,13 @@ int main(int argc, char** argv) {
     engine->services().Set<analytics::CrashLog>(crashLog.get());
     web::SpawnLinkOpener linkOpener;
     if (!o.headless) engine->application().SetLinkOpener(&linkOpener);
+    // Declared after the engine, so they go before it: the service first (it stops polling and
+    // cancels its transfer), then the web client (it joins its worker).
+    auto httpClient = std::make_unique<web::HttpClient>();
+    auto remoteConfig = std::make_unique<remoteconfig::HttpRemoteConfig>(
+        engine->mainThreadQueue(), engine->trace(), RemoteConfigSource(o, *settings), dataDir,
+        settings->remoteConfigPollSeconds, *httpClient);
+    engine->services().Set<remoteconfig::RemoteConfig>(remoteConfig.get());
 
     if (o.autoplay && !o.WholeAppAutoplay()) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
@@ -245,5 +275,9 @@ int main(int argc, char** argv) {
         }
         player = std::make_unique<AutoplayPlayer>(*engine, settings);
     }
-    return CheckWrites(Run(o, *engine, player.get()), engine->trace());
+    const int code = Run(o, *engine, player.get());
+    engine->services().Set<remoteconfig::RemoteConfig>(nullptr);
+    remoteConfig.reset();
+    httpClient.reset();
+    return CheckWrites(code, engine->trace());
 }

@@ -119,6 +119,20 @@ const std::vector<std::pair<std::string_view, Reader>>& Readers() {
         {"IsDebuging", Flag(&BuildSettings::IsDebuging)},
         {"testDeviceHashedId", Text(&BuildSettings::testDeviceHashedId)},
         {"platform", OneOf(&BuildSettings::platform, kPlatforms)},
+        {"remoteConfigUrl", Text(&BuildSettings::remoteConfigUrl)},
+        {"remoteConfigPollSeconds",
+         [](const json& value, BuildSettings& s) -> std::optional<std::string> {
+             const std::string wanted =
+                 "expected a number of seconds above 0 and up to " +
+                 std::to_string(static_cast<long>(kMaxRemoteConfigPollSeconds));
+             if (!value.is_number()) return wanted + Found(value);
+             const double seconds = value.get<double>();
+             if (!(seconds > 0.0 && seconds <= kMaxRemoteConfigPollSeconds)) {
+                 return wanted + ", found " + value.dump();
+             }
+             s.remoteConfigPollSeconds = seconds;
+             return std::nullopt;
+         }},
     };
     return readers;
 }

@@ -46,9 +46,17 @@ struct BuildSettings {
     // The developers' test device for the consent flow, as the consent SDK hashes it.
     std::string testDeviceHashedId;
     BuildPlatform platform = BuildPlatform::Android;
+    // Where the remote configuration document is read from: a URL (https, or plain http to a
+    // loopback address) or a local file path; empty for none. --remote-config overrides it.
+    std::string remoteConfigUrl;
+    // How often the source is asked again while the game runs, in seconds of real time.
+    double remoteConfigPollSeconds = 60.0;
 
     bool operator==(const BuildSettings&) const = default;
 };
+
+// The longest poll interval a settings file may ask for: a day.
+inline constexpr double kMaxRemoteConfigPollSeconds = 86400.0;
 
 // The values of the shipped settings file, for worlds that were given no file.
 const BuildSettings& ShippedBuildSettings();

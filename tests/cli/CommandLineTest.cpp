@@ -156,6 +156,9 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--headless", "--trace", "{work}/half.jsonl"}, "not a trace"},
         {{"--headless", "--trace", "{work}/picture.png"}, "not a trace"},
         {{"--headless", "--trace", "{work}/sub"}, "folder"},
+        // The remote configuration goes over https, or plain http only to this machine.
+        {{"--headless", "--remote-config", "http://config.example/c.json"}, "--remote-config"},
+        {{"--headless", "--remote-config", "ftp://127.0.0.1/c.json"}, "--remote-config"},
     };
     const auto before = Files();
     for (const auto& c : cases) {

@@ -55,6 +55,18 @@ TEST_F(SettingsFile, BadFileStopsTheStartNamingTheFileTheKeyAndTheProblem) {
         {"platform", R"({"platform": "console"})", {"'platform'", "android"}},
         {"platform-as-flag", R"({"platform": true})", {"'platform'", "boolean"}},
         {"null-page", R"({"storeDetailsPage": null})", {"'storeDetailsPage'", "null"}},
+        {"config-url-number", R"({"remoteConfigUrl": 8000})", {"'remoteConfigUrl'", "text"}},
+        {"config-url-refused",
+         R"({"remoteConfigUrl": "http://config.example/c.json"})",
+         {"'remoteConfigUrl'", "loopback"}},
+        {"poll-zero",
+         R"({"remoteConfigPollSeconds": 0})",
+         {"'remoteConfigPollSeconds'", "above 0"}},
+        {"poll-negative", R"({"remoteConfigPollSeconds": -5})", {"'remoteConfigPollSeconds'"}},
+        {"poll-over-a-day",
+         R"({"remoteConfigPollSeconds": 86401})",
+         {"'remoteConfigPollSeconds'", "86400"}},
+        {"poll-as-text", R"({"remoteConfigPollSeconds": "60"})", {"'remoteConfigPollSeconds'"}},
         // The first bad key stops the start, whatever good keys came with it.
         {"good-then-bad",
          R"({"privacyPolicyLinks": )" + eleven + R"(, "IsDebuging": 1})",
@@ -86,6 +98,36 @@ TEST_F(SettingsFile, UnknownKeyIsWarnedAboutAndTheGameStarts) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_NE(outcome.err.find("unknown key 'selectStroe'"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("'selectStore'"), std::string::npos) << outcome.err;
+}
+
+TEST_F(SettingsFile, RemoteConfigurationSourceFromTheFileOrTheFlagOverIt) {
+    const fs::path file = work() / "settings.json";
+    const fs::path document = work() / "config.json";
+    WriteFile(document, R"({"show_banner_ad": false})");
+    const struct {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> flags;
+    } cases[] = {
+        {"file-source",
+         R"({"remoteConfigUrl": ")" + document.string() + R"(", "remoteConfigPollSeconds": 0.5})",
+         {}},
+        {"flag-over-a-refused-url",
+         R"({"remoteConfigUrl": "http://config.example/c.json"})",
+         {"--remote-config", "http://127.0.0.1:9/config.json"}},
+        {"flag-clears-the-source",
+         R"({"remoteConfigUrl": "http://config.example/c.json"})",
+         {"--remote-config", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(file, c.settings);
+        std::vector<std::string> args = {"--headless",  "--seconds",  "0.1",          "--settings",
+                                         file.string(), "--data-dir", data().string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const Outcome outcome = cli_test::Run(args, work());
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    }
 }
 
 TEST_F(SettingsFile, ShippedFileIsFoundBesideTheProgram) {

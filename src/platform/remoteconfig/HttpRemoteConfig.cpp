@@ -1,0 +1,468 @@
+#include "platform/remoteconfig/HttpRemoteConfig.h"
+
+#include <fcntl.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace remoteconfig {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kLog = "remote configuration: ";
+
+// The parser's own words say where: "parse error at line 1, column 2: ...".
+std::string ParseProblem(const json::parse_error& e) {
+    const std::string what = e.what();
+    const auto bracket = what.find("] ");
+    return bracket == std::string::npos ? what : what.substr(bracket + 2);
+}
+
+// The text form of a number: its shortest decimal form, "20" for 20 and for 20.0, "2.5".
+std::string NumberText(const json& number) {
+    if (number.is_number_unsigned()) return std::to_string(number.get<std::uint64_t>());
+    if (number.is_number_integer()) return std::to_string(number.get<std::int64_t>());
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, number.get<double>());
+    return error == std::errc{} ? std::string(text, end) : "0";
+}
+
+// The keys whose values differ between `before` and `after`, in key order; a key that is in one
+// only differs too.
+std::vector<std::string> ChangedKeys(const ConfigValues& before, const ConfigValues& after) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : after) {
+        const auto old = before.find(key);
+        if (old == before.end() || old->second != value) keys.push_back(key);
+    }
+    for (const auto& [key, value] : before) {
+        if (!after.count(key)) keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<std::string> KeysOf(const ConfigValues& values) {
+    std::vector<std::string> keys;
+    for (const auto& entry : values) keys.push_back(entry.first);
+    return keys;
+}
+
+// The values of the kept file: one object of texts. Gives the problem, or empty.
+std::string KeptValues(const json& document, ConfigValues& values) {
+    if (!document.is_object()) {
+        return std::string("holds ") + document.type_name() + ", not an object";
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (!value.is_string()) {
+            return "holds " + std::string(value.type_name()) + " under '" + key + "', not a text";
+        }
+        values[key] = value.get<std::string>();
+    }
+    return {};
+}
+
+bool LooksLikeUrl(const std::string& source) { return source.find("://") != std::string::npos; }
+
+// Writes `text` to `file` through a temporary file beside it that is synced and then renamed, so
+// the file holds either the old or the new text, whole.
+bool WriteWhole(const fs::path& file, const std::string& text, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const fs::path temp = file.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + temp.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "cannot write " + temp.string() + ": " + std::strerror(errno);
+            ::close(fd);
+            fs::remove(temp, ec);
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = "cannot sync " + temp.string() + ": " + std::strerror(errno);
+        fs::remove(temp, ec);
+        return false;
+    }
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+        error =
+            "cannot rename " + temp.string() + " to " + file.string() + ": " + std::strerror(errno);
+        fs::remove(temp, ec);
+        return false;
+    }
+    if (const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace
+
+HttpRemoteConfig::HttpRemoteConfig(std::shared_ptr<engine::MainThreadQueue> mainThread,
+                                   engine::Trace& trace, std::string source,
+                                   std::filesystem::path dataDir, double pollSeconds,
+                                   web::HttpClient& client)
+    : mainThread_(std::move(mainThread)),
+      trace_(trace),
+      source_(std::move(source)),
+      dataDir_(std::move(dataDir)),
+      pollInterval_(pollSeconds),
+      client_(client) {
+    LoadCache();
+}
+
+HttpRemoteConfig::~HttpRemoteConfig() {
+    *alive_ = false;
+    {
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        timerStop_ = true;
+    }
+    timerWake_.notify_all();
+    if (timer_.joinable()) timer_.join();
+    for (const auto ticket : inFlight_) client_.Cancel(ticket);
+}
+
+void HttpRemoteConfig::SetRequestLimits(const web::HttpRequest& limits) { limits_ = limits; }
+
+void HttpRemoteConfig::OnMainThread(std::function<void()> work) {
+    mainThread_->Post([alive = alive_, work = std::move(work)] {
+        if (*alive) work();
+    });
+}
+
+void HttpRemoteConfig::SetDefaultsAsync(std::map<std::string, DefaultValue> defaults,
+                                        std::function<void()> done) {
+    OnMainThread([this, defaults = std::move(defaults), done = std::move(done)] {
+        defaults_.clear();
+        for (const auto& [key, value] : defaults) defaults_[key] = TextOf(value);
+        if (done) done();
+    });
+}
+
+void HttpRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiry,
+                                  std::function<void(const FetchTask&)> done) {
+    OnMainThread([this, cacheExpiry, done = std::move(done)]() mutable {
+        if (cacheExpiry.count() > 0 && lastSuccess_ &&
+            SteadyClock::now() - *lastSuccess_ < cacheExpiry) {
+            TraceOp("fetch", "Success", {});
+            if (done) done(FetchTask{true, false});
+            return;
+        }
+        ReadSource([this, done = std::move(done)](Reading reading) { Fetched(reading, done); });
+    });
+}
+
+void HttpRemoteConfig::ActivateAsync(std::function<void(bool)> done) {
+    OnMainThread([this, done = std::move(done)] {
+        if (!fetched_) {
+            TraceOp("activate", "Success", {});
+            if (done) done(false);
+            return;
+        }
+        const bool first = !active_;
+        const auto changed = ChangedKeys(active_ ? *active_ : ConfigValues{}, *fetched_);
+        active_ = fetched_;
+        std::string error;
+        if ((first || !changed.empty()) && !WriteCache(error)) {
+            spdlog::error("{}the activated values are not kept for the next start: {}", kLog,
+                          error);
+            TraceOp("activate", "Failure", changed, error);
+        } else {
+            TraceOp("activate", "Success", changed);
+        }
+        if (done) done(!changed.empty());
+    });
+}
+
+ConfigValue HttpRemoteConfig::GetValue(const std::string& key) const {
+    if (active_) {
+        if (const auto found = active_->find(key); found != active_->end()) {
+            return ConfigValue(found->second);
+        }
+    }
+    if (const auto found = defaults_.find(key); found != defaults_.end()) {
+        return ConfigValue(found->second);
+    }
+    return ConfigValue();
+}
+
+ConfigInfo HttpRemoteConfig::Info() const { return info_; }
+
+RemoteConfig::ListenerId HttpRemoteConfig::AddOnConfigUpdateListener(
+    std::function<void(const ConfigUpdateEventArgs&)> listener) {
+    std::lock_guard<std::mutex> lock(listenersMutex_);
+    const ListenerId id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void HttpRemoteConfig::RemoveOnConfigUpdateListener(ListenerId id) {
+    std::lock_guard<std::mutex> lock(listenersMutex_);
+    listeners_.erase(id);
+}
+
+HttpRemoteConfig::Reading HttpRemoteConfig::FromBody(const std::string& body,
+                                                     const std::string& source) {
+    Reading reading;
+    json document;
+    try {
+        document = json::parse(body);
+    } catch (const json::parse_error& e) {
+        reading.error = "the document from '" + source + "' is not JSON: " + ParseProblem(e);
+        return reading;
+    }
+    if (!document.is_object()) {
+        reading.error = "the document from '" + source + "' is not a JSON object, found " +
+                        std::string(document.type_name());
+        return reading;
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (value.is_string()) {
+            reading.values[key] = value.get<std::string>();
+        } else if (value.is_boolean()) {
+            reading.values[key] = value.get<bool>() ? "true" : "false";
+        } else if (value.is_number()) {
+            reading.values[key] = NumberText(value);
+        } else {
+            reading.warnings.push_back("the key '" + key + "' of '" + source + "' holds " +
+                                       std::string(value.type_name()) +
+                                       ", not a text, number or boolean: it is ignored");
+        }
+    }
+    reading.ok = true;
+    return reading;
+}
+
+HttpRemoteConfig::Reading HttpRemoteConfig::FromResponse(const web::HttpResponse& response,
+                                                         const std::string& source) {
+    if (response.outcome == web::HttpOutcome::Ok) {
+        Reading reading = FromBody(response.body, source);
+        reading.etag = response.etag;
+        return reading;
+    }
+    Reading reading;
+    if (response.outcome == web::HttpOutcome::NotModified) {
+        reading.ok = true;
+        reading.unchanged = true;
+        return reading;
+    }
+    reading.error = std::string(web::ToString(response.outcome)) + ": " + response.error;
+    return reading;
+}
+
+HttpRemoteConfig::Reading HttpRemoteConfig::ReadFile() const {
+    Reading reading;
+    const auto cap = limits_.maxBodyBytes;
+    std::ifstream in(source_, std::ios::binary);
+    if (!in) {
+        reading.error = "cannot read '" + source_ + "': " + std::strerror(errno);
+        return reading;
+    }
+    std::string body(cap + 1, '\0');
+    in.read(body.data(), static_cast<std::streamsize>(body.size()));
+    if (in.bad()) {
+        reading.error = "cannot read '" + source_ + "'";
+        return reading;
+    }
+    body.resize(static_cast<std::size_t>(in.gcount()));
+    if (body.size() > cap) {
+        reading.error = "'" + source_ + "' is over " + std::to_string(cap) + " bytes";
+        return reading;
+    }
+    return FromBody(body, source_);
+}
+
+void HttpRemoteConfig::ReadSource(ReadingDone done) {
+    if (source_.empty()) {
+        Reading reading;
+        reading.error = "no source configured";
+        done(std::move(reading));
+        return;
+    }
+    if (!LooksLikeUrl(source_)) {
+        done(ReadFile());
+        return;
+    }
+    web::HttpRequest request = limits_;
+    request.url = source_;
+    request.ifNoneMatch = etag_;
+    auto ticket = std::make_shared<web::HttpClient::Ticket>(0);
+    // The worker only turns the answer into values and posts them: `this` is reached on the main
+    // thread, and only while it lives.
+    *ticket = client_.Get(std::move(request),
+                          [queue = mainThread_, alive = alive_, this, ticket, source = source_,
+                           done = std::move(done)](web::HttpResponse response) mutable {
+                              Reading reading = FromResponse(response, source);
+                              queue->Post([alive, this, ticket, done = std::move(done),
+                                           reading = std::move(reading)]() mutable {
+                                  if (!*alive) return;
+                                  inFlight_.erase(*ticket);
+                                  done(std::move(reading));
+                              });
+                          });
+    inFlight_.insert(*ticket);
+}
+
+void HttpRemoteConfig::Fetched(const Reading& reading,
+                               const std::function<void(const FetchTask&)>& done) {
+    for (const auto& warning : reading.warnings) spdlog::warn("{}{}", kLog, warning);
+    info_.fetchTime = std::chrono::system_clock::now();
+    if (!reading.ok) {
+        if (source_.empty()) {
+            spdlog::info("{}{}", kLog, reading.error);
+        } else {
+            spdlog::warn("{}the fetch failed: {}", kLog, reading.error);
+        }
+        info_.lastFetchStatus = LastFetchStatus::Failure;
+        TraceOp("fetch", "Failure", {}, reading.error);
+    } else {
+        info_.lastFetchStatus = LastFetchStatus::Success;
+        lastSuccess_ = SteadyClock::now();
+        pollFailing_ = false;
+        if (!reading.unchanged) {
+            fetched_ = reading.values;
+            etag_ = reading.etag;
+        }
+        TraceOp("fetch", "Success",
+                reading.unchanged ? std::vector<std::string>{} : KeysOf(reading.values));
+    }
+    if (done) done(FetchTask{true, !reading.ok});
+    StartPolling();
+}
+
+void HttpRemoteConfig::Poll() {
+    if (pollInFlight_) return;
+    pollInFlight_ = true;
+    ReadSource([this](Reading reading) {
+        pollInFlight_ = false;
+        Polled(reading);
+    });
+}
+
+void HttpRemoteConfig::Polled(const Reading& reading) {
+    for (const auto& warning : reading.warnings) spdlog::warn("{}{}", kLog, warning);
+    info_.fetchTime = std::chrono::system_clock::now();
+    if (!reading.ok) {
+        info_.lastFetchStatus = LastFetchStatus::Failure;
+        if (pollFailing_) return;  // one report per run of failures
+        pollFailing_ = true;
+        spdlog::warn("{}the poll failed: {}", kLog, reading.error);
+        TraceOp("update", "Failure", {}, reading.error);
+        Notify(ConfigUpdateEventArgs{reading.error, {}});
+        return;
+    }
+    info_.lastFetchStatus = LastFetchStatus::Success;
+    lastSuccess_ = SteadyClock::now();
+    pollFailing_ = false;
+    if (reading.unchanged) return;
+    etag_ = reading.etag;
+    const ConfigValues& before = fetched_ ? *fetched_ : active_ ? *active_ : ConfigValues{};
+    auto changed = ChangedKeys(before, reading.values);
+    fetched_ = reading.values;
+    if (changed.empty()) return;
+    TraceOp("update", "Success", changed);
+    Notify(ConfigUpdateEventArgs{{}, std::move(changed)});
+}
+
+void HttpRemoteConfig::Notify(const ConfigUpdateEventArgs& args) {
+    std::vector<ListenerId> ids;
+    {
+        std::lock_guard<std::mutex> lock(listenersMutex_);
+        for (const auto& entry : listeners_) ids.push_back(entry.first);
+    }
+    // A listener removed by an earlier one in this round is not called.
+    for (const ListenerId id : ids) {
+        std::function<void(const ConfigUpdateEventArgs&)> listener;
+        {
+            std::lock_guard<std::mutex> lock(listenersMutex_);
+            const auto found = listeners_.find(id);
+            if (found == listeners_.end()) continue;
+            listener = found->second;
+        }
+        listener(args);
+    }
+}
+
+void HttpRemoteConfig::StartPolling() {
+    if (polling_ || source_.empty() || pollInterval_.count() <= 0.0) return;
+    polling_ = true;
+    const auto interval = std::chrono::duration_cast<SteadyClock::duration>(pollInterval_);
+    timer_ = std::thread([this, interval, queue = mainThread_, alive = alive_] {
+        auto due = SteadyClock::now() + interval;
+        std::unique_lock<std::mutex> lock(timerMutex_);
+        for (;;) {
+            if (timerWake_.wait_until(lock, due, [this] { return timerStop_; })) return;
+            queue->Post([alive, this] {
+                if (*alive) Poll();
+            });
+            due += interval;
+            // A clock that jumped, or a machine that slept, gives one poll, not a burst.
+            if (due < SteadyClock::now()) due = SteadyClock::now() + interval;
+        }
+    });
+}
+
+void HttpRemoteConfig::LoadCache() {
+    const fs::path file = dataDir_ / kCacheFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::string problem;
+    ConfigValues values;
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) {
+        problem = "cannot be read";
+    } else {
+        try {
+            problem = KeptValues(json::parse(text), values);
+        } catch (const json::parse_error& e) {
+            problem = "is not JSON: " + ParseProblem(e);
+        }
+    }
+    if (problem.empty()) {
+        active_ = std::move(values);
+        return;
+    }
+    const fs::path aside = file.string() + ".unreadable";
+    fs::rename(file, aside, ec);
+    spdlog::warn("{}the kept values in {} {}; {}, and the defaults answer", kLog, file.string(),
+                 problem,
+                 ec ? "it cannot be moved aside: " + ec.message()
+                    : "it is moved aside to " + aside.string());
+}
+
+bool HttpRemoteConfig::WriteCache(std::string& error) const {
+    json document = json::object();
+    for (const auto& [key, value] : *active_) document[key] = value;
+    return WriteWhole(dataDir_ / kCacheFile, document.dump(2) + "\n", error);
+}
+
+void HttpRemoteConfig::TraceOp(const char* op, const char* status,
+                               const std::vector<std::string>& keys, const std::string& error) {
+    json fields = {{"op", op}, {"status", status}, {"keys", keys}};
+    if (!error.empty()) fields["error"] = error;
+    trace_.Write("remoteconfig", std::move(fields));
+}
+
+}  // namespace remoteconfig

@@ -1,0 +1,408 @@
+#include "platform/web/HttpClient.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace web {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+bool LoopbackHost(const std::string& host) {
+    if (Lower(host) == "localhost") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    // The URL parser gives an IPv6 host in its brackets.
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        in6_addr v6{};
+        const std::string inner = host.substr(1, host.size() - 2);
+        return inet_pton(AF_INET6, inner.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    }
+    return false;
+}
+
+// The scheme and host of a URL, as libcurl's own parser reads them; false if it is no URL.
+bool SchemeAndHost(std::string_view url, std::string& scheme, std::string& host) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return false;
+    const std::string text(url);
+    bool ok = curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
+    char* part = nullptr;
+    if (ok && curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
+        scheme = Lower(part);
+        curl_free(part);
+    } else {
+        ok = false;
+    }
+    part = nullptr;
+    if (ok && curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = part;
+        curl_free(part);
+    } else {
+        ok = false;
+    }
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+bool PlainHttp(std::string_view url) {
+    std::string scheme, host;
+    return SchemeAndHost(url, scheme, host) && scheme == "http";
+}
+
+}  // namespace
+
+std::string_view ToString(HttpOutcome outcome) {
+    switch (outcome) {
+        case HttpOutcome::Ok:
+            return "Ok";
+        case HttpOutcome::NotModified:
+            return "NotModified";
+        case HttpOutcome::ConnectionError:
+            return "ConnectionError";
+        case HttpOutcome::ProtocolError:
+            return "ProtocolError";
+        case HttpOutcome::DataError:
+            return "DataError";
+        case HttpOutcome::Refused:
+            return "Refused";
+        case HttpOutcome::Cancelled:
+            return "Cancelled";
+    }
+    return "ConnectionError";
+}
+
+bool AllowedUrl(std::string_view url, std::string* why) {
+    std::string scheme, host;
+    const auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    if (!SchemeAndHost(url, scheme, host)) return refuse("not a URL with a scheme and a host");
+    if (scheme == "https") return true;
+    if (scheme != "http") return refuse("the scheme '" + scheme + "' is not https");
+    if (!LoopbackHost(host)) {
+        return refuse("plain http is allowed only to a loopback address, not to '" + host + "'");
+    }
+    return true;
+}
+
+namespace {
+
+// One request on its way, from the first URL through its redirects.
+struct Transfer {
+    HttpClient::Ticket ticket = 0;
+    HttpRequest request;
+    std::function<void(HttpResponse)> done;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string url;  // of the current hop
+    int hops = 0;
+    Clock::time_point deadline;
+    std::string body;
+    std::string etag;
+    bool overCap = false;
+    std::array<char, CURL_ERROR_SIZE> error{};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
+    }
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t.body.size() + n > t.request.maxBodyBytes) {
+        t.overCap = true;
+        return 0;  // a short count makes libcurl abort the transfer
+    }
+    t.body.append(data, n);
+    return n;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.substr(0, 5) == "HTTP/") {
+        t.etag.clear();  // a new response begins
+        return n;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || Lower(line.substr(0, colon)) != "etag") return n;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) {
+        value.remove_suffix(1);
+    }
+    t.etag = value;
+    return n;
+}
+
+long RemainingMs(const Transfer& t) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    return static_cast<long>(duration_cast<milliseconds>(t.deadline - Clock::now()).count());
+}
+
+}  // namespace
+
+struct HttpClient::Worker {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    std::vector<Ticket> cancels;
+    bool stopping = false;
+    Ticket nextTicket = 1;
+
+    CURLM* multi = nullptr;
+    std::map<Ticket, std::unique_ptr<Transfer>> running;  // worker thread only
+    std::thread thread;
+
+    Worker() {
+        InitCurlOnce();
+        multi = curl_multi_init();
+        thread = std::thread([this] { Run(); });
+    }
+    ~Worker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        thread.join();
+        curl_multi_cleanup(multi);
+    }
+
+    void Run() {
+        for (;;) {
+            std::vector<std::unique_ptr<Transfer>> started;
+            std::vector<Ticket> cancelled;
+            bool stop = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                started.swap(incoming);
+                cancelled.swap(cancels);
+                stop = stopping;
+            }
+            for (auto& t : started) Start(std::move(t));
+            for (Ticket ticket : cancelled) {
+                if (auto found = running.find(ticket); found != running.end()) {
+                    Finish(ticket, HttpOutcome::Cancelled,
+                           "GET " + found->second->url + ": cancelled");
+                }
+            }
+            if (stop) {
+                while (!running.empty()) {
+                    Finish(running.begin()->first, HttpOutcome::Cancelled,
+                           "GET " + running.begin()->second->url + ": the client shut down");
+                }
+                return;
+            }
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                Transfer* t = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+                Completed(*t, msg->data.result);
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    void Start(std::unique_ptr<Transfer> t) {
+        const Ticket ticket = t->ticket;
+        t->url = t->request.url;
+        t->deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(t->request.totalTimeoutSeconds));
+        running.emplace(ticket, std::move(t));
+        Transfer& transfer = *running[ticket];
+        std::string why;
+        if (!AllowedUrl(transfer.url, &why)) {
+            Finish(ticket, HttpOutcome::Refused, "GET " + transfer.url + " refused: " + why);
+            return;
+        }
+        transfer.easy = curl_easy_init();
+        if (!transfer.easy) {
+            Finish(ticket, HttpOutcome::ConnectionError, "GET " + transfer.url + ": no handle");
+            return;
+        }
+        CURL* e = transfer.easy;
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &transfer);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed here, hop by hop, so that each is checked before it is asked.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(transfer.request.connectTimeoutSeconds * 1000.0));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, transfer.error.data());
+        if (!transfer.request.ifNoneMatch.empty()) {
+            transfer.headers = curl_slist_append(
+                nullptr, ("If-None-Match: " + transfer.request.ifNoneMatch).c_str());
+            curl_easy_setopt(e, CURLOPT_HTTPHEADER, transfer.headers);
+        }
+        Send(transfer);
+    }
+
+    // Sends the current hop with what is left of the total time.
+    void Send(Transfer& t) {
+        const long left = RemainingMs(t);
+        if (left <= 0) {
+            Finish(t.ticket, HttpOutcome::ConnectionError, "GET " + t.url + ": timed out");
+            return;
+        }
+        t.body.clear();
+        t.etag.clear();
+        t.error[0] = '\0';
+        curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, left);
+        curl_multi_add_handle(multi, t.easy);
+    }
+
+    void Completed(Transfer& t, CURLcode result) {
+        const Ticket ticket = t.ticket;
+        curl_multi_remove_handle(multi, t.easy);
+        const std::string where = "GET " + t.url;
+        if (result != CURLE_OK) {
+            if (t.overCap) {
+                Finish(ticket, HttpOutcome::DataError,
+                       where + ": the body is over " + std::to_string(t.request.maxBodyBytes) +
+                           " bytes");
+                return;
+            }
+            const std::string what = t.error[0] ? t.error.data() : curl_easy_strerror(result);
+            Finish(ticket, HttpOutcome::ConnectionError, where + ": " + what);
+            return;
+        }
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 && status < 300) {
+            Finish(ticket, HttpOutcome::Ok, {}, status);
+        } else if (status == 304) {
+            Finish(ticket, HttpOutcome::NotModified, {}, status);
+        } else if (status >= 300 && status < 400) {
+            Redirect(t, status);
+        } else {
+            Finish(ticket, HttpOutcome::ProtocolError,
+                   where + ": HTTP status " + std::to_string(status), status);
+        }
+    }
+
+    void Redirect(Transfer& t, long status) {
+        const std::string where = "GET " + t.url;
+        char* location = nullptr;
+        curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+        if (!location) {
+            Finish(t.ticket, HttpOutcome::ProtocolError,
+                   where + ": HTTP status " + std::to_string(status) + " without a location",
+                   status);
+            return;
+        }
+        const std::string next = location;
+        if (t.hops >= t.request.maxRedirects) {
+            Finish(t.ticket, HttpOutcome::ProtocolError,
+                   where + ": more than " + std::to_string(t.request.maxRedirects) + " redirects",
+                   status);
+            return;
+        }
+        std::string why;
+        if (!AllowedUrl(next, &why)) {
+            Finish(t.ticket, HttpOutcome::Refused,
+                   where + ": the redirect to " + next + " is refused: " + why, status);
+            return;
+        }
+        // A hop never steps down from https to plain http, not even to a loopback address.
+        if (PlainHttp(next) && !PlainHttp(t.url)) {
+            Finish(t.ticket, HttpOutcome::Refused,
+                   where + ": the redirect to " + next + " is refused: it leaves https", status);
+            return;
+        }
+        ++t.hops;
+        t.url = next;
+        Send(t);
+    }
+
+    // Hands the answer to the request's `done`, with no lock held, and forgets the transfer.
+    void Finish(Ticket ticket, HttpOutcome outcome, std::string error, long status = 0) {
+        auto found = running.find(ticket);
+        if (found == running.end()) return;
+        std::unique_ptr<Transfer> t = std::move(found->second);
+        running.erase(found);
+        if (t->easy) curl_multi_remove_handle(multi, t->easy);
+        HttpResponse response;
+        response.outcome = outcome;
+        response.status = status;
+        response.error = std::move(error);
+        if (outcome == HttpOutcome::Ok || outcome == HttpOutcome::NotModified) {
+            response.body = std::move(t->body);
+            response.etag = std::move(t->etag);
+        }
+        auto done = std::move(t->done);
+        t.reset();
+        if (done) done(std::move(response));
+    }
+};
+
+HttpClient::HttpClient() : worker_(std::make_unique<Worker>()) {}
+
+HttpClient::~HttpClient() = default;
+
+HttpClient::Ticket HttpClient::Get(HttpRequest request, std::function<void(HttpResponse)> done) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(request);
+    t->done = std::move(done);
+    Ticket ticket = 0;
+    {
+        std::lock_guard<std::mutex> lock(worker_->mutex);
+        ticket = worker_->nextTicket++;
+        t->ticket = ticket;
+        worker_->incoming.push_back(std::move(t));
+    }
+    curl_multi_wakeup(worker_->multi);
+    return ticket;
+}
+
+void HttpClient::Cancel(Ticket ticket) {
+    {
+        std::lock_guard<std::mutex> lock(worker_->mutex);
+        worker_->cancels.push_back(ticket);
+    }
+    curl_multi_wakeup(worker_->multi);
+}
+
+}  // namespace web
