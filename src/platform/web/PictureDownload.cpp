@@ -160,4 +160,6 @@ void PictureDownload::Cancel(Ticket ticket) {
     shared_->running.erase(it);
 }
 
+std::size_t PictureDownload::running() const { return shared_->running.size(); }
+
 }  // namespace web

@@ -57,6 +57,8 @@ class PictureDownload {
     // Main thread.
     Ticket Fetch(const std::string& url, Done done);
     void Cancel(Ticket ticket);
+    // Downloads whose completion has not run yet.
+    std::size_t running() const;
 
   private:
     struct Shared;
