@@ -17,6 +17,7 @@
 #include "platform/web/PictureDownload.h"
 #include "services/BuildSettings.h"
 #include "services/CrossPromo.h"
+#include "support/RecordingOpener.h"
 #include "support/World.h"
 #include "web/LoopbackServer.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::kFrameSlack;
+using testing_support::RecordingOpener;
 using testing_support::World;
 using web_test::LoopbackServer;
 using Strings = std::vector<std::string>;
@@ -34,15 +36,6 @@ constexpr const char* kProtocol = "Protocol Error!";
 constexpr const char* kData = "Data Processing Error!";
 constexpr const char* kSuccess = "Success";
 constexpr const char* kRefusedPort = "refused port";
-
-class RecordingOpener : public engine::LinkOpener {
-  public:
-    bool Open(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    Strings opened;
-};
 
 // The pictures a server hands out, made once for the whole program.
 const std::string& Served(const std::string& which) {
@@ -399,6 +392,17 @@ INSTANTIATE_TEST_SUITE_P(CrossPromo, HostileGameLink,
                                            "https://store.example/app\n--new-window",
                                            "https://store.example/a b"));
 
+// A server whose one picture takes 0.3 s to come.
+struct SlowServer : LoopbackServer {
+    SlowServer() {
+        server().Get("/slow.png", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(300ms);
+            res.set_content(Served("/pic.png"), "image/png");
+        });
+        Start();
+    }
+};
+
 int ThreadCount() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -409,12 +413,9 @@ int ThreadCount() {
 }
 
 TEST(PictureDownload, ADownloadStillRunningWhenTheGameEndsIsCancelledAndLeavesNoThread) {
-    LoopbackServer server;
-    server.server().Get("/slow.png", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(300ms);
-        res.set_content(Served("/pic.png"), "image/png");
-    });
-    server.Start();
+    SlowServer server;
+    // The server's own threads start just after it listens: let them all be there first.
+    std::this_thread::sleep_for(200ms);
     const int threadsBefore = ThreadCount();
     auto queue = std::make_shared<engine::MainThreadQueue>();
     bool completed = false;
@@ -437,12 +438,7 @@ TEST(PictureDownload, ADownloadStillRunningWhenTheGameEndsIsCancelledAndLeavesNo
 }
 
 TEST(PictureDownload, TheWholeGameEndingMidDownloadIsClean) {
-    LoopbackServer server;
-    server.server().Get("/slow.png", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(300ms);
-        res.set_content(Served("/pic.png"), "image/png");
-    });
-    server.Start();
+    SlowServer server;
     web::HttpClient client;
     auto world = std::make_unique<World>();
     auto download =
