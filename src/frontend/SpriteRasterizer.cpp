@@ -148,11 +148,51 @@ OpaqueCore FindOpaqueCore(const std::vector<std::uint32_t>& pixels, int w, int h
     return {};
 }
 
+// The sprite's rectangle of its texture scaled into the pixels: each pixel averages the texels it
+// covers (straight alpha, so colours are weighted by their alpha), which keeps a large picture
+// shown small from shimmering.
+void DrawTexture(const engine::Sprite& sprite, const RasterRequest& request,
+                 std::vector<std::uint32_t>& pixels) {
+    const engine::Texture& t = *sprite.texture;
+    const engine::TextureRect& r = sprite.textureRect;
+    if (!t.valid() || r.width <= 0.0f || r.height <= 0.0f) return;
+    const float sx = r.width / request.width, sy = r.height / request.height;
+    // The rectangle is measured from the bottom; texture rows run from the top.
+    const float top = t.height - (r.y + r.height);
+    for (int y = 0; y < request.height; ++y) {
+        const int y0 = std::clamp(static_cast<int>(top + y * sy), 0, t.height - 1);
+        const int y1 =
+            std::clamp(static_cast<int>(std::ceil(top + (y + 1) * sy)), y0 + 1, t.height);
+        for (int x = 0; x < request.width; ++x) {
+            const int x0 = std::clamp(static_cast<int>(r.x + x * sx), 0, t.width - 1);
+            const int x1 =
+                std::clamp(static_cast<int>(std::ceil(r.x + (x + 1) * sx)), x0 + 1, t.width);
+            float cr = 0, cg = 0, cb = 0, ca = 0;
+            for (int ty = y0; ty < y1; ++ty) {
+                const std::uint8_t* texel =
+                    t.rgba.data() + (static_cast<std::size_t>(ty) * t.width + x0) * 4;
+                for (int tx = x0; tx < x1; ++tx, texel += 4) {
+                    const float a = texel[3];
+                    cr += texel[0] * a;
+                    cg += texel[1] * a;
+                    cb += texel[2] * a;
+                    ca += a;
+                }
+            }
+            if (ca <= 0.0f) continue;
+            const float n = static_cast<float>((y1 - y0) * (x1 - x0));
+            pixels[static_cast<std::size_t>(y) * request.width + x] = paint::PackArgb(
+                cr / ca / 255.0f, cg / ca / 255.0f, cb / ca / 255.0f, ca / n / 255.0f);
+        }
+    }
+}
+
 }  // namespace
 
 OpaqueCore SpriteRasterizer::Rasterize(const engine::Sprite& sprite, const RasterRequest& request,
                                        std::vector<std::uint32_t>& pixels) {
     pixels.assign(static_cast<std::size_t>(request.width) * request.height, 0u);
+    if (sprite.texture) DrawTexture(sprite, request, pixels);
     for (const SpritePart& part : sprite.parts) DrawPart(part, request, pixels);
     if (!sprite.label.empty()) DrawLabel(sprite, request, pixels);
     const float tr = ((request.tint >> 16) & 0xff) / 255.0f,

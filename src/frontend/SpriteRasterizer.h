@@ -22,10 +22,10 @@ struct OpaqueCore {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// Draws a described sprite (its primitives and label) into ARGB8888 pixels with straight alpha and
-// anti-aliased edges, from signed distances to each shape. Done once per sprite and size; the
-// result is kept as a texture, with the image colour already in it: copies that are not tinted
-// take the renderer's fast paths.
+// Draws a described sprite (its primitives and label, over its texture if it has one) into
+// ARGB8888 pixels with straight alpha and anti-aliased edges, from signed distances to each shape.
+// Done once per sprite and size; the result is kept as a texture, with the image colour already
+// in it: copies that are not tinted take the renderer's fast paths.
 class SpriteRasterizer {
   public:
     explicit SpriteRasterizer(FontLibrary& fonts) : fonts_(fonts) {}

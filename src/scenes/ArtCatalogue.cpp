@@ -53,7 +53,12 @@ SpritePart Tri(float cx, float cy, float w, float h, float rot, Color fill, Colo
 
 Sprite Make(std::string name, std::vector<SpritePart> parts, std::string label = {},
             Color labelColor = kInk) {
-    return Sprite{std::move(name), std::move(parts), std::move(label), labelColor};
+    Sprite sprite;
+    sprite.name = std::move(name);
+    sprite.parts = std::move(parts);
+    sprite.label = std::move(label);
+    sprite.labelColor = labelColor;
+    return sprite;
 }
 
 // --- Patients --------------------------------------------------------------------------------
@@ -689,6 +694,13 @@ std::map<std::string, Builder> BuildRegistry() {
              "RATE", kWhite);
     AddFixed(m, "button-not-now", {Round(0.5f, 0.5f, 1, 1, {0.55f, 0.58f, 0.66f, 1}, kWhite, 5)},
              "NOT NOW", kWhite);
+
+    // The promotion button: a bright frame around the downloaded picture, and what the picture's
+    // place shows until one arrives.
+    AddFixed(m, "cross-promo-frame",
+             {Round(0.5f, 0.5f, 1, 1, {1.0f, 0.85f, 0.25f, 1}, {0.95f, 0.45f, 0.15f, 1}, 8)});
+    AddFixed(m, "cross-promo-picture", {Round(0.5f, 0.5f, 1, 1, {0.86f, 0.92f, 1.0f, 1}, kNone, 0)},
+             "?", kInk);
 
     // Backgrounds: [0] exam room, [1] treatment room, [2] treatment room (short route), [3] lab
     // bench, [4] under the microscope, [5] blood lab.

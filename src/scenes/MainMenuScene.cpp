@@ -6,6 +6,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
 #include "scenes/ClipLibrary.h"
+#include "scenes/CrossPromoAsset.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
@@ -76,6 +77,7 @@ void BuildMainMenu(Node& root) {
     auto* m = root.AddChild("MainMenuManager")->AddComponent<MainMenuManager>();
     Node* canvas = &AddScreenBase(root, "background-menu");
     AddRating(root);
+    AddCrossPromo(root);
     AddLabel(*canvas, "title", {960, 880}, {1400, 170}, "Pocket Clinic", 128.0f);
 
     SceneKit::AddButton(*canvas, "playButton", {960, 560}, {560, 230}, "menu-play",

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Text.h"
 #include "scenes/ClipLibrary.h"
+#include "scenes/CrossPromoAsset.h"
 #include "scenes/DisplayOptions.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
@@ -37,6 +38,7 @@ void BuildLogo(Node& root) {
     Node& canvas = AddScreenBase(root, "logo-background");
     AddGlobalObject(root);
     AddRating(root);
+    AddCrossPromo(root);
     const auto* options = root.engine().services().Get<DisplayOptions>();
     AddFPSMonitor(root, options && options->showFps);
 

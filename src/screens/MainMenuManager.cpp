@@ -14,6 +14,7 @@
 #include "platform/engine/Lookup.h"
 #include "screens/Rating.h"
 #include "screens/ScreenServices.h"
+#include "services/CrossPromo.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ void MainMenuManager::Quit() {
     containerAnimation->Play();
     quit->SetActive(true);
     quitPopUp = true;
+    if (CrossPromo::i) CrossPromo::i->ShowCrossPromotionIcon();
     AdsIfPresent().IfPresent([](AdsManager& ads) { ads.HideBanner(); });
 }
 
@@ -144,5 +146,6 @@ engine::Routine MainMenuManager::QuitPopUpClose() {
     popUp->SetActive(false);
     quit->SetActive(false);
     quitPopUp = false;
+    if (CrossPromo::i) CrossPromo::i->HideCrossPromotionIcon();
     AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
 }

@@ -15,27 +15,19 @@
 #include "screens/MainMenuManager.h"
 #include "screens/Rating.h"
 #include "services/BuildSettings.h"
+#include "support/RecordingOpener.h"
 #include "support/World.h"
 
 namespace {
 
 using testing_support::kFrameSlack;
+using testing_support::RecordingOpener;
 using testing_support::World;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kMenu = "2-MainMenu";
 constexpr const char* kPlayPlacement = "Send_Ad_Request_On_Play_Button";
 constexpr int kStore = 3;
-
-// Keeps the links the game hands to the system instead of opening them.
-class RecordingOpener : public engine::LinkOpener {
-  public:
-    bool Open(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    Strings opened;
-};
 
 // The main menu started directly, as `--scene 2-MainMenu` does, with analytics on the device, the
 // build settings of one publisher account and a link opener that records.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Texture.h"
 
 namespace engine {
 
@@ -23,12 +24,26 @@ struct SpritePart {
     float rotation = 0.0f;      // degrees, counter-clockwise; only triangles and lines use it
 };
 
+// A rectangle of a texture in its pixels, measured from the texture's bottom left corner.
+struct TextureRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
 // Art is described, not drawn: a sprite is a named list of primitives plus an optional label.
+// A sprite made from a texture (a downloaded picture) shows that rectangle of it instead, scaled
+// into wherever it is drawn; its pivot is the point of the rectangle it turns and is placed about
+// (0..1 each way, from the bottom left).
 struct Sprite {
     std::string name;
     std::vector<SpritePart> parts;
     std::string label;
     Color labelColor{0, 0, 0, 1};
+    TextureRef texture;
+    TextureRect textureRect;
+    Vec2 pivot{0.5f, 0.5f};
 };
 
 using SpriteRef = std::shared_ptr<const Sprite>;
@@ -46,5 +61,9 @@ inline SpriteRef OneShapeSprite(std::string name, Shape shape, Color fill,
     s->parts.push_back(part);
     return s;
 }
+
+// A sprite over `rect` of `texture`, the rectangle held to the texture's bounds.
+SpriteRef SpriteFromTexture(TextureRef texture, TextureRect rect, Vec2 pivot,
+                            std::string name = "texture");
 
 }  // namespace engine
