@@ -28,6 +28,7 @@
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/web/HttpClient.h"
+#include "platform/web/PictureDownload.h"
 #include "platform/web/SpawnLinkOpener.h"
 #include "scenes/DisplayOptions.h"
 #include "scenes/Scenes.h"
@@ -249,13 +250,17 @@ int main(int argc, char** argv) {
     engine->services().Set<analytics::CrashLog>(crashLog.get());
     web::SpawnLinkOpener linkOpener;
     if (!o.headless) engine->application().SetLinkOpener(&linkOpener);
-    // Declared after the engine, so they go before it: the service first (it stops polling and
-    // cancels its transfer), then the web client (it joins its worker).
+    // Declared after the engine, so they go before it: the remote configuration first (it stops
+    // polling and cancels its transfer), then the picture download (it cancels its downloads),
+    // then the web client (it joins its worker).
     auto httpClient = std::make_unique<web::HttpClient>();
     auto remoteConfig = std::make_unique<remoteconfig::HttpRemoteConfig>(
         engine->mainThreadQueue(), engine->trace(), RemoteConfigSource(o, *settings), dataDir,
         settings->remoteConfigPollSeconds, *httpClient);
     engine->services().Set<remoteconfig::RemoteConfig>(remoteConfig.get());
+    auto pictureDownload =
+        std::make_unique<web::PictureDownload>(*httpClient, engine->mainThreadQueue());
+    engine->services().Set<web::PictureDownload>(pictureDownload.get());
 
     if (o.autoplay && !o.WholeAppAutoplay()) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
@@ -278,6 +283,8 @@ int main(int argc, char** argv) {
     const int code = Run(o, *engine, player.get());
     engine->services().Set<remoteconfig::RemoteConfig>(nullptr);
     remoteConfig.reset();
+    engine->services().Set<web::PictureDownload>(nullptr);
+    pictureDownload.reset();
     httpClient.reset();
     return CheckWrites(code, engine->trace());
 }

@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/store/KeyValueStore.h"
 #include "services/AdsManager.h"
+#include "services/CrossPromo.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
         }
         for (auto key : kCrossPromoKeys) text(key);
     }
-    // The cross-promotion icon, once there is one, reads its link here (GetStoreLink).
+    if (CrossPromo::i) CrossPromo::i->GetStoreLink();
     if (AdsManager::instance) {
         AdsManager::instance->AfterAttemptInterstitial();
         AdsManager::instance->UpdatedRemoteKeys();

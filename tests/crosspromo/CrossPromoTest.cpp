@@ -18,6 +18,7 @@
 #include "services/BuildSettings.h"
 #include "services/CrossPromo.h"
 #include "support/RecordingOpener.h"
+#include "support/ScriptedRemoteConfig.h"
 #include "support/World.h"
 #include "web/LoopbackServer.h"
 
@@ -109,20 +110,28 @@ class CrossPromoTest : public ::testing::Test {
         return requests[path];
     }
 
-    void StoreLinks(const std::string& image, const std::string& game) {
-        world.store().SetString("cross_promo_game_image", image);
-        world.store().SetString("cross_promo_game_id", game);
-        world.store().Save();
+    // The links the remote configuration's server holds.
+    void ServeLinks(const std::string& image, const std::string& game) {
+        remote.SetServerValue("cross_promo_game_image", image);
+        remote.SetServerValue("cross_promo_game_id", game);
     }
+    // The menu starts; its ad controller starts the remote configuration, whose saves (the
+    // defaults, then the fetched links) ask the promotion to read the links.
     void Start(const std::string& image, const std::string& game) {
-        StoreLinks(image, game);
+        ServeLinks(image, game);
         world.LoadScene("2-MainMenu");
-        world.Frame();
+        world.RunUntil(
+            [] {
+                return CrossPromo::i && CrossPromo::i->imageLink != "NAN" &&
+                       !CrossPromo::i->imageLink.empty();
+            },
+            1.0);
     }
-    // New links saved while the game runs: the remote save asks the promotion to read them.
+    // New links pushed while the game runs: the remote save asks the promotion to read them.
     void RemoteSave(const std::string& image, const std::string& game) {
-        StoreLinks(image, game);
-        CrossPromo::i->GetStoreLink();
+        ServeLinks(image, game);
+        remote.PushUpdate({"cross_promo_game_image", "cross_promo_game_id"});
+        world.RunUntil([&] { return CrossPromo::i->imageLink == image; }, 1.0);
     }
 
     // The download results, in order, with their game times.
@@ -196,11 +205,13 @@ class CrossPromoTest : public ::testing::Test {
     BuildSettings settings = ShippedBuildSettings();
     RecordingOpener opener;
     World world;  // goes first, while the download and the client it cancels through still live
+    // The remote configuration's server, as the menu's ad controller and its loader reach it.
+    remoteconfig::ScriptedRemoteConfig remote{world.engine()};
 };
 
 struct UnsetCase {
     const char* name;
-    const char* image;  // nullptr: never stored
+    const char* image;  // nullptr: the server holds neither link
     const char* game;
 };
 
@@ -208,7 +219,7 @@ class UnsetLinks : public CrossPromoTest, public ::testing::WithParamInterface<U
 
 TEST_P(UnsetLinks, StartNoDownloadNoRetryAndTheQuitPopUpShowsNoButton) {
     const UnsetCase& c = GetParam();
-    if (c.image) StoreLinks(c.image, c.game);
+    if (c.image) ServeLinks(c.image, c.game);
     world.LoadScene("2-MainMenu");
     world.RunFor(30);
     EXPECT_EQ(download->running(), 0u);
@@ -223,7 +234,7 @@ TEST_P(UnsetLinks, StartNoDownloadNoRetryAndTheQuitPopUpShowsNoButton) {
 INSTANTIATE_TEST_SUITE_P(CrossPromo, UnsetLinks,
                          ::testing::Values(UnsetCase{"BothNan", "NAN", "NAN"},
                                            UnsetCase{"PictureNan", "NAN", kGameLink},
-                                           UnsetCase{"NeverSaved", nullptr, nullptr}),
+                                           UnsetCase{"NothingOnTheServer", nullptr, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrossPromoTest, APictureWithoutAGameLinkIsNotShownAndIsFetchedAgainEveryFourSeconds) {
@@ -446,11 +457,12 @@ TEST(PictureDownload, TheWholeGameEndingMidDownloadIsClean) {
     world->engine().services().Set<web::PictureDownload>(download.get());
     BuildSettings settings = ShippedBuildSettings();
     world->engine().services().Set<BuildSettings>(&settings);
-    world->store().SetString("cross_promo_game_image", server.Url("/slow.png"));
-    world->store().SetString("cross_promo_game_id", kGameLink);
+    auto remote = std::make_unique<remoteconfig::ScriptedRemoteConfig>(world->engine());
+    remote->SetServerValue("cross_promo_game_image", server.Url("/slow.png"));
+    remote->SetServerValue("cross_promo_game_id", kGameLink);
     world->LoadScene("2-MainMenu");
-    world->Frame(3);
-    ASSERT_EQ(download->running(), 1u);
+    ASSERT_TRUE(world->RunUntil([&] { return download->running() == 1u; }, 1.0));
+    remote.reset();
     world.reset();  // the promotion cancels its download as it goes
     EXPECT_EQ(download->running(), 0u);
     download.reset();
