@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "Pictures.h"
 #include "platform/engine/Image.h"
@@ -20,18 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Frames go on while the network answers on the client's worker; at most `limit` of wall time.
-bool RunUntil(testing_support::World& world, const std::function<bool()>& seen,
-              std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!seen()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        world.Frame();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 TEST(ServedPromotion, TheQuitPopUpShowsTheServedPictureAndItsTapOpensTheServedGame) {
     const std::string gameLink = "https://store.example/apps/details?id=pocket.zoo";
@@ -59,8 +45,8 @@ TEST(ServedPromotion, TheQuitPopUpShowsTheServedPictureAndItsTapOpensTheServedGa
     world.engine().application().SetLinkOpener(&opener);
 
     world.LoadScene("2-MainMenu");
-    ASSERT_TRUE(RunUntil(
-        world, [] { return CrossPromo::i && CrossPromo::i->ImageIsDownload; }, 10s))
+    ASSERT_TRUE(
+        world.RunUntilAnswered([] { return CrossPromo::i && CrossPromo::i->ImageIsDownload; }, 10s))
         << "the served picture never arrived";
 
     world.engine().input().QueueBackKey();  // the quit pop-up

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/web/HttpClient.h"
@@ -17,23 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Frames go on while the network answers on the client's worker; at most `limit` of wall time.
-bool RunUntil(testing_support::World& world, const std::function<bool()>& seen,
-              std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!seen()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        world.Frame();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-void RunFor(testing_support::World& world, std::chrono::milliseconds span) {
-    RunUntil(
-        world, [] { return false; }, span);
-}
 
 class RemoteConfigInTheGame : public ::testing::Test {
   protected:
@@ -69,8 +50,8 @@ class RemoteConfigInTheGame : public ::testing::Test {
 TEST_F(RemoteConfigInTheGame, TheStoreFollowsTheServedDocumentAndKeepsItWhenTheServerStops) {
     world.LoadScene("2-MainMenu");
     auto& store = world.store();
-    ASSERT_TRUE(RunUntil(
-        world, [&] { return store.GetString("show_banner_ad") == "false"; }, 10s))
+    ASSERT_TRUE(
+        world.RunUntilAnswered([&] { return store.GetString("show_banner_ad") == "false"; }, 10s))
         << "the served values never reached the store";
     EXPECT_FLOAT_EQ(store.GetFloat("banner_ad_retry_delay"), 7.5f);
     EXPECT_FLOAT_EQ(store.GetFloat("mrec_ad_retry_delay"), 20.0f) << "a default the server leaves";
@@ -79,15 +60,15 @@ TEST_F(RemoteConfigInTheGame, TheStoreFollowsTheServedDocumentAndKeepsItWhenTheS
 
     // The operator edits the document: the next poll brings it.
     Serve(R"({"show_banner_ad": true, "banner_ad_retry_delay": 9})");
-    ASSERT_TRUE(RunUntil(
-        world, [&] { return store.GetFloat("banner_ad_retry_delay") == 9.0f; }, 10s))
+    ASSERT_TRUE(world.RunUntilAnswered(
+        [&] { return store.GetFloat("banner_ad_retry_delay") == 9.0f; }, 10s))
         << "the changed document never reached the store";
     EXPECT_EQ(store.GetString("show_banner_ad"), "true");
     EXPECT_TRUE(AdsManager::instance->show_banner_ad);
 
     // The server goes away: polls fail, and nothing stored changes.
     server.Stop();
-    RunFor(world, 1500ms);
+    world.RunForWallTime(1500ms);
     EXPECT_FLOAT_EQ(store.GetFloat("banner_ad_retry_delay"), 9.0f);
     EXPECT_EQ(store.GetString("show_banner_ad"), "true");
     EXPECT_TRUE(AdsManager::instance->show_banner_ad);

@@ -96,17 +96,9 @@ class RemoteConfigTest : public ::testing::Test {
     // Frames (with a little real time between them) until `seen()` holds; false after `limit`.
     template <typename Seen>
     bool StepUntil(Seen seen, std::chrono::milliseconds limit = 10s) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!seen()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            world_.engine().StepFixed();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return world_.RunUntilAnswered(seen, limit);
     }
-    void StepFor(std::chrono::milliseconds span) {
-        StepUntil([] { return false; }, span);
-    }
+    void StepFor(std::chrono::milliseconds span) { world_.RunForWallTime(span); }
 
     void SetDefaults() {
         bool done = false;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 #include "platform/store/SqliteStore.h"
 #include "scenes/Scenes.h"
@@ -59,6 +60,20 @@ bool World::RunUntil(const std::function<bool()>& seen, double maxSeconds) {
         Frame();
     }
     return true;
+}
+
+bool World::RunUntilAnswered(const std::function<bool()>& seen, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!seen()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void World::RunForWallTime(std::chrono::milliseconds span) {
+    RunUntilAnswered([] { return false; }, span);
 }
 
 void World::LoadScene(const std::string& name) {

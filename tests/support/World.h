@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,6 +53,12 @@ class World {
     void RunFor(double seconds);
     // Runs frame by frame until `seen()` holds, for at most `maxSeconds`; returns whether it came.
     bool RunUntil(const std::function<bool()>& seen, double maxSeconds);
+    // Frames, with a little wall time between them, until `seen()` holds: for what another
+    // thread answers (a server on loopback, a worker). Bounded in wall time; false if it never
+    // came.
+    bool RunUntilAnswered(const std::function<bool()>& seen,
+                          std::chrono::milliseconds limit = std::chrono::seconds(10));
+    void RunForWallTime(std::chrono::milliseconds span);
     double now() const { return engine_->time().gameTime; }
 
     // --- Scenes and nodes ------------------------------------------------------------------
