@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 #include "support/World.h"
 
@@ -147,6 +148,14 @@ TEST(RoutineTest, GameTimeWaitsStandStillAtTimeScaleZeroWhileRealTimeWaitsGoOn) 
     world.engine().SetTimeScale(1.0);
     world.RunFor(1.1);
     EXPECT_TRUE(waits->gameWaitOver);
+}
+
+TEST(RoutineTest, EveryChangeOfTheTimeScaleIsTraced) {
+    testing_support::World world;
+    for (double scale : {0.0, 0.0, 1.0, 1.0, -2.0}) world.engine().SetTimeScale(scale);
+    std::vector<double> traced;
+    for (const auto& line : world.Trace("timescale")) traced.push_back(line["value"]);
+    EXPECT_EQ(traced, (std::vector<double>{0.0, 1.0, 0.0}));
 }
 
 // Rings a bell one second after its start, through a delayed call of its own operation.

@@ -528,6 +528,13 @@ void Engine::Step(double realDeltaSeconds) {
     phase_ = FramePhase::Idle;
 }
 
+void Engine::SetTimeScale(double s) {
+    const double scale = s < 0.0 ? 0.0 : s;
+    if (scale == time_.timeScale) return;
+    time_.timeScale = scale;
+    trace_.Write("timescale", {{"value", scale}});
+}
+
 void Engine::RunFor(double seconds) {
     const double gameEnd = time_.gameTime + seconds;
     const double realEnd = time_.realTime + seconds;

@@ -70,7 +70,8 @@ class Engine {
     void RunFor(double seconds);
     const Time& time() const { return time_; }
     double timeScale() const { return time_.timeScale; }
-    void SetTimeScale(double s) { time_.timeScale = s < 0.0 ? 0.0 : s; }
+    // Every change is traced ("timescale"); setting the scale it already has is no change.
+    void SetTimeScale(double s);
 
     // --- Scenes -------------------------------------------------------------------------
     void RegisterScene(const std::string& name, SceneBuilder builder);
