@@ -36,13 +36,15 @@ bool Still(const Node* n) {
 // A screen that shows its loading overlay is on its way out: nothing on it is pressed.
 bool Leaving(engine::Engine& engine) { return Seen(Shown(engine, "LOADING")); }
 
+// A tap on `control` once it is seen, uncovered and takes a tap, and `also` holds. A control of a
+// screen on its way out is left alone, unless it lies over every screen (`overScreens`).
 Rule TapWhenClickable(engine::Engine& engine, std::string step, std::string control,
-                      std::function<bool()> also = {}) {
+                      std::function<bool()> also = {}, bool overScreens = false) {
     auto find = [&engine, control] { return Shown(engine, control); };
     return {std::move(step),
-            [&engine, find, also = std::move(also)] {
-                return !Leaving(engine) && Clickable(engine, find()) && OnTop(engine, find()) &&
-                       (!also || also());
+            [&engine, find, also = std::move(also), overScreens] {
+                return (overScreens || !Leaving(engine)) && Clickable(engine, find()) &&
+                       OnTop(engine, find()) && (!also || also());
             },
             [find](Hand& hand) {
                 if (Node* n = find()) hand.Tap(n->position().xy());
@@ -121,6 +123,13 @@ std::vector<Rule> MenuRules(engine::Engine& engine, AppProgress& progress) {
 }
 
 }  // namespace
+
+std::vector<Rule> OverlayRules(engine::Engine& engine, const AutoplaySettings& settings) {
+    auto form = [&engine] { return Seen(Shown(engine, "ConsentForm")); };
+    return {TapWhenClickable(engine, "consent form: answer",
+                             settings.consent ? "consentButton" : "declineButton", form, true),
+            TapWhenClickable(engine, "full-screen ad: close", "closeButton", {}, true)};
+}
 
 std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress) {
     const std::string& scene = engine.activeSceneName();

@@ -42,11 +42,14 @@ void AutoplayPlayer::BuildRules() {
     rules_.clear();
     rulesScene_ = engine_.activeSceneName();
     rulesSceneMark_ = SceneMark(engine_);
+    rules_ = OverlayRules(engine_, settings_);
+    std::vector<Rule> screen;
     if (rulesScene_ == kTreatmentScene) {
-        rules_ = TreatmentRules(engine_);
+        screen = TreatmentRules(engine_);
     } else if (WholeApp()) {
-        rules_ = ScreenRules(engine_, progress_);
+        screen = ScreenRules(engine_, progress_);
     }
+    for (Rule& rule : screen) rules_.push_back(std::move(rule));
 }
 
 void AutoplayPlayer::Tick() {

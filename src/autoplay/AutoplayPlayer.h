@@ -20,6 +20,8 @@ struct AutoplaySettings {
     int rounds = 0;
     // The patient chosen on the carousel; -1 chooses the one the store holds.
     int patient = -1;
+    // The answer the player gives a consent form: "Consent", or "Do not consent" when false.
+    bool consent = true;
 };
 
 // How far a whole-app run has come: the screens' rules read it.
@@ -92,5 +94,8 @@ class AutoplayPlayer {
 std::vector<Rule> TreatmentRules(engine::Engine& engine);
 // The rules of the screen on show, other than the treatment scene (see AppRules.cpp).
 std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress);
+// What may lie over any screen and comes first: a consent form to answer, a full-screen ad to
+// close once its close button shows (see AppRules.cpp).
+std::vector<Rule> OverlayRules(engine::Engine& engine, const AutoplaySettings& settings);
 
 }  // namespace autoplay
