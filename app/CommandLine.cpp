@@ -91,6 +91,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                    "Autoplay with --scene 6-MainGame: the route of the treatment")
         ->check(CLI::IsMember({"microscope", "blood-group"}));
     cli.add_flag("--show-fps", o.showFps, "Draw the frames-per-second display");
+    cli.add_option("--consent", o.consent, "Autoplay: how it answers a consent form")
+        ->check(CLI::IsMember({"accept", "decline"}))
+        ->capture_default_str();
     cli.add_option("--pause", o.pause,
                    fmt::format("Autoplay: seconds the player looks before each action (up to {:g})",
                                kMaxPause))

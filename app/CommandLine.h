@@ -27,6 +27,7 @@ struct Options {
     int rounds = 1;
     bool roundsGiven = false;
     bool showFps = false;
+    std::string consent = "accept";
     std::string settings;
     // --remote-config: the source of the remote configuration, over the settings' one when given.
     std::string remoteConfig;

@@ -274,6 +274,7 @@ int main(int argc, char** argv) {
     if (o.autoplay) {
         autoplay::AutoplaySettings settings;
         settings.pauseBetweenActions = o.pause;
+        settings.consent = o.consent == "accept";
         if (o.WholeAppAutoplay()) {
             settings.rounds = o.rounds;
             settings.patient = o.patient;

@@ -137,6 +137,7 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--headless", "--autoplay", "--scene", "6-MainGame", "--rounds", "2"}, "--rounds"},
         {{"--headless", "--rounds", "2"}, "--rounds"},
         {{"--headless", "--autoplay", "--route", "microscope"}, "--route"},
+        {{"--headless", "--autoplay", "--consent", "maybe"}, "--consent"},
         {{"--headless", "--bogus"}, "--bogus"},
         // Settings given with a bad scene are not stored either.
         {{"--autoplay", "--headless", "--patient", "5", "--scene", "nonexistent"}, "nonexistent"},
