@@ -22,8 +22,12 @@ class LoopbackServer {
         server_.set_keep_alive_timeout(1);
         server_.set_read_timeout(2);
         server_.set_write_timeout(2);
-        server_.set_logger(
-            [this](const httplib::Request&, const httplib::Response&) { requests_.fetch_add(1); });
+        // Counted before the handler runs, so the count is up to date by the time the client has
+        // the answer (a logger runs only after the answer has gone out).
+        server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+            requests_.fetch_add(1);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     }
     ~LoopbackServer() { Stop(); }
     LoopbackServer(const LoopbackServer&) = delete;
