@@ -1,8 +1,6 @@
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 
-#include <fcntl.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "platform/engine/KeptFile.h"
+
 namespace remoteconfig {
 namespace {
 
@@ -21,13 +21,6 @@ using nlohmann::json;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* kLog = "remote configuration: ";
-
-// The parser's own words say where: "parse error at line 1, column 2: ...".
-std::string ParseProblem(const json::parse_error& e) {
-    const std::string what = e.what();
-    const auto bracket = what.find("] ");
-    return bracket == std::string::npos ? what : what.substr(bracket + 2);
-}
 
 // The text form of a number: its shortest decimal form, "20" for 20 and for 20.0, "2.5".
 std::string NumberText(const json& number) {
@@ -74,48 +67,6 @@ std::string KeptValues(const json& document, ConfigValues& values) {
 }
 
 bool LooksLikeUrl(const std::string& source) { return source.find("://") != std::string::npos; }
-
-// Writes `text` to `file` through a temporary file beside it that is synced and then renamed, so
-// the file holds either the old or the new text, whole.
-bool WriteWhole(const fs::path& file, const std::string& text, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    const fs::path temp = file.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-            ::close(fd);
-            fs::remove(temp, ec);
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = "cannot sync " + temp.string() + ": " + std::strerror(errno);
-        fs::remove(temp, ec);
-        return false;
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        error =
-            "cannot rename " + temp.string() + " to " + file.string() + ": " + std::strerror(errno);
-        fs::remove(temp, ec);
-        return false;
-    }
-    if (const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -229,7 +180,8 @@ HttpRemoteConfig::Reading HttpRemoteConfig::FromBody(const std::string& body,
     try {
         document = json::parse(body);
     } catch (const json::parse_error& e) {
-        reading.error = "the document from '" + source + "' is not JSON: " + ParseProblem(e);
+        reading.error =
+            "the document from '" + source + "' is not JSON: " + engine::JsonParseProblem(e);
         return reading;
     }
     if (!document.is_object()) {
@@ -437,7 +389,7 @@ void HttpRemoteConfig::LoadCache() {
         try {
             problem = KeptValues(json::parse(text), values);
         } catch (const json::parse_error& e) {
-            problem = "is not JSON: " + ParseProblem(e);
+            problem = "is not JSON: " + engine::JsonParseProblem(e);
         }
     }
     if (problem.empty()) {
@@ -455,7 +407,7 @@ void HttpRemoteConfig::LoadCache() {
 bool HttpRemoteConfig::WriteCache(std::string& error) const {
     json document = json::object();
     for (const auto& [key, value] : *active_) document[key] = value;
-    return WriteWhole(dataDir_ / kCacheFile, document.dump(2) + "\n", error);
+    return engine::WriteWhole(dataDir_ / kCacheFile, document.dump(2) + "\n", error);
 }
 
 void HttpRemoteConfig::TraceOp(const char* op, const char* status,

@@ -1,0 +1,222 @@
+#include "platform/consent/LocalConsent.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "platform/consent/ConsentForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/KeptFile.h"
+
+namespace consent {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kLog = "consent: ";
+constexpr const char* kConsented = "consent";
+constexpr const char* kDeclined = "decline";
+
+bool IsHashedDeviceId(const std::string& id) {
+    return id.size() == 32 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+               return std::isdigit(c) || (c >= 'A' && c <= 'F');
+           });
+}
+
+}  // namespace
+
+LocalConsent::LocalConsent(engine::Engine& engine, fs::path dataDir, LocalConsentOptions options)
+    : engine_(engine), file_(std::move(dataDir) / kFile), options_(options) {
+    LoadKept();
+}
+
+LocalConsent::~LocalConsent() { CloseForm(); }
+
+void LocalConsent::Later(std::function<void()> work) {
+    engine_.mainThread().Post([alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
+        if (alive.lock()) work();
+    });
+}
+
+void LocalConsent::Fail(const char* step, FormError error, ConsentCompletion done) {
+    Later([this, step, error = std::move(error), done = std::move(done)] {
+        spdlog::warn("{}{} failed: {}", kLog, step, error.message);
+        TraceOp(
+            {{"op", "error"}, {"step", step}, {"code", error.code}, {"message", error.message}});
+        if (done) done(error);
+    });
+}
+
+void LocalConsent::Update(const ConsentRequestParameters& parameters, ConsentCompletion done) {
+    if (options_.failUpdate) {
+        Fail("update",
+             {kUpdateFailed,
+              "the consent information could not be updated (the settings make "
+              "every update fail)"},
+             std::move(done));
+        return;
+    }
+    Later([this, parameters, done = std::move(done)] {
+        Updated(parameters);
+        if (done) done(std::nullopt);
+    });
+}
+
+void LocalConsent::Updated(const ConsentRequestParameters& parameters) {
+    const DebugGeography geography = parameters.debugSettings
+                                         ? parameters.debugSettings->debugGeography
+                                         : DebugGeography::Disabled;
+    if (parameters.debugSettings) {
+        for (const std::string& id : parameters.debugSettings->testDeviceHashedIds) {
+            if (!IsHashedDeviceId(id)) {
+                spdlog::warn(
+                    "{}the test device id '{}' is not 32 upper-case hexadecimal digits; "
+                    "it is ignored",
+                    kLog, id);
+            }
+        }
+    }
+    underAge_ = parameters.tagForUnderAgeOfConsent;
+    const bool inEea = geography == DebugGeography::EEA;
+    formAvailable_ = inEea && !underAge_;
+    if (answer_) {
+        status_ = ConsentStatus::Obtained;
+    } else {
+        status_ = formAvailable_ ? ConsentStatus::Required : ConsentStatus::NotRequired;
+    }
+    TraceOp({{"op", "update"},
+             {"geography", ToString(geography)},
+             {"underAge", underAge_},
+             {"status", ToString(status_)},
+             {"canRequestAds", CanRequestAds()}});
+}
+
+bool LocalConsent::CanRequestAds() const {
+    return status_ == ConsentStatus::Obtained || status_ == ConsentStatus::NotRequired;
+}
+
+bool LocalConsent::IsPersonalised() const {
+    if (underAge_) return false;
+    if (answer_) return *answer_ == Answer::Consent;
+    return status_ == ConsentStatus::NotRequired;
+}
+
+void LocalConsent::LoadAndShowConsentFormIfRequired(ConsentCompletion done) {
+    if (status_ == ConsentStatus::Unknown) {
+        Fail("form", {kNotUpdated, "the consent information has not been updated yet"},
+             std::move(done));
+        return;
+    }
+    if (status_ != ConsentStatus::Required) {
+        Later([done = std::move(done)] {
+            if (done) done(std::nullopt);
+        });
+        return;
+    }
+    if (engine_.Resolve(form_)) {
+        Fail("form", {kFormAlreadyShown, "the consent form is already shown"}, std::move(done));
+        return;
+    }
+    if (options_.failForm) {
+        Fail("form",
+             {kFormUnavailable,
+              "the consent form could not be loaded (the settings make every form fail)"},
+             std::move(done));
+        return;
+    }
+    formDone_ = std::move(done);
+    form_ = ConsentForm::Show(engine_, [this](bool consented) { Answered(consented); })->handle();
+    spdlog::info("{}the consent form is shown", kLog);
+    TraceOp({{"op", "form"}});
+}
+
+void LocalConsent::Answered(bool consented) {
+    if (!engine_.Resolve(form_)) return;  // a second tap within the frame of the first
+    CloseForm();
+    const Answer answer = consented ? Answer::Consent : Answer::Decline;
+    answer_ = answer;
+    status_ = ConsentStatus::Obtained;
+    Keep(answer);
+    spdlog::info("{}the player answered '{}'", kLog, consented ? kConsented : kDeclined);
+    TraceOp({{"op", "answer"},
+             {"answer", consented ? kConsented : kDeclined},
+             {"personalised", IsPersonalised()}});
+    if (ConsentCompletion done = std::exchange(formDone_, nullptr)) done(std::nullopt);
+}
+
+void LocalConsent::CloseForm() {
+    if (engine::Node* form = engine_.Resolve(form_)) engine_.Destroy(form);
+    form_ = {};
+}
+
+void LocalConsent::Reset() {
+    const bool formShown = engine_.Resolve(form_) != nullptr;
+    CloseForm();
+    answer_.reset();
+    status_ = ConsentStatus::Unknown;
+    formAvailable_ = false;
+    underAge_ = false;
+    std::error_code ec;
+    if (fs::remove(file_, ec); ec) {
+        spdlog::error(
+            "{}cannot remove {}: {}; the answer kept there answers again at the next "
+            "start",
+            kLog, file_.string(), ec.message());
+    }
+    TraceOp({{"op", "reset"}});
+    if (formShown) {
+        Fail("form", {kWasReset, "the consent was reset while its form was shown"},
+             std::exchange(formDone_, nullptr));
+    }
+}
+
+void LocalConsent::LoadKept() {
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return;
+    std::ifstream in(file_, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string problem;
+    if (!in.good() && !in.eof()) {
+        problem = "cannot be read";
+    } else {
+        try {
+            const json document = json::parse(text);
+            const auto answer = document.is_object() ? document.find("answer") : document.end();
+            if (!document.is_object()) {
+                problem = std::string("holds ") + document.type_name() + ", not an object";
+            } else if (answer == document.end() ||
+                       (*answer != kConsented && *answer != kDeclined)) {
+                problem = "holds no answer \"consent\" or \"decline\"";
+            } else {
+                answer_ = *answer == kConsented ? Answer::Consent : Answer::Decline;
+                status_ = ConsentStatus::Obtained;
+                return;
+            }
+        } catch (const json::parse_error& e) {
+            problem = "is not JSON: " + engine::JsonParseProblem(e);
+        }
+    }
+    const fs::path aside = file_.string() + ".unreadable";
+    fs::rename(file_, aside, ec);
+    spdlog::warn("{}the kept answer in {} {}; {}, and the form is required again", kLog,
+                 file_.string(), problem,
+                 ec ? "it cannot be moved aside: " + ec.message()
+                    : "it is moved aside to " + aside.string());
+}
+
+void LocalConsent::Keep(Answer answer) {
+    const json document = {{"answer", answer == Answer::Consent ? kConsented : kDeclined}};
+    std::string error;
+    if (!engine::WriteWhole(file_, document.dump(2) + "\n", error)) {
+        spdlog::error("{}the answer holds for this run only: {}", kLog, error);
+    }
+}
+
+void LocalConsent::TraceOp(json fields) { engine_.trace().Write("consent", std::move(fields)); }
+
+}  // namespace consent

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/consent/ConsentForm.h"
+#include "platform/consent/LocalConsent.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/InputDispatcher.h"
+#include "platform/engine/Text.h"
+#include "support/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using consent::ConsentDebugSettings;
+using consent::ConsentRequestParameters;
+using consent::ConsentStatus;
+using consent::DebugGeography;
+using consent::FormError;
+using consent::LocalConsent;
+using consent::LocalConsentOptions;
+
+constexpr const char* kTestDevice = "0123456789ABCDEF0123456789ABCDEF";
+constexpr const char* kForm = "ConsentForm";
+constexpr const char* kConsentButton = "ConsentForm/consentButton";
+constexpr const char* kDeclineButton = "ConsentForm/declineButton";
+
+ConsentRequestParameters Parameters(std::optional<DebugGeography> geography,
+                                    bool underAge = false) {
+    ConsentRequestParameters p;
+    p.tagForUnderAgeOfConsent = underAge;
+    if (geography) p.debugSettings = ConsentDebugSettings{*geography, {kTestDevice}};
+    return p;
+}
+
+// What one completion received, and whether it came at all.
+struct Outcome {
+    bool called = false;
+    std::optional<FormError> error;
+    consent::ConsentCompletion Catch() {
+        return [this](std::optional<FormError> e) {
+            called = true;
+            error = std::move(e);
+        };
+    }
+};
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A game screen under the form: an input dispatcher, and a button in the corner the form's
+// backdrop covers, counting the taps that reach it.
+class ConsentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        world.engine().RegisterScene("game-under-the-form", [this](engine::Node& root) {
+            root.AddChild("EventSystem")->AddComponent<engine::InputDispatcher>();
+            engine::Node* button = root.AddChild("gameButton");
+            button->SetPosition({150, 150, 0});
+            button->SetSize({200, 200});
+            button->AddComponent<engine::Image>();
+            button->AddComponent<engine::Button>()->AddListener([this] { ++gameTaps; });
+        });
+        world.engine().LoadSceneNow("game-under-the-form");
+    }
+
+    std::unique_ptr<LocalConsent> Start(LocalConsentOptions options = {}) {
+        return std::make_unique<LocalConsent>(world.engine(), world.dataDir(), options);
+    }
+
+    // An update that must answer at the next frame, not inside the call.
+    std::optional<FormError> UpdateNow(LocalConsent& sdk, const ConsentRequestParameters& p) {
+        Outcome update;
+        sdk.Update(p, update.Catch());
+        EXPECT_FALSE(update.called) << "the update answered inside the call";
+        world.Frame();
+        EXPECT_TRUE(update.called);
+        return update.error;
+    }
+
+    // Shows the form in the EEA; returns the form's completion.
+    std::unique_ptr<Outcome> ShowForm(LocalConsent& sdk) {
+        EXPECT_EQ(UpdateNow(sdk, Parameters(DebugGeography::EEA)), std::nullopt);
+        auto form = std::make_unique<Outcome>();
+        sdk.LoadAndShowConsentFormIfRequired(form->Catch());
+        world.Frame();
+        EXPECT_NE(world.Find(kForm), nullptr);
+        return form;
+    }
+
+    fs::path File() const { return world.dataDir() / LocalConsent::kFile; }
+
+    testing_support::World world;
+    int gameTaps = 0;
+};
+
+struct Region {
+    const char* name;
+    std::optional<DebugGeography> geography;
+    bool underAge;
+    ConsentStatus status;
+    bool canRequestAds;
+    bool personalised;
+};
+
+TEST_F(ConsentTest, TheFormIsRequiredInTheEeaOnlyAndNeverForAChildTaggedUnderAge) {
+    const std::vector<Region> regions = {
+        {"EEA", DebugGeography::EEA, false, ConsentStatus::Required, false, false},
+        {"outside the EEA", DebugGeography::NotEEA, false, ConsentStatus::NotRequired, true, true},
+        {"geography disabled", DebugGeography::Disabled, false, ConsentStatus::NotRequired, true,
+         true},
+        {"no debug settings", std::nullopt, false, ConsentStatus::NotRequired, true, true},
+        {"EEA, under age", DebugGeography::EEA, true, ConsentStatus::NotRequired, true, false},
+    };
+    for (const Region& r : regions) {
+        SCOPED_TRACE(r.name);
+        auto sdk = Start();
+        EXPECT_EQ(sdk->consentStatus(), ConsentStatus::Unknown);
+        EXPECT_FALSE(sdk->CanRequestAds());
+        EXPECT_EQ(UpdateNow(*sdk, Parameters(r.geography, r.underAge)), std::nullopt);
+        EXPECT_EQ(sdk->consentStatus(), r.status);
+        EXPECT_EQ(sdk->IsConsentFormRequired(), r.status == ConsentStatus::Required);
+        EXPECT_EQ(sdk->CanRequestAds(), r.canRequestAds);
+        EXPECT_EQ(sdk->IsPersonalised(), r.personalised);
+
+        // Where no form is required, asking for it completes at the next frame with none shown.
+        Outcome form;
+        sdk->LoadAndShowConsentFormIfRequired(form.Catch());
+        if (r.status == ConsentStatus::NotRequired) {
+            EXPECT_FALSE(form.called);
+            world.Frame();
+            EXPECT_TRUE(form.called);
+            EXPECT_EQ(form.error, std::nullopt);
+            EXPECT_EQ(world.Find(kForm), nullptr);
+        }
+        sdk->Reset();
+        world.Frame();
+        EXPECT_EQ(world.Find(kForm), nullptr);
+    }
+}
+
+TEST_F(ConsentTest, EitherAnswerClosesTheFormAllowsAdsAndIsKeptAcrossARestart) {
+    for (const bool consents : {true, false}) {
+        SCOPED_TRACE(consents ? "consent" : "do not consent");
+        world.engine().LoadSceneNow("game-under-the-form");
+        gameTaps = 0;
+        auto sdk = Start();
+        auto form = ShowForm(*sdk);
+        ASSERT_EQ(world.Count("consent", "op", "form"), consents ? 1 : 2);
+
+        // Unanswered, the form stays up: through time, through a scene load, and over the game,
+        // whose button under the backdrop gets no touch.
+        world.RunFor(5.0);
+        world.engine().LoadScene("game-under-the-form");
+        world.Frame(2);
+        world.Tap(world.Get("gameButton"));
+        EXPECT_EQ(gameTaps, 0);
+        EXPECT_FALSE(form->called);
+        EXPECT_FALSE(sdk->CanRequestAds());
+        EXPECT_EQ(world.Get("ConsentForm/text").GetComponent<engine::Text>()->text(),
+                  consent::ConsentForm::kText);
+
+        world.Tap(world.Get(consents ? kConsentButton : kDeclineButton));
+        EXPECT_TRUE(form->called);
+        EXPECT_EQ(form->error, std::nullopt);
+        EXPECT_EQ(world.Find(kForm), nullptr);
+        EXPECT_TRUE(sdk->CanRequestAds());
+        EXPECT_EQ(sdk->consentStatus(), ConsentStatus::Obtained);
+        EXPECT_EQ(sdk->IsPersonalised(), consents);
+        const auto answers = world.Trace("consent");
+        EXPECT_EQ(answers.back().value("op", ""), "answer");
+        EXPECT_EQ(answers.back().value("personalised", !consents), consents);
+
+        // The game's touches reach it again.
+        world.Tap(world.Get("gameButton"));
+        EXPECT_EQ(gameTaps, 1);
+
+        // A restart on the same folder: the kept answer allows ads before any update, and the
+        // update finds no form to show.
+        sdk.reset();
+        auto again = Start();
+        EXPECT_TRUE(again->CanRequestAds());
+        EXPECT_EQ(again->IsPersonalised(), consents);
+        EXPECT_EQ(UpdateNow(*again, Parameters(DebugGeography::EEA)), std::nullopt);
+        EXPECT_EQ(again->consentStatus(), ConsentStatus::Obtained);
+        Outcome second;
+        again->LoadAndShowConsentFormIfRequired(second.Catch());
+        world.Frame();
+        EXPECT_TRUE(second.called);
+        EXPECT_EQ(second.error, std::nullopt);
+        EXPECT_EQ(world.Find(kForm), nullptr);
+        again->Reset();
+    }
+}
+
+TEST_F(ConsentTest, AFailingUpdateAnswersWithAnErrorAndAKeptAnswerStillAllowsAds) {
+    auto sdk = Start({.failUpdate = true});
+    const auto error = UpdateNow(*sdk, Parameters(DebugGeography::EEA));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, LocalConsent::kUpdateFailed);
+    EXPECT_FALSE(error->message.empty());
+    EXPECT_FALSE(sdk->CanRequestAds());
+    EXPECT_EQ(world.Count("consent", "step", "update"), 1);
+
+    // Consent given in an earlier run still allows ads when the update fails.
+    sdk.reset();
+    auto answering = Start();
+    auto form = ShowForm(*answering);
+    world.Tap(world.Get(kConsentButton));
+    answering.reset();
+    auto failing = Start({.failUpdate = true});
+    EXPECT_TRUE(UpdateNow(*failing, Parameters(DebugGeography::EEA)).has_value());
+    EXPECT_TRUE(failing->CanRequestAds());
+}
+
+TEST_F(ConsentTest, AFailingFormAnswersWithAnErrorAndShowsNothing) {
+    auto sdk = Start({.failForm = true});
+    EXPECT_EQ(UpdateNow(*sdk, Parameters(DebugGeography::EEA)), std::nullopt);
+    Outcome form;
+    sdk->LoadAndShowConsentFormIfRequired(form.Catch());
+    EXPECT_FALSE(form.called);
+    world.Frame();
+    ASSERT_TRUE(form.called);
+    ASSERT_TRUE(form.error.has_value());
+    EXPECT_EQ(form.error->code, LocalConsent::kFormUnavailable);
+    EXPECT_EQ(world.Find(kForm), nullptr);
+    EXPECT_FALSE(sdk->CanRequestAds());
+    EXPECT_EQ(world.Count("consent", "step", "form"), 1);
+}
+
+TEST_F(ConsentTest, AFormAskedForBeforeAnUpdateOrTwiceAnswersWithAnError) {
+    auto sdk = Start();
+    Outcome early;
+    sdk->LoadAndShowConsentFormIfRequired(early.Catch());
+    world.Frame();
+    ASSERT_TRUE(early.error.has_value());
+    EXPECT_EQ(early.error->code, LocalConsent::kNotUpdated);
+
+    auto form = ShowForm(*sdk);
+    Outcome twice;
+    sdk->LoadAndShowConsentFormIfRequired(twice.Catch());
+    world.Frame();
+    ASSERT_TRUE(twice.error.has_value());
+    EXPECT_EQ(twice.error->code, LocalConsent::kFormAlreadyShown);
+    EXPECT_EQ(world.engine().persistentRoot().childCount(), 1);  // one form, still up
+    world.Tap(world.Get(kDeclineButton));
+    EXPECT_TRUE(form->called);
+}
+
+TEST_F(ConsentTest, AnUnreadableKeptAnswerIsMovedAsideAndTheFormIsRequiredAgain) {
+    const std::vector<std::string> contents = {"", "{\"answer\": ", "[\"consent\"]",
+                                               "{\"answer\": \"maybe\"}", "{\"answer\": true}"};
+    for (const std::string& text : contents) {
+        SCOPED_TRACE(text);
+        fs::remove(File().string() + ".unreadable");
+        std::ofstream(File(), std::ios::binary) << text;
+        const std::size_t warningsBefore = world.Warnings().size();
+
+        auto sdk = Start();
+        EXPECT_FALSE(sdk->CanRequestAds());
+        EXPECT_FALSE(fs::exists(File()));
+        EXPECT_EQ(ReadText(File().string() + ".unreadable"), text);
+        const auto warnings = world.Warnings();
+        ASSERT_EQ(warnings.size(), warningsBefore + 1);
+        EXPECT_NE(warnings.back().find(File().string()), std::string::npos) << warnings.back();
+
+        EXPECT_EQ(UpdateNow(*sdk, Parameters(DebugGeography::EEA)), std::nullopt);
+        EXPECT_EQ(sdk->consentStatus(), ConsentStatus::Required);
+    }
+}
+
+TEST_F(ConsentTest, ResetForgetsTheKeptAnswerAndClosesAShownForm) {
+    auto sdk = Start();
+    auto form = ShowForm(*sdk);
+    world.Tap(world.Get(kConsentButton));
+    ASSERT_TRUE(fs::exists(File()));
+
+    sdk->Reset();
+    EXPECT_FALSE(sdk->CanRequestAds());
+    EXPECT_EQ(sdk->consentStatus(), ConsentStatus::Unknown);
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_EQ(UpdateNow(*sdk, Parameters(DebugGeography::EEA)), std::nullopt);
+    EXPECT_EQ(sdk->consentStatus(), ConsentStatus::Required);
+    EXPECT_FALSE(Start()->CanRequestAds());
+
+    // A form on screen goes, and its completion hears why.
+    Outcome shown;
+    sdk->LoadAndShowConsentFormIfRequired(shown.Catch());
+    world.Frame();
+    ASSERT_NE(world.Find(kForm), nullptr);
+    sdk->Reset();
+    world.Frame();
+    EXPECT_EQ(world.Find(kForm), nullptr);
+    ASSERT_TRUE(shown.error.has_value());
+    EXPECT_EQ(shown.error->code, LocalConsent::kWasReset);
+}
+
+TEST_F(ConsentTest, ACompletionDueAfterTheSdkHasGoneNeverRuns) {
+    Outcome update;
+    auto sdk = Start();
+    sdk->Update(Parameters(DebugGeography::EEA), update.Catch());
+    sdk.reset();
+    world.Frame(2);
+    EXPECT_FALSE(update.called);
+}
+
+}  // namespace
