@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ads/AdSdk.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace ads {
+
+// How one ad format of the local network answers its loads.
+struct LocalFormatSettings {
+    double fillRate = 1.0;     // share of loads that get an ad, 0..1
+    double loadLatency = 1.0;  // real seconds from a load to its answer
+};
+
+struct LocalAdSettings {
+    bool adapterReady = true;            // false: the one adapter reports not ready
+    double initializationLatency = 0.5;  // real seconds from Initialize to its completion
+    LocalFormatSettings banner;
+    LocalFormatSettings mrec;
+    LocalFormatSettings interstitial;
+    LocalFormatSettings rewarded;
+    LocalFormatSettings appOpen;
+    double interstitialCloseDelay = 3.0;  // real seconds before the close button shows
+    double rewardedRewardDelay = 5.0;     // real seconds before the reward (then the close button)
+    std::uint64_t seed = 1;               // the fill draws
+    std::string clickUrl = "https://example.com/pocket-clinic/test-ad";
+    Reward reward{"Reward", 1.0};
+};
+
+// An ad network that lives inside the game: it fills loads by its settings and draws its ads
+// with engine nodes over the game, clearly marked "Test ad", so a player (or a test acting as one)
+// can see, tap and close them.
+//
+// Every latency and timer runs on the engine's real time, read by a persistent node the network
+// places in the engine ("LocalAdNetwork"), so headless runs are repeatable and a time scale of 0
+// stops none of them. Events and completions are raised from that node's frame tick, on the main
+// thread, never inside the call that asked for them. Every event goes into the trace as
+// {"ev": "adsdk", "format": ..., "event": ...}.
+//
+// One dp of an ad size is one window pixel. Banner views sit at their anchor inside the drawn
+// canvas; an anchored adaptive view spans the canvas's full width, its height by
+// AdSize::AnchoredAdaptive for the current orientation.
+//
+// The network must go before the engine it was made with; views and ads it handed out may outlive
+// it, and then stay silent.
+class LocalAdNetwork final : public AdSdk {
+  public:
+    LocalAdNetwork(engine::Engine& engine, LocalAdSettings settings = {});
+    ~LocalAdNetwork() override;
+    LocalAdNetwork(const LocalAdNetwork&) = delete;
+    LocalAdNetwork& operator=(const LocalAdNetwork&) = delete;
+
+    void SetPauseOnIosFullScreen(bool on) override;
+    void SetEventsOnMainThread(bool on) override;
+    bool eventsOnMainThread() const override;
+    void Initialize(InitializationCompletion done) override;
+    std::shared_ptr<BannerView> CreateBannerView(const std::string& unitId, AdSize size,
+                                                 AdPosition position) override;
+    void LoadInterstitialAd(const std::string& unitId, const AdRequest& request,
+                            LoadCompletion<InterstitialAd> done) override;
+    void LoadRewardedAd(const std::string& unitId, const AdRequest& request,
+                        LoadCompletion<RewardedAd> done) override;
+    void LoadAppOpenAd(const std::string& unitId, engine::Orientation orientation,
+                       const AdRequest& request, LoadCompletion<AppOpenAd> done) override;
+    AppStateNotifier& appStateNotifier() override;
+
+    const LocalAdSettings& settings() const;
+
+    struct Core;
+
+  private:
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace ads
