@@ -29,6 +29,16 @@ bool InputMapper::Handle(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
             // A press must not stay held for ever when the window loses the mouse mid-drag.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Release();
+            // Leaving the window or minimising it sends the app to the background; coming back
+            // brings it to the foreground.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                input_.QueueFocus(false);
+            }
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                input_.QueueFocus(true);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && !pressed_) {

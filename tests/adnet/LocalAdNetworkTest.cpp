@@ -504,4 +504,27 @@ TEST_F(LocalAdNetworkTest, ATapOnTheCreativeIsAClickThatOpensTheLink) {
     EXPECT_EQ(world.Trace("link").size(), 2u);
 }
 
+// The window's focus, as the front end queues it, is the app state the network tells its
+// listeners: leaving the window is the background, coming back the foreground.
+TEST_F(LocalAdNetworkTest, TheWindowsFocusDrivesTheAppState) {
+    ads::LocalAdNetwork& sdk = Network();
+    std::vector<ads::AppState> told;
+    sdk.appStateNotifier().AddListener([&told](ads::AppState state) { told.push_back(state); });
+    auto& input = world.engine().input();
+    input.QueueFocus(false);
+    EXPECT_TRUE(told.empty()) << "applied at the start of a frame, not when queued";
+    world.Frame();
+    input.QueueFocus(false);  // no change
+    world.Frame();
+    input.QueueFocus(true);
+    world.Frame();
+    EXPECT_EQ(told,
+              (std::vector<ads::AppState>{ads::AppState::Background, ads::AppState::Foreground}));
+    EXPECT_EQ(world.Trace("focus").size(), 2u);
+    network.reset();
+    input.QueueFocus(false);
+    world.Frame();
+    EXPECT_EQ(told.size(), 2u) << "a network that has gone tells nothing";
+}
+
 }  // namespace

@@ -25,6 +25,24 @@ bool Application::IsWebLink(const std::string& url) {
     return true;
 }
 
+void Application::SetFocused(bool on) {
+    if (on == focused_) return;
+    focused_ = on;
+    trace_.Write("focus", {{"on", on}});
+    // A listener may add or remove listeners: tell the ones there now, from a copy.
+    const auto listeners = focusListeners_;
+    for (const auto& [id, listener] : listeners) listener(on);
+}
+
+Application::FocusListenerId Application::AddFocusListener(std::function<void(bool)> listener) {
+    focusListeners_.emplace_back(nextFocusListener_, std::move(listener));
+    return nextFocusListener_++;
+}
+
+void Application::RemoveFocusListener(FocusListenerId id) {
+    std::erase_if(focusListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
 bool Application::OpenURL(const std::string& url) {
     if (!IsWebLink(url)) {
         spdlog::warn("refusing to open link that is not http or https: '{}'", url);

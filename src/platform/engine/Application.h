@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -39,6 +42,15 @@ class Application {
     Orientation orientation() const { return orientation_; }
     void SetOrientation(Orientation o) { orientation_ = o; }
 
+    // Whether the window has the player's attention. A change is traced ("focus") and told to the
+    // listeners, in the order they were added; the engine applies the front end's focus events
+    // at the start of a frame.
+    bool focused() const { return focused_; }
+    void SetFocused(bool on);
+    using FocusListenerId = std::uint64_t;
+    FocusListenerId AddFocusListener(std::function<void(bool)> listener);
+    void RemoveFocusListener(FocusListenerId id);
+
     LocalDateTime Now() const;
     // Tests fix the date and time here.
     void SetClock(std::function<LocalDateTime()> clock) { clock_ = std::move(clock); }
@@ -50,6 +62,9 @@ class Application {
     bool keepScreenAwake_ = false;
     Orientation orientation_ = Orientation::Landscape;
     std::function<LocalDateTime()> clock_;
+    bool focused_ = true;
+    std::vector<std::pair<FocusListenerId, std::function<void(bool)>>> focusListeners_;
+    FocusListenerId nextFocusListener_ = 1;
 };
 
 }  // namespace engine

@@ -562,6 +562,7 @@ void Engine::BeginFrame(double realDt) {
     // What other threads finished since the last frame arrives first, on this thread.
     mainThread_->Drain();
     input_.Sample();
+    for (bool focused : input_.frameFocus()) application_.SetFocused(focused);
     for (std::size_t i = 0; i < audioSources_.size(); ++i) {
         if (audioSources_[i]->node()->activeInHierarchy()) audioSources_[i]->Advance(realDt);
     }

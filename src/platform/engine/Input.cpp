@@ -8,6 +8,8 @@ void Input::QueuePointer(PointerAction action, Vec2 screenPosition) {
 
 void Input::QueueBackKey() { ++queuedBack_; }
 
+void Input::QueueFocus(bool focused) { queuedFocus_.push_back(focused); }
+
 void Input::Sample() {
     frameEvents_.clear();
     frameEvents_.swap(queued_);
@@ -15,6 +17,8 @@ void Input::Sample() {
     releasedThisFrame_ = false;
     backThisFrame_ = queuedBack_ > 0;
     queuedBack_ = 0;
+    frameFocus_.clear();
+    frameFocus_.swap(queuedFocus_);
     for (const auto& e : frameEvents_) {
         position_ = e.position;
         if (e.action == PointerAction::Down) {

@@ -19,6 +19,8 @@ class Input {
   public:
     void QueuePointer(PointerAction action, Vec2 screenPosition);
     void QueueBackKey();
+    // The window gained (true) or lost (false) the player's attention: focus, or minimising.
+    void QueueFocus(bool focused);
 
     // Sampled state, valid for the current frame.
     bool GetMouseButton(int button) const { return button == 0 && held_; }
@@ -33,10 +35,13 @@ class Input {
     // Engine side: the queued events become this frame's.
     void Sample();
     const std::vector<RawPointer>& frameEvents() const { return frameEvents_; }
+    const std::vector<bool>& frameFocus() const { return frameFocus_; }
 
     std::vector<RawPointer> queued_;
     std::vector<RawPointer> frameEvents_;
     int queuedBack_ = 0;
+    std::vector<bool> queuedFocus_;
+    std::vector<bool> frameFocus_;
     bool held_ = false;
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
