@@ -34,7 +34,7 @@ std::vector<nlohmann::json> TraceLines(const fs::path& file) {
 // The lines but those of services that answer from a worker thread (the analytics check that
 // starts the remote configuration, the remote configuration itself): they land on whichever frame
 // the answer comes, so only the rest of the trace is the same in every run.
-std::vector<nlohmann::json> WithoutLogLines(std::vector<nlohmann::json> lines) {
+std::vector<nlohmann::json> WithoutWorkerAnswers(std::vector<nlohmann::json> lines) {
     std::erase_if(lines, [](const nlohmann::json& line) {
         return line["ev"] == "log" || line["ev"] == "remoteconfig";
     });
@@ -91,8 +91,8 @@ TEST(WallClock, AKilledRunLeavesItsTraceUpToAboutASecondBeforeTheKill) {
     ASSERT_TRUE(game.Running());
     game.Kill();
 
-    const auto reference = WithoutLogLines(TraceLines(whole));
-    const auto left = WithoutLogLines(TraceLines(killed));
+    const auto reference = WithoutWorkerAnswers(TraceLines(whole));
+    const auto left = WithoutWorkerAnswers(TraceLines(killed));
     ASSERT_LE(left.size(), reference.size());
     for (std::size_t i = 0; i < left.size(); ++i) {
         ASSERT_EQ(Moment(left[i]), Moment(reference[i])) << "line " << i + 1;
