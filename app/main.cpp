@@ -20,8 +20,10 @@
 #include "CommandLine.h"
 #include "TraceTarget.h"
 #include "autoplay/AutoplayPlayer.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
+#include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
@@ -261,6 +263,14 @@ int main(int argc, char** argv) {
     auto pictureDownload =
         std::make_unique<web::PictureDownload>(*httpClient, engine->mainThreadQueue());
     engine->services().Set<web::PictureDownload>(pictureDownload.get());
+    // The consent dialog and the ad network are drawn with the engine's nodes and go before it.
+    consent::LocalConsentOptions consentOptions;
+    consentOptions.failUpdate = settings->consentFailUpdate;
+    consentOptions.failForm = settings->consentFailForm;
+    auto consentSdk = std::make_unique<consent::LocalConsent>(*engine, dataDir, consentOptions);
+    engine->services().Set<consent::ConsentSdk>(consentSdk.get());
+    auto adNetwork = std::make_unique<ads::LocalAdNetwork>(*engine, settings->localAds);
+    engine->services().Set<ads::AdSdk>(adNetwork.get());
 
     if (o.autoplay && !o.WholeAppAutoplay()) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
@@ -282,6 +292,10 @@ int main(int argc, char** argv) {
         player = std::make_unique<AutoplayPlayer>(*engine, settings);
     }
     const int code = Run(o, *engine, player.get());
+    engine->services().Set<ads::AdSdk>(nullptr);
+    adNetwork.reset();
+    engine->services().Set<consent::ConsentSdk>(nullptr);
+    consentSdk.reset();
     engine->services().Set<remoteconfig::RemoteConfig>(nullptr);
     remoteConfig.reset();
     engine->services().Set<web::PictureDownload>(nullptr);

@@ -4,6 +4,7 @@
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
 #include "services/AdsManager.h"
+#include "services/GDPRScript.h"
 #include "services/RemoteConfigLoader.h"
 
 namespace scenes {
@@ -58,6 +59,10 @@ engine::Node* AddAdsManager(engine::Node& parent) {
     ads->noAdAvailablePanel = noAd;
     ads->BannerBackImage = node->GetChild(2);
     ads->RC = loader;
+    auto* consentController = SceneKit::Group(*node, "GDPRScript")->AddComponent<GDPRScript>();
+    consentController->debugGeography = build.consentDebugGeography;
+    consentController->testDeviceHashedId = build.testDeviceHashedId;
+    ads->_consentController = consentController;
     return node;
 }
 

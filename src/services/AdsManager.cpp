@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "platform/analytics/CrashLog.h"
+#include "platform/consent/ConsentSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/store/KeyValueStore.h"
+#include "services/GDPRScript.h"
 #include "services/RemoteConfigLoader.h"
 
 AdsManager* AdsManager::instance = nullptr;
@@ -57,6 +59,13 @@ void AdsManager::Start() {
     if (!RC) engine::Fatal("scene asset broken: AdsManager at '" + node()->Path() + "' has no RC");
     appOpenAdOrientation = engine().application().orientation();
     AnalyticsInitialize();
+    // An answer kept from an earlier run allows requests before the flow below has asked again.
+    if (auto* consentSdk = engine().services().Get<consent::ConsentSdk>();
+        consentSdk && consentSdk->CanRequestAds()) {
+        spdlog::info("InitializeSDK-FROMAdsManager");
+        InitializeAds();
+    }
+    InitializeAdsConsent();
 }
 
 void AdsManager::OnDestroy() {
@@ -168,8 +177,35 @@ void AdsManager::UpdatedRemoteKeys() {
 // ---------------------------------------------------------------------------------------------
 // Ad SDK start-up
 
+void AdsManager::InitializeAdsConsent() {
+    // A world without a consent SDK (or a controller without its consent behaviour) never allows
+    // ad requests: nothing to gather.
+    if (!_consentController || !engine().services().Get<consent::ConsentSdk>()) {
+        spdlog::info("no consent SDK: consent is not gathered and no ad is requested");
+        return;
+    }
+    _consentController->GatherConsent(
+        WhileAlive([this](const std::optional<std::string>& error) { OnConsentGathered(error); }));
+}
+
+void AdsManager::OnConsentGathered(const std::optional<std::string>& error) {
+    auto* consentSdk = engine().services().Get<consent::ConsentSdk>();
+    if (error) {
+        spdlog::error("Failed to gather consent with error: {}", *error);
+    } else {
+        spdlog::info("Consent status: {}",
+                     consentSdk ? consent::ToString(consentSdk->consentStatus()) : "none");
+    }
+    if (_consentController && _consentController->CanRequestAd()) {
+        spdlog::info("Consent allows ad requests: initializing ads");
+        InitializeAds();
+    }
+}
+
+// The SDK is initialised once: a call while its initialisation is in flight, or after an adapter
+// reported ready, does nothing. A run in which no adapter was ready tries again at the next call.
 void AdsManager::InitializeAds() {
-    if (isAdsInitialized) return;
+    if (isAdsInitialized || adsInitializing_) return;
     auto* adSdk = sdk();
     if (!adSdk) {
         spdlog::error("no ad SDK: no ad is requested");
@@ -178,11 +214,13 @@ void AdsManager::InitializeAds() {
     adSdk->SetPauseOnIosFullScreen(true);
     adSdk->SetEventsOnMainThread(true);
     spdlog::info("Ad events on the main thread: {}", adSdk->eventsOnMainThread());
+    adsInitializing_ = true;
     adSdk->Initialize(
         WhileAlive([this](const ads::InitializationStatus& status) { OnAdsInitialized(status); }));
 }
 
 void AdsManager::OnAdsInitialized(const ads::InitializationStatus& status) {
+    adsInitializing_ = false;
     for (const auto& [name, adapter] : status) {
         if (adapter.state == ads::AdapterState::Ready) {
             spdlog::info("Adapter: {} is initialized.", name);

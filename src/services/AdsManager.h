@@ -16,6 +16,7 @@
 namespace engine {
 class Node;
 }
+class GDPRScript;
 class RemoteConfigLoader;
 
 // The publisher accounts; each selects a privacy-policy page and a developer page.
@@ -77,6 +78,8 @@ class AdsManager : public engine::Behaviour {
     RewardMethod rewardMethod;
     bool isMrecAllowedToRequestAd = true;
     bool IsDebuging = false;
+    // The consent behaviour, on a child of the controller's node.
+    GDPRScript* _consentController = nullptr;
     std::atomic<bool> IsAnalyticsInitialize{false};
     // The loader started once the analytics check has finished; a child of the controller's node.
     RemoteConfigLoader* RC = nullptr;
@@ -106,6 +109,8 @@ class AdsManager : public engine::Behaviour {
 
     void AnalyticsInitialize();
     void InitializeAds();
+    // Gathers consent on every start; ads are initialised once consent allows requests.
+    void InitializeAdsConsent();
     void AnalyticsLogEvent(const std::string& LogEvent);
     void AnalyticsLogEventInGame(const std::string& Log1, const std::string& Log2,
                                  const std::string& Log3);
@@ -149,6 +154,7 @@ class AdsManager : public engine::Behaviour {
     void OpenLink(std::string_view operation, const std::string& url) const;
 
     void OnAdsInitialized(const ads::InitializationStatus& status);
+    void OnConsentGathered(const std::optional<std::string>& error);
     void FinishAnalyticsInitialize(analytics::DependencyStatus status);
 
     void RegisterBannerEvents(ads::BannerView& view);
@@ -168,5 +174,7 @@ class AdsManager : public engine::Behaviour {
     engine::Routine ShowingInterstitial();
     engine::Routine PermitAppOpenAdShow();
 
+    // The SDK's initialisation has been asked for and has not answered yet.
+    bool adsInitializing_ = false;
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -81,10 +82,102 @@ Reader OneOf(Enum BuildSettings::*field, const std::array<std::string_view, N>& 
     };
 }
 
+// A number within [low, high], stored as `store` says.
+std::optional<std::string> Number(const json& value, double low, double high,
+                                  const std::function<void(double)>& store) {
+    auto shown = [](double v) {
+        std::string text = std::to_string(v);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+        return text;
+    };
+    const std::string wanted = "expected a number from " + shown(low) + " to " + shown(high);
+    if (!value.is_number()) return wanted + Found(value);
+    const double number = value.get<double>();
+    if (!(number >= low && number <= high)) return wanted + ", found " + value.dump();
+    store(number);
+    return std::nullopt;
+}
+
+// The object of the local ad network's settings: every key optional, an unknown key warned about.
+std::optional<std::string> ReadLocalAds(const json& value, ads::LocalAdSettings& out) {
+    if (!value.is_object()) return "expected an object" + Found(value);
+    auto format = [](ads::LocalFormatSettings& f) {
+        return [&f](const json& v) -> std::optional<std::string> {
+            if (!v.is_object()) return "expected an object" + Found(v);
+            for (const auto& [key, item] : v.items()) {
+                std::optional<std::string> problem;
+                if (key == "fillRate") {
+                    problem = Number(item, 0.0, 1.0, [&f](double d) { f.fillRate = d; });
+                } else if (key == "loadLatency") {
+                    problem = Number(item, 0.0, 60.0, [&f](double d) { f.loadLatency = d; });
+                } else {
+                    spdlog::warn("settings: unknown key '{}' in a format of 'localAds' is ignored",
+                                 key);
+                    continue;
+                }
+                if (problem) return "'" + key + "': " + *problem;
+            }
+            return std::nullopt;
+        };
+    };
+    auto seconds = [](double& field) {
+        return [&field](const json& v) {
+            return Number(v, 0.0, 3600.0, [&field](double d) { field = d; });
+        };
+    };
+    const std::vector<
+        std::pair<std::string_view, std::function<std::optional<std::string>(const json&)>>>
+        keys = {
+            {"adapterReady",
+             [&out](const json& v) -> std::optional<std::string> {
+                 if (!v.is_boolean()) return "expected true or false" + Found(v);
+                 out.adapterReady = v.get<bool>();
+                 return std::nullopt;
+             }},
+            {"initLatency", seconds(out.initializationLatency)},
+            {"banner", format(out.banner)},
+            {"mrec", format(out.mrec)},
+            {"interstitial", format(out.interstitial)},
+            {"rewarded", format(out.rewarded)},
+            {"appOpen", format(out.appOpen)},
+            {"interstitialCloseDelay", seconds(out.interstitialCloseDelay)},
+            {"rewardedRewardDelay", seconds(out.rewardedRewardDelay)},
+            {"seed",
+             [&out](const json& v) -> std::optional<std::string> {
+                 if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<long long>() >= 0))
+                     return "expected a whole number from 0" + Found(v);
+                 out.seed = v.get<std::uint64_t>();
+                 return std::nullopt;
+             }},
+            {"clickUrl",
+             [&out](const json& v) -> std::optional<std::string> {
+                 if (!v.is_string()) return "expected a text" + Found(v);
+                 const auto url = v.get<std::string>();
+                 if (url.rfind("https://", 0) != 0)
+                     return "expected an https link, found " + v.dump();
+                 out.clickUrl = url;
+                 return std::nullopt;
+             }},
+        };
+    for (const auto& [key, item] : value.items()) {
+        const auto reader = std::find_if(keys.begin(), keys.end(),
+                                         [&key](const auto& entry) { return entry.first == key; });
+        if (reader == keys.end()) {
+            spdlog::warn("settings: unknown key '{}' in 'localAds' is ignored", key);
+            continue;
+        }
+        if (auto problem = reader->second(item)) return "'" + key + "': " + *problem;
+    }
+    return std::nullopt;
+}
+
 // In the order of ads::AdPosition and of BuildPlatform.
 constexpr std::array<std::string_view, 7> kAnchors = {
     "Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"};
 constexpr std::array<std::string_view, 3> kPlatforms = {"android", "ios", "editor"};
+// In the order of consent::DebugGeography.
+constexpr std::array<std::string_view, 3> kGeographies = {"disabled", "eea", "notEea"};
 
 // Every key of the file, with the reader of its value.
 const std::vector<std::pair<std::string_view, Reader>>& Readers() {
@@ -119,6 +212,11 @@ const std::vector<std::pair<std::string_view, Reader>>& Readers() {
         {"IsDebuging", Flag(&BuildSettings::IsDebuging)},
         {"testDeviceHashedId", Text(&BuildSettings::testDeviceHashedId)},
         {"platform", OneOf(&BuildSettings::platform, kPlatforms)},
+        {"consentDebugGeography", OneOf(&BuildSettings::consentDebugGeography, kGeographies)},
+        {"consentFailUpdate", Flag(&BuildSettings::consentFailUpdate)},
+        {"consentFailForm", Flag(&BuildSettings::consentFailForm)},
+        {"localAds",
+         [](const json& value, BuildSettings& s) { return ReadLocalAds(value, s.localAds); }},
         {"remoteConfigUrl", Text(&BuildSettings::remoteConfigUrl)},
         {"remoteConfigPollSeconds",
          [](const json& value, BuildSettings& s) -> std::optional<std::string> {
@@ -148,6 +246,7 @@ BuildSettings MakeShipped() {
     s.links.storeDetailsPage = "https://pocket-clinic.example/store/details?id=";
     s.links.packageId = "example.pocketclinic";
     s.testDeviceHashedId = "00000000000000000000000000000000";
+    s.localAds.clickUrl = "https://pocket-clinic.example/test-ad";
     return s;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/ads/AdTypes.h"
+#include "platform/ads/LocalAdNetwork.h"
+#include "platform/consent/ConsentSdk.h"
 
 // The platform a build behaves as: it decides the remote-configuration keys and whether RateUs
 // opens the store page.
@@ -45,6 +47,13 @@ struct BuildSettings {
     bool IsDebuging = false;
     // The developers' test device for the consent flow, as the consent SDK hashes it.
     std::string testDeviceHashedId;
+    // Where the consent flow treats the device as being; "eea" asks for consent until answered.
+    consent::DebugGeography consentDebugGeography = consent::DebugGeography::EEA;
+    // For trying the error paths: the consent information update, or the form, fails.
+    bool consentFailUpdate = false;
+    bool consentFailForm = false;
+    // How the ad network inside the game answers.
+    ads::LocalAdSettings localAds;
     BuildPlatform platform = BuildPlatform::Android;
     // Where the remote configuration document is read from: a URL (https, or plain http to a
     // loopback address) or a local file path; empty for none. --remote-config overrides it.

@@ -67,6 +67,31 @@ TEST_F(SettingsFile, BadFileStopsTheStartNamingTheFileTheKeyAndTheProblem) {
          R"({"remoteConfigPollSeconds": 86401})",
          {"'remoteConfigPollSeconds'", "86400"}},
         {"poll-as-text", R"({"remoteConfigPollSeconds": "60"})", {"'remoteConfigPollSeconds'"}},
+        {"geography",
+         R"({"consentDebugGeography": "moon"})",
+         {"'consentDebugGeography'", "\"notEea\"", "moon"}},
+        {"fail-form-as-text",
+         R"({"consentFailForm": "no"})",
+         {"'consentFailForm'", "true or false"}},
+        {"local-ads-as-list", R"({"localAds": []})", {"'localAds'", "object", "array"}},
+        {"fill-above-one",
+         R"({"localAds": {"banner": {"fillRate": 1.5}}})",
+         {"'localAds'", "'banner'", "'fillRate'", "0 to 1", "1.5"}},
+        {"fill-below-zero",
+         R"({"localAds": {"appOpen": {"fillRate": -0.1}}})",
+         {"'appOpen'", "'fillRate'"}},
+        {"latency-over-a-minute",
+         R"({"localAds": {"rewarded": {"loadLatency": 61}}})",
+         {"'rewarded'", "'loadLatency'", "0 to 60"}},
+        {"format-as-number", R"({"localAds": {"mrec": 1}})", {"'mrec'", "object"}},
+        {"ready-as-text", R"({"localAds": {"adapterReady": "yes"}})", {"'adapterReady'"}},
+        {"close-delay-as-text",
+         R"({"localAds": {"interstitialCloseDelay": "3"}})",
+         {"'interstitialCloseDelay'", "number"}},
+        {"negative-seed", R"({"localAds": {"seed": -1}})", {"'seed'", "whole number"}},
+        {"plain-click-url",
+         R"({"localAds": {"clickUrl": "http://ads.example/x"}})",
+         {"'clickUrl'", "https"}},
         // The first bad key stops the start, whatever good keys came with it.
         {"good-then-bad",
          R"({"privacyPolicyLinks": )" + eleven + R"(, "IsDebuging": 1})",
@@ -89,6 +114,17 @@ TEST_F(SettingsFile, BadFileStopsTheStartNamingTheFileTheKeyAndTheProblem) {
         }
         EXPECT_FALSE(fs::exists(data())) << "nothing is written before the settings are checked";
     }
+}
+
+// The consent and ad settings reach the services the program starts with.
+TEST_F(SettingsFile, ConsentSettingsReachTheConsentFlow) {
+    const fs::path file = work() / "settings.json";
+    WriteFile(file, R"({"consentFailUpdate": true, "localAds": {"initLatency": 0.2,
+                        "banner": {"fillRate": 0.5, "loadLatency": 2}, "seed": 7}})");
+    const Outcome outcome = RunWith(file);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("Failed to gather consent with error: "), std::string::npos)
+        << outcome.err;
 }
 
 TEST_F(SettingsFile, UnknownKeyIsWarnedAboutAndTheGameStarts) {

@@ -40,9 +40,18 @@ TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoAndQuitsFromTheMenu) {
     std::vector<std::string> scenes;
     std::vector<std::string> steps;
     std::vector<std::string> warnings;
-    std::vector<int> chosen;
+    std::vector<std::string> consentAnswers;
+    std::vector<std::string> bannerEvents;
+    std::vector<double> timeScales;
     for (const auto& line : TraceLines(trace)) {
         const std::string ev = line.value("ev", "");
+        if (ev == "consent" && line.value("op", "") == "answer") {
+            consentAnswers.push_back(line["answer"]);
+        }
+        if (ev == "adsdk" && line.value("format", "") == "banner") {
+            bannerEvents.push_back(line["event"]);
+        }
+        if (ev == "timescale") timeScales.push_back(line["value"]);
         if (ev == "scene") scenes.push_back(line["name"]);
         if (ev == "autoplay") steps.push_back(line["step"]);
         if (ev == "log" && line.value("level", "") == "warning") warnings.push_back(line["text"]);
@@ -60,6 +69,20 @@ TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoAndQuitsFromTheMenu) {
     EXPECT_EQ(steps[steps.size() - 2], "menu: back key");
     EXPECT_EQ(steps.back(), "menu: quit, yes");
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+
+    // The first start asks for consent: the autoplay answers the dialog once, as a player would.
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "consent form: answer"), 1);
+    EXPECT_EQ(consentAnswers.size(), 1u);
+    // With consent the ads are initialised: a banner loads.
+    EXPECT_NE(std::find(bannerEvents.begin(), bannerEvents.end(), "loaded"), bannerEvents.end());
+    // Game time stands still behind every full-screen ad and runs again after it.
+    for (std::size_t i = 0; i < timeScales.size(); ++i) {
+        if (timeScales[i] != 0.0) continue;
+        ASSERT_LT(i + 1, timeScales.size()) << "the time scale stayed at 0 to the end";
+        EXPECT_EQ(timeScales[i + 1], 1.0) << "change " << i + 1;
+    }
+    ASSERT_FALSE(timeScales.empty()) << "no full-screen ad was awaited";
+    EXPECT_EQ(timeScales.back(), 1.0);
 }
 
 }  // namespace

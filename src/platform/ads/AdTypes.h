@@ -61,6 +61,8 @@ struct AdValue {
 struct Reward {
     std::string type;
     double amount = 0.0;
+
+    bool operator==(const Reward&) const = default;
 };
 
 enum class AdapterState { NotReady, Ready };

@@ -16,6 +16,8 @@ namespace ads {
 struct LocalFormatSettings {
     double fillRate = 1.0;     // share of loads that get an ad, 0..1
     double loadLatency = 1.0;  // real seconds from a load to its answer
+
+    bool operator==(const LocalFormatSettings&) const = default;
 };
 
 struct LocalAdSettings {
@@ -31,6 +33,8 @@ struct LocalAdSettings {
     std::uint64_t seed = 1;               // the fill draws
     std::string clickUrl = "https://example.com/pocket-clinic/test-ad";
     Reward reward{"Reward", 1.0};
+
+    bool operator==(const LocalAdSettings&) const = default;
 };
 
 // An ad network that lives inside the game: it fills loads by its settings and draws its ads
