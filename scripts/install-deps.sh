@@ -10,7 +10,8 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev
   libspdlog-dev libfmt-dev libcli11-dev libcpp-httplib-dev
-  xvfb xauth
+  xvfb xauth xdotool
+  clang libclang-rt-14-dev
   clang-format dpkg-dev
 )
 
