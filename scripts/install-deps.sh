@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the window, the format check and the Debian
-# package need, only those missing.
+# package need (clang with libFuzzer for the fuzz build, xdotool for window tests that move the
+# mouse), only those missing.
 # Works as root or as a user with sudo.
 set -euo pipefail
 
