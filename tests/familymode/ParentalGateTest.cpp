@@ -283,7 +283,7 @@ TEST_F(FamilyMode, TheGameUnderTheGateTakesNoTouches) {
     MenuPopUp("privacyButton", "PRIVACYPOPUP/panel/privacyYesButton");
     ASSERT_TRUE(GateUp());
     const double at = world.now();
-    for (const char* button : {"playButton", "rateUsButton", "moreGamesButton", "setting"}) {
+    for (const char* button : {"setting", "rateUsButton", "moreGamesButton", "playButton"}) {
         world.Tap(world.Get(std::string("canvas/") + button));
         world.Frame();
     }
