@@ -101,6 +101,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         ->capture_default_str();
     cli.add_option("--settings", o.settings,
                    "Build settings file (JSON; default: settings.json among the shipped assets)");
+    cli.add_flag("--family-mode", o.familyMode,
+                 "Family mode, over the settings' familyMode: a parental gate before every link "
+                 "that leaves the app");
     auto* remoteConfig = cli.add_option(
         "--remote-config", o.remoteConfig,
         "Remote configuration document: an https URL (plain http only to this machine) or a "

@@ -32,6 +32,8 @@ struct Options {
     // --remote-config: the source of the remote configuration, over the settings' one when given.
     std::string remoteConfig;
     bool remoteConfigGiven = false;
+    // --family-mode: the settings' familyMode, turned on.
+    bool familyMode = false;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.

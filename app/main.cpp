@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -33,6 +34,7 @@
 #include "platform/web/PictureDownload.h"
 #include "platform/web/SpawnLinkOpener.h"
 #include "scenes/DisplayOptions.h"
+#include "scenes/ParentalGate.h"
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
 
@@ -219,6 +221,7 @@ int main(int argc, char** argv) {
     std::string settingsProblem;
     std::optional<BuildSettings> settings = LoadBuildSettings(settingsFile, settingsProblem);
     if (!settings) return Refuse(settingsProblem);
+    if (o.familyMode) settings->familyMode = true;
 
     // Declared before the engine so they outlive it: the engine's teardown may still log to them.
     std::unique_ptr<analytics::JsonLinesAnalytics> analyticsService;
@@ -250,8 +253,12 @@ int main(int argc, char** argv) {
     crashLog = std::make_unique<analytics::JsonLinesCrashLog>(dataDir);
     engine->services().Set<analytics::Analytics>(analyticsService.get());
     engine->services().Set<analytics::CrashLog>(crashLog.get());
+    // Headless runs open no link. In family mode a parental gate comes before the system's
+    // opener (or before none, headless): its questions repeat from run to run only headless.
     web::SpawnLinkOpener linkOpener;
-    if (!o.headless) engine->application().SetLinkOpener(&linkOpener);
+    std::unique_ptr<scenes::ParentalGate> parentalGate =
+        scenes::InstallLinkOpener(*engine, *settings, o.headless ? nullptr : &linkOpener,
+                                  o.headless ? 1u : std::random_device{}());
     // Declared after the engine, so they go before it: the remote configuration first (it stops
     // polling and cancels its transfer), then the picture download (it cancels its downloads),
     // then the web client (it joins its worker).
@@ -292,6 +299,8 @@ int main(int argc, char** argv) {
         player = std::make_unique<AutoplayPlayer>(*engine, settings);
     }
     const int code = Run(o, *engine, player.get());
+    engine->application().SetLinkOpener(nullptr);
+    parentalGate.reset();
     engine->services().Set<ads::AdSdk>(nullptr);
     adNetwork.reset();
     engine->services().Set<consent::ConsentSdk>(nullptr);

@@ -1,6 +1,8 @@
 // The autoplay player's knowledge of the screens around the treatment: what a person looks for
 // on each screen and what they press. The controls are found by their node names on the screen
 // as it stands, and only while they are seen and take a tap.
+#include <cctype>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "autoplay/AutoplayPlayer.h"
 #include "autoplay/Sight.h"
 #include "platform/engine/ClipPlayer.h"
+#include "platform/engine/Text.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace autoplay {
@@ -122,13 +125,53 @@ std::vector<Rule> MenuRules(engine::Engine& engine, AppProgress& progress) {
     return rules;
 }
 
+// The button of a parental gate that answers its question, as a grown-up reads it: the two
+// numbers the question names in words, multiplied; nullptr while no gate asks.
+Node* GateAnswer(engine::Engine& engine) {
+    static constexpr const char* kNumbers[] = {"zero", "one",    "two",   "three", "four",
+                                               "five", "six",    "seven", "eight", "nine",
+                                               "ten",  "eleven", "twelve"};
+    Node* gate = Shown(engine, "ParentalGate");
+    const Node* question = gate ? gate->FindChild("question") : nullptr;
+    const auto* text = question ? question->GetComponent<engine::Text>() : nullptr;
+    if (!Seen(question) || !text) return nullptr;
+    std::vector<int> numbers;
+    std::string word;
+    for (char c : text->text() + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            continue;
+        }
+        for (int n = 0; n < static_cast<int>(std::size(kNumbers)); ++n)
+            if (word == kNumbers[n]) numbers.push_back(n);
+        word.clear();
+    }
+    if (numbers.size() != 2) return nullptr;
+    const std::string product = std::to_string(numbers[0] * numbers[1]);
+    for (const auto& child : gate->children()) {
+        const auto* label = child->GetComponent<engine::Text>();
+        if (label && label->text() == product && child->GetComponent<engine::Button>())
+            return child.get();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::vector<Rule> OverlayRules(engine::Engine& engine, const AutoplaySettings& settings) {
     auto form = [&engine] { return Seen(Shown(engine, "ConsentForm")); };
     return {TapWhenClickable(engine, "consent form: answer",
                              settings.consent ? "consentButton" : "declineButton", form, true),
-            TapWhenClickable(engine, "full-screen ad: close", "closeButton", {}, true)};
+            TapWhenClickable(engine, "full-screen ad: close", "closeButton", {}, true),
+            {"parental gate: answer",
+             [&engine] {
+                 Node* answer = GateAnswer(engine);
+                 return Clickable(engine, answer) && OnTop(engine, answer);
+             },
+             [&engine](Hand& hand) {
+                 if (Node* answer = GateAnswer(engine)) hand.Tap(answer->position().xy());
+             },
+             {}}};
 }
 
 std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress) {

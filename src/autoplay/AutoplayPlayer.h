@@ -95,7 +95,7 @@ std::vector<Rule> TreatmentRules(engine::Engine& engine);
 // The rules of the screen on show, other than the treatment scene (see AppRules.cpp).
 std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress);
 // What may lie over any screen and comes first: a consent form to answer, a full-screen ad to
-// close once its close button shows (see AppRules.cpp).
+// close once its close button shows, a parental gate to answer (see AppRules.cpp).
 std::vector<Rule> OverlayRules(engine::Engine& engine, const AutoplaySettings& settings);
 
 }  // namespace autoplay

@@ -832,6 +832,12 @@ std::map<std::string, Builder> BuildRegistry() {
               Round(0.5f, 0.5f, 0.34f, 0.5f, {1.0f, 0.92f, 0.85f, 1}, kNone, 0)});
     AddFixed(m, "end-next", {Round(0.5f, 0.5f, 1, 1, {0.90f, 0.45f, 0.05f, 1}, kWhite, 6)},
              "NEXT PATIENT", kWhite);
+    // The parental gate: a dark dim over the game, a calm panel for a grown-up to read, four
+    // equal blue number buttons, so none stands out to a child; its close cross is the menu's.
+    AddFixed(m, "gate-backdrop", {Box(0.5f, 0.5f, 1, 1, {0, 0, 0, 0.65f})});
+    AddFixed(m, "gate-panel",
+             {Round(0.5f, 0.5f, 1, 1, {0.97f, 0.97f, 1, 1}, {0.40f, 0.45f, 0.60f, 1}, 8)});
+    AddFixed(m, "gate-answer", {Round(0.5f, 0.5f, 1, 1, {0.25f, 0.40f, 0.70f, 1}, kWhite, 5)});
     return m;
 }
 

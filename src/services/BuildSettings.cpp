@@ -218,6 +218,7 @@ const std::vector<std::pair<std::string_view, Reader>>& Readers() {
         {"localAds",
          [](const json& value, BuildSettings& s) { return ReadLocalAds(value, s.localAds); }},
         {"remoteConfigUrl", Text(&BuildSettings::remoteConfigUrl)},
+        {"familyMode", Flag(&BuildSettings::familyMode)},
         {"remoteConfigPollSeconds",
          [](const json& value, BuildSettings& s) -> std::optional<std::string> {
              const std::string wanted =

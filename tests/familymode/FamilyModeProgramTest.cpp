@@ -1,0 +1,69 @@
+// Family mode as an operator turns it on: the flag or the settings file, and a whole run of the
+// program that plays the app to its end with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "cli/Program.h"
+#include "platform/engine/ShippedFiles.h"
+#include "services/BuildSettings.h"
+#include "support/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FamilyModeProgram, AWholeAutoplayWithTheFlagPlaysToTheEndWithoutAWarning) {
+    testing_support::TempDir work;
+    const fs::path trace = work.path() / "trace.jsonl";
+    const cli_test::Outcome outcome =
+        cli_test::Run({"--headless", "--autoplay", "--family-mode", "--data-dir",
+                       (work.path() / "data").string(), "--trace", trace.string()},
+                      work.path());
+    ASSERT_TRUE(outcome.exited) << outcome.err;
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("autoplay: played 1 treatment, then quit from the menu"),
+              std::string::npos)
+        << outcome.out;
+    std::istringstream lines(cli_test::ReadFile(trace));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto e = nlohmann::json::parse(line);
+        if (e.value("ev", "") == "log") {
+            EXPECT_NE(e.value("level", ""), "warning") << line;
+        }
+    }
+}
+
+TEST(FamilyModeProgram, TheSettingsFileTurnsItOnAndTheShippedOneLeavesItOff) {
+    testing_support::TempDir work;
+    const fs::path file = work.path() / "settings.json";
+    cli_test::WriteFile(file, R"({"familyMode": true})");
+    std::string error;
+    const auto settings = LoadBuildSettings(file, error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_TRUE(settings->familyMode);
+    const auto shipped = LoadBuildSettings(engine::ShippedFolder() / "settings.json", error);
+    ASSERT_TRUE(shipped) << error;
+    EXPECT_FALSE(shipped->familyMode);
+}
+
+TEST(FamilyModeProgram, ASettingThatIsNotTrueOrFalseStopsTheStart) {
+    testing_support::TempDir work;
+    const fs::path settings = work.path() / "settings.json";
+    cli_test::WriteFile(settings, R"({"familyMode": "yes"})");
+    const cli_test::Outcome outcome =
+        cli_test::Run({"--headless", "--seconds", "0.1", "--settings", settings.string(),
+                       "--data-dir", (work.path() / "data").string()},
+                      work.path());
+    ASSERT_TRUE(outcome.exited) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("'familyMode'"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("true or false"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(work.path() / "data")) << "nothing written before the refusal";
+}
+
+}  // namespace
