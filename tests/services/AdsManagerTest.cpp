@@ -907,6 +907,41 @@ const LateAnswer kLateAnswers[] = {
          live.world.Frame(kFramesPerSecond + 10);
          return [ad] { return ad->Close(); };
      }},
+    {"AppOpenLoad",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         live.sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+         return [&sdk = live.sdk] { return sdk.CompleteAppOpenLoad() != nullptr; };
+     }},
+    {"AppStateChange",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         return [&sdk = live.sdk] {
+             sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+             return true;
+         };
+     }},
+    {"RewardedLoad",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         live.controller.FetchAndCheckRewardedAd("coins");
+         return [&sdk = live.sdk] { return sdk.CompleteRewardedLoad() != nullptr; };
+     }},
+    {"RewardEarned",
+     [](Live& live) -> std::function<bool()> {
+         InitializeReady(live);
+         live.controller.FetchAndCheckRewardedAd("coins");
+         auto ad = live.sdk.CompleteRewardedLoad();
+         live.world.RunFor(7.6);
+         return [ad] { return ad->EarnReward({"coins", 1.0}); };
+     }},
+    {"MrecLoad",
+     [](Live& live) -> std::function<bool()> {
+         live.world.store().SetString("show_mrec_ad", "true");
+         live.controller.UpdatedRemoteKeys();
+         live.controller.RequestMREC();
+         return [view = live.sdk.lastBannerView()] { return view && view->CompleteLoad(); };
+     }},
     {"AnalyticsCheckOnItsWorker",
      [](Live& live) -> std::function<bool()> {
          return [done = std::move(live.analytics.pending)] {
