@@ -680,6 +680,20 @@ std::map<std::string, Builder> BuildRegistry() {
     AddFixed(m, "ad-notice", {Round(0.5f, 0.5f, 1, 1, {0.1f, 0.1f, 0.15f, 0.85f}, kWhite, 3)}, "",
              kWhite);
 
+    // The ad controller's panels: the loading panel dims the whole screen behind a card with
+    // three dots under its text; the no-ad card is light, with a warning sign left of its text.
+    AddFixed(m, "ad-loading-panel",
+             {Box(0.5f, 0.5f, 1, 1, {0.03f, 0.04f, 0.08f, 0.72f}),
+              Round(0.5f, 0.5f, 0.38f, 0.30f, {0.12f, 0.14f, 0.22f, 0.96f}, kWhite, 4),
+              Ellipse(0.46f, 0.43f, 0.018f, 0.032f, {1.0f, 0.83f, 0.2f, 1}),
+              Ellipse(0.50f, 0.43f, 0.018f, 0.032f, {1.0f, 0.83f, 0.2f, 0.75f}),
+              Ellipse(0.54f, 0.43f, 0.018f, 0.032f, {1.0f, 0.83f, 0.2f, 0.5f})});
+    AddFixed(
+        m, "ad-no-ad-card",
+        {Round(0.5f, 0.5f, 1, 1, {1.0f, 0.97f, 0.90f, 1}, {0.95f, 0.55f, 0.15f, 1}, 6),
+         Ellipse(0.1f, 0.5f, 0.14f, 0.62f, {0.95f, 0.55f, 0.15f, 1}),
+         Box(0.1f, 0.57f, 0.022f, 0.28f, kWhite), Ellipse(0.1f, 0.33f, 0.026f, 0.11f, kWhite)});
+
     // The rate-us dialog: gold stars on a light panel, and buttons whose words a child can read.
     AddFixed(m, "rating-panel",
              {Round(0.5f, 0.5f, 1, 1, {1, 0.98f, 0.92f, 1}, {0.95f, 0.70f, 0.15f, 1}, 10),

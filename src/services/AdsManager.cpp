@@ -33,11 +33,18 @@ AdsManager::AdsManager() {
         {"ShowInterstitial", &AdsManager::ShowInterstitial},
         {"ShowAppOpenAd", &AdsManager::ShowAppOpenAd},
         {"RequestAppOpenAd", &AdsManager::RequestAppOpenAd},
+        {"RequestMREC", &AdsManager::RequestMREC},
+        {"ShowMREC", &AdsManager::ShowMREC},
+        {"HideMREC", &AdsManager::HideMREC},
+        {"RequestRewardedAd", &AdsManager::RequestRewardedAd},
+        {"FristRequestRewardedAd", &AdsManager::FristRequestRewardedAd},
+        {"GetReward", &AdsManager::GetReward},
         {"PrivacyPolicy", &AdsManager::PrivacyPolicy},
         {"MoreGames", &AdsManager::MoreGames},
         {"RateUs", &AdsManager::RateUs},
     };
     for (const auto& [name, op] : operations) Expose(name, [this, op = op] { (this->*op)(); });
+    Expose("HideNoAdPanel", [this] { StartCoroutine(HideNoAdPanel()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -52,6 +59,10 @@ void AdsManager::Awake() {
     instance = this;
     engine().MarkPersistent(node());
     engine().application().SetKeepScreenAwake(true);
+    if (auto* adSdk = sdk()) {
+        appStateListener_ = adSdk->appStateNotifier().Subscribe(
+            WhileAlive([this](ads::AppState state) { OnAppStateChanged(state); }));
+    }
 }
 
 void AdsManager::Start() {
@@ -68,9 +79,15 @@ void AdsManager::Start() {
     InitializeAdsConsent();
 }
 
+void AdsManager::LateUpdate() { userGrantedReward = false; }
+
 void AdsManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    appStateListener_.Reset();
     lifetime_.reset();
+    // The routine that would have ended the wait dies with this controller: game time must not
+    // stand still for ever.
+    if (fullScreenWaitOpen_) EndFullScreenWait();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,6 +249,19 @@ void AdsManager::OnAdsInitialized(const ads::InitializationStatus& status) {
     if (!isAdsInitialized) return;
     Invoke("RequestInterstitial", 0.2);
     if (usingBannerAd) Invoke("RequestBanner", 0.1);
+    if (usingMREC) Invoke("RequestMREC", 10.0);
+}
+
+ads::Personalisation AdsManager::RequestPersonalisation() const {
+    auto* consentSdk = engine().services().Get<consent::ConsentSdk>();
+    return consentSdk && consentSdk->IsPersonalised() ? ads::Personalisation::Personalised
+                                                      : ads::Personalisation::NonPersonalised;
+}
+
+ads::AdRequest AdsManager::PlainRequest() const {
+    ads::AdRequest request;
+    request.personalisation = RequestPersonalisation();
+    return request;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,7 +287,7 @@ void AdsManager::RequestBanner() {
     }
     Debug("Banner Ad Load Request");
     RegisterBannerEvents(*bannerView);
-    bannerView->LoadAd(ads::AdRequest{});
+    bannerView->LoadAd(PlainRequest());
     Breadcrumb("Bannner ad request for load");
 }
 
@@ -329,6 +359,89 @@ void AdsManager::SetBannerBackdrop(bool on) const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// MREC
+
+void AdsManager::RequestMREC() {
+    TracePlacement("RequestMREC");
+    if (!show_mrec_ad || !isMrecAllowedToRequestAd) return;
+    auto* adSdk = sdk();
+    if (!adSdk) return;
+    if (bannerMREC) {
+        bannerMREC->Destroy();
+        bannerMREC.reset();
+    }
+    bannerMREC =
+        adSdk->CreateBannerView(adBannerMRECID, ads::AdSize::MediumRectangle(), MRECBannerPosition);
+    if (!bannerMREC) {
+        spdlog::error("the ad SDK made no MREC view for '{}'", adBannerMRECID);
+        return;
+    }
+    isMrecAllowedToRequestAd = false;
+    RegisterMrecEvents(*bannerMREC);
+    bannerMREC->LoadAd(
+        ads::AdRequestBuilder().SetPersonalisation(RequestPersonalisation()).Build());
+}
+
+void AdsManager::RegisterMrecEvents(ads::BannerView& view) {
+    const ads::BannerView* self = &view;
+    view.events.onLoaded = WhileAlive([this, self] { OnMrecLoaded(self); });
+    view.events.onLoadFailed =
+        WhileAlive([this, self](const ads::AdError& error) { OnMrecLoadFailed(self, error); });
+    view.events.onClicked = WhileAlive([this] {
+        spdlog::info("MREC AD IS ON AD IS CLICKED");
+        AnalyticsLogEvent("ad_mrec_clicked");
+        Breadcrumb("Mrec ad is clicked");
+    });
+    view.events.onFullScreenContentOpened = WhileAlive([this] {
+        spdlog::info("MREC AD IS FULL SCREEN CONTENT IS OPENED");
+        Breadcrumb("Mrec ad is open");
+    });
+    view.events.onFullScreenContentClosed = WhileAlive([this] {
+        spdlog::info("MREC AD IS FULL SCREEN CONTENT IS CLOSED");
+        Breadcrumb("Mrec ad is close");
+    });
+}
+
+void AdsManager::OnMrecLoaded(const ads::BannerView* view) {
+    if (view != bannerMREC.get()) return;
+    spdlog::info("MREC AD IS LOADED");
+    isMrecAllowedToRequestAd = true;
+    bannerMREC->Show();
+    if (!isMRECShowing) HideMREC();
+    Breadcrumb("Mrec is loaded");
+}
+
+void AdsManager::OnMrecLoadFailed(const ads::BannerView* view, const ads::AdError& error) {
+    if (view != bannerMREC.get()) return;
+    bannerMREC->Destroy();
+    bannerMREC.reset();
+    isMrecAllowedToRequestAd = true;
+    Invoke("RequestMREC", mrec_ad_refresh_rate + mrec_ad_retry_delay);
+    spdlog::info("MREC AD IS FAIL TO LOADED");
+    Debug("MREC load error: " + error.message);
+    Breadcrumb("Mrec ad fail to load");
+}
+
+void AdsManager::ShowMREC() {
+    TracePlacement("ShowMREC");
+    if (!show_mrec_ad) return;
+    isMRECShowing = true;
+    if (bannerMREC) {
+        bannerMREC->Show();
+        Breadcrumb("Mrec ad show");
+    }
+}
+
+void AdsManager::HideMREC() {
+    TracePlacement("HideMREC");
+    isMRECShowing = false;
+    if (bannerMREC) {
+        bannerMREC->Hide();
+        Breadcrumb("Mrec ad hide");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Interstitial
 
 void AdsManager::RequestInterstitial() {
@@ -349,7 +462,7 @@ void AdsManager::RequestInterstitial() {
     if (interstitial) DestroyInterstitial();
     Breadcrumb("Request For load Ad Interstitial");
     isInterstitial1Loading = true;
-    adSdk->LoadInterstitialAd(adInterstitialID1, ads::AdRequest{},
+    adSdk->LoadInterstitialAd(adInterstitialID1, PlainRequest(),
                               WhileAlive([this](std::shared_ptr<ads::InterstitialAd> ad,
                                                 std::optional<ads::AdError> error) {
                                   OnInterstitialLoaded(std::move(ad), error);
@@ -422,11 +535,13 @@ void AdsManager::ShowInterstitial() {
 // Full-screen wait
 
 void AdsManager::BeginFullScreenWait() {
+    fullScreenWaitOpen_ = true;
     if (loadingAdPanel) loadingAdPanel->SetActive(true);
     engine().SetTimeScale(0.0);
 }
 
 void AdsManager::EndFullScreenWait() {
+    fullScreenWaitOpen_ = false;
     if (loadingAdPanel) loadingAdPanel->SetActive(false);
     engine().SetTimeScale(1.0);
 }
@@ -447,6 +562,44 @@ engine::Routine AdsManager::ShowingInterstitial() {
 engine::Routine AdsManager::PermitAppOpenAdShow() {
     co_await engine::WaitForSecondsRealtime(3.0);
     showAppOpenAd = true;
+}
+
+// However early the ad loads, the player waits the whole 7.5 s.
+engine::Routine AdsManager::ShowRewardedAd() {
+    BeginFullScreenWait();
+    co_await engine::WaitForSecondsRealtime(7.5);
+    if (rewardedAd && rewardedAd->CanShowAd()) {
+        showAppOpenAd = false;
+        rewardedAd->Show(WhileAlive([this](const ads::Reward&) { userGrantedReward = true; }));
+        Breadcrumb("Show Rewarded");
+    } else {
+        Debug("ShowRewarded Ad Not Available");
+        EndFullScreenWait();
+        StartCoroutine(HideNoAdPanel());
+        StartCoroutine(PermitAppOpenAdShow());
+    }
+}
+
+// An app-open ad that loads after the 6 s is not shown then; it is kept for the next request.
+engine::Routine AdsManager::ShowAppOpenAdAvailable() {
+    BeginFullScreenWait();
+    co_await engine::WaitForSecondsRealtime(6.0);
+    if (appOpenAd && appOpenAd->CanShowAd()) {
+        if (isBannerShowing) bannerhiddenforappopen = true;
+        HideBanner();
+        appOpenAd->Show();
+        spdlog::info("show app open");
+        Breadcrumb("show app open");
+    } else {
+        EndFullScreenWait();
+        StartCoroutine(PermitAppOpenAdShow());
+    }
+}
+
+engine::Routine AdsManager::HideNoAdPanel() {
+    if (noAdAvailablePanel) noAdAvailablePanel->SetActive(true);
+    co_await engine::WaitForSecondsRealtime(1.5);
+    if (noAdAvailablePanel) noAdAvailablePanel->SetActive(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -471,9 +624,165 @@ void AdsManager::RequestAppOpenAd() {
         Only_One_AppOpen_Ad_Req_Allow) {
         return;
     }
-    // Only a build with an ad network gets this far; this one has none for app-open ads yet.
-    spdlog::info("no app-open ad is loaded: this build has no app-open ads");
+    auto* adSdk = sdk();
+    if (!adSdk) return;
+    Only_One_AppOpen_Ad_Req_Allow = true;
+    StartCoroutine(ShowAppOpenAdAvailable());
+    Breadcrumb("load request for app open ad");
+    adSdk->LoadAppOpenAd(
+        adAppOpenAdID, appOpenAdOrientation, PlainRequest(),
+        WhileAlive([this](std::shared_ptr<ads::AppOpenAd> ad, std::optional<ads::AdError> error) {
+            OnAppOpenAdLoaded(std::move(ad), error);
+        }));
 }
+
+void AdsManager::OnAppStateChanged(ads::AppState state) {
+    spdlog::info("App State changed to : {}", ads::ToString(state));
+    if (state == ads::AppState::Foreground) RequestAppOpenAd();
+}
+
+void AdsManager::OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad,
+                                   const std::optional<ads::AdError>& error) {
+    Only_One_AppOpen_Ad_Req_Allow = false;
+    if (error || !ad) {
+        Debug("AppOpenAd-Failed To Load: " + (error ? error->message : std::string("no ad")));
+        Breadcrumb("App open fail to load");
+        return;
+    }
+    // A kept ad that was never shown gives way to the new one.
+    if (appOpenAd && appOpenAd->CanShowAd()) appOpenAd->Destroy();
+    appOpenAd = std::move(ad);
+    RegisterAppOpenAdEvents(*appOpenAd);
+    Debug("AppOpenAd-Loaded");
+    Breadcrumb("app open Ad Loaded");
+}
+
+void AdsManager::RegisterAppOpenAdEvents(ads::AppOpenAd& ad) {
+    const ads::AppOpenAd* self = &ad;
+    ad.events.onClicked = WhileAlive([this] {
+        AnalyticsLogEvent("ad_appopenclicked");
+        Breadcrumb("App open ad click");
+    });
+    ad.events.onOpened = WhileAlive([this] {
+        isShowingAd = true;
+        Breadcrumb("App open ad open");
+    });
+    ad.events.onClosed = WhileAlive([this, self] { OnAppOpenAdClosed(self); });
+    ad.events.onFailedToShow = WhileAlive(
+        [this, self](const ads::AdError& error) { OnAppOpenAdFailedToShow(self, error); });
+}
+
+void AdsManager::OnAppOpenAdClosed(const ads::AppOpenAd* ad) {
+    spdlog::info("APP OPEN AD IS FULL SCREEN CONTENT CLOSED");
+    if (ad == appOpenAd.get()) {
+        appOpenAd->Destroy();
+        appOpenAd.reset();
+    }
+    isShowingAd = false;
+    if (usingBannerAd && bannerhiddenforappopen) {
+        bannerhiddenforappopen = false;
+        ShowBanner();
+    }
+    EndFullScreenWait();
+    StartCoroutine(PermitAppOpenAdShow());
+    Only_One_AppOpen_Ad_Req_Allow = false;
+    Breadcrumb("App open ad close");
+}
+
+void AdsManager::OnAppOpenAdFailedToShow(const ads::AppOpenAd* ad, const ads::AdError& error) {
+    spdlog::info("App open ad failed to show: {}", error.message);
+    if (ad == appOpenAd.get()) {
+        appOpenAd->Destroy();
+        appOpenAd.reset();
+    }
+    EndFullScreenWait();
+    Only_One_AppOpen_Ad_Req_Allow = false;
+    Breadcrumb("App open ad fail to show");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rewarded
+
+void AdsManager::FetchAndCheckRewardedAd(const std::string& rewardID) {
+    TracePlacement("FetchAndCheckRewardedAd");
+    if (isAdsInitialized && show_rewarded_ad) {
+        sName = rewardID;
+        RequestRewardedAd();
+        return;
+    }
+    EndFullScreenWait();
+    StartCoroutine(HideNoAdPanel());
+    StartCoroutine(PermitAppOpenAdShow());
+}
+
+// A second request while one is on its way begins no second wait.
+void AdsManager::RequestRewardedAd() {
+    Debug("Rewarded Ad Request Call");
+    if (!isAdsInitialized || !show_rewarded_ad || Only_One_Rewarded_Ad_Req_Allow || !sdk()) return;
+    Only_One_Rewarded_Ad_Req_Allow = true;
+    StartCoroutine(ShowRewardedAd());
+    LoadRewardedAd();
+}
+
+void AdsManager::FristRequestRewardedAd() {
+    Debug("Rewarded Ad Request Call");
+    if (!isAdsInitialized || !show_rewarded_ad || Only_One_Rewarded_Ad_Req_Allow || !sdk()) return;
+    Only_One_Rewarded_Ad_Req_Allow = true;
+    LoadRewardedAd();
+}
+
+void AdsManager::LoadRewardedAd() {
+    Breadcrumb("Rewarded ad request to load");
+    sdk()->LoadRewardedAd(
+        adRewardedID, PlainRequest(),
+        WhileAlive([this](std::shared_ptr<ads::RewardedAd> ad, std::optional<ads::AdError> error) {
+            OnRewardedAdLoaded(std::move(ad), error);
+        }));
+}
+
+void AdsManager::OnRewardedAdLoaded(std::shared_ptr<ads::RewardedAd> ad,
+                                    const std::optional<ads::AdError>& error) {
+    Only_One_Rewarded_Ad_Req_Allow = false;
+    if (error || !ad) {
+        Debug("Rewarded Ad Failed To Load: " + (error ? error->message : std::string("no ad")));
+        Breadcrumb("Rewarded ad fail load");
+        return;
+    }
+    spdlog::info("REWARDED AD LOADED");
+    if (rewardedAd && rewardedAd->CanShowAd()) rewardedAd->Destroy();
+    rewardedAd = std::move(ad);
+    RegisterRewardedAdEvents(*rewardedAd);
+    Breadcrumb("Rewarded ad Loaded");
+}
+
+void AdsManager::RegisterRewardedAdEvents(ads::RewardedAd& ad) {
+    const ads::RewardedAd* self = &ad;
+    ad.events.onClicked = WhileAlive([this] {
+        AnalyticsLogEvent("ad_rewarded_clicked");
+        Breadcrumb("Rewarded ad clicked");
+    });
+    ad.events.onClosed =
+        WhileAlive([this, self] { OnRewardedAdGone(self, false, "Rewarded ad close"); });
+    ad.events.onFailedToShow = WhileAlive([this, self](const ads::AdError& error) {
+        spdlog::info("Rewarded ad failed to show: {}", error.message);
+        OnRewardedAdGone(self, true, "Rewarded ad fail to show");
+    });
+}
+
+void AdsManager::OnRewardedAdGone(const ads::RewardedAd* ad, bool failed,
+                                  std::string_view breadcrumb) {
+    if (ad == rewardedAd.get()) {
+        rewardedAd->Destroy();
+        rewardedAd.reset();
+    }
+    EndFullScreenWait();
+    if (failed) StartCoroutine(HideNoAdPanel());
+    StartCoroutine(PermitAppOpenAdShow());
+    Breadcrumb(breadcrumb);
+}
+
+// A hook for screens; the game has no rewarded placement yet.
+void AdsManager::GetReward() {}
 
 // ---------------------------------------------------------------------------------------------
 // Links

@@ -105,6 +105,8 @@ class AdsManager : public engine::Behaviour {
 
     void Awake() override;
     void Start() override;
+    // The reward flag lives for the rest of the frame in which the reward was earned.
+    void LateUpdate() override;
     void OnDestroy() override;
 
     void AnalyticsInitialize();
@@ -122,6 +124,12 @@ class AdsManager : public engine::Behaviour {
     void ShowBanner();
     void HideBanner();
 
+    // The medium rectangle. Its request waits for no initialisation: only the remote switch and
+    // the gate (closed while a load is in flight) hold it.
+    void RequestMREC();
+    void ShowMREC();
+    void HideMREC();
+
     void RequestInterstitial();
     bool AdIsReady() const;
     void ShowInterstitial();
@@ -133,6 +141,17 @@ class AdsManager : public engine::Behaviour {
     // back; and the request itself, which stops at its guards while no ad can be loaded.
     void ShowAppOpenAd();
     void RequestAppOpenAd();
+    // Told by the ad SDK's app-state notifier; coming back to the foreground asks for an app-open
+    // ad.
+    void OnAppStateChanged(ads::AppState state);
+
+    // A rewarded ad asked for now: the loading panel stays up 7.5 s whatever the load does, then
+    // the ad shows, or the no-ad panel does.
+    void FetchAndCheckRewardedAd(const std::string& rewardID);
+    void RequestRewardedAd();
+    // Loads a rewarded ad for a later request, showing nothing.
+    void FristRequestRewardedAd();
+    void GetReward();
 
     // Links that leave the app: the publisher's privacy-policy and developer pages, the app's
     // store page.
@@ -168,13 +187,40 @@ class AdsManager : public engine::Behaviour {
     void OnInterstitialGone(const ads::InterstitialAd* ad, std::string_view breadcrumb);
     void DestroyInterstitial();
 
+    void RegisterMrecEvents(ads::BannerView& view);
+    void OnMrecLoaded(const ads::BannerView* view);
+    void OnMrecLoadFailed(const ads::BannerView* view, const ads::AdError& error);
+
+    void OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad,
+                           const std::optional<ads::AdError>& error);
+    void RegisterAppOpenAdEvents(ads::AppOpenAd& ad);
+    void OnAppOpenAdClosed(const ads::AppOpenAd* ad);
+    void OnAppOpenAdFailedToShow(const ads::AppOpenAd* ad, const ads::AdError& error);
+
+    void LoadRewardedAd();
+    void OnRewardedAdLoaded(std::shared_ptr<ads::RewardedAd> ad,
+                            const std::optional<ads::AdError>& error);
+    void RegisterRewardedAdEvents(ads::RewardedAd& ad);
+    void OnRewardedAdGone(const ads::RewardedAd* ad, bool failed, std::string_view breadcrumb);
+
+    // Every request carries the consent answer: personalised or not. The MREC builds its
+    // request with the SDK's builder, the others take a plain one.
+    ads::Personalisation RequestPersonalisation() const;
+    ads::AdRequest PlainRequest() const;
+
     // The full-screen wait: the loading panel is up and game time stands still.
     void BeginFullScreenWait();
     void EndFullScreenWait();
     engine::Routine ShowingInterstitial();
+    engine::Routine ShowRewardedAd();
+    engine::Routine ShowAppOpenAdAvailable();
     engine::Routine PermitAppOpenAdShow();
+    engine::Routine HideNoAdPanel();
 
     // The SDK's initialisation has been asked for and has not answered yet.
     bool adsInitializing_ = false;
+    // A full-screen wait has begun and not ended: the time scale is 0 on this controller's behalf.
+    bool fullScreenWaitOpen_ = false;
+    ads::AppStateNotifier::Subscription appStateListener_;
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };

@@ -256,7 +256,8 @@ struct FormatCase {
 class NoFill : public LocalAdNetworkTest, public ::testing::WithParamInterface<FormatCase> {
   protected:
     // Starts one load of the case's format; `done` gets the error, or none when it filled.
-    void Load(const std::function<void(std::optional<ads::AdError>)>& done) {
+    void Load(const std::function<void(std::optional<ads::AdError>)>& done,
+              const ads::AdRequest& request = {}) {
         const std::string format = GetParam().format;
         auto full = [done](auto ad, std::optional<ads::AdError> error) {
             EXPECT_NE(ad == nullptr, error == std::nullopt);
@@ -268,14 +269,14 @@ class NoFill : public LocalAdNetworkTest, public ::testing::WithParamInterface<F
                 ads::AdPosition::Top);
             view->events.onLoaded = [done] { done(std::nullopt); };
             view->events.onLoadFailed = [done](const ads::AdError& e) { done(e); };
-            view->LoadAd({});
+            view->LoadAd(request);
             views.push_back(view);
         } else if (format == "interstitial") {
-            network->LoadInterstitialAd("unit", {}, full);
+            network->LoadInterstitialAd("unit", request, full);
         } else if (format == "rewarded") {
-            network->LoadRewardedAd("unit", {}, full);
+            network->LoadRewardedAd("unit", request, full);
         } else {
-            network->LoadAppOpenAd("unit", engine::Orientation::Landscape, {}, full);
+            network->LoadAppOpenAd("unit", engine::Orientation::Landscape, request, full);
         }
     }
     std::vector<std::shared_ptr<ads::BannerView>> views;
@@ -321,6 +322,31 @@ TEST_P(NoFill, APartFillFollowsTheSeed) {
     EXPECT_NE(first.find('-'), std::string::npos);
     EXPECT_EQ(outcomes(7), first);
     EXPECT_NE(outcomes(8), first);
+}
+
+// The trace line of a load's answer names whether the request allowed personalised ads.
+TEST_P(NoFill, TheAnswerOfALoadNamesTheConsentMarkOfItsRequest) {
+    for (const double fill : {1.0, 0.0}) {
+        ads::LocalAdSettings settings;
+        (settings.*GetParam().settings) = {fill, 0.1};
+        Network(settings);
+        const auto before = world.Trace("adsdk").size();
+        for (const auto mark :
+             {ads::Personalisation::Personalised, ads::Personalisation::NonPersonalised}) {
+            Load([](std::optional<ads::AdError>) {},
+                 ads::AdRequestBuilder().SetPersonalisation(mark).Build());
+            world.RunFor(0.2);
+        }
+        Strings marks;
+        const auto lines = world.Trace("adsdk");
+        for (auto i = before; i < lines.size(); ++i) {
+            if (lines[i].value("format", "") != GetParam().format) continue;
+            const std::string event = lines[i].value("event", "");
+            if (event == "loaded" || event == "load-failed") marks.push_back(lines[i]["request"]);
+        }
+        EXPECT_EQ(marks, (Strings{"personalised", "non-personalised"})) << "fill " << fill;
+        views.clear();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalAdNetwork, NoFill,
@@ -521,10 +547,24 @@ TEST_F(LocalAdNetworkTest, TheWindowsFocusDrivesTheAppState) {
     EXPECT_EQ(told,
               (std::vector<ads::AppState>{ads::AppState::Background, ads::AppState::Foreground}));
     EXPECT_EQ(world.Trace("focus").size(), 2u);
-    network.reset();
+    // A subscription ends with its holder, and may outlive the network it came from.
+    std::vector<ads::AppState> subscribed;
+    auto subscription = sdk.appStateNotifier().Subscribe(
+        [&subscribed](ads::AppState state) { subscribed.push_back(state); });
+    {
+        auto shortLived = sdk.appStateNotifier().Subscribe([](ads::AppState) {});
+        EXPECT_EQ(sdk.appStateNotifier().listenerCount(), 3u);
+    }
+    EXPECT_EQ(sdk.appStateNotifier().listenerCount(), 2u);
     input.QueueFocus(false);
     world.Frame();
-    EXPECT_EQ(told.size(), 2u) << "a network that has gone tells nothing";
+    EXPECT_EQ(subscribed, (std::vector<ads::AppState>{ads::AppState::Background}));
+    network.reset();
+    EXPECT_FALSE(subscription.active());
+    subscription.Reset();
+    input.QueueFocus(true);
+    world.Frame();
+    EXPECT_EQ(told.size(), 3u) << "a network that has gone tells nothing";
 }
 
 }  // namespace

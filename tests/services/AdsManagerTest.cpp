@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
+#include "platform/consent/ConsentSdk.h"
 #include "services/AdsManager.h"
 #include "services/JsonLines.h"
 #include "services/RemoteConfigLoader.h"
@@ -36,6 +38,9 @@ void BuildControllerScene(engine::Node& root) {
     controller->RC = node->AddChild("RC")->AddComponent<RemoteConfigLoader>();
     controller->adBannerID = "banner-unit";
     controller->adInterstitialID1 = "interstitial-unit";
+    controller->adRewardedID = "rewarded-unit";
+    controller->adAppOpenAdID = "app-open-unit";
+    controller->adBannerMRECID = "mrec-unit";
     controller->loadingAdPanel = loading;
     controller->noAdAvailablePanel = noAd;
     controller->BannerBackImage = backdrop;
@@ -205,48 +210,446 @@ TEST_F(AdsManagerTest, ShownInterstitialHoldsGameTimeBehindTheLoadingPanelUntilI
                     "Interstitial ad loaded", "Show Interstitial", "Interstitial ad close"));
 }
 
+enum class Format { Interstitial, Rewarded, AppOpen };
+enum class Path { ShownAndClosed, FailsToShow, NotLoadedInTime, LoadError, SwitchedOff, NoAds };
+
 struct WaitEnding {
-    const char* name;
-    std::function<void(ads::ScriptedInterstitialAd&, std::function<void()> waitForShow)> script;
-    bool adKept;
-    const char* lastBreadcrumb;
+    Format format;
+    Path path;
+    bool noAdPanel;              // the no-ad panel shows for 1.5 s once the wait has ended
+    const char* lastBreadcrumb;  // nullptr: no full-screen breadcrumb is written
 };
-void PrintTo(const WaitEnding& ending, std::ostream* os) { *os << ending.name; }
+std::string Name(const WaitEnding& e) {
+    static const char* const formats[] = {"Interstitial", "Rewarded", "AppOpen"};
+    static const char* const paths[] = {"ShownAndClosed", "FailsToShow", "NotLoadedInTime",
+                                        "LoadError",      "SwitchedOff", "NoAds"};
+    return std::string(formats[static_cast<int>(e.format)]) + paths[static_cast<int>(e.path)];
+}
+void PrintTo(const WaitEnding& ending, std::ostream* os) { *os << Name(ending); }
 
 class FullScreenWaitEndTest : public AdsManagerTest,
-                              public ::testing::WithParamInterface<WaitEnding> {};
+                              public ::testing::WithParamInterface<WaitEnding> {
+  protected:
+    engine::Node& noAdPanel() { return world.Get("AdsManager/noAdAvailablePanel"); }
 
+    // Asks for the case's ad as its placement or the app state would.
+    void Ask() {
+        switch (GetParam().format) {
+            case Format::Interstitial:
+                controller().ShowInterstitial();
+                break;
+            case Format::Rewarded:
+                controller().FetchAndCheckRewardedAd("coins");
+                break;
+            case Format::AppOpen:
+                sdk.appStateNotifier().Notify(ads::AppState::Background);
+                sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+                break;
+        }
+    }
+    // The rewarded or app-open load answers during the wait: with an ad, or with no fill.
+    void AnswerLoad(bool fill) {
+        const bool rewardedFormat = GetParam().format == Format::Rewarded;
+        if (fill && rewardedFormat) rewarded = sdk.CompleteRewardedLoad();
+        if (fill && !rewardedFormat) appOpen = sdk.CompleteAppOpenLoad();
+        const bool answered = fill             ? rewarded || appOpen
+                              : rewardedFormat ? sdk.FailRewardedLoad({3, "no fill"})
+                                               : sdk.FailAppOpenLoad({3, "no fill"});
+        ASSERT_TRUE(answered) << "no load was pending";
+    }
+    // Real seconds from the request to the moment the ad is shown.
+    double WaitLength() const {
+        const Format f = GetParam().format;
+        return f == Format::Interstitial ? 1.0 : f == Format::Rewarded ? 7.5 : 6.0;
+    }
+    // Runs `f` on the ad that was shown; false when none was.
+    template <typename F>
+    bool OnShown(F f) {
+        if (interstitial && interstitial->showCount() == 1) return f(*interstitial);
+        if (rewarded && rewarded->showCount() == 1) return f(*rewarded);
+        if (appOpen && appOpen->showCount() == 1) return f(*appOpen);
+        return false;
+    }
+
+    std::shared_ptr<ads::ScriptedInterstitialAd> interstitial;
+    std::shared_ptr<ads::ScriptedRewardedAd> rewarded;
+    std::shared_ptr<ads::ScriptedAppOpenAd> appOpen;
+};
+
+// Whatever way a full-screen wait ends, the loading panel goes, game time runs again and, 3 s
+// later, app-open ads are allowed.
 TEST_P(FullScreenWaitEndTest, EndsTheWaitAndPermitsAppOpenAdsThreeSecondsLater) {
-    auto ad = LoadInterstitial();
-    ASSERT_TRUE(ad);
-    controller().ShowInterstitial();
-    GetParam().script(*ad, [this] { RealSeconds(1.1); });
+    const WaitEnding& c = GetParam();
+    const bool interstitialFormat = c.format == Format::Interstitial;
+    const bool reachesTheSdk = c.path != Path::SwitchedOff && c.path != Path::NoAds;
+    const bool showsAd = c.path == Path::ShownAndClosed || c.path == Path::FailsToShow;
+    if (c.path == Path::SwitchedOff) {
+        world.store().SetString(interstitialFormat             ? "show_interstitial_ad"
+                                : c.format == Format::Rewarded ? "show_rewarded_ad"
+                                                               : "show_appopen_ad",
+                                "false");
+        controller().UpdatedRemoteKeys();
+    }
+    if (c.path != Path::NoAds) InitializeAdsReady();
+    // An interstitial is shown only once loaded: its load answers before the placement asks.
+    if (interstitialFormat && reachesTheSdk) {
+        if (c.path == Path::LoadError) {
+            ASSERT_TRUE(sdk.FailInterstitialLoad({3, "no fill"}));
+        } else {
+            ASSERT_TRUE(interstitial = sdk.CompleteInterstitialLoad());
+        }
+    }
+
+    const bool waits = reachesTheSdk && !(interstitialFormat && c.path == Path::LoadError);
+    Ask();
+    EXPECT_EQ(loadingPanel().activeSelf(), waits);
+    EXPECT_EQ(world.engine().timeScale(), waits ? 0.0 : 1.0);
+    if (waits) {
+        double waited = 0.0;
+        if (!interstitialFormat && c.path != Path::NotLoadedInTime) {
+            RealSeconds(0.5);
+            waited = 0.5;
+            AnswerLoad(showsAd);
+        }
+        if (interstitialFormat && c.path == Path::NotLoadedInTime) interstitial->SetShowable(false);
+        RealSeconds(WaitLength() - waited + 0.1);
+    }
+    if (showsAd) {
+        ASSERT_TRUE(OnShown([](auto&) { return true; })) << "shown at the end of the wait";
+        EXPECT_TRUE(loadingPanel().activeSelf());
+        EXPECT_EQ(world.engine().timeScale(), 0.0) << "game time stands still behind the ad";
+        RealSeconds(2.0);
+        if (c.path == Path::ShownAndClosed) {
+            ASSERT_TRUE(OnShown([](auto& ad) { return ad.Open() && ad.Close(); }));
+        } else {
+            ASSERT_TRUE(OnShown([](auto& ad) { return ad.FailToShow({1, "ad already shown"}); }));
+        }
+    } else {
+        EXPECT_FALSE(OnShown([](auto&) { return true; }));
+    }
 
     EXPECT_FALSE(loadingPanel().activeSelf());
     EXPECT_EQ(world.engine().timeScale(), 1.0);
-    EXPECT_EQ(controller().interstitial != nullptr, GetParam().adKept);
-    EXPECT_EQ(breadcrumbs().back(), GetParam().lastBreadcrumb);
-    RealSeconds(3.1);
+    EXPECT_EQ(noAdPanel().activeSelf(), c.noAdPanel);
+    if (c.lastBreadcrumb) {
+        ASSERT_FALSE(breadcrumbs().empty());
+        EXPECT_EQ(breadcrumbs().back(), c.lastBreadcrumb);
+    }
+    RealSeconds(1.6);
+    EXPECT_FALSE(noAdPanel().activeSelf()) << "the no-ad panel shows for 1.5 s";
+    RealSeconds(1.5);
     EXPECT_TRUE(controller().showAppOpenAd);
+    EXPECT_FALSE(controller().isShowingAd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, FullScreenWaitEndTest,
     ::testing::Values(
-        WaitEnding{"FailsToShow",
-                   [](ads::ScriptedInterstitialAd& ad, std::function<void()> waitForShow) {
-                       waitForShow();
-                       ASSERT_TRUE(ad.FailToShow({3, "no fill"}));
-                   },
-                   false, "Interstitial fail to show"},
-        WaitEnding{"ExpiresDuringTheWait",
-                   [](ads::ScriptedInterstitialAd& ad, std::function<void()> waitForShow) {
-                       ad.SetShowable(false);
-                       waitForShow();
-                       EXPECT_EQ(ad.showCount(), 0);
-                   },
-                   true, "Show Interstitial"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        WaitEnding{Format::Interstitial, Path::ShownAndClosed, false, "Interstitial ad close"},
+        WaitEnding{Format::Interstitial, Path::FailsToShow, false, "Interstitial fail to show"},
+        WaitEnding{Format::Interstitial, Path::NotLoadedInTime, false, "Show Interstitial"},
+        WaitEnding{Format::Interstitial, Path::LoadError, false, "Interstitial Ad fail to load"},
+        WaitEnding{Format::Interstitial, Path::SwitchedOff, false, nullptr},
+        WaitEnding{Format::Interstitial, Path::NoAds, false, nullptr},
+        WaitEnding{Format::Rewarded, Path::ShownAndClosed, false, "Rewarded ad close"},
+        WaitEnding{Format::Rewarded, Path::FailsToShow, true, "Rewarded ad fail to show"},
+        WaitEnding{Format::Rewarded, Path::NotLoadedInTime, true, "Rewarded ad request to load"},
+        WaitEnding{Format::Rewarded, Path::LoadError, true, "Rewarded ad fail load"},
+        WaitEnding{Format::Rewarded, Path::SwitchedOff, true, nullptr},
+        WaitEnding{Format::Rewarded, Path::NoAds, true, nullptr},
+        WaitEnding{Format::AppOpen, Path::ShownAndClosed, false, "App open ad close"},
+        WaitEnding{Format::AppOpen, Path::FailsToShow, false, "App open ad fail to show"},
+        WaitEnding{Format::AppOpen, Path::NotLoadedInTime, false, "load request for app open ad"},
+        WaitEnding{Format::AppOpen, Path::LoadError, false, "App open fail to load"},
+        WaitEnding{Format::AppOpen, Path::SwitchedOff, false, nullptr},
+        WaitEnding{Format::AppOpen, Path::NoAds, false, nullptr}),
+    [](const auto& info) { return Name(info.param); });
+
+// The routine that ends a wait dies with the controller: its destroy step lets time run again.
+TEST_F(AdsManagerTest, ControllerDestroyedDuringAWaitLeavesGameTimeRunning) {
+    InitializeAdsReady();
+    controller().FetchAndCheckRewardedAd("coins");
+    RealSeconds(1.0);
+    ASSERT_EQ(world.engine().timeScale(), 0.0);
+    world.engine().Destroy(controller().node());
+    world.Frame();
+    ASSERT_EQ(AdsManager::instance, nullptr);
+    EXPECT_EQ(world.engine().timeScale(), 1.0);
+    const double gameTime = world.now();
+    world.RunFor(1.0);
+    EXPECT_GT(world.now(), gameTime);
+}
+
+// --- App-open --------------------------------------------------------------------------------
+
+TEST_F(AdsManagerTest, AppOpenAdLoadsWithItsUnitAndOrientationAndCarriesTheConsentMark) {
+    InitializeAdsReady();
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    ASSERT_EQ(sdk.pendingAppOpenLoads(), 1u);
+    EXPECT_EQ(sdk.calls().back(), "LoadAppOpenAd app-open-unit");
+    EXPECT_EQ(sdk.pendingAppOpenOrientation(), controller().appOpenAdOrientation);
+    EXPECT_TRUE(controller().Only_One_AppOpen_Ad_Req_Allow);
+    sdk.appStateNotifier().Notify(ads::AppState::Background);
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    EXPECT_EQ(sdk.pendingAppOpenLoads(), 1u) << "refused while one is on its way";
+
+    auto ad = sdk.CompleteAppOpenLoad();
+    EXPECT_FALSE(controller().Only_One_AppOpen_Ad_Req_Allow);
+    RealSeconds(6.1);
+    ASSERT_EQ(ad->showCount(), 1);
+    ASSERT_TRUE(ad->Open());
+    EXPECT_TRUE(controller().isShowingAd);
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    EXPECT_EQ(sdk.pendingAppOpenLoads(), 0u) << "refused while one is on screen";
+    ASSERT_TRUE(ad->Close());
+    EXPECT_TRUE(ad->destroyed());
+    EXPECT_EQ(controller().appOpenAd, nullptr);
+    EXPECT_FALSE(controller().isShowingAd);
+}
+
+TEST_F(AdsManagerTest, NoAppOpenAdWithinThreeSecondsOfAnInterstitialClosingAndOneAfter) {
+    auto ad = LoadInterstitial();
+    controller().ShowInterstitial();
+    RealSeconds(1.1);
+    ASSERT_TRUE(ad->Close());
+    RealSeconds(2.8);
+    sdk.appStateNotifier().Notify(ads::AppState::Background);
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    EXPECT_EQ(sdk.pendingAppOpenLoads(), 0u);
+    EXPECT_FALSE(loadingPanel().activeSelf());
+    RealSeconds(0.3);
+    sdk.appStateNotifier().Notify(ads::AppState::Background);
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    EXPECT_EQ(sdk.pendingAppOpenLoads(), 1u);
+    EXPECT_TRUE(loadingPanel().activeSelf()) << "a 6 s wait begins, whatever the load does";
+    EXPECT_EQ(world.engine().timeScale(), 0.0);
+    ASSERT_TRUE(sdk.FailAppOpenLoad({3, "no fill"}));
+    RealSeconds(5.8);
+    EXPECT_TRUE(loadingPanel().activeSelf());
+    RealSeconds(0.3);
+    EXPECT_FALSE(loadingPanel().activeSelf());
+    EXPECT_EQ(world.engine().timeScale(), 1.0);
+}
+
+TEST_F(AdsManagerTest, LateAppOpenAdIsKeptAndShownByTheNextRequestsWait) {
+    InitializeAdsReady();
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    RealSeconds(6.1);
+    EXPECT_FALSE(loadingPanel().activeSelf()) << "not loaded in time";
+    auto late = sdk.CompleteAppOpenLoad();
+    ASSERT_TRUE(late);
+    RealSeconds(1.0);
+    EXPECT_EQ(late->showCount(), 0) << "not shown when it arrives";
+    EXPECT_EQ(controller().appOpenAd, late);
+
+    sdk.appStateNotifier().Notify(ads::AppState::Background);
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    ASSERT_EQ(sdk.pendingAppOpenLoads(), 1u) << "the next request loads a new one";
+    RealSeconds(6.1);
+    EXPECT_EQ(late->showCount(), 1) << "the kept ad is there at the end of the wait";
+    EXPECT_TRUE(loadingPanel().activeSelf());
+}
+
+TEST_F(AdsManagerTest, BannerHiddenForAnAppOpenAdComesBackWhenItCloses) {
+    InitializeAdsReady();
+    ASSERT_TRUE(sdk.lastBannerView()->CompleteLoad());
+    controller().ShowBanner();
+    ASSERT_TRUE(sdk.lastBannerView()->visible());
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    auto ad = sdk.CompleteAppOpenLoad();
+    RealSeconds(6.1);
+    ASSERT_EQ(ad->showCount(), 1);
+    EXPECT_FALSE(sdk.lastBannerView()->visible());
+    EXPECT_FALSE(backdrop().activeSelf());
+    EXPECT_TRUE(controller().bannerhiddenforappopen);
+    ASSERT_TRUE(ad->Open());
+    ASSERT_TRUE(ad->Close());
+    EXPECT_TRUE(sdk.lastBannerView()->visible());
+    EXPECT_TRUE(backdrop().activeSelf());
+    EXPECT_FALSE(controller().bannerhiddenforappopen);
+}
+
+TEST_F(AdsManagerTest, AppStateListenerIsRemovedWithTheController) {
+    InitializeAdsReady();
+    ASSERT_EQ(sdk.appStateNotifier().listenerCount(), 1u);
+    world.engine().Destroy(controller().node());
+    world.Frame();
+    EXPECT_EQ(sdk.appStateNotifier().listenerCount(), 0u);
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    EXPECT_EQ(sdk.pendingAppOpenLoads(), 0u);
+}
+
+// --- Rewarded --------------------------------------------------------------------------------
+
+// Reads the controller's reward flag in every frame tick.
+class RewardProbe : public engine::Behaviour {
+  public:
+    void Update() override { seen.push_back(AdsManager::instance->userGrantedReward); }
+    std::vector<bool> seen;
+};
+
+TEST_F(AdsManagerTest, RewardFlagIsTrueOnlyInTheFrameTheRewardWasEarned) {
+    InitializeAdsReady();
+    controller().FetchAndCheckRewardedAd("coins");
+    EXPECT_EQ(controller().sName, "coins");
+    auto ad = sdk.CompleteRewardedLoad();
+    RealSeconds(7.6);
+    ASSERT_EQ(ad->showCount(), 1);
+    EXPECT_FALSE(controller().showAppOpenAd);
+    auto* probe = world.engine().CreateNode("probe")->AddComponent<RewardProbe>();
+    world.Frame();
+    // The SDK delivers the reward on the main thread, at the start of the next frame.
+    world.engine().mainThreadQueue()->Post([ad] { ASSERT_TRUE(ad->EarnReward({"coins", 1.0})); });
+    world.Frame(2);
+    EXPECT_THAT(probe->seen, ElementsAre(false, true, false));
+    EXPECT_FALSE(controller().userGrantedReward);
+    ASSERT_TRUE(ad->Close());
+    EXPECT_EQ(world.engine().timeScale(), 1.0);
+    EXPECT_EQ(breadcrumbs().back(), "Rewarded ad close");
+}
+
+TEST_F(AdsManagerTest, SecondRewardedRequestWhileOneIsInFlightBeginsNoSecondWait) {
+    InitializeAdsReady();
+    controller().FetchAndCheckRewardedAd("first");
+    RealSeconds(3.0);
+    controller().FetchAndCheckRewardedAd("second");
+    EXPECT_EQ(sdk.pendingRewardedLoads(), 1u);
+    auto ad = sdk.CompleteRewardedLoad();
+    RealSeconds(4.6);
+    ASSERT_EQ(ad->showCount(), 1);
+    ASSERT_TRUE(ad->Close());
+    RealSeconds(4.0);  // past the end a second wait would have had
+    EXPECT_FALSE(loadingPanel().activeSelf());
+    EXPECT_EQ(world.engine().timeScale(), 1.0);
+    EXPECT_FALSE(world.Get("AdsManager/noAdAvailablePanel").activeSelf());
+    EXPECT_EQ(std::count(sdk.calls().begin(), sdk.calls().end(), "LoadRewardedAd rewarded-unit"),
+              1);
+}
+
+TEST_F(AdsManagerTest, PreloadedRewardedAdIsShownAtTheEndOfTheNextWait) {
+    InitializeAdsReady();
+    controller().FristRequestRewardedAd();
+    EXPECT_FALSE(loadingPanel().activeSelf()) << "a preload shows nothing";
+    auto ad = sdk.CompleteRewardedLoad();
+    controller().FetchAndCheckRewardedAd("coins");
+    EXPECT_TRUE(loadingPanel().activeSelf());
+    RealSeconds(7.4);
+    EXPECT_EQ(ad->showCount(), 0) << "the player waits the whole 7.5 s";
+    RealSeconds(0.2);
+    EXPECT_EQ(ad->showCount(), 1);
+    EXPECT_EQ(breadcrumbs().back(), "Show Rewarded");
+}
+
+// --- MREC ------------------------------------------------------------------------------------
+
+TEST_F(AdsManagerTest, MrecGateHoldsOneLoadAtATimeAndAFailureRetriesAfterRefreshPlusDelay) {
+    world.store().SetString("show_mrec_ad", "true");
+    controller().UpdatedRemoteKeys();  // remote defaults: 5 s refresh, 20 s retry delay
+    controller().RequestMREC();        // waits for no initialisation
+    ASSERT_EQ(sdk.bannerViews().size(), 1u);
+    auto first = sdk.lastBannerView();
+    EXPECT_EQ(first->unitId(), "mrec-unit");
+    EXPECT_EQ(first->size(), ads::AdSize::MediumRectangle());
+    EXPECT_EQ(first->position(), ads::AdPosition::Center);
+    EXPECT_FALSE(controller().isMrecAllowedToRequestAd);
+    controller().RequestMREC();
+    EXPECT_EQ(sdk.bannerViews().size(), 1u) << "the gate is closed while a load is in flight";
+
+    ASSERT_TRUE(first->FailLoad({3, "no fill"}));
+    EXPECT_TRUE(first->destroyed());
+    EXPECT_TRUE(controller().isMrecAllowedToRequestAd);
+    EXPECT_EQ(breadcrumbs().back(), "Mrec ad fail to load");
+    world.RunFor(24.5);
+    EXPECT_EQ(sdk.bannerViews().size(), 1u);
+    world.RunFor(1.0);
+    ASSERT_EQ(sdk.bannerViews().size(), 2u);
+
+    auto second = sdk.lastBannerView();
+    ASSERT_TRUE(second->CompleteLoad());
+    EXPECT_TRUE(controller().isMrecAllowedToRequestAd);
+    EXPECT_FALSE(second->visible()) << "no screen wants it";
+    controller().ShowMREC();
+    EXPECT_TRUE(second->visible());
+    controller().HideMREC();
+    EXPECT_FALSE(second->visible());
+    const auto crumbs = breadcrumbs();
+    ASSERT_GE(crumbs.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(crumbs.end() - 4, crumbs.end()),
+                ElementsAre("Mrec ad hide", "Mrec is loaded", "Mrec ad show", "Mrec ad hide"));
+}
+
+TEST_F(AdsManagerTest, MrecIsRequestedTenSecondsAfterInitialisationWhenUsed) {
+    world.store().SetString("show_mrec_ad", "true");
+    controller().UpdatedRemoteKeys();
+    controller().usingMREC = true;
+    InitializeAdsReady();
+    world.RunFor(9.6);
+    EXPECT_EQ(sdk.bannerViews().size(), 1u);
+    world.RunFor(0.3);
+    ASSERT_EQ(sdk.bannerViews().size(), 2u);
+    EXPECT_EQ(sdk.lastBannerView()->unitId(), "mrec-unit");
+}
+
+// --- Consent on requests ---------------------------------------------------------------------
+
+// The consent SDK's answer as a test sets it.
+class ScriptedConsent final : public consent::ConsentSdk {
+  public:
+    explicit ScriptedConsent(bool personalised) : personalised_(personalised) {}
+    void Update(const consent::ConsentRequestParameters&, consent::ConsentCompletion) override {}
+    bool CanRequestAds() const override { return true; }
+    consent::ConsentStatus consentStatus() const override {
+        return consent::ConsentStatus::Obtained;
+    }
+    bool IsConsentFormAvailable() const override { return false; }
+    void LoadAndShowConsentFormIfRequired(consent::ConsentCompletion) override {}
+    bool IsPersonalised() const override { return personalised_; }
+    void Reset() override {}
+
+  private:
+    bool personalised_;
+};
+
+TEST_F(AdsManagerTest, EveryRequestCarriesTheConsentAnswer) {
+    using ads::Personalisation;
+    InitializeAdsReady();  // no consent SDK: nothing may be chosen with the player's data
+    EXPECT_EQ(sdk.lastBannerView()->lastRequest().personalisation,
+              Personalisation::NonPersonalised);
+    ASSERT_EQ(sdk.fullScreenRequests().size(), 1u);
+    EXPECT_EQ(sdk.fullScreenRequests()[0].personalisation, Personalisation::NonPersonalised);
+    ASSERT_TRUE(sdk.FailInterstitialLoad({3, "no fill"}));
+    world.store().SetString("show_mrec_ad", "true");
+    controller().UpdatedRemoteKeys();
+
+    for (const bool personalised : {true, false}) {
+        SCOPED_TRACE(personalised);
+        ScriptedConsent consent(personalised);
+        world.engine().services().Set<consent::ConsentSdk>(&consent);
+        const auto expected =
+            personalised ? Personalisation::Personalised : Personalisation::NonPersonalised;
+        const auto before = sdk.fullScreenRequests().size();
+        controller().RequestBanner();
+        EXPECT_EQ(sdk.lastBannerView()->lastRequest().personalisation, expected) << "banner";
+        controller().RequestMREC();
+        ASSERT_EQ(sdk.lastBannerView()->unitId(), "mrec-unit");
+        EXPECT_EQ(sdk.lastBannerView()->lastRequest().personalisation, expected) << "MREC";
+        controller().RequestInterstitial();
+        controller().FetchAndCheckRewardedAd("coins");
+        sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+        const auto& requests = sdk.fullScreenRequests();
+        ASSERT_EQ(requests.size(), before + 3) << "interstitial, rewarded, app-open";
+        for (auto i = before; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].personalisation, expected) << "full-screen load " << i;
+        }
+        // Every load answers, and every wait ends, before the next round.
+        ASSERT_TRUE(sdk.lastBannerView()->FailLoad({3, "no fill"}));
+        ASSERT_TRUE(sdk.FailInterstitialLoad({3, "no fill"}));
+        ASSERT_TRUE(sdk.FailRewardedLoad({3, "no fill"}));
+        ASSERT_TRUE(sdk.FailAppOpenLoad({3, "no fill"}));
+        RealSeconds(8.0);
+        world.engine().services().Set<consent::ConsentSdk>(nullptr);
+    }
+}
 
 TEST_F(AdsManagerTest, RequestInterstitialLoadsOnlyWhenNoShowableAdIsThereOrOnItsWay) {
     InitializeAdsReady();

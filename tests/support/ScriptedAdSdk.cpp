@@ -15,21 +15,24 @@ std::shared_ptr<BannerView> ScriptedAdSdk::CreateBannerView(const std::string& u
     return view;
 }
 
-void ScriptedAdSdk::LoadInterstitialAd(const std::string& unitId, const AdRequest&,
+void ScriptedAdSdk::LoadInterstitialAd(const std::string& unitId, const AdRequest& request,
                                        LoadCompletion<InterstitialAd> done) {
     calls_.push_back("LoadInterstitialAd " + unitId);
+    fullScreenRequests_.push_back(request);
     interstitialLoads_.push_back({unitId, engine::Orientation::Landscape, std::move(done)});
 }
 
-void ScriptedAdSdk::LoadRewardedAd(const std::string& unitId, const AdRequest&,
+void ScriptedAdSdk::LoadRewardedAd(const std::string& unitId, const AdRequest& request,
                                    LoadCompletion<RewardedAd> done) {
     calls_.push_back("LoadRewardedAd " + unitId);
+    fullScreenRequests_.push_back(request);
     rewardedLoads_.push_back({unitId, engine::Orientation::Landscape, std::move(done)});
 }
 
 void ScriptedAdSdk::LoadAppOpenAd(const std::string& unitId, engine::Orientation orientation,
-                                  const AdRequest&, LoadCompletion<AppOpenAd> done) {
+                                  const AdRequest& request, LoadCompletion<AppOpenAd> done) {
     calls_.push_back("LoadAppOpenAd " + unitId);
+    fullScreenRequests_.push_back(request);
     appOpenLoads_.push_back({unitId, orientation, std::move(done)});
 }
 

@@ -38,6 +38,8 @@ class ScriptedAdSdk final : public AdSdk {
     // One entry per call: "Initialize", "CreateBannerView <unit>", "LoadInterstitialAd <unit>",
     // "LoadRewardedAd <unit>", "LoadAppOpenAd <unit>".
     const std::vector<std::string>& calls() const { return calls_; }
+    // The request of every full-screen load, in the order of the loads.
+    const std::vector<AdRequest>& fullScreenRequests() const { return fullScreenRequests_; }
     bool pauseOnIosFullScreen() const { return pauseOnIosFullScreen_; }
     const std::vector<std::shared_ptr<ScriptedBannerView>>& bannerViews() const {
         return bannerViews_;
@@ -80,6 +82,7 @@ class ScriptedAdSdk final : public AdSdk {
     bool pauseOnIosFullScreen_ = false;
     bool eventsOnMainThread_ = false;
     std::vector<std::string> calls_;
+    std::vector<AdRequest> fullScreenRequests_;
     std::vector<InitializationCompletion> pendingInit_;
     std::vector<std::shared_ptr<ScriptedBannerView>> bannerViews_;
     // Every ad handed out stays alive here, so its events can still be scripted after the game

@@ -7,8 +7,9 @@ namespace ads {
 ScriptedBannerView::ScriptedBannerView(std::string unitId, AdSize size, AdPosition position)
     : unitId_(std::move(unitId)), size_(size), position_(position) {}
 
-void ScriptedBannerView::LoadAd(const AdRequest&) {
+void ScriptedBannerView::LoadAd(const AdRequest& request) {
     ++loadCount_;
+    lastRequest_ = request;
     loading_ = !destroyed_;
 }
 

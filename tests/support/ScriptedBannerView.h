@@ -21,6 +21,7 @@ class ScriptedBannerView final : public BannerView {
     AdSize size() const { return size_; }
     AdPosition position() const { return position_; }
     int loadCount() const { return loadCount_; }
+    const AdRequest& lastRequest() const { return lastRequest_; }
     bool loading() const { return loading_; }
     bool loaded() const { return loaded_; }
     bool destroyed() const { return destroyed_; }
@@ -36,6 +37,7 @@ class ScriptedBannerView final : public BannerView {
     AdSize size_;
     AdPosition position_;
     int loadCount_ = 0;
+    AdRequest lastRequest_;
     bool loading_ = false;
     bool loaded_ = false;
     bool hidden_ = false;

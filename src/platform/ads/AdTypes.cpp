@@ -10,4 +10,8 @@ AdSize AdSize::AnchoredAdaptive(engine::Orientation orientation, int width) {
     return {Kind::AnchoredAdaptive, width, std::clamp(height, 50, 90)};
 }
 
+std::string_view ToString(Personalisation personalisation) {
+    return personalisation == Personalisation::Personalised ? "personalised" : "non-personalised";
+}
+
 }  // namespace ads

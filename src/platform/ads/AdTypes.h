@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Application.h"
 
@@ -33,14 +34,24 @@ struct AdError {
     std::string message;
 };
 
-// What a load asks for. The game sends no extra data, but the request is kept as a type so an
-// implementation can carry targeting keys later without changing the calls.
+// Whether the ads of a request may be chosen with the player's data, as the consent answer says.
+enum class Personalisation { NonPersonalised, Personalised };
+
+// "personalised" or "non-personalised".
+std::string_view ToString(Personalisation personalisation);
+
+// What a load asks for: the consent mark, and targeting extras (the game sends none).
 struct AdRequest {
+    Personalisation personalisation = Personalisation::NonPersonalised;
     std::map<std::string, std::string> extras;
 };
 
 class AdRequestBuilder {
   public:
+    AdRequestBuilder& SetPersonalisation(Personalisation personalisation) {
+        request_.personalisation = personalisation;
+        return *this;
+    }
     AdRequestBuilder& AddExtra(std::string key, std::string value) {
         request_.extras[std::move(key)] = std::move(value);
         return *this;

@@ -1,11 +1,38 @@
 #include "platform/ads/AppStateNotifier.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ads {
 
 std::string_view ToString(AppState state) {
     return state == AppState::Foreground ? "Foreground" : "Background";
+}
+
+AppStateNotifier::Subscription::Subscription(AppStateNotifier* notifier, ListenerId id)
+    : notifier_(notifier), notifierAlive_(notifier->alive_), id_(id) {}
+
+AppStateNotifier::Subscription::Subscription(Subscription&& other) noexcept
+    : notifier_(std::exchange(other.notifier_, nullptr)),
+      notifierAlive_(std::exchange(other.notifierAlive_, {})),
+      id_(std::exchange(other.id_, 0)) {}
+
+AppStateNotifier::Subscription& AppStateNotifier::Subscription::operator=(
+    Subscription&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        notifier_ = std::exchange(other.notifier_, nullptr);
+        notifierAlive_ = std::exchange(other.notifierAlive_, {});
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void AppStateNotifier::Subscription::Reset() {
+    if (notifierAlive_.lock()) notifier_->RemoveListener(id_);
+    notifier_ = nullptr;
+    notifierAlive_.reset();
+    id_ = 0;
 }
 
 AppStateNotifier::ListenerId AppStateNotifier::AddListener(std::function<void(AppState)> listener) {
@@ -16,6 +43,10 @@ AppStateNotifier::ListenerId AppStateNotifier::AddListener(std::function<void(Ap
 
 void AppStateNotifier::RemoveListener(ListenerId id) {
     std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+}
+
+AppStateNotifier::Subscription AppStateNotifier::Subscribe(std::function<void(AppState)> listener) {
+    return Subscription(this, AddListener(std::move(listener)));
 }
 
 void AppStateNotifier::Notify(AppState state) {

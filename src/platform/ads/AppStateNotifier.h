@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +19,35 @@ class AppStateNotifier {
   public:
     using ListenerId = std::uint64_t;
 
+    AppStateNotifier() = default;
+    AppStateNotifier(const AppStateNotifier&) = delete;
+    AppStateNotifier& operator=(const AppStateNotifier&) = delete;
+
+    // Keeps one listener registered while it lives. It may outlive the notifier: removing a
+    // listener from a notifier that is gone does nothing.
+    class Subscription {
+      public:
+        Subscription() = default;
+        Subscription(Subscription&& other) noexcept;
+        Subscription& operator=(Subscription&& other) noexcept;
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+        ~Subscription() { Reset(); }
+
+        void Reset();
+        bool active() const { return !notifierAlive_.expired(); }
+
+      private:
+        friend class AppStateNotifier;
+        Subscription(AppStateNotifier* notifier, ListenerId id);
+        AppStateNotifier* notifier_ = nullptr;
+        std::weak_ptr<char> notifierAlive_;
+        ListenerId id_ = 0;
+    };
+
     ListenerId AddListener(std::function<void(AppState)> listener);
     void RemoveListener(ListenerId id);
+    [[nodiscard]] Subscription Subscribe(std::function<void(AppState)> listener);
     void Notify(AppState state);
     std::size_t listenerCount() const { return listeners_.size(); }
 
@@ -30,6 +58,7 @@ class AppStateNotifier {
     };
     std::vector<Entry> listeners_;
     ListenerId nextId_ = 1;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace ads

@@ -227,9 +227,10 @@ class LocalBannerView final : public BannerView,
         if (auto core = core_.lock()) core->DestroyNode(node_);
     }
 
-    void LoadAd(const AdRequest&) override {
+    void LoadAd(const AdRequest& request) override {
         auto core = core_.lock();
         if (!core || destroyed_) return;
+        personalisation_ = request.personalisation;
         const auto& f = FormatSettings(*core);
         core->After(f.loadLatency, [weak = weak_from_this(), generation = ++loads_] {
             if (auto self = weak.lock()) self->FinishLoad(generation);
@@ -258,14 +259,15 @@ class LocalBannerView final : public BannerView,
         auto core = core_.lock();
         if (!core || destroyed_ || generation != loads_) return;
         if (!core->Fills(FormatSettings(*core))) {
-            core->Trace(FormatOf(size_), "load-failed", {{"error", "no fill"}});
+            core->Trace(FormatOf(size_), "load-failed",
+                        {{"error", "no fill"}, {"request", ToString(personalisation_)}});
             Raise(events.onLoadFailed, AdError{kNoFillCode, "no fill"});
             return;
         }
         loaded_ = true;
         impressionDue_ = true;
         if (!core->engine.Resolve(node_)) Build(*core);
-        core->Trace(FormatOf(size_), "loaded");
+        core->Trace(FormatOf(size_), "loaded", {{"request", ToString(personalisation_)}});
         Raise(events.onLoaded);
         Refresh();
     }
@@ -396,6 +398,7 @@ class LocalBannerView final : public BannerView,
     AdPosition position_;
     engine::NodeHandle node_;
     std::uint64_t loads_ = 0;
+    Personalisation personalisation_ = Personalisation::NonPersonalised;
     bool loaded_ = false;
     bool hidden_ = false;
     bool destroyed_ = false;
@@ -612,19 +615,22 @@ class LocalAppOpenAd final : public LocalFullScreenAd<AppOpenAd> {
     void Show() override { ShowAd({}); }
 };
 
-// Answers a full-screen load after its latency: an ad, or "no fill".
+// Answers a full-screen load after its latency: an ad, or "no fill". Both answers name the
+// request's consent mark in the trace.
 template <typename Local, typename Ad>
 void LoadFullScreen(const std::shared_ptr<Core>& core, FullScreenKind kind,
-                    const LocalFormatSettings& format, LoadCompletion<Ad> done) {
+                    const LocalFormatSettings& format, const AdRequest& request,
+                    LoadCompletion<Ad> done) {
     core->After(format.loadLatency, [raw = core.get(), weak = std::weak_ptr<Core>(core), kind,
-                                     &format, done = std::move(done)] {
+                                     &format, mark = std::string(ToString(request.personalisation)),
+                                     done = std::move(done)] {
         if (!raw->Fills(format)) {
-            raw->Trace(FormatOf(kind), "load-failed", {{"error", "no fill"}});
+            raw->Trace(FormatOf(kind), "load-failed", {{"error", "no fill"}, {"request", mark}});
             if (done) done(nullptr, AdError{kNoFillCode, "no fill"});
             return;
         }
         auto ad = std::make_shared<Local>(weak);
-        raw->Trace(FormatOf(kind), "loaded");
+        raw->Trace(FormatOf(kind), "loaded", {{"request", mark}});
         if (done) done(std::move(ad), std::nullopt);
     });
 }
@@ -685,21 +691,21 @@ std::shared_ptr<BannerView> LocalAdNetwork::CreateBannerView(const std::string&,
     return std::make_shared<LocalBannerView>(core_, size, position);
 }
 
-void LocalAdNetwork::LoadInterstitialAd(const std::string&, const AdRequest&,
+void LocalAdNetwork::LoadInterstitialAd(const std::string&, const AdRequest& request,
                                         LoadCompletion<InterstitialAd> done) {
     LoadFullScreen<LocalInterstitialAd>(core_, FullScreenKind::Interstitial,
-                                        core_->settings.interstitial, std::move(done));
+                                        core_->settings.interstitial, request, std::move(done));
 }
 
-void LocalAdNetwork::LoadRewardedAd(const std::string&, const AdRequest&,
+void LocalAdNetwork::LoadRewardedAd(const std::string&, const AdRequest& request,
                                     LoadCompletion<RewardedAd> done) {
     LoadFullScreen<LocalRewardedAd>(core_, FullScreenKind::Rewarded, core_->settings.rewarded,
-                                    std::move(done));
+                                    request, std::move(done));
 }
 
-void LocalAdNetwork::LoadAppOpenAd(const std::string&, engine::Orientation, const AdRequest&,
-                                   LoadCompletion<AppOpenAd> done) {
-    LoadFullScreen<LocalAppOpenAd>(core_, FullScreenKind::AppOpen, core_->settings.appOpen,
+void LocalAdNetwork::LoadAppOpenAd(const std::string&, engine::Orientation,
+                                   const AdRequest& request, LoadCompletion<AppOpenAd> done) {
+    LoadFullScreen<LocalAppOpenAd>(core_, FullScreenKind::AppOpen, core_->settings.appOpen, request,
                                    std::move(done));
 }
 

@@ -45,7 +45,9 @@ struct LocalAdSettings {
 // places in the engine ("LocalAdNetwork"), so headless runs are repeatable and a time scale of 0
 // stops none of them. Events and completions are raised from that node's frame tick, on the main
 // thread, never inside the call that asked for them. Every event goes into the trace as
-// {"ev": "adsdk", "format": ..., "event": ...}.
+// {"ev": "adsdk", "format": ..., "event": ...}; the answer to a load ("loaded", "load-failed")
+// also names the consent mark the request carried: "request": "personalised" or
+// "non-personalised".
 //
 // One dp of an ad size is one window pixel. Banner views sit at their anchor inside the drawn
 // canvas; an anchored adaptive view spans the canvas's full width, its height by
