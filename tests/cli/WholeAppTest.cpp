@@ -1,7 +1,8 @@
 // The whole app played by the program itself, from the logo, with the local ad network: two
 // treatments, then the quit pop-up's yes. The trace shows the screens in the order a player goes
-// round them, the consent form answered, the banner and the full-screen ads at their placements;
-// a second start on the same data folder asks for no consent and plays to the end again.
+// round them, the consent form answered, the banner, the app-open ad after the pre-loading screen
+// and the interstitials at their placements; a second start on the same data folder asks for no
+// consent and plays to the end again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +96,7 @@ TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoWithItsAdsAndQuitsFromTheM
     Strings bannerEvents;
     Strings placementTags;          // the debug tags of the full-screen placements, in order
     Strings interstitialsOpenedOn;  // the screen under each interstitial shown
+    Strings appOpensOpenedOn;       // the screen under each app-open ad shown
     int interstitialsAskedFor = 0;  // ShowInterstitial calls of the placements
     bool bannerShownOnAScreen = false;
     std::string scene;
@@ -113,6 +115,9 @@ TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoWithItsAdsAndQuitsFromTheM
         if (ev == "adsdk" && line.value("format", "") == "interstitial" &&
             AdEvent(line, "opened")) {
             interstitialsOpenedOn.push_back(scene);
+        }
+        if (ev == "adsdk" && line.value("format", "") == "app-open" && AdEvent(line, "opened")) {
+            appOpensOpenedOn.push_back(scene);
         }
         if (ev == "ad" && line.value("operation", "") == "ShowInterstitial")
             ++interstitialsAskedFor;
@@ -157,8 +162,11 @@ TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoWithItsAdsAndQuitsFromTheM
               (Strings{"4-CharacterSelection", "6-MainGame", "6-MainGame", "7-EndScene",
                        "6-MainGame", "6-MainGame", "7-EndScene"}));
     EXPECT_EQ(interstitialsAskedFor, static_cast<int>(interstitialsOpenedOn.size()));
+    // The pre-loading screen asks for the app-open ad on its way to the menu; no other return
+    // to the app happens in this run.
+    EXPECT_EQ(appOpensOpenedOn, Strings{"1-PreLoading"});
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "full-screen ad: close"),
-              static_cast<long>(interstitialsOpenedOn.size()));
+              static_cast<long>(interstitialsOpenedOn.size() + appOpensOpenedOn.size()));
     ExpectGameTimeHeldBehindEveryFullScreenAd(trace);
 }
 

@@ -16,10 +16,12 @@ ConsentedAds::~ConsentedAds() {
     world_.engine().services().Set<ads::AdSdk>(nullptr);
 }
 
+bool ConsentedAds::AnswerStart() {
+    return sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready));
+}
+
 std::shared_ptr<ads::ScriptedInterstitialAd> ConsentedAds::FillFirstInterstitial() {
-    if (!sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready))) {
-        return nullptr;
-    }
+    if (!AnswerStart()) return nullptr;
     if (!world_.RunUntil([this] { return sdk.pendingInterstitialLoads() > 0; }, 1.0)) {
         return nullptr;
     }

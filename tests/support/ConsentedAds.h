@@ -19,8 +19,11 @@ class ConsentedAds {
     ConsentedAds(const ConsentedAds&) = delete;
     ConsentedAds& operator=(const ConsentedAds&) = delete;
 
-    // Answers the SDK's start with a ready adapter and fills the first interstitial the controller
-    // asks for (0.2 s later); nullptr if it never asked. Called once the controller has started.
+    // Answers the SDK's start with a ready adapter; false if the controller never asked for it.
+    // Called once the controller has started.
+    bool AnswerStart();
+    // AnswerStart(), then fills the first interstitial the controller asks for (0.2 s later);
+    // nullptr if it never asked.
     std::shared_ptr<ads::ScriptedInterstitialAd> FillFirstInterstitial();
 
     ads::ScriptedAdSdk sdk;
