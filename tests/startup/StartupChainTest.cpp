@@ -138,8 +138,12 @@ TEST_F(StartupChain, TheAppOpenAdStopsAtItsGuardsAndTheMenuComesTenSecondsAfterP
 
 // How the app-open ad that the pre-loading screen asks for ends.
 enum class AppOpenEnd { ShownAndClosed, LoadFails, LoadsAfterTheWait };
+struct AppOpenCase {
+    const char* name;
+    AppOpenEnd end;
+};
 
-class PreLoadingAppOpen : public StartupChain, public ::testing::WithParamInterface<AppOpenEnd> {};
+class PreLoadingAppOpen : public StartupChain, public ::testing::WithParamInterface<AppOpenCase> {};
 
 // The app-open request holds the game for its 6 s wait (and while the ad is up); the menu comes 4 s
 // of game time after the game runs again: after the ad has closed, or when the wait ends without
@@ -158,22 +162,22 @@ TEST_P(PreLoadingAppOpen, TheMenuComesFourSecondsAfterTheGameRunsAgain) {
     EXPECT_TRUE(world.Get("AdsManager/loadingAdPanel").activeSelf());
 
     std::shared_ptr<ads::ScriptedAppOpenAd> ad;
-    if (GetParam() == AppOpenEnd::ShownAndClosed) {
+    if (GetParam().end == AppOpenEnd::ShownAndClosed) {
         ad = ads.sdk.CompleteAppOpenLoad();
         ASSERT_TRUE(world.RunUntil([&] { return ad->showCount() == 1; }, 7.0));
         EXPECT_NEAR(world.engine().time().realTime - askedReal, 6.0, kFrameSlack);
         world.Frame(5 * 60);  // the player looks at the ad for 5 s
         EXPECT_LT(LoadedAt("2-MainMenu", start), 0);
         ASSERT_TRUE(ad->Close());
-    } else if (GetParam() == AppOpenEnd::LoadFails) {
+    } else if (GetParam().end == AppOpenEnd::LoadFails) {
         ASSERT_TRUE(ads.sdk.FailAppOpenLoad({3, "no fill"}));
     }
     ASSERT_TRUE(world.RunUntil([&] { return world.engine().timeScale() == 1.0; }, 7.0));
     const double released = world.engine().time().realTime;
-    if (GetParam() != AppOpenEnd::ShownAndClosed) {
+    if (GetParam().end != AppOpenEnd::ShownAndClosed) {
         EXPECT_NEAR(released - askedReal, 6.0, kFrameSlack) << "the whole wait, without an ad";
     }
-    if (GetParam() == AppOpenEnd::LoadsAfterTheWait) {
+    if (GetParam().end == AppOpenEnd::LoadsAfterTheWait) {
         ad = ads.sdk.CompleteAppOpenLoad();
         ASSERT_NE(ad, nullptr);
     }
@@ -184,25 +188,17 @@ TEST_P(PreLoadingAppOpen, TheMenuComesFourSecondsAfterTheGameRunsAgain) {
     EXPECT_NEAR(menu - asked, 4.0, kFrameSlack);
     EXPECT_NEAR(world.engine().time().realTime - released, 4.0, kFrameSlack);
     EXPECT_FALSE(world.Get("AdsManager/loadingAdPanel").activeSelf());
-    if (GetParam() == AppOpenEnd::LoadsAfterTheWait) {
+    if (GetParam().end == AppOpenEnd::LoadsAfterTheWait) {
         EXPECT_EQ(ad->showCount(), 0) << "an ad that came too late is kept, not shown";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, PreLoadingAppOpen,
-                         ::testing::Values(AppOpenEnd::ShownAndClosed, AppOpenEnd::LoadFails,
-                                           AppOpenEnd::LoadsAfterTheWait),
-                         [](const auto& info) {
-                             switch (info.param) {
-                                 case AppOpenEnd::ShownAndClosed:
-                                     return "ShownAndClosed";
-                                 case AppOpenEnd::LoadFails:
-                                     return "LoadFails";
-                                 case AppOpenEnd::LoadsAfterTheWait:
-                                     return "LoadsAfterTheWait";
-                             }
-                             return "";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PreLoadingAppOpen,
+    ::testing::Values(AppOpenCase{"ShownAndClosed", AppOpenEnd::ShownAndClosed},
+                      AppOpenCase{"LoadFails", AppOpenEnd::LoadFails},
+                      AppOpenCase{"LoadsAfterTheWait", AppOpenEnd::LoadsAfterTheWait}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupChain, TheLoadingScreenFollowsTheStoredRouteOrStays) {
     struct Case {
