@@ -684,7 +684,7 @@ std::map<std::string, Builder> BuildRegistry() {
     // three dots under its text; the no-ad card is light, with a warning sign left of its text.
     AddFixed(m, "ad-loading-panel",
              {Box(0.5f, 0.5f, 1, 1, {0.03f, 0.04f, 0.08f, 0.72f}),
-              Round(0.5f, 0.5f, 0.38f, 0.30f, {0.12f, 0.14f, 0.22f, 0.96f}, kWhite, 4),
+              Round(0.5f, 0.5f, 0.38f, 0.30f, {0.12f, 0.14f, 0.22f, 1}, kWhite, 4),
               Ellipse(0.46f, 0.43f, 0.018f, 0.032f, {1.0f, 0.83f, 0.2f, 1}),
               Ellipse(0.50f, 0.43f, 0.018f, 0.032f, {1.0f, 0.83f, 0.2f, 0.75f}),
               Ellipse(0.54f, 0.43f, 0.018f, 0.032f, {1.0f, 0.83f, 0.2f, 0.5f})});

@@ -22,6 +22,18 @@ auto AdsManager::WhileAlive(F f) {
     };
 }
 
+namespace {
+
+// Destroys and forgets the ad or view in `slot`, if any; with `only`, only when it is that one.
+template <typename T>
+void DestroyAndForget(std::shared_ptr<T>& slot, const T* only = nullptr) {
+    if (!slot || (only && slot.get() != only)) return;
+    slot->Destroy();
+    slot.reset();
+}
+
+}  // namespace
+
 AdsManager::AdsManager() {
     // Exposed by name: delayed calls and scene-asset bindings reach the controller through these.
     const std::pair<const char*, void (AdsManager::*)()> operations[] = {
@@ -97,6 +109,29 @@ ads::AdSdk* AdsManager::sdk() const { return engine().services().Get<ads::AdSdk>
 
 analytics::Analytics* AdsManager::analyticsService() const {
     return engine().services().Get<analytics::Analytics>();
+}
+
+std::function<void()> AdsManager::ClickHandler(std::string event, std::string breadcrumb) {
+    return WhileAlive([this, event = std::move(event), breadcrumb = std::move(breadcrumb)] {
+        AnalyticsLogEvent(event);
+        Breadcrumb(breadcrumb);
+    });
+}
+
+template <typename Ad>
+bool AdsManager::KeepLoaded(std::shared_ptr<Ad>& slot, std::shared_ptr<Ad> ad,
+                            const std::optional<ads::AdError>& error, std::string_view debugName,
+                            std::string_view failureBreadcrumb) {
+    if (error || !ad) {
+        Debug(std::string(debugName) +
+              " Failed To Load: " + (error ? error->message : std::string("no ad")));
+        Breadcrumb(failureBreadcrumb);
+        return false;
+    }
+    // A kept ad that was never shown gives way to the new one.
+    if (slot && slot->CanShowAd()) slot->Destroy();
+    slot = std::move(ad);
+    return true;
 }
 
 void AdsManager::Breadcrumb(std::string_view text) const {
@@ -272,10 +307,7 @@ void AdsManager::RequestBanner() {
     if (!isAdsInitialized || !show_banner_ad) return;
     auto* adSdk = sdk();
     if (!adSdk) return;
-    if (bannerView) {
-        bannerView->Destroy();
-        bannerView.reset();
-    }
+    DestroyAndForget(bannerView);
     const ads::AdSize size =
         isUsingAdaptiveBanner ? ads::AdSize::AnchoredAdaptive(engine().application().orientation(),
                                                               engine().screen().width())
@@ -296,11 +328,11 @@ void AdsManager::RegisterBannerEvents(ads::BannerView& view) {
     view.events.onLoaded = WhileAlive([this, self] { OnBannerLoaded(self); });
     view.events.onLoadFailed =
         WhileAlive([this, self](const ads::AdError& error) { OnBannerLoadFailed(self, error); });
-    view.events.onClicked = WhileAlive([this] {
-        Debug("Banner Ad Clicked");
-        AnalyticsLogEvent("ad_banner_clicked");
-        Breadcrumb("Banner ad is clicked");
-    });
+    view.events.onClicked =
+        WhileAlive([this, click = ClickHandler("ad_banner_clicked", "Banner ad is clicked")] {
+            Debug("Banner Ad Clicked");
+            click();
+        });
     view.events.onFullScreenContentOpened = WhileAlive([this] { Debug("Banner Ad Opened"); });
     view.events.onFullScreenContentClosed = WhileAlive([this] { Debug("Banner Ad Closed"); });
 }
@@ -318,8 +350,7 @@ void AdsManager::OnBannerLoaded(const ads::BannerView* view) {
 void AdsManager::OnBannerLoadFailed(const ads::BannerView* view, const ads::AdError& error) {
     if (view != bannerView.get()) return;
     Debug("Banner Ad Failed To loaded: " + error.message);
-    bannerView->Destroy();
-    bannerView.reset();
+    DestroyAndForget(bannerView);
     Invoke("RequestBanner", banner_ad_refresh_rate + banner_ad_retry_delay);
     Breadcrumb("Banner ad fail to load");
 }
@@ -366,10 +397,7 @@ void AdsManager::RequestMREC() {
     if (!show_mrec_ad || !isMrecAllowedToRequestAd) return;
     auto* adSdk = sdk();
     if (!adSdk) return;
-    if (bannerMREC) {
-        bannerMREC->Destroy();
-        bannerMREC.reset();
-    }
+    DestroyAndForget(bannerMREC);
     bannerMREC =
         adSdk->CreateBannerView(adBannerMRECID, ads::AdSize::MediumRectangle(), MRECBannerPosition);
     if (!bannerMREC) {
@@ -387,11 +415,10 @@ void AdsManager::RegisterMrecEvents(ads::BannerView& view) {
     view.events.onLoaded = WhileAlive([this, self] { OnMrecLoaded(self); });
     view.events.onLoadFailed =
         WhileAlive([this, self](const ads::AdError& error) { OnMrecLoadFailed(self, error); });
-    view.events.onClicked = WhileAlive([this] {
+    view.events.onClicked = [click = ClickHandler("ad_mrec_clicked", "Mrec ad is clicked")] {
         spdlog::info("MREC AD IS ON AD IS CLICKED");
-        AnalyticsLogEvent("ad_mrec_clicked");
-        Breadcrumb("Mrec ad is clicked");
-    });
+        click();
+    };
     view.events.onFullScreenContentOpened = WhileAlive([this] {
         spdlog::info("MREC AD IS FULL SCREEN CONTENT IS OPENED");
         Breadcrumb("Mrec ad is open");
@@ -413,8 +440,7 @@ void AdsManager::OnMrecLoaded(const ads::BannerView* view) {
 
 void AdsManager::OnMrecLoadFailed(const ads::BannerView* view, const ads::AdError& error) {
     if (view != bannerMREC.get()) return;
-    bannerMREC->Destroy();
-    bannerMREC.reset();
+    DestroyAndForget(bannerMREC);
     isMrecAllowedToRequestAd = true;
     Invoke("RequestMREC", mrec_ad_refresh_rate + mrec_ad_retry_delay);
     spdlog::info("MREC AD IS FAIL TO LOADED");
@@ -459,7 +485,7 @@ void AdsManager::RequestInterstitial() {
         }
     }
     if (AdIsReady()) return;
-    if (interstitial) DestroyInterstitial();
+    DestroyAndForget(interstitial);
     Breadcrumb("Request For load Ad Interstitial");
     isInterstitial1Loading = true;
     adSdk->LoadInterstitialAd(adInterstitialID1, PlainRequest(),
@@ -472,12 +498,10 @@ void AdsManager::RequestInterstitial() {
 void AdsManager::OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad,
                                       const std::optional<ads::AdError>& error) {
     isInterstitial1Loading = false;
-    if (error || !ad) {
-        Debug("Interstitial Ad Failed To Load: " + (error ? error->message : std::string("no ad")));
-        Breadcrumb("Interstitial Ad fail to load");
+    if (!KeepLoaded(interstitial, std::move(ad), error, "Interstitial Ad",
+                    "Interstitial Ad fail to load")) {
         return;
     }
-    interstitial = std::move(ad);
     RegisterInterstitialEvents(*interstitial);
     Debug("Interstitial Ad Loaded");
     Breadcrumb("Interstitial ad loaded");
@@ -485,10 +509,7 @@ void AdsManager::OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad,
 
 void AdsManager::RegisterInterstitialEvents(ads::InterstitialAd& ad) {
     const ads::InterstitialAd* self = &ad;
-    ad.events.onClicked = WhileAlive([this] {
-        AnalyticsLogEvent("ad_interstitial_clicked");
-        Breadcrumb("Interstitial ad click");
-    });
+    ad.events.onClicked = ClickHandler("ad_interstitial_clicked", "Interstitial ad click");
     ad.events.onOpened =
         WhileAlive([] { spdlog::info("Interstitial ad full screen content opened"); });
     ad.events.onClosed =
@@ -500,15 +521,10 @@ void AdsManager::RegisterInterstitialEvents(ads::InterstitialAd& ad) {
 }
 
 void AdsManager::OnInterstitialGone(const ads::InterstitialAd* ad, std::string_view breadcrumb) {
-    if (ad == interstitial.get()) DestroyInterstitial();
+    DestroyAndForget(interstitial, ad);
     EndFullScreenWait();
     StartCoroutine(PermitAppOpenAdShow());
     Breadcrumb(breadcrumb);
-}
-
-void AdsManager::DestroyInterstitial() {
-    interstitial->Destroy();
-    interstitial.reset();
 }
 
 bool AdsManager::AdIsReady() const { return interstitial && interstitial->CanShowAd(); }
@@ -644,14 +660,9 @@ void AdsManager::OnAppStateChanged(ads::AppState state) {
 void AdsManager::OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad,
                                    const std::optional<ads::AdError>& error) {
     Only_One_AppOpen_Ad_Req_Allow = false;
-    if (error || !ad) {
-        Debug("AppOpenAd-Failed To Load: " + (error ? error->message : std::string("no ad")));
-        Breadcrumb("App open fail to load");
+    if (!KeepLoaded(appOpenAd, std::move(ad), error, "AppOpenAd", "App open fail to load")) {
         return;
     }
-    // A kept ad that was never shown gives way to the new one.
-    if (appOpenAd && appOpenAd->CanShowAd()) appOpenAd->Destroy();
-    appOpenAd = std::move(ad);
     RegisterAppOpenAdEvents(*appOpenAd);
     Debug("AppOpenAd-Loaded");
     Breadcrumb("app open Ad Loaded");
@@ -659,10 +670,7 @@ void AdsManager::OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad,
 
 void AdsManager::RegisterAppOpenAdEvents(ads::AppOpenAd& ad) {
     const ads::AppOpenAd* self = &ad;
-    ad.events.onClicked = WhileAlive([this] {
-        AnalyticsLogEvent("ad_appopenclicked");
-        Breadcrumb("App open ad click");
-    });
+    ad.events.onClicked = ClickHandler("ad_appopenclicked", "App open ad click");
     ad.events.onOpened = WhileAlive([this] {
         isShowingAd = true;
         Breadcrumb("App open ad open");
@@ -674,10 +682,7 @@ void AdsManager::RegisterAppOpenAdEvents(ads::AppOpenAd& ad) {
 
 void AdsManager::OnAppOpenAdClosed(const ads::AppOpenAd* ad) {
     spdlog::info("APP OPEN AD IS FULL SCREEN CONTENT CLOSED");
-    if (ad == appOpenAd.get()) {
-        appOpenAd->Destroy();
-        appOpenAd.reset();
-    }
+    DestroyAndForget(appOpenAd, ad);
     isShowingAd = false;
     if (usingBannerAd && bannerhiddenforappopen) {
         bannerhiddenforappopen = false;
@@ -691,10 +696,7 @@ void AdsManager::OnAppOpenAdClosed(const ads::AppOpenAd* ad) {
 
 void AdsManager::OnAppOpenAdFailedToShow(const ads::AppOpenAd* ad, const ads::AdError& error) {
     spdlog::info("App open ad failed to show: {}", error.message);
-    if (ad == appOpenAd.get()) {
-        appOpenAd->Destroy();
-        appOpenAd.reset();
-    }
+    DestroyAndForget(appOpenAd, ad);
     EndFullScreenWait();
     Only_One_AppOpen_Ad_Req_Allow = false;
     Breadcrumb("App open ad fail to show");
@@ -743,24 +745,17 @@ void AdsManager::LoadRewardedAd() {
 void AdsManager::OnRewardedAdLoaded(std::shared_ptr<ads::RewardedAd> ad,
                                     const std::optional<ads::AdError>& error) {
     Only_One_Rewarded_Ad_Req_Allow = false;
-    if (error || !ad) {
-        Debug("Rewarded Ad Failed To Load: " + (error ? error->message : std::string("no ad")));
-        Breadcrumb("Rewarded ad fail load");
+    if (!KeepLoaded(rewardedAd, std::move(ad), error, "Rewarded Ad", "Rewarded ad fail load")) {
         return;
     }
     spdlog::info("REWARDED AD LOADED");
-    if (rewardedAd && rewardedAd->CanShowAd()) rewardedAd->Destroy();
-    rewardedAd = std::move(ad);
     RegisterRewardedAdEvents(*rewardedAd);
     Breadcrumb("Rewarded ad Loaded");
 }
 
 void AdsManager::RegisterRewardedAdEvents(ads::RewardedAd& ad) {
     const ads::RewardedAd* self = &ad;
-    ad.events.onClicked = WhileAlive([this] {
-        AnalyticsLogEvent("ad_rewarded_clicked");
-        Breadcrumb("Rewarded ad clicked");
-    });
+    ad.events.onClicked = ClickHandler("ad_rewarded_clicked", "Rewarded ad clicked");
     ad.events.onClosed =
         WhileAlive([this, self] { OnRewardedAdGone(self, false, "Rewarded ad close"); });
     ad.events.onFailedToShow = WhileAlive([this, self](const ads::AdError& error) {
@@ -771,10 +766,7 @@ void AdsManager::RegisterRewardedAdEvents(ads::RewardedAd& ad) {
 
 void AdsManager::OnRewardedAdGone(const ads::RewardedAd* ad, bool failed,
                                   std::string_view breadcrumb) {
-    if (ad == rewardedAd.get()) {
-        rewardedAd->Destroy();
-        rewardedAd.reset();
-    }
+    DestroyAndForget(rewardedAd, ad);
     EndFullScreenWait();
     if (failed) StartCoroutine(HideNoAdPanel());
     StartCoroutine(PermitAppOpenAdShow());

@@ -168,6 +168,14 @@ class AdsManager : public engine::Behaviour {
     ads::AdSdk* sdk() const;
     analytics::Analytics* analyticsService() const;
     void Breadcrumb(std::string_view text) const;
+    // A click: its analytics event (then "user_clicked_ad") and its breadcrumb.
+    std::function<void()> ClickHandler(std::string event, std::string breadcrumb);
+    // Keeps a loaded full-screen ad in `slot` and returns true; an unshown ad it replaces is
+    // destroyed. On a load error, writes the failure breadcrumb and returns false.
+    template <typename Ad>
+    bool KeepLoaded(std::shared_ptr<Ad>& slot, std::shared_ptr<Ad> ad,
+                    const std::optional<ads::AdError>& error, std::string_view debugName,
+                    std::string_view failureBreadcrumb);
     void Debug(std::string_view text) const;
     void TracePlacement(std::string_view operation) const;
     void OpenLink(std::string_view operation, const std::string& url) const;
@@ -185,7 +193,6 @@ class AdsManager : public engine::Behaviour {
                               const std::optional<ads::AdError>& error);
     void RegisterInterstitialEvents(ads::InterstitialAd& ad);
     void OnInterstitialGone(const ads::InterstitialAd* ad, std::string_view breadcrumb);
-    void DestroyInterstitial();
 
     void RegisterMrecEvents(ads::BannerView& view);
     void OnMrecLoaded(const ads::BannerView* view);

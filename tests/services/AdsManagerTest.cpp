@@ -540,6 +540,24 @@ TEST_F(AdsManagerTest, PreloadedRewardedAdIsShownAtTheEndOfTheNextWait) {
     EXPECT_EQ(breadcrumbs().back(), "Show Rewarded");
 }
 
+TEST_F(AdsManagerTest, DebugBuildPrintsTheFullScreenStepsAsTheyHappen) {
+    controller().IsDebuging = true;
+    InitializeAdsReady();
+    ASSERT_TRUE(sdk.CompleteInterstitialLoad());
+    controller().FetchAndCheckRewardedAd("coins");
+    ASSERT_TRUE(sdk.FailRewardedLoad({3, "no fill"}));
+    RealSeconds(7.6);
+    sdk.appStateNotifier().Notify(ads::AppState::Foreground);
+    ASSERT_TRUE(sdk.CompleteAppOpenLoad());
+    std::vector<std::string> logged;
+    for (const auto& e : world.Trace("log")) logged.push_back(e["text"]);
+    for (const char* line :
+         {"Interstitial Ad Loaded", "Rewarded Ad Request Call", "ShowRewarded Ad Not Available",
+          "AppOpenAd-Request To Load_Enter", "AppOpenAd-Loaded"}) {
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), line), 1) << line;
+    }
+}
+
 // --- MREC ------------------------------------------------------------------------------------
 
 TEST_F(AdsManagerTest, MrecGateHoldsOneLoadAtATimeAndAFailureRetriesAfterRefreshPlusDelay) {
