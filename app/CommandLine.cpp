@@ -70,9 +70,17 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
             "", "size"));
     cli.add_option("--screenshot", o.screenshot,
                    "Render the frame at --at seconds of game time to this PNG and exit");
-    cli.add_option("--at", o.at,
-                   fmt::format("Game time of the screenshot, in seconds (up to {:g})", kMaxAt))
-        ->check(SecondsBetween(0.0, true, kMaxAt));
+    auto* at =
+        cli.add_option("--at", o.at,
+                       fmt::format("Game time of the screenshot, in seconds (up to {:g})", kMaxAt))
+            ->check(SecondsBetween(0.0, true, kMaxAt));
+    auto* atReal =
+        cli.add_option("--at-real", o.atReal,
+                       fmt::format("Real time of the screenshot instead, in seconds (up to {:g}); "
+                                   "it passes also while a full-screen ad holds the game",
+                                   kMaxAt))
+            ->check(SecondsBetween(0.0, true, kMaxAt))
+            ->excludes(at);
     cli.add_flag("--frame-time", o.frameTime, "Show the frame time on screen");
     cli.add_flag("--autoplay", o.autoplay,
                  "Play by itself through pointer events and the back key: the whole app from the "
@@ -117,6 +125,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         return 2;
     }
     o.roundsGiven = rounds->count() > 0;
+    o.atRealGiven = atReal->count() > 0;
     o.remoteConfigGiven = remoteConfig->count() > 0;
     return std::nullopt;
 }

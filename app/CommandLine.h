@@ -19,6 +19,10 @@ struct Options {
     int height = 720;
     std::string screenshot;
     double at = 0.0;
+    // --at-real: the screenshot when this much real time has passed instead, so it can show what
+    // lies over a game whose time stands still (a full-screen ad).
+    double atReal = 0.0;
+    bool atRealGiven = false;
     bool frameTime = false;
     bool autoplay = false;
     int patient = -1;

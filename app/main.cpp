@@ -137,14 +137,17 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player) {
     if (!o.screenshot.empty()) {
 #ifdef PC_FRONTEND
         // With --autoplay the treatment plays itself up to the moment of the picture.
-        RunFixed(engine, realtime, player, [&] { return engine.time().gameTime + 1e-9 < o.at; });
+        RunFixed(engine, realtime, player, [&] {
+            return o.atRealGiven ? engine.time().realTime + 1e-9 < o.atReal
+                                 : engine.time().gameTime + 1e-9 < o.at;
+        });
         if (!frontend::SaveScreenshot(engine, o.screenshot, o.width, o.height)) {
             std::fprintf(stderr, "pocket-clinic: could not write screenshot %s\n",
                          o.screenshot.c_str());
             return kFailed;
         }
-        std::printf("screenshot at %.2f s written to %s\n", engine.time().gameTime,
-                    o.screenshot.c_str());
+        std::printf("screenshot at %.2f s of game time (%.2f s real) written to %s\n",
+                    engine.time().gameTime, engine.time().realTime, o.screenshot.c_str());
         return 0;
 #endif
     }

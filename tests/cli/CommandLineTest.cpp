@@ -123,6 +123,8 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--headless", "--seconds", "5s"}, "--seconds"},
         {{"--screenshot", "{work}/shot.png", "--at", "nan"}, "--at"},
         {{"--screenshot", "{work}/shot.png", "--at", "1e300"}, "--at"},
+        {{"--screenshot", "{work}/shot.png", "--at-real", "-1"}, "--at-real"},
+        {{"--screenshot", "{work}/shot.png", "--at", "1", "--at-real", "2"}, "--at"},
         {{"--headless", "--autoplay", "--pause", "nan"}, "--pause"},
         {{"--headless", "--autoplay", "--pause", "-inf"}, "--pause"},
         {{"--headless", "--autoplay", "--pause", "1e300"}, "--pause"},

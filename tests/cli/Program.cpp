@@ -24,7 +24,17 @@ Program::Program(const std::vector<std::string>& args, const fs::path& folder,
                  const fs::path& stdoutFile)
     : outFile_(stdoutFile.empty() ? folder / "stdout.txt" : stdoutFile),
       errFile_(folder / "stderr.txt") {
-    const std::string program = Executable().string();
+    Start(Executable().string(), args, false);
+}
+
+Program::Program(const std::string& program, const std::vector<std::string>& args,
+                 const fs::path& folder)
+    : outFile_(folder / "stdout.txt"), errFile_(folder / "stderr.txt") {
+    Start(program, args, true);
+}
+
+void Program::Start(const std::string& program, const std::vector<std::string>& args,
+                    bool searchPath) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -35,7 +45,8 @@ Program::Program(const std::vector<std::string>& args, const fs::path& folder,
                                      0644);
     posix_spawn_file_actions_addopen(&files, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    const int rc = posix_spawn(&pid_, program.c_str(), &files, nullptr, argv.data(), environ);
+    const int rc = (searchPath ? posix_spawnp : posix_spawn)(&pid_, program.c_str(), &files,
+                                                             nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0) throw std::runtime_error("cannot start " + program);
 }
@@ -67,6 +78,11 @@ Outcome Program::Kill() {
         reaped_ = true;
     }
     return Collect();
+}
+
+Outcome Program::Stop(std::chrono::seconds grace) {
+    if (!reaped_) kill(pid_, SIGTERM);
+    return Wait(grace);
 }
 
 Outcome Program::Collect() {

@@ -27,6 +27,9 @@ class Program {
   public:
     Program(const std::vector<std::string>& args, const std::filesystem::path& folder,
             const std::filesystem::path& stdoutFile = {});
+    // Another program of this machine (a path, or a name looked up on PATH) started the same way.
+    Program(const std::string& program, const std::vector<std::string>& args,
+            const std::filesystem::path& folder);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -37,8 +40,11 @@ class Program {
     Outcome Wait(std::chrono::seconds limit = std::chrono::seconds(120));
     // Kills it with SIGKILL and collects what it left.
     Outcome Kill();
+    // Asks it to end with SIGTERM, as a session ending would; after `grace` it is killed.
+    Outcome Stop(std::chrono::seconds grace = std::chrono::seconds(10));
 
   private:
+    void Start(const std::string& program, const std::vector<std::string>& args, bool searchPath);
     Outcome Collect();
 
     pid_t pid_ = -1;

@@ -1,5 +1,8 @@
-// The whole app played by the program itself, from the logo: two treatments, then the quit
-// pop-up's yes. The trace shows the screens in the order a player goes round them.
+// The whole app played by the program itself, from the logo, with the local ad network: two
+// treatments, then the quit pop-up's yes. The trace shows the screens in the order a player goes
+// round them, the consent form answered, the banner, the app-open ad after the pre-loading screen
+// and the interstitials at their placements; a second start on the same data folder asks for no
+// consent and plays to the end again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
 
 std::vector<nlohmann::json> TraceLines(const fs::path& file) {
     std::istringstream text(cli_test::ReadFile(file));
@@ -24,43 +28,109 @@ std::vector<nlohmann::json> TraceLines(const fs::path& file) {
     return lines;
 }
 
-TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoAndQuitsFromTheMenu) {
-    testing_support::TempDir work;
-    const fs::path trace = work.path() / "trace.jsonl";
+// One start of the program playing the whole app headless on the data folder `work`/data.
+std::vector<nlohmann::json> PlayWholeApp(const fs::path& work, int rounds,
+                                         const std::string& name) {
+    const fs::path trace = work / (name + ".jsonl");
     const cli_test::Outcome outcome =
-        cli_test::Run({"--headless", "--autoplay", "--rounds", "2", "--patient", "3", "--data-dir",
-                       (work.path() / "data").string(), "--trace", trace.string()},
-                      work.path());
-    ASSERT_TRUE(outcome.exited) << outcome.err;
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("autoplay: played 2 treatments, then quit from the menu"),
-              std::string::npos)
-        << outcome.out;
+        cli_test::Run({"--headless", "--autoplay", "--rounds", std::to_string(rounds), "--patient",
+                       "3", "--data-dir", (work / "data").string(), "--trace", trace.string()},
+                      work);
+    EXPECT_TRUE(outcome.exited) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::string played = "autoplay: played " + std::to_string(rounds) + " treatment";
+    EXPECT_NE(outcome.out.find(played), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("then quit from the menu"), std::string::npos) << outcome.out;
+    return TraceLines(trace);
+}
 
-    std::vector<std::string> scenes;
-    std::vector<std::string> steps;
-    std::vector<std::string> warnings;
-    std::vector<std::string> consentAnswers;
-    std::vector<std::string> bannerEvents;
-    std::vector<double> timeScales;
-    for (const auto& line : TraceLines(trace)) {
+bool IsFullScreen(const nlohmann::json& line) {
+    const std::string format = line.value("format", "");
+    return format == "interstitial" || format == "app-open" || format == "rewarded";
+}
+
+bool AdEvent(const nlohmann::json& line, const std::string& event) {
+    return line.value("ev", "") == "adsdk" && line.value("event", "") == event;
+}
+
+// Game time stands still behind every full-screen ad, from the call that asks for it to its close,
+// and runs again right after: the first change of the time scale after each close is back to 1.
+void ExpectGameTimeHeldBehindEveryFullScreenAd(const std::vector<nlohmann::json>& trace) {
+    double scale = 1.0;
+    int opened = 0;
+    int closed = 0;
+    bool closePending = false;
+    for (const auto& line : trace) {
+        if (line.value("ev", "") == "timescale") {
+            scale = line["value"];
+            if (closePending) {
+                EXPECT_EQ(scale, 1.0) << "after the close at frame " << line["f"];
+            }
+            closePending = false;
+        }
+        if (!IsFullScreen(line)) continue;
+        if (AdEvent(line, "opened")) {
+            ++opened;
+            EXPECT_EQ(scale, 0.0) << line.dump();
+        }
+        if (AdEvent(line, "closed")) {
+            ++closed;
+            EXPECT_EQ(scale, 0.0) << line.dump();
+            closePending = true;
+        }
+    }
+    EXPECT_GT(opened, 0) << "no full-screen ad was shown";
+    EXPECT_EQ(closed, opened) << "every ad shown was closed";
+    EXPECT_FALSE(closePending) << "the time scale stayed where the last ad left it";
+    EXPECT_EQ(scale, 1.0);
+}
+
+TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoWithItsAdsAndQuitsFromTheMenu) {
+    testing_support::TempDir work;
+    const auto trace = PlayWholeApp(work.path(), 2, "first");
+
+    Strings scenes;
+    Strings steps;
+    Strings warnings;
+    Strings consentOps;
+    Strings bannerEvents;
+    Strings placementTags;          // the debug tags of the full-screen placements, in order
+    Strings interstitialsOpenedOn;  // the screen under each interstitial shown
+    Strings appOpensOpenedOn;       // the screen under each app-open ad shown
+    int interstitialsAskedFor = 0;  // ShowInterstitial calls of the placements
+    bool bannerShownOnAScreen = false;
+    std::string scene;
+    for (const auto& line : trace) {
         const std::string ev = line.value("ev", "");
-        if (ev == "consent" && line.value("op", "") == "answer") {
-            consentAnswers.push_back(line["answer"]);
+        if (ev == "scene") scenes.push_back(scene = line["name"]);
+        if (ev == "autoplay") steps.push_back(line["step"]);
+        if (ev == "consent") consentOps.push_back(line["op"]);
+        if (ev == "log" && line.value("level", "") == "warning") warnings.push_back(line["text"]);
+        if (ev == "log" && line.value("text", "").rfind("Show_Ad_On_", 0) == 0) {
+            placementTags.push_back(line["text"]);
         }
         if (ev == "adsdk" && line.value("format", "") == "banner") {
             bannerEvents.push_back(line["event"]);
         }
-        if (ev == "timescale") timeScales.push_back(line["value"]);
-        if (ev == "scene") scenes.push_back(line["name"]);
-        if (ev == "autoplay") steps.push_back(line["step"]);
-        if (ev == "log" && line.value("level", "") == "warning") warnings.push_back(line["text"]);
+        if (ev == "adsdk" && line.value("format", "") == "interstitial" &&
+            AdEvent(line, "opened")) {
+            interstitialsOpenedOn.push_back(scene);
+        }
+        if (ev == "adsdk" && line.value("format", "") == "app-open" && AdEvent(line, "opened")) {
+            appOpensOpenedOn.push_back(scene);
+        }
+        if (ev == "ad" && line.value("operation", "") == "ShowInterstitial")
+            ++interstitialsAskedFor;
+        // The banner's view on screen over a screen that wants it.
+        if (ev == "active" && line.value("node", "") == "LocalAdBanner" &&
+            line.value("on", false)) {
+            bannerShownOnAScreen = true;
+        }
     }
-    const std::vector<std::string> expected = {
-        "0-Logo",     "0-EmptyScene",         "1-PreLoading",
-        "2-MainMenu", "4-CharacterSelection", "5-PatientDetail",
-        "6-MainGame", "7-EndScene",           "5-PatientDetail",
-        "6-MainGame", "7-EndScene",           "2-MainMenu"};
+    const Strings expected = {"0-Logo",     "0-EmptyScene",         "1-PreLoading",
+                              "2-MainMenu", "4-CharacterSelection", "5-PatientDetail",
+                              "6-MainGame", "7-EndScene",           "5-PatientDetail",
+                              "6-MainGame", "7-EndScene",           "2-MainMenu"};
     EXPECT_EQ(scenes, expected);
     // The carousel was walked from the first patient to the one asked for, and the quit came
     // through the back key and the pop-up's yes.
@@ -70,19 +140,64 @@ TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoAndQuitsFromTheMenu) {
     EXPECT_EQ(steps.back(), "menu: quit, yes");
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 
-    // The first start asks for consent: the autoplay answers the dialog once, as a player would.
+    // The first start asks for consent: the form is shown once and the autoplay answers it once,
+    // as a player would.
+    EXPECT_EQ(std::count(consentOps.begin(), consentOps.end(), "form"), 1);
+    EXPECT_EQ(std::count(consentOps.begin(), consentOps.end(), "answer"), 1);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "consent form: answer"), 1);
-    EXPECT_EQ(consentAnswers.size(), 1u);
-    // With consent the ads are initialised: a banner loads.
+    // With consent the ads are initialised: a banner loads, and shows on the screens that want it.
     EXPECT_NE(std::find(bannerEvents.begin(), bannerEvents.end(), "loaded"), bannerEvents.end());
-    // Game time stands still behind every full-screen ad and runs again after it.
-    for (std::size_t i = 0; i < timeScales.size(); ++i) {
-        if (timeScales[i] != 0.0) continue;
-        ASSERT_LT(i + 1, timeScales.size()) << "the time scale stayed at 0 to the end";
-        EXPECT_EQ(timeScales[i + 1], 1.0) << "change " << i + 1;
+    EXPECT_TRUE(bannerShownOnAScreen);
+
+    // Every interstitial the placements ask for is filled by the local network and shown: at the
+    // patient selection on the way to the detail screen, in the treatments (after the tablet, on
+    // the microscope route after the magnifier, on the blood-group route after the fourth
+    // pop-up) and on each end screen. The autoplay closes each once its close button shows.
+    EXPECT_EQ(placementTags,
+              (Strings{"Show_Ad_On_Patient_Selection", "Show_Ad_On_After_Tablet_Chew",
+                       "Show_Ad_On_Magnifier_Arrival", "Show_Ad_On_Level_Complete",
+                       "Show_Ad_On_After_Tablet_Chew", "Show_Ad_On_Fourth_PopUp_Ok",
+                       "Show_Ad_On_Level_Complete"}));
+    EXPECT_EQ(interstitialsOpenedOn,
+              (Strings{"4-CharacterSelection", "6-MainGame", "6-MainGame", "7-EndScene",
+                       "6-MainGame", "6-MainGame", "7-EndScene"}));
+    EXPECT_EQ(interstitialsAskedFor, static_cast<int>(interstitialsOpenedOn.size()));
+    // The pre-loading screen asks for the app-open ad on its way to the menu; no other return
+    // to the app happens in this run.
+    EXPECT_EQ(appOpensOpenedOn, Strings{"1-PreLoading"});
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "full-screen ad: close"),
+              static_cast<long>(interstitialsOpenedOn.size() + appOpensOpenedOn.size()));
+    ExpectGameTimeHeldBehindEveryFullScreenAd(trace);
+}
+
+// The answer of the first start is kept: the next start shows no form, initialises the ads in the
+// ad controller's start step (before the consent update it still asks for has answered), and
+// plays to the end.
+TEST(WholeApp, ASecondStartOnTheSameDataFolderAsksNoConsentAndInitialisesTheAdsAtOnce) {
+    testing_support::TempDir work;
+    PlayWholeApp(work.path(), 1, "first");
+    const auto trace = PlayWholeApp(work.path(), 1, "second");
+
+    int initialisedInStartStep = -1;  // frame of the line
+    int updateAnswered = -1;
+    Strings consentOps;
+    Strings steps;
+    for (const auto& line : trace) {
+        const std::string ev = line.value("ev", "");
+        if (ev == "log" && line.value("text", "") == "InitializeSDK-FROMAdsManager") {
+            initialisedInStartStep = line["f"];
+        }
+        if (ev == "consent") {
+            consentOps.push_back(line["op"]);
+            if (line["op"] == "update" && updateAnswered < 0) updateAnswered = line["f"];
+        }
+        if (ev == "autoplay") steps.push_back(line["step"]);
     }
-    ASSERT_FALSE(timeScales.empty()) << "no full-screen ad was awaited";
-    EXPECT_EQ(timeScales.back(), 1.0);
+    EXPECT_EQ(initialisedInStartStep, 1) << "the logo's first frame, where the controller starts";
+    EXPECT_GT(updateAnswered, initialisedInStartStep) << "the consent update still runs";
+    EXPECT_EQ(std::count(consentOps.begin(), consentOps.end(), "form"), 0);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "consent form: answer"), 0);
+    ExpectGameTimeHeldBehindEveryFullScreenAd(trace);
 }
 
 }  // namespace

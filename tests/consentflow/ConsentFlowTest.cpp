@@ -88,31 +88,39 @@ TEST(ConsentFlow, FirstStartInTheEeaShowsTheDialogAndEitherAnswerInitialisesTheA
     }
 }
 
-TEST(ConsentFlow, ConsentFromAnEarlierRunInitialisesInTheStartStepAndOnlyOnce) {
-    testing_support::TempDir data;
-    {
-        Start first(data.path());
-        first.Answer("consentButton");
-    }
-    Start next(data.path());
-    EXPECT_TRUE(next.Logged("InitializeSDK-FROMAdsManager"));
-    EXPECT_EQ(next.Initializations(), 1) << "initialised before the consent update answered";
+// Either answer of an earlier run allows requests: the next start initialises the ads in its start
+// step, before the consent update it still asks for has answered.
+TEST(ConsentFlow, AnAnswerFromAnEarlierRunInitialisesInTheStartStepAndOnlyOnce) {
+    for (const std::string button : {"consentButton", "declineButton"}) {
+        SCOPED_TRACE(button);
+        testing_support::TempDir data;
+        {
+            Start first(data.path());
+            first.Answer(button);
+        }
+        Start next(data.path());
+        EXPECT_TRUE(next.Logged("InitializeSDK-FROMAdsManager"));
+        EXPECT_EQ(next.Initializations(), 1) << "initialised before the consent update answered";
+        EXPECT_EQ(next.world.Count("consent", "op", "update"), 0);
 
-    // The update answers while the SDK's start is still in flight: nothing starts twice.
-    next.world.RunFor(0.5);
-    EXPECT_TRUE(next.Logged("Can-Request-Ad-FROM GDPR"));
-    EXPECT_FALSE(next.FormShown());
-    EXPECT_EQ(next.Initializations(), 1);
-    ASSERT_TRUE(
-        next.sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
-    next.world.RunFor(0.3);
-    ASSERT_NE(AdsManager::instance, nullptr);
-    EXPECT_TRUE(AdsManager::instance->isAdsInitialized);
-    const auto& calls = next.sdk.calls();
-    EXPECT_NE(
-        std::find_if(calls.begin(), calls.end(),
-                     [](const std::string& c) { return c.rfind("CreateBannerView", 0) == 0; }),
-        calls.end());
+        // The update answers while the SDK's start is still in flight: nothing starts twice.
+        next.world.RunFor(0.5);
+        EXPECT_EQ(next.world.Count("consent", "op", "update"), 1) << "the update still runs";
+        EXPECT_TRUE(next.Logged("Can-Request-Ad-FROM GDPR"));
+        EXPECT_EQ(next.world.Count("consent", "op", "form"), 0);
+        EXPECT_FALSE(next.FormShown());
+        EXPECT_EQ(next.Initializations(), 1);
+        ASSERT_TRUE(next.sdk.CompleteInitialization(
+            ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
+        next.world.RunFor(0.3);
+        ASSERT_NE(AdsManager::instance, nullptr);
+        EXPECT_TRUE(AdsManager::instance->isAdsInitialized);
+        const auto& calls = next.sdk.calls();
+        EXPECT_NE(
+            std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& c) { return c.rfind("CreateBannerView", 0) == 0; }),
+            calls.end());
+    }
 }
 
 TEST(ConsentFlow, FailingConsentLogsTheErrorAndInitialisesOnlyWhenRequestsAreAllowed) {

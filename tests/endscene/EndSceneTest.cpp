@@ -10,7 +10,7 @@
 #include "platform/engine/Image.h"
 #include "screens/EndSceneManager.h"
 #include "services/AdsManager.h"
-#include "support/ScriptedAdSdk.h"
+#include "support/ConsentedAds.h"
 #include "support/World.h"
 
 namespace {
@@ -135,16 +135,11 @@ TEST_F(EndScreen, AStoredNumberThatIsNoPatientShowsTheFirstPatientWithOneErrorLi
 // off in that one step, the ad is shown, and the next button comes a second of game time after
 // the ad has closed, however long it was on screen.
 TEST_F(EndScreen, AReadyInterstitialIsShownAndTheNextButtonComesASecondAfterItCloses) {
-    ads::ScriptedAdSdk sdk;
-    world.engine().services().Set<ads::AdSdk>(&sdk);
+    testing_support::ConsentedAds ads(world);
     const double start = Open(2);
-    ASSERT_NE(AdsManager::instance, nullptr);
-    AdsManager::instance->InitializeAds();  // as the consent flow does once ads may be requested
-    ASSERT_TRUE(
-        sdk.CompleteInitialization(ads::ScriptedAdSdk::OneAdapter(ads::AdapterState::Ready)));
-    world.RunFor(0.3);
-    const auto ad = sdk.CompleteInterstitialLoad();
+    const auto ad = ads.FillFirstInterstitial();
     ASSERT_NE(ad, nullptr);
+    ASSERT_NE(AdsManager::instance, nullptr);
     ASSERT_TRUE(AdsManager::instance->AdIsReady());
 
     ASSERT_TRUE(world.RunUntil([&] { return ad->showCount() == 1; }, 4.0));
@@ -153,7 +148,9 @@ TEST_F(EndScreen, AReadyInterstitialIsShownAndTheNextButtonComesASecondAfterItCl
     EXPECT_EQ(world.SwitchedAt(Notice(), false), on) << "the notice goes in the same step";
     EXPECT_FALSE(Notice().activeSelf());
 
+    const double shown = world.now();
     world.RunFor(5.0);  // the ad stays on screen; the game stands still behind it
+    EXPECT_EQ(world.now(), shown);
     EXPECT_FALSE(NextButton().activeSelf());
     EXPECT_TRUE(ErrorLines("Show_Ad_On_Level_Complete").empty());
     const double closed = world.now();
@@ -163,6 +160,7 @@ TEST_F(EndScreen, AReadyInterstitialIsShownAndTheNextButtonComesASecondAfterItCl
     EXPECT_NEAR(world.SwitchedAt(NextButton(), true) - closed, 1.0, kFrameSlack);
     EXPECT_NEAR(world.engine().time().realTime - closedReal, 1.0, kFrameSlack);
     EXPECT_EQ(ErrorLines("Show_Ad_On_Level_Complete").size(), 1u);
+    EXPECT_EQ(world.engine().timeScale(), 1.0);
 }
 
 struct Successor {

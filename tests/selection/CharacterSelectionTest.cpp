@@ -7,6 +7,7 @@
 #include "platform/engine/Image.h"
 #include "scenes/ArtCatalogue.h"
 #include "screens/CharaceterSelectionManager.h"
+#include "support/ConsentedAds.h"
 #include "support/World.h"
 
 namespace {
@@ -158,6 +159,36 @@ TEST_F(Selection, ChoosingAPatientStoresItAndOpensTheDetailScreenAfterTheAdOffer
         EXPECT_NEAR(LoadedAt("5-PatientDetail", tap) - tap, 2.8, 2 * kFrameSlack)
             << "no interstitial is ready, so nothing holds the clock";
     }
+}
+
+// An interstitial ready when the ad is offered holds the game: the detail screen comes 1.3 s of
+// game time after the ad has closed, however long the player looked at it, and never while it is
+// up.
+TEST_F(Selection, AShownInterstitialHoldsTheDetailScreenUntilOnePointThreeSecondsAfterItCloses) {
+    testing_support::ConsentedAds ads(world);
+    Open();
+    const auto ad = ads.FillFirstInterstitial();
+    ASSERT_NE(ad, nullptr);
+    const double tap = world.now();
+    world.Tap(*engine::Child(&Card(0), {0, "chooseButton"}));
+    ASSERT_TRUE(world.RunUntil([&] { return ad->showCount() == 1; }, 4.0));
+    EXPECT_NEAR(world.FirstTime("ad", "operation", "ShowInterstitial", tap) - tap, 1.5,
+                2 * kFrameSlack);
+    const double shown = world.now();
+    EXPECT_NEAR(shown - tap, 1.5, 2 * kFrameSlack) << "game time stood still from the offer on";
+
+    world.Frame(8 * 60);  // the player looks at the ad for 8 s
+    EXPECT_EQ(world.now(), shown) << "game time stands still while the ad is up";
+    EXPECT_LT(LoadedAt("5-PatientDetail", tap), 0);
+    EXPECT_TRUE(world.Get("canvas/LOADING").activeSelf());
+
+    const double closedReal = world.engine().time().realTime;
+    ASSERT_TRUE(ad->Close());
+    ASSERT_TRUE(world.RunUntil([&] { return LoadedAt("5-PatientDetail", tap) >= 0; }, 3.0));
+    EXPECT_NEAR(LoadedAt("5-PatientDetail", tap) - shown, 1.3, 2 * kFrameSlack);
+    EXPECT_NEAR(world.engine().time().realTime - closedReal, 1.3, 2 * kFrameSlack);
+    EXPECT_EQ(world.engine().timeScale(), 1.0);
+    EXPECT_FALSE(world.Get("AdsManager/loadingAdPanel").activeSelf());
 }
 
 TEST_F(Selection, TheBackKeyAndTheHomeButtonLeadToTheMainMenu) {

@@ -16,6 +16,7 @@
 #include "screens/Rating.h"
 #include "services/AdsManager.h"
 #include "services/BuildSettings.h"
+#include "support/ConsentedAds.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/World.h"
 
@@ -134,6 +135,70 @@ TEST_F(StartupChain, TheAppOpenAdStopsAtItsGuardsAndTheMenuComesTenSecondsAfterP
     for (const auto& [op, t] : AdCalls(start)) ops.push_back(op);
     EXPECT_THAT(ops, ElementsAre("HideBanner", "ShowAppOpenAd", "RequestAppOpenAd"));
 }
+
+// How the app-open ad that the pre-loading screen asks for ends.
+enum class AppOpenEnd { ShownAndClosed, LoadFails, LoadsAfterTheWait };
+struct AppOpenCase {
+    const char* name;
+    AppOpenEnd end;
+};
+
+class PreLoadingAppOpen : public StartupChain, public ::testing::WithParamInterface<AppOpenCase> {};
+
+// The app-open request holds the game for its 6 s wait (and while the ad is up); the menu comes 4 s
+// of game time after the game runs again: after the ad has closed, or when the wait ends without
+// an ad.
+TEST_P(PreLoadingAppOpen, TheMenuComesFourSecondsAfterTheGameRunsAgain) {
+    testing_support::ConsentedAds ads(world);
+    world.LoadScene("1-PreLoading");
+    const double start = world.now();
+    world.Frame();
+    ASSERT_TRUE(ads.AnswerStart());
+    ASSERT_TRUE(world.RunUntil([&] { return ads.sdk.pendingAppOpenLoads() > 0; }, 7.0));
+    const double asked = world.now();
+    const double askedReal = world.engine().time().realTime;
+    EXPECT_NEAR(asked - start, 6.0, kFrameSlack);
+    EXPECT_EQ(world.engine().timeScale(), 0.0);
+    EXPECT_TRUE(world.Get("AdsManager/loadingAdPanel").activeSelf());
+
+    std::shared_ptr<ads::ScriptedAppOpenAd> ad;
+    if (GetParam().end == AppOpenEnd::ShownAndClosed) {
+        ad = ads.sdk.CompleteAppOpenLoad();
+        ASSERT_TRUE(world.RunUntil([&] { return ad->showCount() == 1; }, 7.0));
+        EXPECT_NEAR(world.engine().time().realTime - askedReal, 6.0, kFrameSlack);
+        world.Frame(5 * 60);  // the player looks at the ad for 5 s
+        EXPECT_LT(LoadedAt("2-MainMenu", start), 0);
+        ASSERT_TRUE(ad->Close());
+    } else if (GetParam().end == AppOpenEnd::LoadFails) {
+        ASSERT_TRUE(ads.sdk.FailAppOpenLoad({3, "no fill"}));
+    }
+    ASSERT_TRUE(world.RunUntil([&] { return world.engine().timeScale() == 1.0; }, 7.0));
+    const double released = world.engine().time().realTime;
+    if (GetParam().end != AppOpenEnd::ShownAndClosed) {
+        EXPECT_NEAR(released - askedReal, 6.0, kFrameSlack) << "the whole wait, without an ad";
+    }
+    if (GetParam().end == AppOpenEnd::LoadsAfterTheWait) {
+        ad = ads.sdk.CompleteAppOpenLoad();
+        ASSERT_NE(ad, nullptr);
+    }
+    EXPECT_EQ(world.now(), asked) << "game time stood still from the request on";
+
+    const double menu = RunUntilLoaded("2-MainMenu", 6.0);
+    ASSERT_GE(menu, 0);
+    EXPECT_NEAR(menu - asked, 4.0, kFrameSlack);
+    EXPECT_NEAR(world.engine().time().realTime - released, 4.0, kFrameSlack);
+    EXPECT_FALSE(world.Get("AdsManager/loadingAdPanel").activeSelf());
+    if (GetParam().end == AppOpenEnd::LoadsAfterTheWait) {
+        EXPECT_EQ(ad->showCount(), 0) << "an ad that came too late is kept, not shown";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PreLoadingAppOpen,
+    ::testing::Values(AppOpenCase{"ShownAndClosed", AppOpenEnd::ShownAndClosed},
+                      AppOpenCase{"LoadFails", AppOpenEnd::LoadFails},
+                      AppOpenCase{"LoadsAfterTheWait", AppOpenEnd::LoadsAfterTheWait}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupChain, TheLoadingScreenFollowsTheStoredRouteOrStays) {
     struct Case {
