@@ -246,6 +246,23 @@ TEST_F(LocalAdNetworkTest, ABannerHiddenBeforeItLoadsStaysHiddenUntilShown) {
     EXPECT_EQ(Traced("banner"), (Strings{"loaded", "impression", "paid"}));
 }
 
+// The controller shows a loaded banner and hides it again in the same step when the screen does
+// not want it: that banner was never on screen, so it has made no impression yet.
+TEST_F(LocalAdNetworkTest, ABannerHiddenInTheStepItLoadsMakesItsImpressionOnlyWhenShown) {
+    auto view = Network().CreateBannerView("unit", ads::AdSize::Banner(), ads::AdPosition::Bottom);
+    view->events.onLoaded = [&view] {
+        view->Show();
+        view->Hide();
+    };
+    view->LoadAd({});
+    world.RunFor(1.1);
+    EXPECT_EQ(Traced("banner"), (Strings{"loaded"}));
+    view->Show();
+    world.Frame();
+    world.Frame();
+    EXPECT_EQ(Traced("banner"), (Strings{"loaded", "impression", "paid"}));
+}
+
 // --- Fill ------------------------------------------------------------------------------------
 
 struct FormatCase {

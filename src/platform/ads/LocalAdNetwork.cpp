@@ -275,7 +275,8 @@ class LocalBannerView final : public BannerView,
     bool visible() const { return loaded_ && !hidden_ && !destroyed_; }
 
     // Switches the node to the view's state; the first time a load is seen, its impression and
-    // revenue are reported on the next tick.
+    // revenue are reported on the next tick. A view hidden again before that tick has not been
+    // seen: its impression waits for the next time it shows.
     void Refresh() {
         auto core = core_.lock();
         if (!core) return;
@@ -285,6 +286,10 @@ class LocalBannerView final : public BannerView,
         core->After(0.0, [weak = weak_from_this()] {
             auto self = weak.lock();
             if (!self || self->destroyed_) return;
+            if (!self->visible()) {
+                self->impressionDue_ = true;
+                return;
+            }
             self->Report("impression", self->events.onImpressionRecorded);
             if (self->destroyed_) return;
             self->Report("paid", self->events.onPaid, AdValue{1000, "USD"});
