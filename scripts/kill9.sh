@@ -100,7 +100,7 @@ killed_in_save=0
 killed_at_random=0
 ran_through=0
 summary() {
-  echo "kill9: $1 runs (seed $seed): $killed_in_save killed during a save, $killed_at_random killed at a random moment, $ran_through ran to the end; $2"
+  echo "kill9: $1 runs (seed $seed): $killed_in_save killed at a store write, $killed_at_random killed at a random moment, $ran_through ran to the end; $2"
 }
 
 fail() {  # fail RUN WHAT
