@@ -3,7 +3,9 @@
 // picture download, the consent dialog and the local ad network), played by the autoplay player
 // for 100 treatments and the quit, headless on the fixed clock. Reports the resident memory once
 // the first treatment has reached the end screen and once the last one has, and the growth in
-// between: whatever each round leaves behind shows there. Target: under 1 MB of growth.
+// between: whatever each round leaves behind shows there. Target: under 1 MB of growth. The
+// player's own list of the steps it took grows with the play too (some 45 steps a round) and is
+// part of the figure; it is reported beside it.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
@@ -115,6 +117,7 @@ void BM_LongPlayResidentMemory(benchmark::State& state) {
     }
     double afterFirst = 0.0, afterLast = 0.0, peak = 0.0;
     int played = 0;
+    std::size_t steps = 0;
     for (auto _ : state) {
         App app(folder, *settings);
         app.engine.LoadSceneNow(scenes::FirstScene());
@@ -136,6 +139,7 @@ void BM_LongPlayResidentMemory(benchmark::State& state) {
         }
         // The quit stops the loop before the player has looked again: it sees the quit here.
         if (player.state() == autoplay::AutoplayPlayer::State::Playing) player.Tick();
+        steps = player.steps().size();
         if (player.state() != autoplay::AutoplayPlayer::State::Finished || played != kRounds) {
             state.SkipWithError(("the long play stopped after " + std::to_string(played) +
                                  " treatments: " + player.message())
@@ -149,6 +153,7 @@ void BM_LongPlayResidentMemory(benchmark::State& state) {
     state.counters["rss_after_round_100_kB"] = afterLast;
     state.counters["growth_kB"] = afterLast - afterFirst;
     state.counters["peak_kB"] = peak;
+    state.counters["player_steps"] = static_cast<double>(steps);
 }
 
 BENCHMARK(BM_LongPlayResidentMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
