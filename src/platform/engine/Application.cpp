@@ -2,28 +2,14 @@
 
 #include <spdlog/spdlog.h>
 
-#include <cctype>
 #include <ctime>
 
 #include "platform/engine/Trace.h"
+#include "platform/engine/WebLink.h"
 
 namespace engine {
 
-bool Application::IsWebLink(const std::string& url) {
-    auto startsWith = [&](const char* prefix) {
-        std::size_t n = std::char_traits<char>::length(prefix);
-        if (url.size() <= n) return false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        }
-        return true;
-    };
-    if (!startsWith("http://") && !startsWith("https://")) return false;
-    for (unsigned char c : url) {
-        if (c <= 0x20 || c == 0x7f) return false;  // no spaces or control characters
-    }
-    return true;
-}
+bool Application::IsWebLink(const std::string& url) { return WebLinkProblem(url).empty(); }
 
 void Application::SetFocused(bool on) {
     if (on == focused_) return;
@@ -44,8 +30,8 @@ void Application::RemoveFocusListener(FocusListenerId id) {
 }
 
 bool Application::OpenURL(const std::string& url) {
-    if (!IsWebLink(url)) {
-        spdlog::warn("refusing to open link that is not http or https: '{}'", url);
+    if (const std::string problem = WebLinkProblem(url); !problem.empty()) {
+        spdlog::warn("refusing to open link '{}': {}", LoggableLink(url), problem);
         return false;
     }
     trace_.Write("link", {{"url", url}});

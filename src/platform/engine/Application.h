@@ -32,7 +32,7 @@ class Application {
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // Only http and https links are passed on; anything else is refused with a log line.
+    // Only web links (see WebLinkProblem) are passed on; anything else is refused with a log line.
     bool OpenURL(const std::string& url);
     void SetLinkOpener(LinkOpener* opener) { opener_ = opener; }
     static bool IsWebLink(const std::string& url);

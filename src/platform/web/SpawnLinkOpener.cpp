@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/WebLink.h"
+
 extern char** environ;
 
 namespace web {
@@ -51,8 +53,8 @@ auto RetryOnSignal(Call call) {
 }  // namespace
 
 bool SpawnLinkOpener::Open(const std::string& url) {
-    if (!engine::Application::IsWebLink(url)) {
-        spdlog::warn("link opener: refusing '{}'", url);
+    if (const std::string problem = engine::WebLinkProblem(url); !problem.empty()) {
+        spdlog::warn("link opener: refusing '{}': {}", engine::LoggableLink(url), problem);
         return false;
     }
     const std::string file = FindProgram(program_);
