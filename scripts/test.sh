@@ -14,3 +14,5 @@ cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 # Xvfb is installed above, so the window tests must run rather than skip.
 PC_REQUIRE_WINDOW_TESTS=1 ctest --preset ci -j "$jobs" --timeout 600
+# The store survives SIGKILL at random moments, most of them inside a save.
+bash scripts/kill9.sh 100
