@@ -106,6 +106,8 @@ TEST_F(RecordReplay, AWholeAppAutoplayReplaysToTheSameTrace) {
     const std::string file = cli_test::ReadFile(recording);
     EXPECT_NE(file.find(R"(["remoteconfig",)"), std::string::npos)
         << "the server's answers are among the recorded tasks";
+    EXPECT_NE(file.find(R"("back":true)"), std::string::npos) << "the menu's back key";
+    EXPECT_NE(file.find(R"("clock":[)"), std::string::npos) << "the fetch times";
 }
 
 // The start must be the recorded one: anything else is refused in one line naming the

@@ -94,8 +94,8 @@ TEST_F(WindowReplay, AWindowRunPlayedWithTheMouseReplaysHeadlessToTheSameTrace) 
     ASSERT_TRUE(TraceShows(R"("op":"form")"));
     std::this_thread::sleep_for(500ms);
     Click(window, 700, 330);
-    ASSERT_TRUE(TraceShows(R"("name":"0-EmptyScene")"));
-    std::this_thread::sleep_for(7s);
+    ASSERT_TRUE(TraceShows(R"("node":"canvas/TapBttn","on":true)"));
+    std::this_thread::sleep_for(300ms);
     Click(window, 960, 220);
     ASSERT_TRUE(TraceShows(R"("name":"2-MainMenu")"));
     std::this_thread::sleep_for(1s);
@@ -128,6 +128,7 @@ TEST_F(WindowReplay, AWindowRunPlayedWithTheMouseReplaysHeadlessToTheSameTrace) 
     const std::string file = cli_test::ReadFile(dir / "window.replay");
     EXPECT_NE(file.find(R"("screen":[1280,720])"), std::string::npos);
     EXPECT_NE(file.find(R"(["move",)"), std::string::npos);
+    EXPECT_NE(file.find(R"("focus":[true])"), std::string::npos);
 }
 
 }  // namespace
