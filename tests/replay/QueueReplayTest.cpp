@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputRecorder.h"
 #include "platform/engine/InputReplayer.h"
+#include "platform/engine/WallClock.h"
 
 namespace {
 
@@ -95,6 +96,38 @@ TEST(QueueReplay, WorkerAnswersRunOnTheirRecordedFramesAndUnrecordedOnesWait) {
     Worker worker(engine, kAnswers + 1);
     EXPECT_EQ(replayer.PlayToEnd(), "");
     EXPECT_EQ(Lines(engine), recorded);
+}
+
+// A replay that goes another way says where and why, and stops there.
+TEST(QueueReplay, AReplayThatGoesAnotherWaySaysWhereAndStops) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        const char* said;
+    };
+    const std::string header =
+        R"({"replay":1,"scene":"s","settings":{"path":"p","hash":"0"},"data":[]})"
+        "\n";
+    const std::vector<Case> cases = {
+        {"an answer that never comes", "{\"f\":3,\"tasks\":[[\"probe\",9]]}\n{\"end\":5}\n",
+         "frame 3: the recorded run ran the answer 'probe' #9 here; it did not come in time"},
+        {"a task the game never posts", "{\"f\":2,\"tasks\":[[\"main\",4]]}\n{\"end\":5}\n",
+         "frame 2: the recorded run ran the main thread's task 'main' #4 here"},
+        {"a quit that does not happen", "{\"end\":4,\"quit\":true}\n",
+         "frame 4: the recorded run quit here; this run did not"},
+        {"a clock read too often", "{\"end\":4}\n", "read the calendar clock more often"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto log = engine::ParseReplay(header + c.lines, error);
+        ASSERT_TRUE(log) << error;
+        engine::Engine engine;
+        engine::InputReplayer replayer(engine, std::move(*log));
+        replayer.SetPatience(50ms);
+        if (std::string(c.what) == "a clock read too often") engine::WallClock::Now();
+        EXPECT_NE(replayer.PlayToEnd().find(c.said), std::string::npos);
+    }
 }
 
 }  // namespace

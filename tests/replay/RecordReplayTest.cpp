@@ -159,4 +159,21 @@ TEST_F(RecordReplay, AReplayFromAnotherStartIsRefusedAndNamesWhatDiffers) {
     }
 }
 
+// The replay file is written only where it cannot change the start it describes or replace a
+// file of another kind.
+TEST_F(RecordReplay, ARecordingIsNotWrittenIntoTheDataFolderNorOverAnotherFile) {
+    cli_test::WriteFile(dir / "notes.txt", "keep me\n");
+    for (const fs::path& target : {dir / "recorded" / "run.replay", dir / "notes.txt", dir}) {
+        SCOPED_TRACE(target.string());
+        const Outcome refused =
+            cli_test::Run({"--headless", "--seconds", "1", "--data-dir",
+                           (dir / "recorded").string(), "--record", target.string()},
+                          dir);
+        EXPECT_EQ(refused.exitCode, 2) << refused.err;
+        EXPECT_NE(refused.err.find("replay file"), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "recorded" / "run.replay"));
+    EXPECT_EQ(cli_test::ReadFile(dir / "notes.txt"), "keep me\n");
+}
+
 }  // namespace
