@@ -38,6 +38,13 @@ struct Options {
     bool remoteConfigGiven = false;
     // --family-mode: the settings' familyMode, turned on.
     bool familyMode = false;
+    // --gate-seed: the seed of the parental gate's questions; by default 1 headless, so runs
+    // repeat, and drawn at random in the window. A recording keeps the one it used.
+    unsigned gateSeed = 1;
+    bool gateSeedGiven = false;
+    // --record FILE: the input of the run, for --replay; --replay FILE plays one back headless.
+    std::string record;
+    std::string replay;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.
