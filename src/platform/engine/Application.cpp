@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "platform/engine/Trace.h"
-#include "platform/engine/WebLink.h"
 #include "platform/engine/WallClock.h"
+#include "platform/engine/WebLink.h"
 
 namespace engine {
 
