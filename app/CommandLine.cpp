@@ -105,6 +105,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         "--remote-config", o.remoteConfig,
         "Remote configuration document: an https URL (plain http only to this machine) or a "
         "file; overrides the settings' remoteConfigUrl");
+    cli.add_flag("--monkey", o.monkey,
+                 "Headless: random taps, drags, long presses and back keys over the whole app for "
+                 "--seconds of game time, starting it again after each quit; every frame is "
+                 "checked, and a failed check leaves a replay file and exits 1");
+    auto* seed = cli.add_option("--seed", o.seed, "Monkey: the seed of its random input")
+                     ->capture_default_str();
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -114,6 +120,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         return 2;
     }
     o.roundsGiven = rounds->count() > 0;
+    o.seedGiven = seed->count() > 0;
     o.remoteConfigGiven = remoteConfig->count() > 0;
     return std::nullopt;
 }

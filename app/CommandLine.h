@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,10 @@ struct Options {
     // --remote-config: the source of the remote configuration, over the settings' one when given.
     std::string remoteConfig;
     bool remoteConfigGiven = false;
+    // --monkey: random play of the whole app for --seconds of game time, drawn from --seed.
+    bool monkey = false;
+    std::uint64_t seed = 1;
+    bool seedGiven = false;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.
