@@ -15,8 +15,10 @@ using Kind = StoredRange::Kind;
 
 constexpr int kPatients = 7;
 
-// The routine a placement starts, by the operation the ad controller traces for it.
+// The routine a placement starts, by the operation the ad controller traces for it: only a show
+// begins a wait (a request, traced too, never does).
 std::optional<WaitRoutine> RoutineOfPlacement(std::string_view operation) {
+    if (!operation.starts_with("Show")) return std::nullopt;
     if (operation.find("Rewarded") != std::string_view::npos) return kRewardedWait;
     if (operation.find("AppOpen") != std::string_view::npos) return kAppOpenWait;
     if (operation.find("Interstitial") != std::string_view::npos) return kInterstitialWait;

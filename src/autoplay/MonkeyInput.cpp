@@ -69,8 +69,23 @@ Vec2 MonkeyInput::AimPoint(const std::vector<Node*>& touchable) {
                                      static_cast<float>(Uniform(-1.0, 1.0)) * half.y * spread};
 }
 
-void MonkeyInput::BeginGesture() {
+bool MonkeyInput::GuidedStep() {
+    if (!guide_ || guide_->state() != AutoplayPlayer::State::Playing) {
+        // A player that gave up (the monkey left things where its rules expect nothing) starts
+        // looking afresh.
+        AutoplaySettings settings;
+        settings.pauseBetweenActions = 0.0;
+        settings.rounds = 100;
+        settings.consent = Uniform(0.0, 1.0) < 0.5;
+        guide_ = std::make_unique<AutoplayPlayer>(engine_, hand_, settings);
+    }
+    guide_->Tick();
+    return hand_.busy();
+}
+
+bool MonkeyInput::BeginGesture() {
     ++gestures_;
+    if (Uniform(0.0, 1.0) < kGuided && GuidedStep()) return true;
     const std::vector<Node*> touchable = Touchable(engine_);
     const Vec2 at = AimPoint(touchable);
     const double pick = Uniform(0.0, 1.0);
@@ -98,6 +113,7 @@ void MonkeyInput::BeginGesture() {
     } else {
         hand_.Wait(Uniform(0.5, 4.0));
     }
+    return false;
 }
 
 void MonkeyInput::Tick() {
@@ -105,8 +121,7 @@ void MonkeyInput::Tick() {
     if (hand_.busy()) {
         hand_.Tick();
     } else if (now + 1e-9 >= nextGestureAt_) {
-        BeginGesture();
-        hand_.Tick();
+        if (!BeginGesture()) hand_.Tick();
     } else {
         return;
     }
