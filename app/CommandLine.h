@@ -37,6 +37,9 @@ struct Options {
     bool monkey = false;
     std::uint64_t seed = 1;
     bool seedGiven = false;
+    // --record FILE: the input of the run, for --replay; --replay FILE plays one back headless.
+    std::string record;
+    std::string replay;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.

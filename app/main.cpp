@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "CommandLine.h"
+#include "ReplayStart.h"
 #include "TraceTarget.h"
 #include "autoplay/AutoplayPlayer.h"
 #include "autoplay/Monkey.h"
@@ -26,6 +27,8 @@
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/InputRecorder.h"
+#include "platform/engine/InputReplayer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
@@ -85,9 +88,11 @@ std::unique_ptr<engine::Engine> NewEngine() {
 std::string MonkeyProblem(const Options& o) {
     if (!o.monkey) return o.seedGiven ? "--seed needs --monkey" : "";
     if (!o.headless) return "--monkey needs --headless";
-    if (o.autoplay || !o.scene.empty() || !o.screenshot.empty() || !o.trace.empty()) {
-        return "--monkey plays the whole app from the first screen by itself: it takes no "
-               "--autoplay, --scene, --screenshot or --trace";
+    if (o.autoplay || !o.scene.empty() || !o.screenshot.empty() || !o.trace.empty() ||
+        !o.record.empty() || !o.replay.empty()) {
+        return "--monkey plays the whole app from the first screen by itself and records each "
+               "launch: it takes no --autoplay, --scene, --screenshot, --trace, --record or "
+               "--replay";
     }
     return {};
 }
@@ -114,7 +119,11 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
         for (const auto& name : engine.SceneNames()) known += (known.empty() ? "" : ", ") + name;
         return "unknown scene '" + scene + "' (known: " + (known.empty() ? "none" : known) + ")";
     }
-    if (!o.trace.empty()) return app::TraceTargetProblem(o.trace, dataDir);
+    if (!o.trace.empty()) {
+        if (std::string problem = app::TraceTargetProblem(o.trace, dataDir); !problem.empty())
+            return problem;
+    }
+    if (!o.record.empty()) return app::RecordTargetProblem(o.record, dataDir);
     return {};
 }
 
@@ -152,7 +161,21 @@ void RunFixed(engine::Engine& engine, bool realtime, AutoplayPlayer* player,
     }
 }
 
-int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player) {
+// Plays the recorded frames; the run fails when it goes another way than the recorded one.
+int Replay(const Options& o, engine::InputReplayer& replayer) {
+    if (std::string problem = replayer.PlayToEnd(); !problem.empty()) {
+        std::fprintf(stderr, "pocket-clinic: the replay of %s went another way at %s\n",
+                     o.replay.c_str(), problem.c_str());
+        return kFailed;
+    }
+    std::printf("replay: played the %llu frames of %s as recorded\n",
+                static_cast<unsigned long long>(replayer.framesPlayed()), o.replay.c_str());
+    return 0;
+}
+
+int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
+        engine::InputReplayer* replayer) {
+    if (replayer) return Replay(o, *replayer);
     const bool realtime = o.realtime;
     if (!o.screenshot.empty()) {
 #ifdef PC_FRONTEND
@@ -231,7 +254,7 @@ int CheckWrites(int code, engine::Trace& trace) {
 
 // One start of the program on a data folder: the store, the services and the engine with its
 // first scene loaded. Members are declared in the order they must be made and go in reverse.
-class Launch final : public autoplay::LaunchedApp {
+class Launch {
   public:
     // With a trace file, the trace is opened first, so that it holds every line of the start;
     // when it cannot be, nothing else is made and traceProblem() says why.
@@ -269,7 +292,7 @@ class Launch final : public autoplay::LaunchedApp {
         engine_->services().Set<ads::AdSdk>(adNetwork_.get());
     }
 
-    ~Launch() override {
+    ~Launch() {
         engine_->services().Set<ads::AdSdk>(nullptr);
         adNetwork_.reset();
         engine_->services().Set<consent::ConsentSdk>(nullptr);
@@ -281,7 +304,7 @@ class Launch final : public autoplay::LaunchedApp {
         httpClient_.reset();
     }
 
-    engine::Engine& engine() override { return *engine_; }
+    engine::Engine& engine() { return *engine_; }
     store::SqliteStore& store() { return *store_; }
     const std::string& traceProblem() const { return traceProblem_; }
 
@@ -305,10 +328,32 @@ class Launch final : public autoplay::LaunchedApp {
     std::string traceProblem_;
 };
 
+// A launch of the monkey: the app from its first scene, recorded from its start for a replay.
+class RecordedLaunch final : public autoplay::LaunchedApp {
+  public:
+    RecordedLaunch(const Options& o, const BuildSettings& settings, const fs::path& settingsFile,
+                   const fs::path& dataDir)
+        : files_(engine::DescribeFolder(dataDir)), launch_(o, settings, dataDir, nullptr) {
+        recorder_ = std::make_unique<engine::InputRecorder>(
+            launch_.engine(),
+            app::StartHeader(o, scenes::FirstScene(), settingsFile, std::move(files_)));
+        launch_.engine().LoadSceneNow(scenes::FirstScene());
+    }
+    engine::Engine& engine() override { return launch_.engine(); }
+    bool SaveReplay(const fs::path& file, std::string& error) override {
+        return recorder_->Save(file, error);
+    }
+
+  private:
+    std::vector<engine::ReplayDataFile> files_;  // the data folder before the launch opened it
+    Launch launch_;
+    std::unique_ptr<engine::InputRecorder> recorder_;  // goes before the launch it listens to
+};
+
 // The monkey over the whole app, each launch on a fresh engine over the same data folder; the
 // headless program has no link opener, so no link the monkey taps leaves the run.
-int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& dataDir,
-              const char* program) {
+int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& settingsFile,
+              const fs::path& dataDir, const char* program) {
     autoplay::MonkeySettings monkey;
     monkey.seed = o.seed;
     monkey.seconds = o.seconds;
@@ -317,11 +362,7 @@ int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& d
     monkey.program = program;
     const int code = autoplay::RunMonkeyWatched(
         monkey,
-        [&] {
-            auto launch = std::make_unique<Launch>(o, settings, dataDir, nullptr);
-            launch->engine().LoadSceneNow(scenes::FirstScene());
-            return launch;
-        },
+        [&] { return std::make_unique<RecordedLaunch>(o, settings, settingsFile, dataDir); },
         stdout);
     return code == 0 ? 0 : kFailed;
 }
@@ -332,13 +373,22 @@ int main(int argc, char** argv) {
     engine::SendLogToStderr();
     Options o;
     if (auto code = app::ParseCommandLine(argc, argv, o)) return *code;
+    // A replay starts as the recorded run did: its scene, flags and settings come from the file.
+    std::optional<engine::ReplayLog> replay;
+    bool presetTreatment = o.autoplay && !o.WholeAppAutoplay();
+    if (!o.replay.empty()) {
+        std::string problem;
+        replay = app::ReadReplayFile(o.replay, problem);
+        if (!replay) return Refuse(problem);
+        problem = app::TakeRecordedStart(replay->header, o, presetTreatment);
+        if (!problem.empty()) return Refuse(o.replay + ": " + problem);
+    }
     const fs::path dataDir = o.dataDir.empty() ? DefaultDataDir(o) : fs::path(o.dataDir);
     const fs::path settingsFile =
         o.settings.empty() ? engine::ShippedFolder() / "settings.json" : fs::path(o.settings);
     std::string settingsProblem;
     std::optional<BuildSettings> settings = LoadBuildSettings(settingsFile, settingsProblem);
     if (!settings) return Refuse(settingsProblem);
-    if (o.monkey) settings->localAds.seed = o.seed;
 
     std::string scene = o.scene.empty() ? scenes::FirstScene() : o.scene;
     if (std::string problem = CommandLineProblem(o, *NewEngine(), scene, dataDir);
@@ -353,18 +403,34 @@ int main(int argc, char** argv) {
     if (o.monkey && o.dataDir.empty()) fs::remove_all(dataDir, ec);  // a fresh folder of its own
     fs::create_directories(dataDir, ec);
     if (ec) return Refuse("cannot create data folder " + dataDir.string() + ": " + ec.message());
-    if (o.monkey) return RunMonkey(o, *settings, dataDir, argv[0]);
+    if (o.monkey) return RunMonkey(o, *settings, settingsFile, dataDir, argv[0]);
+    // The data folder as the run finds it, before anything opens it.
+    std::vector<engine::ReplayDataFile> dataFiles;
+    if (replay || !o.record.empty()) dataFiles = engine::DescribeFolder(dataDir);
+    if (replay) {
+        const std::string difference =
+            app::StartDifference(replay->header, settingsFile, dataDir, dataFiles);
+        if (!difference.empty()) return Refuse("cannot replay " + o.replay + ": " + difference);
+    }
 
     web::SpawnLinkOpener linkOpener;
     Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener);
     if (!launch.traceProblem().empty()) return Refuse(launch.traceProblem());
     engine::Engine& engine = launch.engine();
-    if (o.autoplay && !o.WholeAppAutoplay()) {
+    if (presetTreatment) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
         if (o.patient >= 0) launch.store().SetInt("CharacterSelected", o.patient);
         if (!o.route.empty()) launch.store().SetInt("GamePlay", o.route == "microscope" ? 0 : 1);
         launch.store().Save();
     }
+    // Both listen from the first scene on, so a replay starts where the recording did.
+    std::unique_ptr<engine::InputRecorder> recorder;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<engine::InputRecorder>(
+            engine, app::StartHeader(o, scene, settingsFile, std::move(dataFiles)));
+    }
+    std::unique_ptr<engine::InputReplayer> replayer;
+    if (replay) replayer = std::make_unique<engine::InputReplayer>(engine, std::move(*replay));
     engine.LoadSceneNow(scene);
 
     std::unique_ptr<AutoplayPlayer> player;
@@ -378,6 +444,16 @@ int main(int argc, char** argv) {
         }
         player = std::make_unique<AutoplayPlayer>(engine, autoplaySettings);
     }
-    const int code = Run(o, engine, player.get());
+    int code = Run(o, engine, player.get(), replayer.get());
+    if (recorder) {
+        std::string problem;
+        if (!recorder->Save(o.record, problem)) {
+            std::fprintf(stderr, "pocket-clinic: the replay file is not written: %s\n",
+                         problem.c_str());
+            if (code == 0) code = kFailed;
+        }
+        recorder.reset();
+    }
+    replayer.reset();
     return CheckWrites(code, engine.trace());
 }

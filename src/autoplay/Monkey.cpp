@@ -57,6 +57,24 @@ bool WriteReplay(const MonkeySettings& s, const MonkeyReport& r) {
     return static_cast<bool>(out);
 }
 
+// The launch's recording, played on a copy of the copy (a replay changes the folder it plays on);
+// the note of the seed when the launch has no recording.
+void SaveFailedLaunch(const MonkeySettings& s, LaunchedApp& app, MonkeyReport& r) {
+    r.replay = s.workDir / "replay.jsonl";
+    std::string error;
+    if (app.SaveReplay(r.replay, error)) {
+        const fs::path run = r.dataCopy.string() + "-replayed";
+        r.replayCommand =
+            fmt::format("rm -rf '{0}' && cp -a '{1}' '{0}' && {2} --replay '{3}' --data-dir '{0}'",
+                        run.string(), r.dataCopy.string(), s.program, r.replay.string());
+        return;
+    }
+    spdlog::warn("monkey: no recording of the failed launch: {}", error);
+    r.replay = s.workDir / "replay.json";
+    r.replayCommand = ReplayCommand(s);
+    WriteReplay(s, r);
+}
+
 }  // namespace
 
 MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
@@ -105,13 +123,11 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
         report.gameSeconds += engine.time().gameTime;
         report.gestures += input.gestures();
         report.waits += checks.waitsSeen();
-        app.reset();
         if (report.failed) {
-            report.replay = settings.workDir / "replay.json";
-            report.replayCommand = ReplayCommand(settings);
-            WriteReplay(settings, report);
+            SaveFailedLaunch(settings, *app, report);
             return report;
         }
+        app.reset();
         if (!quit || leftOver() <= 1e-9) return report;
         ++report.relaunches;
         ++report.launch;

@@ -19,6 +19,13 @@ class LaunchedApp {
   public:
     virtual ~LaunchedApp() = default;
     virtual engine::Engine& engine() = 0;
+    // Writes the replay file of this launch so far, for `--replay FILE` on a copy of the data
+    // folder as the launch found it; false, with the reason in `error`, when it cannot.
+    virtual bool SaveReplay(const std::filesystem::path& file, std::string& error) {
+        (void)file;
+        error = "this launch is not recorded";
+        return false;
+    }
 };
 using Launcher = std::function<std::unique_ptr<LaunchedApp>()>;
 
@@ -52,10 +59,12 @@ struct MonkeyReport {
     double gameSeconds = 0.0;  // over every launch
     int relaunches = 0;
     std::uint64_t gestures = 0;
-    int waits = 0;                   // full-screen waits watched
-    int linksAsked = 0;              // links the game asked to open (the monkey's runs open none)
-    std::set<std::string> scenes;    // every scene that loaded
-    std::filesystem::path replay;    // written on a failed check
+    int waits = 0;                 // full-screen waits watched
+    int linksAsked = 0;            // links the game asked to open (the monkey's runs open none)
+    std::set<std::string> scenes;  // every scene that loaded
+    // Written on a failed check: the launch's recording (or, when there is none, as after a
+    // crash, a note of the seed and the frame, for a run of the seed again).
+    std::filesystem::path replay;
     std::filesystem::path dataCopy;  // the data folder as it was at the failed launch's start
     std::string replayCommand;
 };

@@ -25,6 +25,8 @@
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputDispatcher.h"
+#include "platform/engine/InputRecorder.h"
+#include "platform/engine/InputReplayer.h"
 #include "platform/store/SqliteStore.h"
 #include "scenes/Scenes.h"
 #include "services/AdsManager.h"
@@ -64,8 +66,10 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 // test may give a scene of its own to start in instead of the logo.
 class TestLaunch final : public LaunchedApp {
   public:
+    // Recorded from its start, or, given a recording, playing it back.
     TestLaunch(const fs::path& dataDir, std::uint64_t adSeed,
-               const std::function<void(engine::Node&)>& scene = {})
+               const std::function<void(engine::Node&)>& scene = {},
+               std::optional<engine::ReplayLog> replay = {})
         : store_(store::SqliteStore::Open(dataDir)), crashLog_(dataDir) {
         settings_.localAds.seed = adSeed;
         auto& services = engine_->services();
@@ -77,20 +81,30 @@ class TestLaunch final : public LaunchedApp {
         services.Set<consent::ConsentSdk>(consent_.get());
         adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
         services.Set<ads::AdSdk>(adNetwork_.get());
-        if (scene) {
-            engine_->RegisterScene("fixture", scene);
-            engine_->LoadSceneNow("fixture");
+        const std::string first = scene ? "fixture" : scenes::FirstScene();
+        if (scene) engine_->RegisterScene(first, scene);
+        if (replay) {
+            replayer_ = std::make_unique<engine::InputReplayer>(*engine_, std::move(*replay));
         } else {
-            engine_->LoadSceneNow(scenes::FirstScene());
+            engine::ReplayHeader header;
+            header.scene = first;
+            recorder_ = std::make_unique<engine::InputRecorder>(*engine_, header);
         }
+        engine_->LoadSceneNow(first);
     }
     ~TestLaunch() override {
+        recorder_.reset();
+        replayer_.reset();
         engine_->services().Set<ads::AdSdk>(nullptr);
         adNetwork_.reset();
         engine_->services().Set<consent::ConsentSdk>(nullptr);
         consent_.reset();
     }
     engine::Engine& engine() override { return *engine_; }
+    bool SaveReplay(const fs::path& file, std::string& error) override {
+        return recorder_->Save(file, error);
+    }
+    engine::InputReplayer& replayer() { return *replayer_; }
 
   private:
     std::unique_ptr<store::SqliteStore> store_;
@@ -99,6 +113,8 @@ class TestLaunch final : public LaunchedApp {
     std::unique_ptr<engine::Engine> engine_ = std::make_unique<engine::Engine>();
     std::unique_ptr<consent::LocalConsent> consent_;
     std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
+    std::unique_ptr<engine::InputRecorder> recorder_;
+    std::unique_ptr<engine::InputReplayer> replayer_;
 };
 
 // A button that does `onClick` when tapped, `size` canvas units wide and high, centred at `at`.
@@ -288,30 +304,43 @@ TEST(MonkeyChecks, AScreenWithNothingToTouchIsStuckAfterTwoMinutes) {
     }
 }
 
-// A button whose clip the scene asset lacks: the first tap on it ends the run, with its replay.
-TEST(Monkey, AFailedCheckLeavesAReplayFileBesideTheDataFolderOfItsLaunch) {
-    MonkeyRun run(4, 300.0, [](engine::Node& root) {
+// A button whose clip the scene asset lacks: the first tap on it ends the run, and the launch's
+// recording, played on a copy of the data folder as the launch found it, fails there again.
+TEST(Monkey, AFailedCheckLeavesTheLaunchsRecordingThatFailsTheSameWay) {
+    const auto scene = [](engine::Node& root) {
         root.AddChild("EventSystem")->AddComponent<engine::InputDispatcher>();
         engine::Node* button = AddButton(root, "button", {960, 540}, 300, {});
         auto* clips = button->AddComponent<engine::ClipPlayer>();
         button->GetComponent<engine::Button>()->AddListener([clips] { clips->Play("wobble"); });
-    });
+    };
+    MonkeyRun run(4, 300.0, scene);
     const MonkeyReport report = run.Run();
     ASSERT_TRUE(report.failed);
     EXPECT_NE(report.check.find("scene-asset warning"), std::string::npos) << report.check;
     EXPECT_NE(report.check.find("wobble"), std::string::npos) << report.check;
-    const auto replay = nlohmann::json::parse(ReadAll(report.replay));
-    EXPECT_EQ(replay["monkey"]["seed"], 4);
-    EXPECT_EQ(replay["frame"], report.frame);
-    EXPECT_EQ(replay["check"], report.check);
-    EXPECT_TRUE(fs::is_directory(replay["dataCopy"].get<std::string>()));
     const std::string text = autoplay::Describe(run.settings, report);
-    const std::vector<std::string> parts = {
-        "seed 4", "frame " + std::to_string(report.frame), "scene-asset warning",
-        "replay with: pocket-clinic --headless --monkey --seed 4 --seconds 300"};
+    const std::vector<std::string> parts = {"seed 4", "frame " + std::to_string(report.frame),
+                                            "scene-asset warning",
+                                            "--replay '" + report.replay.string() + "' --data-dir"};
     for (const std::string& part : parts) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
+
+    std::string error;
+    auto log = engine::ParseReplay(ReadAll(report.replay), error);
+    ASSERT_TRUE(log) << error;
+    TempDir again;
+    fs::copy(report.dataCopy, again.path(), fs::copy_options::recursive);
+    TestLaunch replay(again.path(), 4, scene, std::move(*log));
+    MonkeyChecks checks(replay.engine());
+    replay.engine().trace().KeepInMemory(true);
+    std::optional<std::string> failed;
+    while (!failed && replay.replayer().StepFrame()) {
+        failed = checks.AfterFrame(replay.engine().trace().Events());
+        replay.engine().trace().Clear();
+    }
+    EXPECT_EQ(failed, report.check);
+    EXPECT_EQ(replay.engine().time().frame, report.frame);
 }
 
 // A button that crashes the game: the crash log's report names the signal, and the watcher,
