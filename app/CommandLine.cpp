@@ -119,6 +119,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         "--remote-config", o.remoteConfig,
         "Remote configuration document: an https URL (plain http only to this machine) or a "
         "file; overrides the settings' remoteConfigUrl");
+    cli.add_flag("--monkey", o.monkey,
+                 "Headless: random taps, drags, long presses and back keys over the whole app for "
+                 "--seconds of game time, starting it again after each quit; every frame is "
+                 "checked, and a failed check leaves a replay file and exits 1");
+    auto* seed = cli.add_option("--seed", o.seed, "Monkey: the seed of its random input")
+                     ->capture_default_str();
     cli.add_option("--record", o.record,
                    "Write the input of this run (window or headless) with each frame's time step "
                    "to this file, for --replay; it must be outside the data folder");
@@ -143,6 +149,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     }
     o.roundsGiven = rounds->count() > 0;
     o.atRealGiven = atReal->count() > 0;
+    o.seedGiven = seed->count() > 0;
     o.remoteConfigGiven = remoteConfig->count() > 0;
     o.gateSeedGiven = gateSeed->count() > 0;
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,10 @@ struct Options {
     // repeat, and drawn at random in the window. A recording keeps the one it used.
     unsigned gateSeed = 1;
     bool gateSeedGiven = false;
+    // --monkey: random play of the whole app for --seconds of game time, drawn from --seed.
+    bool monkey = false;
+    std::uint64_t seed = 1;
+    bool seedGiven = false;
     // --record FILE: the input of the run, for --replay; --replay FILE plays one back headless.
     std::string record;
     std::string replay;

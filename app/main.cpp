@@ -22,6 +22,7 @@
 #include "ReplayStart.h"
 #include "TraceTarget.h"
 #include "autoplay/AutoplayPlayer.h"
+#include "autoplay/Monkey.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
@@ -66,7 +67,10 @@ int Refuse(const std::string& message) {
     return kBadCommandLine;
 }
 
-fs::path DefaultDataDir() {
+fs::path DefaultDataDir(const Options& o) {
+    // The monkey never plays on a player's data: without --data-dir it has a folder of its own.
+    if (o.monkey)
+        return fs::temp_directory_path() / ("pocket-clinic-monkey-" + std::to_string(o.seed));
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
         return fs::path(xdg) / "pocket-clinic";
     }
@@ -76,9 +80,29 @@ fs::path DefaultDataDir() {
     return fs::temp_directory_path() / "pocket-clinic";
 }
 
+std::unique_ptr<engine::Engine> NewEngine() {
+    auto engine = std::make_unique<engine::Engine>();
+    scenes::RegisterScenes(*engine);
+    return engine;
+}
+
+// What --monkey cannot go with; empty if none.
+std::string MonkeyProblem(const Options& o) {
+    if (!o.monkey) return o.seedGiven ? "--seed needs --monkey" : "";
+    if (!o.headless) return "--monkey needs --headless";
+    if (o.autoplay || !o.scene.empty() || !o.screenshot.empty() || !o.trace.empty() ||
+        !o.record.empty() || !o.replay.empty()) {
+        return "--monkey plays the whole app from the first screen by itself and records each "
+               "launch: it takes no --autoplay, --scene, --screenshot, --trace, --record or "
+               "--replay";
+    }
+    return {};
+}
+
 // What the command line asks for that this build or these scenes cannot do; empty if none.
 std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
                                const std::string& scene, const fs::path& dataDir) {
+    if (std::string problem = MonkeyProblem(o); !problem.empty()) return problem;
     if (!o.screenshot.empty() && !kHaveFrontend) {
         return "this build has no front end for --screenshot";
     }
@@ -233,6 +257,126 @@ int CheckWrites(int code, engine::Trace& trace) {
     return code;
 }
 
+// One start of the program on a data folder: the store, the services and the engine with its
+// first scene loaded. Members are declared in the order they must be made and go in reverse.
+class Launch {
+  public:
+    // With a trace file, the trace is opened first, so that it holds every line of the start;
+    // when it cannot be, nothing else is made and traceProblem() says why.
+    Launch(const Options& o, const BuildSettings& settings, const fs::path& dataDir,
+           engine::LinkOpener* linkOpener)
+        : settings_(settings) {
+        if (!o.trace.empty() && !engine_->trace().OpenFile(o.trace)) {
+            traceProblem_ = "cannot write trace file: " + engine_->trace().writeError();
+            return;
+        }
+        store_ = store::SqliteStore::Open(dataDir);
+        engine_->services().Set<store::KeyValueStore>(store_.get());
+        engine_->services().Set<BuildSettings>(&settings_);
+        display_.showFps = o.showFps;
+        engine_->services().Set<scenes::DisplayOptions>(&display_);
+        analytics_ = std::make_unique<analytics::JsonLinesAnalytics>(engine_->trace(), dataDir);
+        crashLog_ = std::make_unique<analytics::JsonLinesCrashLog>(dataDir);
+        engine_->services().Set<analytics::Analytics>(analytics_.get());
+        engine_->services().Set<analytics::CrashLog>(crashLog_.get());
+        // In family mode a parental gate comes before the system's opener (or before none,
+        // headless, where no link is opened).
+        parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, o.gateSeed);
+        httpClient_ = std::make_unique<web::HttpClient>();
+        remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
+            engine_->mainThreadQueue(), engine_->trace(), RemoteConfigSource(o, settings_), dataDir,
+            settings_.remoteConfigPollSeconds, *httpClient_);
+        engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
+        pictureDownload_ =
+            std::make_unique<web::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
+        engine_->services().Set<web::PictureDownload>(pictureDownload_.get());
+        consent::LocalConsentOptions consentOptions;
+        consentOptions.failUpdate = settings_.consentFailUpdate;
+        consentOptions.failForm = settings_.consentFailForm;
+        consentSdk_ = std::make_unique<consent::LocalConsent>(*engine_, dataDir, consentOptions);
+        engine_->services().Set<consent::ConsentSdk>(consentSdk_.get());
+        adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
+        engine_->services().Set<ads::AdSdk>(adNetwork_.get());
+    }
+
+    ~Launch() {
+        engine_->application().SetLinkOpener(nullptr);
+        parentalGate_.reset();
+        engine_->services().Set<ads::AdSdk>(nullptr);
+        adNetwork_.reset();
+        engine_->services().Set<consent::ConsentSdk>(nullptr);
+        consentSdk_.reset();
+        engine_->services().Set<remoteconfig::RemoteConfig>(nullptr);
+        remoteConfig_.reset();
+        engine_->services().Set<web::PictureDownload>(nullptr);
+        pictureDownload_.reset();
+        httpClient_.reset();
+    }
+
+    engine::Engine& engine() { return *engine_; }
+    store::SqliteStore& store() { return *store_; }
+    const std::string& traceProblem() const { return traceProblem_; }
+
+  private:
+    // Made before the engine so they outlive it: the engine's teardown may still log to them.
+    std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
+    std::unique_ptr<analytics::JsonLinesCrashLog> crashLog_;
+    std::unique_ptr<store::SqliteStore> store_;
+    BuildSettings settings_;
+    scenes::DisplayOptions display_;
+    std::unique_ptr<engine::Engine> engine_ = NewEngine();
+    // Made after the engine, so they go before it: the remote configuration first (it stops
+    // polling and cancels its transfer), then the picture download (it cancels its downloads),
+    // then the web client (it joins its worker). The consent dialog and the ad network are drawn
+    // with the engine's nodes and go before it too.
+    std::unique_ptr<web::HttpClient> httpClient_;
+    std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
+    std::unique_ptr<web::PictureDownload> pictureDownload_;
+    std::unique_ptr<consent::LocalConsent> consentSdk_;
+    std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
+    std::unique_ptr<scenes::ParentalGate> parentalGate_;
+    std::string traceProblem_;
+};
+
+// A launch of the monkey: the app from its first scene, recorded from its start for a replay.
+class RecordedLaunch final : public autoplay::LaunchedApp {
+  public:
+    RecordedLaunch(const Options& o, const BuildSettings& settings, const fs::path& settingsFile,
+                   const fs::path& dataDir)
+        : files_(engine::DescribeFolder(dataDir)), launch_(o, settings, dataDir, nullptr) {
+        recorder_ = std::make_unique<engine::InputRecorder>(
+            launch_.engine(),
+            app::StartHeader(o, scenes::FirstScene(), settingsFile, std::move(files_)));
+        launch_.engine().LoadSceneNow(scenes::FirstScene());
+    }
+    engine::Engine& engine() override { return launch_.engine(); }
+    bool SaveReplay(const fs::path& file, std::string& error) override {
+        return recorder_->Save(file, error);
+    }
+
+  private:
+    std::vector<engine::ReplayDataFile> files_;  // the data folder before the launch opened it
+    Launch launch_;
+    std::unique_ptr<engine::InputRecorder> recorder_;  // goes before the launch it listens to
+};
+
+// The monkey over the whole app, each launch on a fresh engine over the same data folder; the
+// headless program has no link opener, so no link the monkey taps leaves the run.
+int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& settingsFile,
+              const fs::path& dataDir, const char* program) {
+    autoplay::MonkeySettings monkey;
+    monkey.seed = o.seed;
+    monkey.seconds = o.seconds;
+    monkey.dataDir = dataDir;
+    monkey.workDir = dataDir.parent_path() / (dataDir.filename().string() + "-monkey");
+    monkey.program = program;
+    const int code = autoplay::RunMonkeyWatched(
+        monkey,
+        [&] { return std::make_unique<RecordedLaunch>(o, settings, settingsFile, dataDir); },
+        stdout);
+    return code == 0 ? 0 : kFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,7 +393,7 @@ int main(int argc, char** argv) {
         problem = app::TakeRecordedStart(replay->header, o, presetTreatment);
         if (!problem.empty()) return Refuse(o.replay + ": " + problem);
     }
-    const fs::path dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+    const fs::path dataDir = o.dataDir.empty() ? DefaultDataDir(o) : fs::path(o.dataDir);
     const fs::path settingsFile =
         o.settings.empty() ? engine::ShippedFolder() / "settings.json" : fs::path(o.settings);
     std::string settingsProblem;
@@ -257,14 +401,9 @@ int main(int argc, char** argv) {
     if (!settings) return Refuse(settingsProblem);
     if (o.familyMode) settings->familyMode = true;
 
-    // Declared before the engine so they outlive it: the engine's teardown may still log to them.
-    std::unique_ptr<analytics::JsonLinesAnalytics> analyticsService;
-    std::unique_ptr<analytics::JsonLinesCrashLog> crashLog;
-    std::unique_ptr<store::SqliteStore> store;
-    auto engine = std::make_unique<engine::Engine>();
-    scenes::RegisterScenes(*engine);
     std::string scene = o.scene.empty() ? scenes::FirstScene() : o.scene;
-    if (std::string problem = CommandLineProblem(o, *engine, scene, dataDir); !problem.empty()) {
+    if (std::string problem = CommandLineProblem(o, *NewEngine(), scene, dataDir);
+        !problem.empty()) {
         return Refuse(problem);
     }
     if (std::string problem = RemoteConfigProblem(o, *settings, settingsFile); !problem.empty()) {
@@ -272,8 +411,10 @@ int main(int argc, char** argv) {
     }
 
     std::error_code ec;
+    if (o.monkey && o.dataDir.empty()) fs::remove_all(dataDir, ec);  // a fresh folder of its own
     fs::create_directories(dataDir, ec);
     if (ec) return Refuse("cannot create data folder " + dataDir.string() + ": " + ec.message());
+    if (o.monkey) return RunMonkey(o, *settings, settingsFile, dataDir, argv[0]);
     // The data folder as the run finds it, before anything opens it.
     std::vector<engine::ReplayDataFile> dataFiles;
     if (replay || !o.record.empty()) dataFiles = engine::DescribeFolder(dataDir);
@@ -282,74 +423,42 @@ int main(int argc, char** argv) {
             app::StartDifference(replay->header, settingsFile, dataDir, dataFiles);
         if (!difference.empty()) return Refuse("cannot replay " + o.replay + ": " + difference);
     }
-    if (!o.trace.empty() && !engine->trace().OpenFile(o.trace)) {
-        return Refuse("cannot write trace file: " + engine->trace().writeError());
-    }
-    store = store::SqliteStore::Open(dataDir);
-    engine->services().Set<store::KeyValueStore>(store.get());
-    engine->services().Set<BuildSettings>(&*settings);
-    scenes::DisplayOptions display;
-    display.showFps = o.showFps;
-    engine->services().Set<scenes::DisplayOptions>(&display);
-    analyticsService = std::make_unique<analytics::JsonLinesAnalytics>(engine->trace(), dataDir);
-    crashLog = std::make_unique<analytics::JsonLinesCrashLog>(dataDir);
-    engine->services().Set<analytics::Analytics>(analyticsService.get());
-    engine->services().Set<analytics::CrashLog>(crashLog.get());
-    // Headless runs open no link. In family mode a parental gate comes before the system's
-    // opener (or before none, headless): its questions repeat from run to run only headless,
-    // unless a seed is given (a replay gives the recorded one).
+
+    // The gate's questions repeat from run to run headless; in the window they are drawn at
+    // random unless a seed is given (a replay gives the recorded one).
     if (!o.gateSeedGiven && !o.headless) o.gateSeed = std::random_device{}();
     web::SpawnLinkOpener linkOpener;
-    std::unique_ptr<scenes::ParentalGate> parentalGate = scenes::InstallLinkOpener(
-        *engine, *settings, o.headless ? nullptr : &linkOpener, o.gateSeed);
-    // Declared after the engine, so they go before it: the remote configuration first (it stops
-    // polling and cancels its transfer), then the picture download (it cancels its downloads),
-    // then the web client (it joins its worker).
-    auto httpClient = std::make_unique<web::HttpClient>();
-    auto remoteConfig = std::make_unique<remoteconfig::HttpRemoteConfig>(
-        engine->mainThreadQueue(), engine->trace(), RemoteConfigSource(o, *settings), dataDir,
-        settings->remoteConfigPollSeconds, *httpClient);
-    engine->services().Set<remoteconfig::RemoteConfig>(remoteConfig.get());
-    auto pictureDownload =
-        std::make_unique<web::PictureDownload>(*httpClient, engine->mainThreadQueue());
-    engine->services().Set<web::PictureDownload>(pictureDownload.get());
-    // The consent dialog and the ad network are drawn with the engine's nodes and go before it.
-    consent::LocalConsentOptions consentOptions;
-    consentOptions.failUpdate = settings->consentFailUpdate;
-    consentOptions.failForm = settings->consentFailForm;
-    auto consentSdk = std::make_unique<consent::LocalConsent>(*engine, dataDir, consentOptions);
-    engine->services().Set<consent::ConsentSdk>(consentSdk.get());
-    auto adNetwork = std::make_unique<ads::LocalAdNetwork>(*engine, settings->localAds);
-    engine->services().Set<ads::AdSdk>(adNetwork.get());
-
+    Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener);
+    if (!launch.traceProblem().empty()) return Refuse(launch.traceProblem());
+    engine::Engine& engine = launch.engine();
     if (presetTreatment) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
-        if (o.patient >= 0) store->SetInt("CharacterSelected", o.patient);
-        if (!o.route.empty()) store->SetInt("GamePlay", o.route == "microscope" ? 0 : 1);
-        store->Save();
+        if (o.patient >= 0) launch.store().SetInt("CharacterSelected", o.patient);
+        if (!o.route.empty()) launch.store().SetInt("GamePlay", o.route == "microscope" ? 0 : 1);
+        launch.store().Save();
     }
     // Both listen from the first scene on, so a replay starts where the recording did.
     std::unique_ptr<engine::InputRecorder> recorder;
     if (!o.record.empty()) {
         recorder = std::make_unique<engine::InputRecorder>(
-            *engine, app::StartHeader(o, scene, settingsFile, std::move(dataFiles)));
+            engine, app::StartHeader(o, scene, settingsFile, std::move(dataFiles)));
     }
     std::unique_ptr<engine::InputReplayer> replayer;
-    if (replay) replayer = std::make_unique<engine::InputReplayer>(*engine, std::move(*replay));
-    engine->LoadSceneNow(scene);
+    if (replay) replayer = std::make_unique<engine::InputReplayer>(engine, std::move(*replay));
+    engine.LoadSceneNow(scene);
 
     std::unique_ptr<AutoplayPlayer> player;
     if (o.autoplay) {
-        autoplay::AutoplaySettings settings;
-        settings.pauseBetweenActions = o.pause;
-        settings.consent = o.consent == "accept";
+        autoplay::AutoplaySettings autoplaySettings;
+        autoplaySettings.pauseBetweenActions = o.pause;
+        autoplaySettings.consent = o.consent == "accept";
         if (o.WholeAppAutoplay()) {
-            settings.rounds = o.rounds;
-            settings.patient = o.patient;
+            autoplaySettings.rounds = o.rounds;
+            autoplaySettings.patient = o.patient;
         }
-        player = std::make_unique<AutoplayPlayer>(*engine, settings);
+        player = std::make_unique<AutoplayPlayer>(engine, autoplaySettings);
     }
-    int code = Run(o, *engine, player.get(), replayer.get());
+    int code = Run(o, engine, player.get(), replayer.get());
     if (recorder) {
         std::string problem;
         if (!recorder->Save(o.record, problem)) {
@@ -360,16 +469,5 @@ int main(int argc, char** argv) {
         recorder.reset();
     }
     replayer.reset();
-    engine->application().SetLinkOpener(nullptr);
-    parentalGate.reset();
-    engine->services().Set<ads::AdSdk>(nullptr);
-    adNetwork.reset();
-    engine->services().Set<consent::ConsentSdk>(nullptr);
-    consentSdk.reset();
-    engine->services().Set<remoteconfig::RemoteConfig>(nullptr);
-    remoteConfig.reset();
-    engine->services().Set<web::PictureDownload>(nullptr);
-    pictureDownload.reset();
-    httpClient.reset();
-    return CheckWrites(code, engine->trace());
+    return CheckWrites(code, engine.trace());
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "autoplay/MonkeyChecks.h"
 #include "platform/store/SqliteStore.h"
 #include "scenes/Scenes.h"
 
@@ -212,13 +213,7 @@ std::vector<std::string> World::Warnings() const {
 std::vector<std::string> World::AssetWarnings() const {
     std::vector<std::string> out;
     for (const std::string& w : Warnings()) {
-        for (const char* lack : {"has no clip named", "has no default clip",
-                                 "no behaviour has the event operation", "routine not started"}) {
-            if (w.find(lack) != std::string::npos) {
-                out.push_back(w);
-                break;
-            }
-        }
+        if (autoplay::IsSceneAssetWarning(w)) out.push_back(w);
     }
     return out;
 }

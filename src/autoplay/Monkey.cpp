@@ -1,0 +1,231 @@
+#include "autoplay/Monkey.h"
+
+#include <spdlog/fmt/fmt.h>
+#include <spdlog/spdlog.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "autoplay/MonkeyChecks.h"
+#include "autoplay/MonkeyInput.h"
+
+namespace autoplay {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The data folder as it is now, in place of the last copy; false (logged) if it cannot be made.
+bool CopyDataFolder(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::remove_all(to, ec);
+    if (!ec) fs::create_directories(to, ec);
+    if (!ec) fs::copy(from, to, fs::copy_options::recursive, ec);
+    if (ec)
+        spdlog::error("monkey: cannot copy the data folder to {}: {}", to.string(), ec.message());
+    return !ec;
+}
+
+std::string ReplayCommand(const MonkeySettings& s) {
+    return fmt::format("{} --headless --monkey --seed {} --seconds {:g}", s.program, s.seed,
+                       s.seconds);
+}
+
+// What a failed run leaves for the person who looks into it: the seed and settings that play it
+// again, where and what failed, and the copy of the data folder at that launch's start.
+bool WriteReplay(const MonkeySettings& s, const MonkeyReport& r) {
+    const nlohmann::json replay = {
+        {"monkey", {{"seed", s.seed}, {"seconds", s.seconds}}},
+        {"launch", r.launch},
+        {"frame", r.frame},
+        {"launchTime", r.launchTime},
+        {"check", r.check},
+        {"dataCopy", r.dataCopy.string()},
+    };
+    std::ofstream out(r.replay, std::ios::trunc);
+    out << replay.dump(2) << '\n';
+    out.close();
+    if (!out) spdlog::error("monkey: cannot write the replay file {}", r.replay.string());
+    return static_cast<bool>(out);
+}
+
+// The launch's recording, played on a copy of the copy (a replay changes the folder it plays on);
+// the note of the seed when the launch has no recording.
+void SaveFailedLaunch(const MonkeySettings& s, LaunchedApp& app, MonkeyReport& r) {
+    r.replay = s.workDir / "replay.jsonl";
+    std::string error;
+    if (app.SaveReplay(r.replay, error)) {
+        const fs::path run = r.dataCopy.string() + "-replayed";
+        r.replayCommand =
+            fmt::format("rm -rf '{0}' && cp -a '{1}' '{0}' && {2} --replay '{3}' --data-dir '{0}'",
+                        run.string(), r.dataCopy.string(), s.program, r.replay.string());
+        return;
+    }
+    spdlog::warn("monkey: no recording of the failed launch: {}", error);
+    r.replay = s.workDir / "replay.json";
+    r.replayCommand = ReplayCommand(s);
+    WriteReplay(s, r);
+}
+
+}  // namespace
+
+MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
+    MonkeyReport report;
+    report.dataCopy = settings.workDir / "launch-data";
+    std::error_code ec;
+    fs::create_directories(settings.workDir, ec);
+    std::mt19937_64 random(settings.seed);
+    for (;;) {
+        CopyDataFolder(settings.dataDir, report.dataCopy);
+        std::unique_ptr<LaunchedApp> app = launch();
+        engine::Engine& engine = app->engine();
+        engine.trace().KeepInMemory(true);
+        engine.trace().Clear();
+        MonkeyInput input(engine, random);
+        MonkeyChecks checks(engine);
+        const auto leftOver = [&] { return settings.seconds - report.gameSeconds; };
+        bool quit = false;
+        while (engine.time().gameTime + 1e-9 < leftOver()) {
+            input.Tick();
+            engine.StepFixed();
+            const std::vector<nlohmann::json> events = engine.trace().Events();
+            engine.trace().Clear();
+            for (const auto& e : events) {
+                const std::string ev = e.value("ev", "");
+                if (ev == "link") ++report.linksAsked;
+                if (ev == "scene") report.scenes.insert(e.value("name", ""));
+            }
+            if (settings.progress) {
+                settings.progress->launch = report.launch;
+                settings.progress->frame = engine.time().frame;
+                settings.progress->launchTime = engine.time().gameTime;
+            }
+            if (auto failed = checks.AfterFrame(events)) {
+                report.failed = true;
+                report.check = *failed;
+                report.frame = engine.time().frame;
+                report.launchTime = engine.time().gameTime;
+                break;
+            }
+            if (engine.application().quitRequested()) {
+                quit = true;
+                break;
+            }
+        }
+        report.gameSeconds += engine.time().gameTime;
+        report.gestures += input.gestures();
+        report.waits += checks.waitsSeen();
+        if (report.failed) {
+            SaveFailedLaunch(settings, *app, report);
+            return report;
+        }
+        app.reset();
+        if (!quit || leftOver() <= 1e-9) return report;
+        ++report.relaunches;
+        ++report.launch;
+    }
+}
+
+namespace {
+
+// What the crash log's report in the data folder says of the crash; empty when there is none.
+std::string CrashReported(const fs::path& dataDir) {
+    std::ifstream in(dataDir / "crash-report.json");
+    if (!in) return {};
+    const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    if (!report.is_object()) return "a crash report that cannot be read";
+    std::string text = report.value("fatal", std::string("crash"));
+    for (const char* detail : {"signal", "what"}) {
+        if (report.contains(detail) && report[detail].is_string()) {
+            text += " " + report[detail].get<std::string>();
+        }
+    }
+    return text;
+}
+
+std::string HowItEnded(int status) {
+    if (WIFSIGNALED(status)) {
+        const char* name = sigabbrev_np(WTERMSIG(status));
+        return std::string("killed by SIG") + (name ? name : std::to_string(WTERMSIG(status)));
+    }
+    return "exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+}  // namespace
+
+int RunMonkeyWatched(const MonkeySettings& settings, const Launcher& launch, std::FILE* out) {
+    void* shared = mmap(nullptr, sizeof(MonkeyProgress), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        spdlog::error("monkey: no memory to share with the run: {}", std::strerror(errno));
+        return 1;
+    }
+    auto* progress = new (shared) MonkeyProgress{};
+    std::fflush(out);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) {
+        spdlog::error("monkey: cannot start the run: {}", std::strerror(errno));
+        return 1;
+    }
+    if (child == 0) {
+        MonkeySettings watched = settings;
+        watched.progress = progress;
+        const MonkeyReport report = RunMonkey(watched, launch);
+        std::fputs(Describe(watched, report).c_str(), out);
+        std::fflush(out);
+        progress->finished = true;
+        std::exit(report.failed ? 1 : 0);  // at exit the sanitizers still look for leaks
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool finished = progress->finished;
+    MonkeyReport report;
+    report.launch = progress->launch;
+    report.frame = progress->frame;
+    report.launchTime = progress->launchTime;
+    progress->~MonkeyProgress();
+    munmap(shared, sizeof(MonkeyProgress));
+    if (finished) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+
+    const std::string crash = CrashReported(settings.dataDir);
+    report.failed = true;
+    report.check = "crash: the run was " + HowItEnded(status) + ", " +
+                   (crash.empty() ? std::string("with no crash report")
+                                  : "and the crash log reports " + crash);
+    report.dataCopy = settings.workDir / "launch-data";
+    report.replay = settings.workDir / "replay.json";
+    report.replayCommand = ReplayCommand(settings);
+    WriteReplay(settings, report);
+    std::fputs(Describe(settings, report).c_str(), out);
+    return 1;
+}
+
+std::string Describe(const MonkeySettings& s, const MonkeyReport& r) {
+    std::string text = fmt::format(
+        "monkey: seed {}, {:.1f} game seconds, {} relaunches, {} gestures, {} full-screen waits, "
+        "{} links asked, {} scenes reached, {}\n",
+        s.seed, r.gameSeconds, r.relaunches, r.gestures, r.waits, r.linksAsked, r.scenes.size(),
+        r.failed ? "FAILED" : "passed");
+    std::string scenes;
+    for (const std::string& scene : r.scenes) scenes += (scenes.empty() ? "" : ", ") + scene;
+    text += "monkey: scenes reached: " + (scenes.empty() ? std::string("none") : scenes) + "\n";
+    if (!r.failed) return text;
+    text += fmt::format("monkey: seed {}, launch {}, frame {} ({:.2f} s of its game time): {}\n",
+                        s.seed, r.launch, r.frame, r.launchTime, r.check);
+    text += fmt::format("monkey: replay file {}, data folder at the launch's start {}\n",
+                        r.replay.string(), r.dataCopy.string());
+    text += fmt::format("monkey: replay with: {}\n", r.replayCommand);
+    return text;
+}
+
+}  // namespace autoplay
