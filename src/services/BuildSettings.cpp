@@ -284,8 +284,9 @@ std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // The parser's own words say where: "parse error at line 1, column 2: ...".
+    } catch (const json::exception& e) {
+        // The parser's own words say where ("parse error at line 1, column 2: ...") or what
+        // ("number overflow parsing '1e400'").
         const std::string what = e.what();
         error = where + "is not JSON: " + what.substr(what.find(']') + 2);
         return std::nullopt;
