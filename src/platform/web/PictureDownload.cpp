@@ -16,7 +16,17 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
+// The JPEG decoder's bit reader, once a marker cuts a scan short, may shift its zero fill bits
+// by 32 places: undefined in C, yet the value shifted is always 0, so no pixel or memory depends
+// on it. No check before decoding can foresee it, so the sanitizers' shift check is off for the
+// decoder's code alone (clang builds; every other check stays on).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("shift-exponent"))), apply_to = function)
+#endif
 #include <stb/stb_image.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 namespace web {
 namespace {
