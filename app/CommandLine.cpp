@@ -105,6 +105,20 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         "--remote-config", o.remoteConfig,
         "Remote configuration document: an https URL (plain http only to this machine) or a "
         "file; overrides the settings' remoteConfigUrl");
+    cli.add_option("--record", o.record,
+                   "Write the input of this run (window or headless) with each frame's time step "
+                   "to this file, for --replay; it must be outside the data folder");
+    auto* replay = cli.add_option(
+        "--replay", o.replay,
+        "Play a file written by --record back, headless, from the same start: the data folder "
+        "(--data-dir, e.g. a copy of the recorded one) and the settings must be as recorded");
+    // A replay takes its start and its input from the file.
+    for (const char* name :
+         {"--record", "--scene", "--autoplay", "--patient", "--route", "--rounds", "--consent",
+          "--pause", "--remote-config", "--screenshot", "--at", "--seconds", "--show-fps",
+          "--realtime", "--window", "--frame-time"}) {
+        replay->excludes(cli.get_option(name));
+    }
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

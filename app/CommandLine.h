@@ -32,6 +32,9 @@ struct Options {
     // --remote-config: the source of the remote configuration, over the settings' one when given.
     std::string remoteConfig;
     bool remoteConfigGiven = false;
+    // --record FILE: the input of the run, for --replay; --replay FILE plays one back headless.
+    std::string record;
+    std::string replay;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.

@@ -30,6 +30,10 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
+bool InsideFolder(const fs::path& path, const fs::path& folder) {
+    return IsInside(Resolve(path), Resolve(folder));
+}
+
 std::string TraceTargetProblem(const fs::path& trace, const fs::path& dataDir) {
     const fs::path target = Resolve(trace);
     const fs::path data = Resolve(dataDir);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "CommandLine.h"
+#include "ReplayStart.h"
 #include "TraceTarget.h"
 #include "autoplay/AutoplayPlayer.h"
 #include "platform/ads/LocalAdNetwork.h"
@@ -25,6 +26,8 @@
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/InputRecorder.h"
+#include "platform/engine/InputReplayer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
@@ -92,7 +95,11 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
         for (const auto& name : engine.SceneNames()) known += (known.empty() ? "" : ", ") + name;
         return "unknown scene '" + scene + "' (known: " + (known.empty() ? "none" : known) + ")";
     }
-    if (!o.trace.empty()) return app::TraceTargetProblem(o.trace, dataDir);
+    if (!o.trace.empty()) {
+        if (std::string problem = app::TraceTargetProblem(o.trace, dataDir); !problem.empty())
+            return problem;
+    }
+    if (!o.record.empty()) return app::RecordTargetProblem(o.record, dataDir);
     return {};
 }
 
@@ -130,7 +137,21 @@ void RunFixed(engine::Engine& engine, bool realtime, AutoplayPlayer* player,
     }
 }
 
-int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player) {
+// Plays the recorded frames; the run fails when it goes another way than the recorded one.
+int Replay(const Options& o, engine::InputReplayer& replayer) {
+    if (std::string problem = replayer.PlayToEnd(); !problem.empty()) {
+        std::fprintf(stderr, "pocket-clinic: the replay of %s went another way at %s\n",
+                     o.replay.c_str(), problem.c_str());
+        return kFailed;
+    }
+    std::printf("replay: played the %llu frames of %s as recorded\n",
+                static_cast<unsigned long long>(replayer.framesPlayed()), o.replay.c_str());
+    return 0;
+}
+
+int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
+        engine::InputReplayer* replayer) {
+    if (replayer) return Replay(o, *replayer);
     const bool realtime = o.realtime;
     if (!o.screenshot.empty()) {
 #ifdef PC_FRONTEND
@@ -213,6 +234,16 @@ int main(int argc, char** argv) {
     engine::SendLogToStderr();
     Options o;
     if (auto code = app::ParseCommandLine(argc, argv, o)) return *code;
+    // A replay starts as the recorded run did: its scene, flags and settings come from the file.
+    std::optional<engine::ReplayLog> replay;
+    bool presetTreatment = o.autoplay && !o.WholeAppAutoplay();
+    if (!o.replay.empty()) {
+        std::string problem;
+        replay = app::ReadReplayFile(o.replay, problem);
+        if (!replay) return Refuse(problem);
+        problem = app::TakeRecordedStart(replay->header, o, presetTreatment);
+        if (!problem.empty()) return Refuse(o.replay + ": " + problem);
+    }
     const fs::path dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
     const fs::path settingsFile =
         o.settings.empty() ? engine::ShippedFolder() / "settings.json" : fs::path(o.settings);
@@ -237,6 +268,14 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) return Refuse("cannot create data folder " + dataDir.string() + ": " + ec.message());
+    // The data folder as the run finds it, before anything opens it.
+    std::vector<engine::ReplayDataFile> dataFiles;
+    if (replay || !o.record.empty()) dataFiles = engine::DescribeFolder(dataDir);
+    if (replay) {
+        const std::string difference =
+            app::StartDifference(replay->header, settingsFile, dataDir, dataFiles);
+        if (!difference.empty()) return Refuse("cannot replay " + o.replay + ": " + difference);
+    }
     if (!o.trace.empty() && !engine->trace().OpenFile(o.trace)) {
         return Refuse("cannot write trace file: " + engine->trace().writeError());
     }
@@ -272,12 +311,20 @@ int main(int argc, char** argv) {
     auto adNetwork = std::make_unique<ads::LocalAdNetwork>(*engine, settings->localAds);
     engine->services().Set<ads::AdSdk>(adNetwork.get());
 
-    if (o.autoplay && !o.WholeAppAutoplay()) {
+    if (presetTreatment) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
         if (o.patient >= 0) store->SetInt("CharacterSelected", o.patient);
         if (!o.route.empty()) store->SetInt("GamePlay", o.route == "microscope" ? 0 : 1);
         store->Save();
     }
+    // Both listen from the first scene on, so a replay starts where the recording did.
+    std::unique_ptr<engine::InputRecorder> recorder;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<engine::InputRecorder>(
+            *engine, app::StartHeader(o, scene, settingsFile, std::move(dataFiles)));
+    }
+    std::unique_ptr<engine::InputReplayer> replayer;
+    if (replay) replayer = std::make_unique<engine::InputReplayer>(*engine, std::move(*replay));
     engine->LoadSceneNow(scene);
 
     std::unique_ptr<AutoplayPlayer> player;
@@ -291,7 +338,17 @@ int main(int argc, char** argv) {
         }
         player = std::make_unique<AutoplayPlayer>(*engine, settings);
     }
-    const int code = Run(o, *engine, player.get());
+    int code = Run(o, *engine, player.get(), replayer.get());
+    if (recorder) {
+        std::string problem;
+        if (!recorder->Save(o.record, problem)) {
+            std::fprintf(stderr, "pocket-clinic: the replay file is not written: %s\n",
+                         problem.c_str());
+            if (code == 0) code = kFailed;
+        }
+        recorder.reset();
+    }
+    replayer.reset();
     engine->services().Set<ads::AdSdk>(nullptr);
     adNetwork.reset();
     engine->services().Set<consent::ConsentSdk>(nullptr);

@@ -69,6 +69,11 @@ Outcome Program::Kill() {
     return Collect();
 }
 
+Outcome Program::Terminate(std::chrono::seconds limit) {
+    if (!reaped_) kill(pid_, SIGTERM);
+    return Wait(limit);
+}
+
 Outcome Program::Collect() {
     Outcome outcome;
     outcome.exited = WIFEXITED(status_);

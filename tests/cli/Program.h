@@ -37,6 +37,8 @@ class Program {
     Outcome Wait(std::chrono::seconds limit = std::chrono::seconds(120));
     // Kills it with SIGKILL and collects what it left.
     Outcome Kill();
+    // Asks it to stop with SIGTERM, as closing its window does, and waits (bounded) for its end.
+    Outcome Terminate(std::chrono::seconds limit = std::chrono::seconds(60));
 
   private:
     Outcome Collect();

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/engine/Trace.h"
+#include "platform/engine/WallClock.h"
 
 namespace engine {
 
@@ -58,7 +59,7 @@ bool Application::OpenURL(const std::string& url) {
 
 LocalDateTime Application::Now() const {
     if (clock_) return clock_();
-    std::time_t now = std::time(nullptr);
+    std::time_t now = std::chrono::system_clock::to_time_t(WallClock::Now());
     std::tm tm{};
     localtime_r(&now, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};

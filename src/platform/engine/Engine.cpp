@@ -9,6 +9,7 @@
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/InputDispatcher.h"
+#include "platform/engine/InputRecorder.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -573,6 +574,7 @@ void Engine::BeginFrame(double realDt) {
     // What other threads finished since the last frame arrives first, on this thread.
     mainThread_->Drain();
     input_.Sample();
+    if (recorder_) recorder_->Sampled(realDt);
     for (bool focused : input_.frameFocus()) application_.SetFocused(focused);
     for (std::size_t i = 0; i < audioSources_.size(); ++i) {
         if (audioSources_[i]->node()->activeInHierarchy()) audioSources_[i]->Advance(realDt);

@@ -23,6 +23,7 @@ class Collider2D;
 class ClipPlayer;
 class AudioSource;
 class InputDispatcher;
+class InputRecorder;
 
 struct Time {
     double gameTime = 0.0;   // advances by real time × time scale
@@ -139,6 +140,9 @@ class Engine {
     // Whether some input dispatcher is on, so that touches reach the UI.
     bool InputDispatcherActive() const;
     std::size_t RunningRoutineCount() const;
+    // The recorder that notes each frame's input and time step (one at a time; nullptr for none).
+    void SetInputRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+    InputRecorder* inputRecorder() const { return recorder_; }
 
   private:
     // The lifecycle hooks below are the engine's side of nodes and behaviours; game code reaches
@@ -206,6 +210,7 @@ class Engine {
     Services services_;
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     float dragThreshold_ = 10.0f;
+    InputRecorder* recorder_ = nullptr;
 
     struct Slot {
         Node* node = nullptr;

@@ -32,6 +32,7 @@ class Input {
 
   private:
     friend class Engine;
+    friend class InputRecorder;
     // Engine side: the queued events become this frame's.
     void Sample();
     const std::vector<RawPointer>& frameEvents() const { return frameEvents_; }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/engine/KeptFile.h"
+#include "platform/engine/WallClock.h"
 
 namespace remoteconfig {
 namespace {
@@ -262,24 +263,25 @@ void HttpRemoteConfig::ReadSource(ReadingDone done) {
     auto ticket = std::make_shared<web::HttpClient::Ticket>(0);
     // The worker only turns the answer into values and posts them: `this` is reached on the main
     // thread, and only while it lives.
-    *ticket = client_.Get(std::move(request),
-                          [queue = mainThread_, alive = alive_, this, ticket, source = source_,
-                           done = std::move(done)](web::HttpResponse response) mutable {
-                              Reading reading = FromResponse(response, source);
-                              queue->Post([alive, this, ticket, done = std::move(done),
-                                           reading = std::move(reading)]() mutable {
-                                  if (!*alive) return;
-                                  inFlight_.erase(*ticket);
-                                  done(std::move(reading));
-                              });
-                          });
+    *ticket = client_.Get(std::move(request), [queue = mainThread_, alive = alive_, this, ticket,
+                                               source = source_, done = std::move(done)](
+                                                  web::HttpResponse response) mutable {
+        Reading reading = FromResponse(response, source);
+        queue->Post(
+            [alive, this, ticket, done = std::move(done), reading = std::move(reading)]() mutable {
+                if (!*alive) return;
+                inFlight_.erase(*ticket);
+                done(std::move(reading));
+            },
+            "remoteconfig");
+    });
     inFlight_.insert(*ticket);
 }
 
 void HttpRemoteConfig::Fetched(const Reading& reading,
                                const std::function<void(const FetchTask&)>& done) {
     for (const auto& warning : reading.warnings) spdlog::warn("{}{}", kLog, warning);
-    info_.fetchTime = std::chrono::system_clock::now();
+    info_.fetchTime = engine::WallClock::Now();
     if (!reading.ok) {
         if (source_.empty()) {
             spdlog::info("{}{}", kLog, reading.error);
@@ -314,7 +316,7 @@ void HttpRemoteConfig::Poll() {
 
 void HttpRemoteConfig::Polled(const Reading& reading) {
     for (const auto& warning : reading.warnings) spdlog::warn("{}{}", kLog, warning);
-    info_.fetchTime = std::chrono::system_clock::now();
+    info_.fetchTime = engine::WallClock::Now();
     if (!reading.ok) {
         info_.lastFetchStatus = LastFetchStatus::Failure;
         if (pollFailing_) return;  // one report per run of failures
@@ -365,9 +367,11 @@ void HttpRemoteConfig::StartPolling() {
         std::unique_lock<std::mutex> lock(timerMutex_);
         for (;;) {
             if (timerWake_.wait_until(lock, due, [this] { return timerStop_; })) return;
-            queue->Post([alive, this] {
-                if (*alive) Poll();
-            });
+            queue->Post(
+                [alive, this] {
+                    if (*alive) Poll();
+                },
+                "remoteconfig poll");
             due += interval;
             // A clock that jumped, or a machine that slept, gives one poll, not a burst.
             if (due < SteadyClock::now()) due = SteadyClock::now() + interval;

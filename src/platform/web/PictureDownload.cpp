@@ -248,15 +248,18 @@ PictureDownload::Ticket PictureDownload::Fetch(const std::string& url, Done done
         client_.Get(std::move(request), [weak, queue, ticket](HttpResponse response) {
             if (response.outcome == HttpOutcome::Cancelled) return;
             auto picture = std::make_shared<Picture>(FromResponse(std::move(response)));
-            queue->Post([weak, ticket, picture] {
-                const auto shared = weak.lock();
-                if (!shared) return;
-                auto it = shared->running.find(ticket);
-                if (it == shared->running.end()) return;  // cancelled meanwhile
-                Done done = std::move(it->second.done);
-                shared->running.erase(it);
-                done(std::move(*picture));
-            });
+            // Named by its ticket, so a replay hands each picture over at its recorded frame.
+            queue->Post(
+                [weak, ticket, picture] {
+                    const auto shared = weak.lock();
+                    if (!shared) return;
+                    auto it = shared->running.find(ticket);
+                    if (it == shared->running.end()) return;  // cancelled meanwhile
+                    Done done = std::move(it->second.done);
+                    shared->running.erase(it);
+                    done(std::move(*picture));
+                },
+                "picture " + std::to_string(ticket));
         });
     if (auto it = shared_->running.find(ticket); it != shared_->running.end()) {
         it->second.request = sent;

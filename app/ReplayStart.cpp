@@ -1,0 +1,143 @@
+#include "ReplayStart.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "TraceTarget.h"
+
+namespace app {
+namespace fs = std::filesystem;
+namespace {
+
+// The flags a replay takes over from the recorded run; a switch is kept as "true".
+struct RecordedFlag {
+    const char* name;
+    bool isSwitch;
+};
+constexpr RecordedFlag kRecordedFlags[] = {
+    {"--autoplay", true}, {"--show-fps", true}, {"--patient", false},       {"--route", false},
+    {"--consent", false}, {"--rounds", false},  {"--remote-config", false}, {"--pause", false},
+};
+
+const RecordedFlag* FlagNamed(const std::string& name) {
+    const auto* it = std::find_if(std::begin(kRecordedFlags), std::end(kRecordedFlags),
+                                  [&](const RecordedFlag& f) { return name == f.name; });
+    return it == std::end(kRecordedFlags) ? nullptr : it;
+}
+
+// Starts with what the recorder writes first.
+bool LooksLikeReplay(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string start(10, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    return in.gcount() == 10 && start == "{\"replay\":";
+}
+
+}  // namespace
+
+engine::ReplayHeader StartHeader(const Options& o, const std::string& scene,
+                                 const fs::path& settingsFile,
+                                 std::vector<engine::ReplayDataFile> dataFiles) {
+    engine::ReplayHeader header;
+    header.scene = scene;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(settingsFile, ec);
+    header.settingsPath = (ec ? settingsFile : absolute).string();
+    header.settingsHash = engine::FileHash(settingsFile).value_or("unreadable");
+    header.data = std::move(dataFiles);
+    if (o.autoplay) {
+        header.flags["--autoplay"] = "true";
+        header.flags["--consent"] = o.consent;
+        header.flags["--pause"] = fmt::format("{}", o.pause);
+    }
+    if (o.showFps) header.flags["--show-fps"] = "true";
+    if (o.patient >= 0) header.flags["--patient"] = std::to_string(o.patient);
+    if (!o.route.empty()) header.flags["--route"] = o.route;
+    if (o.roundsGiven) header.flags["--rounds"] = std::to_string(o.rounds);
+    if (o.remoteConfigGiven) header.flags["--remote-config"] = o.remoteConfig;
+    return header;
+}
+
+std::optional<engine::ReplayLog> ReadReplayFile(const fs::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the replay file " + file.string();
+        return std::nullopt;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read the replay file " + file.string();
+        return std::nullopt;
+    }
+    std::string why;
+    auto log = engine::ParseReplay(text, why);
+    if (!log) error = "the replay file " + file.string() + " is not a replay: " + why;
+    return log;
+}
+
+std::string TakeRecordedStart(const engine::ReplayHeader& header, Options& o,
+                              bool& presetTreatment) {
+    // The flags go through the same checks as on a command line; only those a replay takes.
+    std::vector<std::string> args{"pocket-clinic", "--headless"};
+    for (const auto& [name, value] : header.flags) {
+        const RecordedFlag* flag = FlagNamed(name);
+        if (!flag)
+            return "the replay file names the flag '" + name + "', which a replay does not take";
+        if (flag->isSwitch && value != "true") {
+            return "the replay file gives the switch " + name + " the value '" + value + "'";
+        }
+        args.push_back(flag->isSwitch ? name : name + "=" + value);
+    }
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    Options recorded;
+    if (ParseCommandLine(static_cast<int>(argv.size()), argv.data(), recorded)) {
+        return "the replay file's flags are refused";
+    }
+    recorded.scene = header.scene;
+    presetTreatment = recorded.autoplay && !recorded.WholeAppAutoplay();
+    o.headless = true;
+    o.scene = header.scene;
+    o.patient = recorded.patient;
+    o.route = recorded.route;
+    o.showFps = recorded.showFps;
+    o.remoteConfig = recorded.remoteConfig;
+    o.remoteConfigGiven = recorded.remoteConfigGiven;
+    if (o.settings.empty()) o.settings = header.settingsPath;
+    return {};
+}
+
+std::string StartDifference(const engine::ReplayHeader& header, const fs::path& settingsFile,
+                            const fs::path& dataDir,
+                            const std::vector<engine::ReplayDataFile>& dataFiles) {
+    const std::string hash = engine::FileHash(settingsFile).value_or("unreadable");
+    if (hash != header.settingsHash) {
+        return "the settings file " + settingsFile.string() + " differs from the recorded one " +
+               header.settingsPath + " (hash " + hash + ", recorded " + header.settingsHash + ")";
+    }
+    if (std::string why = engine::FolderDifference(header.data, dataFiles); !why.empty()) {
+        return "the data folder " + dataDir.string() + " differs from the recorded one: " + why;
+    }
+    return {};
+}
+
+std::string RecordTargetProblem(const fs::path& file, const fs::path& dataDir) {
+    if (InsideFolder(file, dataDir)) {
+        return "refusing to write the replay file " + file.string() + " inside the data folder " +
+               dataDir.string();
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (fs::is_directory(status)) return "the replay file " + file.string() + " is a folder";
+    if (!fs::is_regular_file(status) || fs::file_size(file, ec) == 0 || ec) return {};
+    if (!LooksLikeReplay(file)) {
+        return "refusing to overwrite " + file.string() + ", which is not a replay file";
+    }
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/ReplayFile.h"
+
+namespace engine {
+
+class Engine;
+
+// Notes what a run receives from outside, frame by frame, for a replay file: every input the
+// engine samples (pointer events with their positions, the back key, focus changes), the screen
+// size, each frame's real time step, the main-thread queue's tasks that ran and the calendar
+// clock's readings. It records from
+// the engine's next frame until it is destroyed; build it before the first scene loads, so the
+// replay starts where the recording did. Only one recorder listens to an engine at a time.
+class InputRecorder {
+  public:
+    // `header` names the start; its screen is taken from the engine now.
+    InputRecorder(Engine& engine, ReplayHeader header);
+    ~InputRecorder();
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    std::uint64_t frames() const { return frames_; }
+    // The replay file of the run so far, closed with its end line.
+    std::string Text() const;
+    // Writes Text() to `file` through a temporary file beside it, so an older file is replaced
+    // whole or not at all. False, with the reason in `error`, when it cannot.
+    bool Save(const std::filesystem::path& file, std::string& error) const;
+
+  private:
+    friend class Engine;
+    // Called by the engine once the frame's input is sampled.
+    void Sampled(double realDt);
+
+    Engine& engine_;
+    std::string text_;  // the header and the frame lines so far
+    std::uint64_t startFrame_ = 0;
+    std::uint64_t frames_ = 0;
+    double lastDt_;
+    std::optional<std::pair<int, int>> screen_;
+    std::vector<std::int64_t> clock_;  // readings since the last frame began
+};
+
+}  // namespace engine
