@@ -15,7 +15,7 @@ fi
 cmake --preset fuzz >/dev/null || exit 1
 cmake --build --preset fuzz -j 2 || exit 1
 
-targets=(remoteconfig settings picture store)
+targets=(remoteconfig settings picture store replay)
 build=build/fuzz
 failed=0
 # The targets' own files (a settings file, a store and its journal) go to memory where it can:

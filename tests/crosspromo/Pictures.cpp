@@ -62,6 +62,14 @@ std::string JpegWithOverfullTable(int width, int height) {
     return out;
 }
 
+std::string JpegWithUndefinedTable(int width, int height) {
+    std::string out = Jpeg(width, height);
+    const auto scan = out.find("\xFF\xDA");
+    // The marker, the segment's length, the count of components, the first one's id, its slots.
+    out.at(scan + 6) = 0x33;
+    return out;
+}
+
 std::string Gif() {
     static const unsigned char kGif[] = {
         0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,

@@ -58,21 +58,27 @@ Picture FromResponse(HttpResponse response) {
     return Failed(PictureResult::ProtocolError, std::move(response.error));
 }
 
-// Whether every Huffman table a JPEG defines holds at most the 256 codes a table has room for.
-// The decoder fills its fixed tables from the counts without checking their total, so an
-// overfull table (a damaged or hostile file) would write past them: such a file is refused
-// before the decoder sees it. The walk reads markers as the decoder does (fill bytes, padding
-// between segments, stuffed bytes and restart markers in the scan data), so it meets at least
-// every table the decoder would; a byte past the end reads as 0, as it does for the decoder.
-bool JpegTablesFit(std::string_view bytes) {
+// What is wrong with a JPEG's Huffman tables, or empty when nothing is (or it is no JPEG). The
+// decoder trusts them in two ways a damaged or hostile file breaks, so such a file is refused
+// before the decoder sees it:
+// - it fills its fixed tables from a table's counts without checking their total, and more than
+//   the 256 codes a table has room for would write past them;
+// - it decodes a scan with whatever table slots the scan names, and a slot no table was defined
+//   for holds whatever memory held before: decoding with it reads outside the table.
+// The walk reads markers as the decoder does (fill bytes, padding between segments, stuffed bytes
+// and restart markers in the scan data), so it meets at least every table and scan the decoder
+// would; a byte past the end reads as 0, as it does for the decoder.
+std::string JpegTableProblem(std::string_view bytes) {
     const auto at = [&bytes](std::size_t i) -> unsigned {
         return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
     };
     // The start of the picture, after any fill bytes; anything else is no JPEG.
     std::size_t pos = 0;
-    if (at(pos) != 0xFF) return true;
+    if (at(pos) != 0xFF) return {};
     while (pos < bytes.size() && at(pos) == 0xFF) ++pos;
-    if (at(pos++) != 0xD8) return true;
+    if (at(pos++) != 0xD8) return {};
+    bool defined[2][4] = {};  // by class (0 for DC, 1 for AC) and slot
+    bool progressive = false;
     while (pos < bytes.size()) {
         if (at(pos) != 0xFF) {  // scan data, or padding between segments
             ++pos;
@@ -80,22 +86,43 @@ bool JpegTablesFit(std::string_view bytes) {
         }
         while (pos < bytes.size() && at(pos) == 0xFF) ++pos;
         const unsigned marker = at(pos++);
-        if (marker == 0xD9) return true;  // the end of the picture
+        if (marker == 0xD9) return {};  // the end of the picture
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
         const std::size_t length = at(pos) << 8 | at(pos + 1);
+        if (marker == 0xC2) progressive = true;
         if (marker == 0xC4) {
             // Tables follow one another: a class-and-slot byte, 16 counts, then the codes.
             std::size_t table = pos + 2;
             while (table < pos + length) {
+                const unsigned kind = at(table) >> 4, slot = at(table) & 15;
                 unsigned codes = 0;
                 for (std::size_t i = 0; i < 16; ++i) codes += at(table + 1 + i);
-                if (codes > 256) return false;
+                if (codes > 256) return "a Huffman table of the JPEG holds more than 256 codes";
+                if (kind < 2 && slot < 4) defined[kind][slot] = true;
                 table += 17 + codes;
+            }
+        }
+        if (marker == 0xDA) {
+            // The components, each with its slots (DC, then AC), then the spectral range and the
+            // approximation bits. A progressive scan of the first coefficient uses only its DC
+            // slot, and only on its first pass; one of the others, only its AC slot.
+            const unsigned count = at(pos + 2);
+            const std::size_t range = pos + 3 + 2 * std::size_t{count};
+            const bool firstCoefficient = at(range) == 0;
+            const bool firstPass = (at(range + 2) >> 4) == 0;
+            const bool usesDc = !progressive || (firstCoefficient && firstPass);
+            const bool usesAc = !progressive || !firstCoefficient;
+            for (unsigned i = 0; i < count; ++i) {
+                const unsigned dc = at(pos + 4 + 2 * i) >> 4, ac = at(pos + 4 + 2 * i) & 15;
+                if (dc > 3 || ac > 3) continue;  // the decoder refuses these slots itself
+                if ((usesDc && !defined[0][dc]) || (usesAc && !defined[1][ac])) {
+                    return "a scan of the JPEG names a Huffman table it never defines";
+                }
             }
         }
         pos += std::max<std::size_t>(length, 2);
     }
-    return true;
+    return {};
 }
 
 // What the walk over a PNG's chunks found.
@@ -172,9 +199,8 @@ Picture DecodePicture(std::string_view bytes) {
                       "picture: a chunk of the PNG is longer than the file");
     }
     if (png.withoutEmptyData) bytes = *png.withoutEmptyData;
-    if (!JpegTablesFit(bytes)) {
-        return Failed(PictureResult::DataProcessingError,
-                      "picture: a Huffman table of the JPEG holds more than 256 codes");
+    if (const std::string problem = JpegTableProblem(bytes); !problem.empty()) {
+        return Failed(PictureResult::DataProcessingError, "picture: " + problem);
     }
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
