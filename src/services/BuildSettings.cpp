@@ -23,6 +23,13 @@ using Reader = std::function<std::optional<std::string>(const json&, BuildSettin
 
 std::string Found(const json& value) { return std::string(", found ") + value.type_name(); }
 
+// The entry of a table of readers named `key`, or the table's end.
+template <typename Table>
+auto Named(const Table& table, const std::string& key) {
+    return std::find_if(table.begin(), table.end(),
+                        [&key](const auto& entry) { return entry.first == key; });
+}
+
 Reader Text(std::string BuildSettings::*field) {
     return [field](const json& value, BuildSettings& s) -> std::optional<std::string> {
         if (!value.is_string()) return "expected a text" + Found(value);
@@ -161,8 +168,7 @@ std::optional<std::string> ReadLocalAds(const json& value, ads::LocalAdSettings&
              }},
         };
     for (const auto& [key, item] : value.items()) {
-        const auto reader = std::find_if(keys.begin(), keys.end(),
-                                         [&key](const auto& entry) { return entry.first == key; });
+        const auto reader = Named(keys, key);
         if (reader == keys.end()) {
             spdlog::warn("settings: unknown key '{}' in 'localAds' is ignored", key);
             continue;
@@ -279,8 +285,9 @@ std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // The parser's own words say where: "parse error at line 1, column 2: ...".
+    } catch (const json::exception& e) {
+        // The parser's own words say where ("parse error at line 1, column 2: ...") or what
+        // ("number overflow parsing '1e400'").
         const std::string what = e.what();
         error = where + "is not JSON: " + what.substr(what.find(']') + 2);
         return std::nullopt;
@@ -293,8 +300,7 @@ std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file
     const auto& readers = Readers();
     BuildSettings settings = ShippedBuildSettings();
     for (const auto& [key, value] : document.items()) {
-        const auto reader = std::find_if(readers.begin(), readers.end(),
-                                         [&key](const auto& entry) { return entry.first == key; });
+        const auto reader = Named(readers, key);
         if (reader == readers.end()) {
             spdlog::warn("{}unknown key '{}' is ignored", where, key);
             continue;

@@ -258,8 +258,12 @@ TEST_F(ConsentTest, AFormAskedForBeforeAnUpdateOrTwiceAnswersWithAnError) {
 }
 
 TEST_F(ConsentTest, AnUnreadableKeptAnswerIsMovedAsideAndTheFormIsRequiredAgain) {
-    const std::vector<std::string> contents = {"", "{\"answer\": ", "[\"consent\"]",
-                                               "{\"answer\": \"maybe\"}", "{\"answer\": true}"};
+    const std::vector<std::string> contents = {"",
+                                               "{\"answer\": ",
+                                               "[\"consent\"]",
+                                               "{\"answer\": \"maybe\"}",
+                                               "{\"answer\": true}",
+                                               "{\"answer\": 1e400}"};
     for (const std::string& text : contents) {
         SCOPED_TRACE(text);
         fs::remove(File().string() + ".unreadable");

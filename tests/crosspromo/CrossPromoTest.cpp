@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -44,6 +45,10 @@ const std::string& Served(const std::string& which) {
         {"/pic.png", crosspromo_test::Png(64, 48)},
         {"/pic.jpg", crosspromo_test::Jpeg(40, 30)},
         {"/pic.gif", crosspromo_test::Gif()},
+        {"/overfull.jpg", crosspromo_test::JpegWithOverfullTable(40, 30)},
+        {"/empty-chunk.png", crosspromo_test::PngWithEmptyFirstDataChunk(32, 24)},
+        {"/long-chunk.png", crosspromo_test::PngWithOverlongChunk(32, 24)},
+        {"/undefined-table.jpg", crosspromo_test::JpegWithUndefinedTable(40, 30)},
         // Compresses to a few kilobytes: only its size is wrong.
         {"/huge.png", crosspromo_test::Png(4000, 4000, 1)},
         // A picture the game would show, but its file is larger than the cap.
@@ -58,7 +63,9 @@ const std::string& Served(const std::string& which) {
 class CrossPromoTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* path : {"/pic.png", "/pic.jpg", "/pic.gif", "/huge.png", "/big.png"}) {
+        for (const char* path :
+             {"/pic.png", "/pic.jpg", "/pic.gif", "/overfull.jpg", "/empty-chunk.png",
+              "/long-chunk.png", "/undefined-table.jpg", "/huge.png", "/big.png"}) {
             server.server().Get(path,
                                 [this, path](const httplib::Request&, httplib::Response& res) {
                                     Count(path);
@@ -283,6 +290,31 @@ INSTANTIATE_TEST_SUITE_P(CrossPromo, ShowBeforeReady,
                                            WishCase{"ClosedFirst", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct AcceptedCase {
+    const char* name;
+    const char* path;
+    std::pair<int, int> size;
+};
+
+class AcceptedPicture : public CrossPromoTest,
+                        public ::testing::WithParamInterface<AcceptedCase> {};
+
+TEST_P(AcceptedPicture, IsShownOnTheQuitPopUpsButton) {
+    Start(Url(GetParam().path), kGameLink);
+    ASSERT_TRUE(AwaitResults(1));
+    EXPECT_EQ(Results()[0].line, kSuccess);
+    BackKey();
+    EXPECT_TRUE(ButtonShown());
+    EXPECT_EQ(ShownPicture(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CrossPromo, AcceptedPicture,
+    ::testing::Values(AcceptedCase{"Png", "/pic.png", {64, 48}},
+                      AcceptedCase{"Jpeg", "/pic.jpg", {40, 30}},
+                      AcceptedCase{"PngWithAnEmptyFirstDataChunk", "/empty-chunk.png", {32, 24}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CrossPromoTest, ARemoteSaveWhileTheButtonShowsHidesItAndFetchesTheNewPicture) {
     Start(Url("/pic.png"), kGameLink);
     ASSERT_TRUE(AwaitResults(1));
@@ -353,6 +385,39 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"HugePng", "/huge.png", kData, 4, false},
                       FailureCase{"OverTheCap", "/big.png", kData, 4, false},
                       FailureCase{"RedirectToPlainHttp", "/redirect", kProtocol, 4, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files the decoder would mishandle (write past its tables, read outside them, grow its buffer to
+// 2 GB) are refused before it sees them, as a data-processing error naming the fault.
+struct RefusedCase {
+    const char* name;
+    const char* path;
+    const char* why;
+};
+
+class RefusedBeforeDecoding : public CrossPromoTest,
+                              public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedBeforeDecoding, IsADataErrorNamingTheFault) {
+    Start(Url(GetParam().path), kGameLink);
+    ASSERT_TRUE(AwaitResults(1));
+    EXPECT_EQ(Results()[0].line, kData);
+    const auto warnings = world.Warnings();
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
+        return line.find(GetParam().why) != std::string::npos;
+    })) << "refused by the check before decoding, not by the decoder";
+    BackKey();
+    EXPECT_FALSE(ButtonShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CrossPromo, RefusedBeforeDecoding,
+    ::testing::Values(RefusedCase{"OverfullJpegTable", "/overfull.jpg",
+                                  "holds more than 256 codes"},
+                      RefusedCase{"JpegScanWithAnUndefinedTable", "/undefined-table.jpg",
+                                  "names a Huffman table it never defines"},
+                      RefusedCase{"PngChunkLongerThanItsFile", "/long-chunk.png",
+                                  "a chunk of the PNG is longer than the file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BackOffCase {

@@ -39,6 +39,37 @@ std::string Jpeg(int width, int height) {
     return out;
 }
 
+std::string PngWithEmptyFirstDataChunk(int width, int height) {
+    std::string out = Png(width, height);
+    // Before the first chunk's length: an empty chunk of the same type, with its check.
+    const auto first = out.find("IDAT") - 4;
+    out.insert(first, std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12));
+    return out;
+}
+
+std::string PngWithOverlongChunk(int width, int height) {
+    std::string out = Png(width, height);
+    const auto length = out.find("IDAT") - 4;
+    out.replace(length, 4, "\x7F\xFF\xFF\xF0");
+    return out;
+}
+
+std::string JpegWithOverfullTable(int width, int height) {
+    std::string out = Jpeg(width, height);
+    const auto table = out.find("\xFF\xC4");
+    // The marker, the segment's length, the table's class and slot, then its 16 counts.
+    for (std::size_t i = 0; i < 16; ++i) out.at(table + 5 + i) = 19;
+    return out;
+}
+
+std::string JpegWithUndefinedTable(int width, int height) {
+    std::string out = Jpeg(width, height);
+    const auto scan = out.find("\xFF\xDA");
+    // The marker, the segment's length, the count of components, the first one's id, its slots.
+    out.at(scan + 6) = 0x33;
+    return out;
+}
+
 std::string Gif() {
     static const unsigned char kGif[] = {
         0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,

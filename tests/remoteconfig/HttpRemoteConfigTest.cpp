@@ -196,6 +196,7 @@ TEST_F(RemoteConfigTest, ABadDocumentOrNoSourceFailsTheFetchAndKeepsTheValues) {
     } cases[] = {
         {"not-an-object", file.string(), "[1, 2]", "not a JSON object"},
         {"not-json", file.string(), "{\"delay\": ", "parse error"},
+        {"number-out-of-range", file.string(), "{\"delay\": 1e400}", "number overflow"},
         {"too-big", file.string(), "{\"k\": \"" + std::string(300 * 1024, 'x') + "\"}", "over"},
         {"missing-file", (world_.dataDir() / "none.json").string(), "", "cannot read"},
         {"no-source", "", "", "no source configured"},
@@ -255,7 +256,8 @@ TEST_F(RemoteConfigTest, ActivatedValuesAnswerAfterARestartWithoutNetwork) {
 }
 
 TEST_F(RemoteConfigTest, AnUnreadableCacheIsMovedAsideAndTheDefaultsAnswer) {
-    for (const std::string text : {"{\"delay\": ", "[1]", "{\"delay\": 5}"}) {
+    for (const std::string text :
+         {"{\"delay\": ", "[1]", "{\"delay\": 5}", "{\"delay\": \"5\", \"n\": 1e400}"}) {
         SCOPED_TRACE(text);
         std::ofstream(CacheFile(), std::ios::trunc) << text;
         Make("");

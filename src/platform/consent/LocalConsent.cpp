@@ -197,7 +197,7 @@ void LocalConsent::LoadKept() {
                 status_ = ConsentStatus::Obtained;
                 return;
             }
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // a syntax error, or a number out of range
             problem = "is not JSON: " + engine::JsonParseProblem(e);
         }
     }

@@ -47,6 +47,17 @@ struct Engine::Task {
     bool isRoutine() const { return routine; }
 };
 
+// A collider taking part in this physics tick, placed in the world once for all its pairs. It is
+// complete before the constructor, which makes (and on a throw destroys) the engine's list of them.
+struct Engine::PlacedCollider {
+    Collider2D* collider;
+    std::uint64_t id;
+    std::size_t order;  // position among the live colliders, in registration order
+    Collider2D::WorldShape shape;
+    float left;
+    float right;
+};
+
 Engine::Engine() {
     slots_.reserve(1024);
     slots_.push_back({});  // index 0 is never used, so a zero handle resolves to nothing
@@ -581,16 +592,6 @@ void Engine::RunPhysics() {
         DetectContacts();
     }
 }
-
-// A collider taking part in this physics tick, placed in the world once for all its pairs.
-struct Engine::PlacedCollider {
-    Collider2D* collider;
-    std::uint64_t id;
-    std::size_t order;  // position among the live colliders, in registration order
-    Collider2D::WorldShape shape;
-    float left;
-    float right;
-};
 
 void Engine::DetectContacts() {
     std::vector<PlacedCollider>& placed = placed_;

@@ -51,7 +51,7 @@ bool WriteWhole(const fs::path& file, const std::string& text, std::string& erro
     return true;
 }
 
-std::string JsonParseProblem(const nlohmann::json::parse_error& e) {
+std::string JsonParseProblem(const nlohmann::json::exception& e) {
     const std::string what = e.what();
     const auto bracket = what.find("] ");
     return bracket == std::string::npos ? what : what.substr(bracket + 2);

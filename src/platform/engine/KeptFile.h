@@ -11,7 +11,8 @@ namespace engine {
 // any step fails; the old file is then left as it was.
 bool WriteWhole(const std::filesystem::path& file, const std::string& text, std::string& error);
 
-// The parser's own words for where a document went wrong: "parse error at line 1, column 2: ...".
-std::string JsonParseProblem(const nlohmann::json::parse_error& e);
+// The parser's own words for what is wrong with a document: where its syntax broke ("parse error
+// at line 1, column 2: ..."), or which number is out of range ("number overflow parsing '1e400'").
+std::string JsonParseProblem(const nlohmann::json::exception& e);
 
 }  // namespace engine

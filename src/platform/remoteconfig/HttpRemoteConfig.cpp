@@ -180,7 +180,7 @@ HttpRemoteConfig::Reading HttpRemoteConfig::FromBody(const std::string& body,
     json document;
     try {
         document = json::parse(body);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number out of range
         reading.error =
             "the document from '" + source + "' is not JSON: " + engine::JsonParseProblem(e);
         return reading;
@@ -392,7 +392,7 @@ void HttpRemoteConfig::LoadCache() {
     } else {
         try {
             problem = KeptValues(json::parse(text), values);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // a syntax error, or a number out of range
             problem = "is not JSON: " + engine::JsonParseProblem(e);
         }
     }
