@@ -16,3 +16,5 @@ cmake --build --preset ci -j "$jobs"
 PC_REQUIRE_WINDOW_TESTS=1 ctest --preset ci -j "$jobs" --timeout 600
 # The store survives SIGKILL at random moments, most of them inside a save.
 bash scripts/kill9.sh 100
+# Every parser of outside input under the fuzzer for a minute each, with leak checks.
+bash scripts/fuzz.sh 60
