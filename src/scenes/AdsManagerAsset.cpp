@@ -27,6 +27,7 @@ void ApplyBuildSettings(AdsManager& ads, const BuildSettings& s) {
     ads.IsDebuging = s.IsDebuging;
     ads.links = s.links;
     ads.platform = s.platform;
+    ads.familyMode = s.familyMode;
 }
 
 }  // namespace
@@ -63,6 +64,7 @@ engine::Node* AddAdsManager(engine::Node& parent) {
     auto* consentController = SceneKit::Group(*node, "GDPRScript")->AddComponent<GDPRScript>();
     consentController->debugGeography = build.consentDebugGeography;
     consentController->testDeviceHashedId = build.testDeviceHashedId;
+    consentController->tagForUnderAgeOfConsent = build.familyMode;
     ads->_consentController = consentController;
     return node;
 }

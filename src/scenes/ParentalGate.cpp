@@ -50,7 +50,10 @@ ParentalGate::ParentalGate(engine::Engine& engine, engine::LinkOpener* next, std
 
 ParentalGate::~ParentalGate() {
     *alive_ = false;
-    if (Node* dialog = engine_.Resolve(dialog_)) engine_.Destroy(dialog);
+    if (Node* dialog = engine_.Resolve(dialog_)) {
+        engine_.Destroy(dialog);
+        engine_.input().HoldBackKey(nullptr);
+    }
 }
 
 bool ParentalGate::showing() const { return engine_.Resolve(dialog_) != nullptr; }
@@ -115,6 +118,8 @@ void ParentalGate::Show() {
     }
     SceneKit::AddButton(*dialog, "gateCloseButton", {centre.x + 580, centre.y + 290}, {110, 110},
                         "menu-close", answer(std::nullopt));
+    // The back key closes the gate as its close button does, and never reaches the screen under it.
+    engine_.input().HoldBackKey(answer(std::nullopt));
 }
 
 void ParentalGate::Answered(std::optional<int> choice) {
@@ -122,6 +127,7 @@ void ParentalGate::Answered(std::optional<int> choice) {
     if (!dialog) return;  // a second tap within the frame of the first
     engine_.Destroy(dialog);
     dialog_ = {};
+    engine_.input().HoldBackKey(nullptr);
     const bool passed = choice && *choice == question_->answer();
     engine_.trace().Write("gate", {{"link", link_}, {"passed", passed}});
     const std::string link = std::exchange(link_, {});

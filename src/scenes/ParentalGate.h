@@ -31,7 +31,8 @@ struct GateQuestion {
 
 // The parental gate: a link opener in front of another. A link it is handed is not opened at once;
 // a dialog drawn over everything asks a grown-up a question, and only the right answer passes the
-// link on. A wrong answer or the close button closes the dialog and opens nothing. Each gate is
+// link on. A wrong answer, the close button or the back key closes the dialog and opens nothing;
+// the back key never reaches the screen under the gate. Each gate is
 // traced as {"ev": "gate", "link", "passed"}.
 //
 // The dialog's child-index layout:

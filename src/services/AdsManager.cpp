@@ -288,6 +288,7 @@ void AdsManager::OnAdsInitialized(const ads::InitializationStatus& status) {
 }
 
 ads::Personalisation AdsManager::RequestPersonalisation() const {
+    if (familyMode) return ads::Personalisation::NonPersonalised;
     auto* consentSdk = engine().services().Get<consent::ConsentSdk>();
     return consentSdk && consentSdk->IsPersonalised() ? ads::Personalisation::Personalised
                                                       : ads::Personalisation::NonPersonalised;
@@ -296,6 +297,7 @@ ads::Personalisation AdsManager::RequestPersonalisation() const {
 ads::AdRequest AdsManager::PlainRequest() const {
     ads::AdRequest request;
     request.personalisation = RequestPersonalisation();
+    request.childDirected = familyMode;
     return request;
 }
 
@@ -406,8 +408,10 @@ void AdsManager::RequestMREC() {
     }
     isMrecAllowedToRequestAd = false;
     RegisterMrecEvents(*bannerMREC);
-    bannerMREC->LoadAd(
-        ads::AdRequestBuilder().SetPersonalisation(RequestPersonalisation()).Build());
+    bannerMREC->LoadAd(ads::AdRequestBuilder()
+                           .SetPersonalisation(RequestPersonalisation())
+                           .SetChildDirected(familyMode)
+                           .Build());
 }
 
 void AdsManager::RegisterMrecEvents(ads::BannerView& view) {
@@ -623,6 +627,7 @@ engine::Routine AdsManager::HideNoAdPanel() {
 
 void AdsManager::ShowAppOpenAd() {
     TracePlacement("ShowAppOpenAd");
+    if (familyMode) return;
     auto* store = engine().services().Get<store::KeyValueStore>();
     const int gate = store ? store->GetInt("notOpeningFirstTime") : 0;
     if (gate == 2) {
@@ -634,6 +639,10 @@ void AdsManager::ShowAppOpenAd() {
 }
 
 void AdsManager::RequestAppOpenAd() {
+    if (familyMode) {
+        Debug("AppOpenAd-none in family mode");
+        return;
+    }
     TracePlacement("RequestAppOpenAd");
     Debug("AppOpenAd-Request To Load_Enter");
     if (!showAppOpenAd || !isAdsInitialized || !show_appopen_ad || isShowingAd ||
@@ -654,7 +663,7 @@ void AdsManager::RequestAppOpenAd() {
 
 void AdsManager::OnAppStateChanged(ads::AppState state) {
     spdlog::info("App State changed to : {}", ads::ToString(state));
-    if (state == ads::AppState::Foreground) RequestAppOpenAd();
+    if (state == ads::AppState::Foreground && !familyMode) RequestAppOpenAd();
 }
 
 void AdsManager::OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad,

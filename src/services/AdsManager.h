@@ -96,10 +96,12 @@ class AdsManager : public engine::Behaviour {
     bool isBannerLoaded = false;
     bool Only_One_Rewarded_Ad_Req_Allow = false;
     std::optional<analytics::AppHandle> app;
-    // Build settings without a field of their own above: the pages the link operations open, and
-    // the platform the build behaves as.
+    // Build settings without a field of their own above: the pages the link operations open, the
+    // platform the build behaves as, and family mode (every request child-directed and never
+    // personalised, no app-open ad).
     StoreLinks links;
     BuildPlatform platform = BuildPlatform::Android;
+    bool familyMode = false;
 
     AdsManager();
 
@@ -138,7 +140,8 @@ class AdsManager : public engine::Behaviour {
     void AfterAttemptInterstitial();
 
     // The app-open ad after the start-up screen, unless the stored "notOpeningFirstTime" holds it
-    // back; and the request itself, which stops at its guards while no ad can be loaded.
+    // back; and the request itself, which stops at its guards while no ad can be loaded. Family
+    // mode asks for none.
     void ShowAppOpenAd();
     void RequestAppOpenAd();
     // Told by the ad SDK's app-state notifier; coming back to the foreground asks for an app-open
@@ -210,8 +213,9 @@ class AdsManager : public engine::Behaviour {
     void RegisterRewardedAdEvents(ads::RewardedAd& ad);
     void OnRewardedAdGone(const ads::RewardedAd* ad, bool failed, std::string_view breadcrumb);
 
-    // Every request carries the consent answer: personalised or not. The MREC builds its
-    // request with the SDK's builder, the others take a plain one.
+    // Every request carries the consent answer: personalised or not (never in family mode), and
+    // in family mode the child-directed mark. The MREC builds its request with the SDK's builder,
+    // the others take a plain one.
     ads::Personalisation RequestPersonalisation() const;
     ads::AdRequest PlainRequest() const;
 

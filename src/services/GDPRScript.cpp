@@ -28,7 +28,7 @@ void GDPRScript::GatherConsent(Completion onComplete) {
         return;
     }
     consent::ConsentRequestParameters parameters;
-    parameters.tagForUnderAgeOfConsent = false;
+    parameters.tagForUnderAgeOfConsent = tagForUnderAgeOfConsent;
     parameters.debugSettings = consent::ConsentDebugSettings{debugGeography, {testDeviceHashedId}};
 
     spdlog::info("{}CanRequestAd-0", CanRequestAd());

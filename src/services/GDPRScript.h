@@ -19,6 +19,9 @@ class GDPRScript : public engine::Behaviour {
     // test device (32 upper-case hexadecimal digits).
     consent::DebugGeography debugGeography = consent::DebugGeography::EEA;
     std::string testDeviceHashedId;
+    // Family mode: the player is tagged under the age of consent, so no form is shown and only
+    // ads chosen without their data are served.
+    bool tagForUnderAgeOfConsent = false;
 
     // Updates the consent information, shows the form when one is required, then calls
     // `onComplete` on the main thread. Without a consent SDK it completes at once with an error.

@@ -2,12 +2,14 @@
 // program that plays the app to its end with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "cli/Program.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/engine/ShippedFiles.h"
 #include "services/BuildSettings.h"
 #include "support/World.h"
@@ -30,12 +32,39 @@ TEST(FamilyModeProgram, AWholeAutoplayWithTheFlagPlaysToTheEndWithoutAWarning) {
         << outcome.out;
     std::istringstream lines(cli_test::ReadFile(trace));
     std::string line;
+    int loads = 0;
+    bool consentUpdated = false;
     while (std::getline(lines, line)) {
         const auto e = nlohmann::json::parse(line);
-        if (e.value("ev", "") == "log") {
+        const std::string ev = e.value("ev", "");
+        if (ev == "log") {
             EXPECT_NE(e.value("level", ""), "warning") << line;
+        } else if (ev == "adsdk") {
+            EXPECT_NE(e.value("format", ""), "app-open") << line;
+            const std::string event = e.value("event", "");
+            if (event != "loaded" && event != "load-failed") continue;
+            ++loads;
+            EXPECT_TRUE(e.value("childDirected", false)) << line;
+            EXPECT_EQ(e.value("request", ""), "non-personalised") << line;
+            if (event == "loaded") {
+                const std::string creative = e.value("creative", "");
+                const auto all = ads::LocalCreatives();
+                EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const ads::LocalCreative& c) {
+                    return c.id == creative && c.familySafe;
+                })) << line;
+            }
+        } else if (ev == "ad") {
+            EXPECT_NE(e.value("operation", ""), "RequestAppOpenAd") << line;
+        } else if (ev == "consent") {
+            EXPECT_NE(e.value("op", ""), "form") << "no consent form in family mode";
+            if (e.value("op", "") == "update") {
+                consentUpdated = true;
+                EXPECT_TRUE(e.value("underAge", false)) << line;
+            }
         }
     }
+    EXPECT_GT(loads, 0) << "the run asked for ads";
+    EXPECT_TRUE(consentUpdated);
 }
 
 TEST(FamilyModeProgram, TheSettingsFileTurnsItOnAndTheShippedOneLeavesItOff) {

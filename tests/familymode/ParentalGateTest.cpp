@@ -295,6 +295,23 @@ TEST_F(FamilyMode, TheGameUnderTheGateTakesNoTouches) {
     EXPECT_EQ(world.Trace("gate").size(), 0u) << "a tap on the backdrop is no answer";
 }
 
+TEST_F(FamilyMode, TheBackKeyClosesTheGateLikeItsCloseButtonAndNeverReachesTheScreenUnderIt) {
+    Menu();
+    MenuPopUp("privacyButton", "PRIVACYPOPUP/panel/privacyYesButton");
+    ASSERT_TRUE(GateUp());
+    const double at = world.now();
+    world.engine().input().QueueBackKey();
+    world.Frame();
+    EXPECT_FALSE(GateUp());
+    EXPECT_EQ(opener.opened, Strings{});
+    EXPECT_EQ(Gates(settings.links.privacyPolicyLinks[kStore]), std::vector<bool>{false});
+    EXPECT_EQ(world.SoundCount("SmallButtonSoundClip", at), 0) << "the quit pop-up opened";
+    // With the gate gone, the back key is the menu's again.
+    world.engine().input().QueueBackKey();
+    world.Frame();
+    EXPECT_EQ(world.SoundCount("SmallButtonSoundClip", at), 1);
+}
+
 TEST_F(FamilyMode, ASecondLinkWhileTheGateAsksIsRefusedAndTheFirstStillWaits) {
     FromFirstScreen();
     ASSERT_TRUE(GateUp());

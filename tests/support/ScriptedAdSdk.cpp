@@ -2,6 +2,19 @@
 
 namespace ads {
 
+void ScriptedAdSdk::FollowWindowFocus(engine::Application& application) {
+    StopFollowingWindowFocus();
+    focusSource_ = &application;
+    focusListener_ = application.AddFocusListener([this](bool focused) {
+        appState_.Notify(focused ? AppState::Foreground : AppState::Background);
+    });
+}
+
+void ScriptedAdSdk::StopFollowingWindowFocus() {
+    if (focusSource_) focusSource_->RemoveFocusListener(focusListener_);
+    focusSource_ = nullptr;
+}
+
 void ScriptedAdSdk::Initialize(InitializationCompletion done) {
     calls_.push_back("Initialize");
     pendingInit_.push_back(std::move(done));

@@ -19,6 +19,17 @@ namespace ads {
 // the thread of the test, which is the game's main thread.
 class ScriptedAdSdk final : public AdSdk {
   public:
+    ScriptedAdSdk() = default;
+    ~ScriptedAdSdk() override { StopFollowingWindowFocus(); }
+    ScriptedAdSdk(const ScriptedAdSdk&) = delete;
+    ScriptedAdSdk& operator=(const ScriptedAdSdk&) = delete;
+
+    // The window's focus, as the game receives it, drives the app state from now on, as a real
+    // SDK's does: losing it is the background, regaining it the foreground. The application must
+    // outlive this SDK, or StopFollowingWindowFocus must come first.
+    void FollowWindowFocus(engine::Application& application);
+    void StopFollowingWindowFocus();
+
     // --- AdSdk -------------------------------------------------------------------------------
     void SetPauseOnIosFullScreen(bool on) override { pauseOnIosFullScreen_ = on; }
     void SetEventsOnMainThread(bool on) override { eventsOnMainThread_ = on; }
@@ -92,6 +103,8 @@ class ScriptedAdSdk final : public AdSdk {
     std::deque<PendingLoad<RewardedAd>> rewardedLoads_;
     std::deque<PendingLoad<AppOpenAd>> appOpenLoads_;
     AppStateNotifier appState_;
+    engine::Application* focusSource_ = nullptr;
+    engine::Application::FocusListenerId focusListener_ = 0;
 };
 
 }  // namespace ads

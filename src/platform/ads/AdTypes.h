@@ -40,9 +40,11 @@ enum class Personalisation { NonPersonalised, Personalised };
 // "personalised" or "non-personalised".
 std::string_view ToString(Personalisation personalisation);
 
-// What a load asks for: the consent mark, and targeting extras (the game sends none).
+// What a load asks for: the consent mark, whether the ad is for a child audience, and targeting
+// extras (the game sends none). A child-directed request is served only ads fit for children.
 struct AdRequest {
     Personalisation personalisation = Personalisation::NonPersonalised;
+    bool childDirected = false;
     std::map<std::string, std::string> extras;
 };
 
@@ -50,6 +52,10 @@ class AdRequestBuilder {
   public:
     AdRequestBuilder& SetPersonalisation(Personalisation personalisation) {
         request_.personalisation = personalisation;
+        return *this;
+    }
+    AdRequestBuilder& SetChildDirected(bool on) {
+        request_.childDirected = on;
         return *this;
     }
     AdRequestBuilder& AddExtra(std::string key, std::string value) {

@@ -3,6 +3,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string_view>
@@ -29,6 +31,17 @@ constexpr double kDueSlack = 1e-9;
 const engine::Color kBackdrop{0.06f, 0.08f, 0.14f, 0.94f};
 const engine::Color kFrame{1.0f, 0.83f, 0.2f, 1.0f};
 const engine::Color kInk{0.1f, 0.1f, 0.1f, 1.0f};
+
+// The first is the game's own; the others stand for what an ad network may carry: another game
+// for children, and ads not fit for them (a purchase prompt, a sign-up for a prize).
+constexpr LocalCreative kCreatives[] = {
+    {"pocket-clinic", "Pocket Clinic", true},
+    {"shop-of-gems", "Buy 500 gems now", false},
+    {"pocket-zoo", "Pocket Zoo: meet the animals", true},
+    {"prize-draw", "Sign up and win a prize", false},
+};
+
+constexpr std::string_view kFullScreenCaptionTail = " - tap to learn more";
 
 // The small picture every test ad shows: a sky, a sun, a hill and a plus sign, with a caption.
 engine::SpriteRef CreativeSprite(std::string caption) {
@@ -130,6 +143,8 @@ struct LocalAdNetwork::Core {
     };
     std::vector<Timer> timers;
     std::uint64_t nextSeq = 0;
+    // Format → index of the creative it serves next.
+    std::map<std::string, std::size_t> turns;
 
     // Runs `fire` from the frame tick once `delay` real seconds have passed; never at once.
     void After(double delay, std::function<void()> fire) {
@@ -154,6 +169,23 @@ struct LocalAdNetwork::Core {
         extra["format"] = format;
         extra["event"] = event;
         engine.trace().Write("adsdk", std::move(extra));
+    }
+
+    // The next creative of the format in turn that the request may be served.
+    const LocalCreative& NextCreative(std::string_view format, bool childDirected) {
+        std::size_t& next = turns[std::string(format)];
+        for (std::size_t tried = 0; tried < std::size(kCreatives); ++tried) {
+            const LocalCreative& creative = kCreatives[(next + tried) % std::size(kCreatives)];
+            if (childDirected && !creative.familySafe) continue;
+            next = (next + tried + 1) % std::size(kCreatives);
+            return creative;
+        }
+        return kCreatives[0];
+    }
+
+    static nlohmann::json Marks(const AdRequest& request) {
+        return {{"request", ToString(request.personalisation)},
+                {"childDirected", request.childDirected}};
     }
 
     bool Fills(const LocalFormatSettings& f) {
@@ -230,7 +262,7 @@ class LocalBannerView final : public BannerView,
     void LoadAd(const AdRequest& request) override {
         auto core = core_.lock();
         if (!core || destroyed_) return;
-        personalisation_ = request.personalisation;
+        request_ = request;
         const auto& f = FormatSettings(*core);
         core->After(f.loadLatency, [weak = weak_from_this(), generation = ++loads_] {
             if (auto self = weak.lock()) self->FinishLoad(generation);
@@ -258,16 +290,24 @@ class LocalBannerView final : public BannerView,
     void FinishLoad(std::uint64_t generation) {
         auto core = core_.lock();
         if (!core || destroyed_ || generation != loads_) return;
+        nlohmann::json marks = Core::Marks(request_);
         if (!core->Fills(FormatSettings(*core))) {
-            core->Trace(FormatOf(size_), "load-failed",
-                        {{"error", "no fill"}, {"request", ToString(personalisation_)}});
+            marks["error"] = "no fill";
+            core->Trace(FormatOf(size_), "load-failed", std::move(marks));
             Raise(events.onLoadFailed, AdError{kNoFillCode, "no fill"});
             return;
         }
         loaded_ = true;
         impressionDue_ = true;
-        if (!core->engine.Resolve(node_)) Build(*core);
-        core->Trace(FormatOf(size_), "loaded", {{"request", ToString(personalisation_)}});
+        const LocalCreative& creative = core->NextCreative(FormatOf(size_), request_.childDirected);
+        if (engine::Node* root = core->engine.Resolve(node_)) {
+            root->GetChild(0)->GetComponent<engine::Image>()->SetSprite(
+                CreativeSprite(std::string(creative.caption)));
+        } else {
+            Build(*core, creative);
+        }
+        marks["creative"] = creative.id;
+        core->Trace(FormatOf(size_), "loaded", std::move(marks));
         Raise(events.onLoaded);
         Refresh();
     }
@@ -302,14 +342,15 @@ class LocalBannerView final : public BannerView,
         Raise(handler, args...);
     }
 
-    void Build(Core& core) {
+    void Build(Core& core, const LocalCreative& served) {
         engine::Node* root = core.NewOverlay(
             size_.kind == AdSize::Kind::MediumRectangle ? "LocalAdMREC" : "LocalAdBanner");
         node_ = root->handle();
         auto* frame = root->AddComponent<engine::Image>(engine::OneShapeSprite(
             "test-ad-frame", engine::Shape::Rect, {1, 1, 1, 1}, kFrame, 3.0f));
         frame->SetRaycastTarget(true);
-        engine::Node* creative = AddImageChild(*root, "creative", CreativeSprite("Pocket Clinic"));
+        engine::Node* creative =
+            AddImageChild(*root, "creative", CreativeSprite(std::string(served.caption)));
         AddButton(*creative, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->Tapped();
         });
@@ -403,7 +444,7 @@ class LocalBannerView final : public BannerView,
     AdPosition position_;
     engine::NodeHandle node_;
     std::uint64_t loads_ = 0;
-    Personalisation personalisation_ = Personalisation::NonPersonalised;
+    AdRequest request_;
     bool loaded_ = false;
     bool hidden_ = false;
     bool destroyed_ = false;
@@ -434,8 +475,9 @@ template <typename Base>
 class LocalFullScreenAd : public Base,
                           public std::enable_shared_from_this<LocalFullScreenAd<Base>> {
   public:
-    LocalFullScreenAd(std::weak_ptr<Core> core, FullScreenKind kind)
-        : core_(std::move(core)), kind_(kind) {}
+    LocalFullScreenAd(std::weak_ptr<Core> core, FullScreenKind kind, const LocalCreative& creative,
+                      bool childDirected)
+        : core_(std::move(core)), kind_(kind), creative_(creative), childDirected_(childDirected) {}
     ~LocalFullScreenAd() override {
         if (auto core = core_.lock()) core->DestroyNode(overlay_);
     }
@@ -468,9 +510,13 @@ class LocalFullScreenAd : public Base,
         });
         switch (kind_) {
             case FullScreenKind::Interstitial:
-                Later(
-                    *core, [](LocalFullScreenAd& self) { self.RevealClose(); },
-                    core->settings.interstitialCloseDelay);
+                if (childDirected_) {
+                    RevealClose();
+                } else {
+                    Later(
+                        *core, [](LocalFullScreenAd& self) { self.RevealClose(); },
+                        core->settings.interstitialCloseDelay);
+                }
                 break;
             case FullScreenKind::Rewarded:
                 Later(
@@ -511,8 +557,9 @@ class LocalFullScreenAd : public Base,
         overlay_ = root->handle();
         root->AddComponent<engine::Image>(
             engine::OneShapeSprite("test-ad-backdrop", engine::Shape::Rect, kBackdrop));
-        engine::Node* creative =
-            AddImageChild(*root, "creative", CreativeSprite("Pocket Clinic - tap to learn more"));
+        engine::Node* creative = AddImageChild(
+            *root, "creative",
+            CreativeSprite(std::string(creative_.caption) + std::string(kFullScreenCaptionTail)));
         AddButton(*creative, [weak = this->weak_from_this()] {
             if (auto self = weak.lock()) self->Clicked();
         });
@@ -591,6 +638,8 @@ class LocalFullScreenAd : public Base,
 
     std::weak_ptr<Core> core_;
     FullScreenKind kind_;
+    const LocalCreative& creative_;
+    bool childDirected_;
     engine::NodeHandle overlay_;
     bool shown_ = false;
     bool closed_ = false;
@@ -599,15 +648,16 @@ class LocalFullScreenAd : public Base,
 
 class LocalInterstitialAd final : public LocalFullScreenAd<InterstitialAd> {
   public:
-    explicit LocalInterstitialAd(std::weak_ptr<Core> core)
-        : LocalFullScreenAd(std::move(core), FullScreenKind::Interstitial) {}
+    LocalInterstitialAd(std::weak_ptr<Core> core, const LocalCreative& creative, bool childDirected)
+        : LocalFullScreenAd(std::move(core), FullScreenKind::Interstitial, creative,
+                            childDirected) {}
     void Show() override { ShowAd({}); }
 };
 
 class LocalRewardedAd final : public LocalFullScreenAd<RewardedAd> {
   public:
-    explicit LocalRewardedAd(std::weak_ptr<Core> core)
-        : LocalFullScreenAd(std::move(core), FullScreenKind::Rewarded) {}
+    LocalRewardedAd(std::weak_ptr<Core> core, const LocalCreative& creative, bool childDirected)
+        : LocalFullScreenAd(std::move(core), FullScreenKind::Rewarded, creative, childDirected) {}
     void Show(std::function<void(const Reward&)> onUserEarnedReward) override {
         ShowAd(std::move(onUserEarnedReward));
     }
@@ -615,32 +665,37 @@ class LocalRewardedAd final : public LocalFullScreenAd<RewardedAd> {
 
 class LocalAppOpenAd final : public LocalFullScreenAd<AppOpenAd> {
   public:
-    explicit LocalAppOpenAd(std::weak_ptr<Core> core)
-        : LocalFullScreenAd(std::move(core), FullScreenKind::AppOpen) {}
+    LocalAppOpenAd(std::weak_ptr<Core> core, const LocalCreative& creative, bool childDirected)
+        : LocalFullScreenAd(std::move(core), FullScreenKind::AppOpen, creative, childDirected) {}
     void Show() override { ShowAd({}); }
 };
 
 // Answers a full-screen load after its latency: an ad, or "no fill". Both answers name the
-// request's consent mark in the trace.
+// request's marks in the trace.
 template <typename Local, typename Ad>
 void LoadFullScreen(const std::shared_ptr<Core>& core, FullScreenKind kind,
                     const LocalFormatSettings& format, const AdRequest& request,
                     LoadCompletion<Ad> done) {
     core->After(format.loadLatency, [raw = core.get(), weak = std::weak_ptr<Core>(core), kind,
-                                     &format, mark = std::string(ToString(request.personalisation)),
-                                     done = std::move(done)] {
+                                     &format, request, done = std::move(done)] {
+        nlohmann::json marks = Core::Marks(request);
         if (!raw->Fills(format)) {
-            raw->Trace(FormatOf(kind), "load-failed", {{"error", "no fill"}, {"request", mark}});
+            marks["error"] = "no fill";
+            raw->Trace(FormatOf(kind), "load-failed", std::move(marks));
             if (done) done(nullptr, AdError{kNoFillCode, "no fill"});
             return;
         }
-        auto ad = std::make_shared<Local>(weak);
-        raw->Trace(FormatOf(kind), "loaded", {{"request", mark}});
+        const LocalCreative& creative = raw->NextCreative(FormatOf(kind), request.childDirected);
+        auto ad = std::make_shared<Local>(weak, creative, request.childDirected);
+        marks["creative"] = creative.id;
+        raw->Trace(FormatOf(kind), "loaded", std::move(marks));
         if (done) done(std::move(ad), std::nullopt);
     });
 }
 
 }  // namespace
+
+std::span<const LocalCreative> LocalCreatives() { return kCreatives; }
 
 // ---------------------------------------------------------------------------------------------
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/ads/AdSdk.h"
 
@@ -28,14 +30,26 @@ struct LocalAdSettings {
     LocalFormatSettings interstitial;
     LocalFormatSettings rewarded;
     LocalFormatSettings appOpen;
-    double interstitialCloseDelay = 3.0;  // real seconds before the close button shows
-    double rewardedRewardDelay = 5.0;     // real seconds before the reward (then the close button)
-    std::uint64_t seed = 1;               // the fill draws
+    // Real seconds before the close button shows; a child-directed interstitial shows it at once.
+    double interstitialCloseDelay = 3.0;
+    double rewardedRewardDelay = 5.0;  // real seconds before the reward (then the close button)
+    std::uint64_t seed = 1;            // the fill draws
     std::string clickUrl = "https://example.com/pocket-clinic/test-ad";
     Reward reward{"Reward", 1.0};
 
     bool operator==(const LocalAdSettings&) const = default;
 };
+
+// A picture the local network serves. A child-directed request is only ever served the ones
+// marked family-safe; every format has at least one.
+struct LocalCreative {
+    std::string_view id;
+    std::string_view caption;
+    bool familySafe = false;
+};
+
+// Every creative of the local network, in the order each format serves them in turn.
+std::span<const LocalCreative> LocalCreatives();
 
 // An ad network that lives inside the game: it fills loads by its settings and draws its ads
 // with engine nodes over the game, clearly marked "Test ad", so a player (or a test acting as one)
@@ -46,8 +60,9 @@ struct LocalAdSettings {
 // stops none of them. Events and completions are raised from that node's frame tick, on the main
 // thread, never inside the call that asked for them. Every event goes into the trace as
 // {"ev": "adsdk", "format": ..., "event": ...}; the answer to a load ("loaded", "load-failed")
-// also names the consent mark the request carried: "request": "personalised" or
-// "non-personalised".
+// also names the marks the request carried: "request": "personalised" or "non-personalised", and
+// "childDirected"; a "loaded" names the creative served ("creative": its id). Each format serves
+// the creatives in turn, a child-directed request only the family-safe ones.
 //
 // One dp of an ad size is one window pixel. Banner views sit at their anchor inside the drawn
 // canvas; an anchored adaptive view spans the canvas's full width, its height by

@@ -29,6 +29,11 @@ void Input::Sample() {
             releasedThisFrame_ = true;
         }
     }
+    if (backThisFrame_ && backHolder_) {
+        backThisFrame_ = false;
+        auto holder = backHolder_;  // it may let go of itself
+        holder();
+    }
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -30,6 +31,11 @@ class Input {
     int touchCount() const { return held_ ? 1 : 0; }
     bool backKeyDown() const { return backThisFrame_; }
 
+    // While a holder is set, a back key goes to it when the frame samples input, and nothing else
+    // sees it that frame: a dialog over everything closes, and the screen under it stays. A new
+    // holder replaces the old one; an empty one lets the key through again.
+    void HoldBackKey(std::function<void()> holder) { backHolder_ = std::move(holder); }
+
   private:
     friend class Engine;
     friend class InputRecorder;
@@ -47,6 +53,7 @@ class Input {
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
     bool backThisFrame_ = false;
+    std::function<void()> backHolder_;
     Vec2 position_;
 };
 
