@@ -12,6 +12,7 @@
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Text.h"
 #include "platform/store/KeyValueStore.h"
+#include "services/BuildSettings.h"
 
 namespace autoplay {
 namespace {
@@ -111,8 +112,27 @@ std::vector<Rule> MenuRules(engine::Engine& engine, AppProgress& progress) {
     std::vector<Rule> rules;
     auto more = [&progress] { return progress.roundsPlayed < progress.rounds; };
     auto quitOpen = [&engine] { return Seen(Shown(engine, "yesButton")); };
-    rules.push_back(TapWhenClickable(engine, "menu: play", "playButton",
-                                     [more, quitOpen] { return more() && !quitOpen(); }));
+    // In family mode the player also asks for the privacy page once, as a parent would, and so
+    // meets the parental gate (answered by the overlay rules) before the first round.
+    const auto* settings = engine.services().Get<BuildSettings>();
+    const bool visitLink = settings && settings->familyMode;
+    auto linkDone = [visitLink, &progress] { return !visitLink || progress.linkVisited; };
+    if (visitLink) {
+        rules.push_back(
+            TapWhenClickable(engine, "menu: privacy", "privacyButton", [&engine, linkDone] {
+                return !linkDone() && !Seen(Shown(engine, "privacyYesButton"));
+            }));
+        Rule yes = TapWhenClickable(engine, "menu: privacy, yes", "privacyYesButton",
+                                    [linkDone] { return !linkDone(); });
+        yes.act = [act = yes.act, &progress](Hand& hand) {
+            progress.linkVisited = true;
+            act(hand);
+        };
+        rules.push_back(std::move(yes));
+    }
+    rules.push_back(TapWhenClickable(
+        engine, "menu: play", "playButton",
+        [more, quitOpen, linkDone] { return more() && !quitOpen() && linkDone(); }));
     rules.push_back({"menu: back key",
                      [&engine, more, quitOpen] {
                          return !more() && !quitOpen() &&

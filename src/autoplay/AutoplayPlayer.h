@@ -27,8 +27,9 @@ struct AutoplaySettings {
 // How far a whole-app run has come: the screens' rules read it.
 struct AppProgress {
     int rounds = 0;
-    int roundsPlayed = 0;  // treatments that reached the end screen
-    int patient = -1;      // the carousel's choice, fixed at the first look at the carousel
+    int roundsPlayed = 0;      // treatments that reached the end screen
+    int patient = -1;          // the carousel's choice, fixed at the first look at the carousel
+    bool linkVisited = false;  // family mode: the privacy page was asked for, through the gate
 };
 
 // One thing a person can do when they see it: `ready` looks only at what is visible (hint hands,

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/Program.h"
 #include "platform/ads/LocalAdNetwork.h"
@@ -34,6 +35,7 @@ TEST(FamilyModeProgram, AWholeAutoplayWithTheFlagPlaysToTheEndWithoutAWarning) {
     std::string line;
     int loads = 0;
     bool consentUpdated = false;
+    std::vector<nlohmann::json> gates;
     while (std::getline(lines, line)) {
         const auto e = nlohmann::json::parse(line);
         const std::string ev = e.value("ev", "");
@@ -53,6 +55,8 @@ TEST(FamilyModeProgram, AWholeAutoplayWithTheFlagPlaysToTheEndWithoutAWarning) {
                     return c.id == creative && c.familySafe;
                 })) << line;
             }
+        } else if (ev == "gate") {
+            gates.push_back(e);
         } else if (ev == "ad") {
             EXPECT_NE(e.value("operation", ""), "RequestAppOpenAd") << line;
         } else if (ev == "consent") {
@@ -65,6 +69,10 @@ TEST(FamilyModeProgram, AWholeAutoplayWithTheFlagPlaysToTheEndWithoutAWarning) {
     }
     EXPECT_GT(loads, 0) << "the run asked for ads";
     EXPECT_TRUE(consentUpdated);
+    // The player asks for the privacy page once, as a parent would, and answers its gate.
+    ASSERT_EQ(gates.size(), 1u);
+    EXPECT_EQ(gates[0].value("link", ""), "https://pocket-clinic.example/privacy/0");
+    EXPECT_TRUE(gates[0].value("passed", false));
 }
 
 TEST(FamilyModeProgram, TheSettingsFileTurnsItOnAndTheShippedOneLeavesItOff) {
