@@ -3,17 +3,11 @@
 namespace ads {
 
 void ScriptedAdSdk::FollowWindowFocus(engine::Application& application) {
-    StopFollowingWindowFocus();
-    focusSource_ = &application;
-    focusListener_ = application.AddFocusListener([this](bool focused) {
-        appState_.Notify(focused ? AppState::Foreground : AppState::Background);
-    });
+    focusFeed_.reset();
+    focusFeed_ = std::make_unique<WindowFocusFeed>(application, appState_);
 }
 
-void ScriptedAdSdk::StopFollowingWindowFocus() {
-    if (focusSource_) focusSource_->RemoveFocusListener(focusListener_);
-    focusSource_ = nullptr;
-}
+void ScriptedAdSdk::StopFollowingWindowFocus() { focusFeed_.reset(); }
 
 void ScriptedAdSdk::Initialize(InitializationCompletion done) {
     calls_.push_back("Initialize");

@@ -20,7 +20,7 @@ namespace ads {
 class ScriptedAdSdk final : public AdSdk {
   public:
     ScriptedAdSdk() = default;
-    ~ScriptedAdSdk() override { StopFollowingWindowFocus(); }
+    ~ScriptedAdSdk() override = default;
     ScriptedAdSdk(const ScriptedAdSdk&) = delete;
     ScriptedAdSdk& operator=(const ScriptedAdSdk&) = delete;
 
@@ -103,8 +103,7 @@ class ScriptedAdSdk final : public AdSdk {
     std::deque<PendingLoad<RewardedAd>> rewardedLoads_;
     std::deque<PendingLoad<AppOpenAd>> appOpenLoads_;
     AppStateNotifier appState_;
-    engine::Application* focusSource_ = nullptr;
-    engine::Application::FocusListenerId focusListener_ = 0;
+    std::unique_ptr<WindowFocusFeed> focusFeed_;
 };
 
 }  // namespace ads

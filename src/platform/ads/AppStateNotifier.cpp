@@ -59,4 +59,11 @@ void AppStateNotifier::Notify(AppState state) {
     }
 }
 
+WindowFocusFeed::WindowFocusFeed(engine::Application& application, AppStateNotifier& notifier)
+    : application_(application), listener_(application.AddFocusListener([&notifier](bool on) {
+          notifier.Notify(on ? AppState::Foreground : AppState::Background);
+      })) {}
+
+WindowFocusFeed::~WindowFocusFeed() { application_.RemoveFocusListener(listener_); }
+
 }  // namespace ads

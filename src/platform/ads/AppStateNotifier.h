@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Application.h"
+
 namespace ads {
 
 enum class AppState { Foreground, Background };
@@ -59,6 +61,20 @@ class AppStateNotifier {
     std::vector<Entry> listeners_;
     ListenerId nextId_ = 1;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
+
+// Turns the window's focus into app-state changes for as long as it lives: losing focus is the
+// background, gaining it back the foreground. The application and the notifier must outlive it.
+class WindowFocusFeed {
+  public:
+    WindowFocusFeed(engine::Application& application, AppStateNotifier& notifier);
+    ~WindowFocusFeed();
+    WindowFocusFeed(const WindowFocusFeed&) = delete;
+    WindowFocusFeed& operator=(const WindowFocusFeed&) = delete;
+
+  private:
+    engine::Application& application_;
+    engine::Application::FocusListenerId listener_;
 };
 
 }  // namespace ads

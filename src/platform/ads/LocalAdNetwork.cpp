@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string_view>
@@ -127,9 +128,7 @@ struct LocalAdNetwork::Core {
     bool pauseOnIosFullScreen = false;
     bool eventsOnMainThread = false;
     AppStateNotifier appState;
-    // The window's focus drives the app state: losing it is the background, regaining it the
-    // foreground.
-    engine::Application::FocusListenerId focusListener = 0;
+    std::unique_ptr<WindowFocusFeed> focusFeed;
     engine::NodeHandle clockNode;
     // The full-screen ad on screen, kept alive until its close has been delivered.
     std::shared_ptr<FullScreenAd> showing;
@@ -717,13 +716,11 @@ LocalAdNetwork::LocalAdNetwork(engine::Engine& engine, LocalAdSettings settings)
     engine::Node* clock = core_->NewOverlay("LocalAdNetwork");
     clock->AddComponent<LocalAdClock>(core_);
     core_->clockNode = clock->handle();
-    core_->focusListener = engine.application().AddFocusListener([core = core_.get()](bool on) {
-        core->appState.Notify(on ? AppState::Foreground : AppState::Background);
-    });
+    core_->focusFeed = std::make_unique<WindowFocusFeed>(engine.application(), core_->appState);
 }
 
 LocalAdNetwork::~LocalAdNetwork() {
-    core_->engine.application().RemoveFocusListener(core_->focusListener);
+    core_->focusFeed.reset();
     core_->DestroyNode(core_->clockNode);
     core_->showing.reset();
 }
