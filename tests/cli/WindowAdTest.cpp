@@ -1,9 +1,7 @@
 // The program in its window on a private X display, played by real X mouse events (xdotool): the
 // player answers the consent form and closes the app-open ad with its close button, and the game
 // goes on to the menu.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "Program.h"
+#include "frontend/XvfbDisplay.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/consent/LocalConsent.h"
 #include "support/World.h"
@@ -38,39 +37,6 @@ bool OnPath(const std::string& name) {
     }
     return false;
 }
-
-// An X display of this test's own: Xvfb takes a free number and writes it to a pipe once it takes
-// clients. It ends with the test.
-class PrivateDisplay {
-  public:
-    explicit PrivateDisplay(const fs::path& folder) {
-        fs::create_directories(folder);
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        xvfb_ = std::make_unique<cli_test::Program>(
-            "Xvfb",
-            std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     "1280x800x24", "-nolisten", "tcp"},
-            folder);
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~PrivateDisplay() {
-        if (xvfb_) xvfb_->Stop();
-    }
-    // ":N", or empty when Xvfb did not start.
-    const std::string& name() const { return name_; }
-
-  private:
-    std::unique_ptr<cli_test::Program> xvfb_;
-    std::string name_;
-};
 
 // Where the program's window shows a node, in window pixels from the top left: laid out in a
 // world of this test whose screen has the window's size, by the same code.
@@ -129,13 +95,13 @@ std::vector<Json> TraceSoFar(const fs::path& file) {
 class WindowAd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!OnPath("Xvfb") || !OnPath("xdotool")) {
-            if (std::getenv("PC_REQUIRE_WINDOW_TESTS")) FAIL() << "needs Xvfb and xdotool";
-            GTEST_SKIP() << "window test skipped: needs Xvfb and xdotool on PATH";
+        const auto& display = frontend_test::XvfbDisplay::Shared();
+        if (!display.ready() || !OnPath("xdotool")) {
+            const std::string missing =
+                display.ready() ? "xdotool is not on PATH" : display.reason();
+            if (std::getenv("PC_REQUIRE_WINDOW_TESTS")) FAIL() << missing;
+            GTEST_SKIP() << "window test skipped: " << missing;
         }
-        display_ = std::make_unique<PrivateDisplay>(work_.path() / "xvfb");
-        ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", display_->name().c_str(), 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         // The session bus library keeps a buffer for the life of the process, which the leak
         // checker of sanitizer builds would report at the program's exit.
@@ -173,7 +139,6 @@ class WindowAd : public ::testing::Test {
 
   private:
     testing_support::TempDir work_;
-    std::unique_ptr<PrivateDisplay> display_;
     int clicks_ = 0;
 };
 
