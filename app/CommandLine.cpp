@@ -47,10 +47,17 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     CLI::App cli{"Pocket Clinic: a hospital game for kids. Without --headless it opens a window."};
+    cli.footer(
+        "Every bounded run ends: --seconds and --at count game time, and real time while a "
+        "full-screen ad holds the game's time, so a run ends within its bound under an ad that "
+        "nobody closes; the autoplay gives up after 60 s so counted with nothing to do. Headless "
+        "runs on the fixed clock repeat: each frame waits for the workers' answers to what it "
+        "asked, so the same command gives the same trace on any machine.");
     cli.add_flag("--headless", o.headless, "Run on the fixed clock without a window");
     cli.add_option("--scene", o.scene, "Scene to start at (default: the first scene of the build)");
     cli.add_option("--seconds", o.seconds,
-                   fmt::format("Headless: stop after this many seconds of game time (up to {:g})",
+                   fmt::format("Headless: stop after this many seconds of game time (up to {:g}); "
+                               "while a full-screen ad holds the game, its real time counts",
                                kMaxSeconds))
         ->check(SecondsBetween(0.0, false, kMaxSeconds));
     cli.add_option("--trace", o.trace,
@@ -72,7 +79,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                    "Render the frame at --at seconds of game time to this PNG and exit");
     auto* at =
         cli.add_option("--at", o.at,
-                       fmt::format("Game time of the screenshot, in seconds (up to {:g})", kMaxAt))
+                       fmt::format("Game time of the screenshot, in seconds (up to {:g}); while a "
+                                   "full-screen ad holds the game, its real time counts",
+                                   kMaxAt))
             ->check(SecondsBetween(0.0, true, kMaxAt));
     auto* atReal =
         cli.add_option("--at-real", o.atReal,

@@ -147,9 +147,20 @@ std::string RemoteConfigProblem(const Options& o, const BuildSettings& settings,
     return whence + ": '" + source + "' is refused: " + why;
 }
 
+// The one line that says how long full-screen ads held the game's time, which the bounds count.
+void SayHowLongAdsHeld(const engine::Engine& engine) {
+    if (engine.time().heldTime <= 0.0) return;
+    spdlog::info(
+        "full-screen ads held the game's time for {:.2f} s of real time; the bounds of the "
+        "command line count that time",
+        engine.time().heldTime);
+}
+
 // Steps the engine on the fixed clock while `more()` holds and the game has not quit, with the
 // autoplay player (if any) acting before each step; `realtime` holds each frame back to its
-// moment on the wall clock.
+// moment on the wall clock. The bounds of the command line count the engine's run time: game
+// time, and real time while a full-screen ad holds the game, so a run ends within its bound even
+// under an ad that nobody closes; the run says so in one line.
 void RunFixed(engine::Engine& engine, bool realtime, AutoplayPlayer* player,
               const std::function<bool()>& more) {
     const auto start = std::chrono::steady_clock::now();
@@ -161,11 +172,14 @@ void RunFixed(engine::Engine& engine, bool realtime, AutoplayPlayer* player,
             std::this_thread::sleep_until(start + due);
         }
     }
+    SayHowLongAdsHeld(engine);
 }
 
 // Plays the recorded frames; the run fails when it goes another way than the recorded one.
-int Replay(const Options& o, engine::InputReplayer& replayer) {
-    if (std::string problem = replayer.PlayToEnd(); !problem.empty()) {
+int Replay(const Options& o, engine::Engine& engine, engine::InputReplayer& replayer) {
+    const std::string problem = replayer.PlayToEnd();
+    SayHowLongAdsHeld(engine);  // as the recorded run did, so the traces match
+    if (!problem.empty()) {
         std::fprintf(stderr, "pocket-clinic: the replay of %s went another way at %s\n",
                      o.replay.c_str(), problem.c_str());
         return kFailed;
@@ -177,14 +191,14 @@ int Replay(const Options& o, engine::InputReplayer& replayer) {
 
 int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
         engine::InputReplayer* replayer) {
-    if (replayer) return Replay(o, *replayer);
+    if (replayer) return Replay(o, engine, *replayer);
     const bool realtime = o.realtime;
     if (!o.screenshot.empty()) {
 #ifdef PC_FRONTEND
         // With --autoplay the treatment plays itself up to the moment of the picture.
         RunFixed(engine, realtime, player, [&] {
             return o.atRealGiven ? engine.time().realTime + 1e-9 < o.atReal
-                                 : engine.time().gameTime + 1e-9 < o.at;
+                                 : engine.time().runTime() + 1e-9 < o.at;
         });
         if (!frontend::SaveScreenshot(engine, o.screenshot, o.width, o.height)) {
             std::fprintf(stderr, "pocket-clinic: could not write screenshot %s\n",
@@ -223,7 +237,7 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
 
     if (o.headless) {
         RunFixed(engine, realtime, player,
-                 [&] { return engine.time().gameTime + 1e-9 < o.seconds; });
+                 [&] { return engine.time().runTime() + 1e-9 < o.seconds; });
         spdlog::info("headless run ended at {:.2f} s of game time, scene '{}'",
                      engine.time().gameTime, engine.activeSceneName());
         return 0;
@@ -234,9 +248,11 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
     window.width = o.width;
     window.height = o.height;
     window.showFrameTime = o.frameTime;
-    return frontend::RunWindow(engine, window, [&] {
+    const int code = frontend::RunWindow(engine, window, [&] {
         if (player) player->Tick();
     });
+    SayHowLongAdsHeld(engine);  // as its replay will
+    return code;
 #else
     return kFailed;  // refused before the run
 #endif
@@ -269,6 +285,12 @@ class Launch {
         if (!o.trace.empty() && !engine_->trace().OpenFile(o.trace)) {
             traceProblem_ = "cannot write trace file: " + engine_->trace().writeError();
             return;
+        }
+        // On the fixed clock every frame waits for the workers' answers to what it asked, so
+        // the same command gives the same trace on any machine and under any load; --realtime,
+        // the window and a replay (which places each answer at its recorded frame) do not.
+        if ((o.headless || !o.screenshot.empty()) && !o.realtime && o.replay.empty()) {
+            engine_->mainThread().SetLockstep(true);
         }
         store_ = store::SqliteStore::Open(dataDir);
         engine_->services().Set<store::KeyValueStore>(store_.get());

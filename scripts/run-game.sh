@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and opens its window. On a machine without a display
-# it says so and runs the headless demo instead, writing a trace and screenshots to a folder it names.
+# it says so and runs the headless demo instead, writing a trace and a picture of every screen to
+# a folder it names, and ends by itself.
 # Usage: bash scripts/run-game.sh [pocket-clinic options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +9,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 2 ] && jobs=2
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target pocket-clinic
@@ -19,17 +19,60 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 out="$(pwd)/build/demo"
+rm -rf "$out"
 mkdir -p "$out"
 echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): running the headless demo instead."
-echo "Its trace and screenshots go to $out"
-# The whole app plays itself on the fixed clock from the logo: two treatments, then the quit
-# pop-up's yes. Then pictures of a few screens and of a treatment at a few moments.
-"$game" --headless --autoplay --rounds 2 --data-dir "$out/data" --trace "$out/trace.jsonl" "$@"
-for scene in 0-Logo 0-EmptyScene 2-MainMenu 4-CharacterSelection 5-PatientDetail 7-EndScene; do
-  "$game" --scene "$scene" --data-dir "$out/data" --screenshot "$out/screen-$scene.png" --at 7 || true
+echo "Its trace and pictures go to $out"
+started=$(date +%s%N)
+
+# The whole app plays itself on the fixed clock from the logo, on a new data folder: the consent
+# form is answered, two treatments are played, then the quit pop-up's yes.
+# Its log goes to a file; its summary line comes here.
+"$game" --headless --autoplay --rounds 2 --data-dir "$out/data" --trace "$out/trace.jsonl" "$@" \
+  2>"$out/autoplay.log" || { tail -n 5 "$out/autoplay.log" >&2; exit 1; }
+
+# shot NAME DATA [pocket-clinic options]: one picture on the fixed clock, on a copy of the data
+# folder DATA ("new" for a new one), so every picture starts from the same saved game.
+shots=0
+shot() {
+  local name="$1" data="$2" dir="$out/shots/$1"
+  shift 2
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  [ "$data" = new ] || cp -a "$data/." "$dir/"
+  if "$game" --data-dir "$dir" --screenshot "$out/$name.png" "$@" >"$out/shots/$name.log" 2>&1; then
+    shots=$((shots + 1))
+  else
+    echo "demo: the picture $name failed; its log is $out/shots/$name.log" >&2
+    tail -n 3 "$out/shots/$name.log" >&2
+    return 1
+  fi
+}
+played="$out/data"  # consent given, two treatments played
+# Each screen at a moment it shows itself: the logo lasts 6 s, the title's tap button shows after
+# 6 s, the end screen's interstitial opens at 2 s.
+shot screen-0-Logo "$played" --scene 0-Logo --at 3
+shot screen-0-EmptyScene "$played" --scene 0-EmptyScene --at 7
+shot screen-1-PreLoading "$played" --scene 1-PreLoading --at 3
+shot screen-2-MainMenu "$played" --scene 2-MainMenu --at 3
+shot screen-3-Loading "$played" --scene 3-Loading --at 0.5
+shot screen-4-CharacterSelection "$played" --scene 4-CharacterSelection --at 3
+shot screen-5-PatientDetail "$played" --scene 5-PatientDetail --at 3
+shot screen-7-EndScene "$played" --scene 7-EndScene --at 1.5
+# The consent form of a first start, and the end screen's interstitial with its close button
+# (it shows 3 s of real time after the ad opens; the picture's moment counts that time while the
+# ad holds the game).
+shot consent-form new --scene 2-MainMenu --at 1
+shot fullscreen-ad "$played" --scene 7-EndScene --at 8
+# Family mode: the parental gate before the privacy page, which the autoplay opens on the menu
+# and answers at 1.27 s.
+shot parental-gate "$played" --family-mode --scene 2-MainMenu --autoplay --at 1.1
+# A treatment at a few moments, played by itself: two of them show a stage pop-up.
+for at in 2 22 60 103; do
+  shot "treatment-${at}s" "$played" --scene 6-MainGame --autoplay --patient 2 --route microscope \
+    --at "$at"
 done
-for at in 2 22 60 103; do  # two of them show a stage pop-up
-  "$game" --scene 6-MainGame --autoplay --patient 2 --route microscope --data-dir "$out/data" \
-    --screenshot "$out/frame-${at}s.png" --at "$at" || true
-done
-echo "Demo done: the trace is $out/trace.jsonl, the pictures $out/screen-*.png and $out/frame-*.png"
+
+elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+printf 'Demo done in %d.%01d s: the trace is %s, the %d pictures %s/*.png\n' \
+  $((elapsed_ms / 1000)) $(((elapsed_ms % 1000) / 100)) "$out/trace.jsonl" "$shots" "$out"

@@ -34,7 +34,7 @@ void AutoplayPlayer::StopBefore(std::string step) {
     state_ = State::Playing;
     // What the screen did since the player last looked was someone else's turn: look afresh,
     // and do not count that time as being stuck.
-    lastActionAt_ = engine_.time().gameTime;
+    lastActionAt_ = engine_.time().runTime();
     lookUntil_ = -1.0;
 }
 
@@ -69,7 +69,7 @@ void AutoplayPlayer::Tick() {
     }
     if (scene != rulesScene_ || SceneMark(engine_) != rulesSceneMark_) {
         BuildRules();
-        lastActionAt_ = engine_.time().gameTime;
+        lastActionAt_ = engine_.time().runTime();
     }
     for (const Rule& rule : rules_) {
         if (rule.watch) rule.watch();
@@ -77,7 +77,9 @@ void AutoplayPlayer::Tick() {
     hand_.Tick();
     if (hand_.busy()) return;
 
-    const double now = engine_.time().gameTime;
+    // Under a full-screen ad that never closes game time stands still: its real time counts too,
+    // so the player gives up instead of waiting for ever.
+    const double now = engine_.time().runTime();
     for (const Rule& rule : rules_) {
         if (!rule.ready()) continue;
         // Look before acting, as a person would; the rule must still hold after the look.
@@ -112,7 +114,8 @@ void AutoplayPlayer::Tick() {
         const std::string last =
             steps_.empty() ? std::string("the start of ") + scene : steps_.back();
         message_ = "stuck after step '" + last + "': nothing to do for " +
-                   std::to_string(static_cast<int>(settings_.stuckAfter)) + " s of game time";
+                   std::to_string(static_cast<int>(settings_.stuckAfter)) +
+                   " s of game time (with real time while a full-screen ad held it)";
         spdlog::error("autoplay: {}", message_);
     }
 }

@@ -12,7 +12,8 @@ namespace autoplay {
 struct AutoplaySettings {
     // How long the player looks at the screen before each action, in real seconds.
     double pauseBetweenActions = 0.35;
-    // Gives up when no action has been possible for this long, in game seconds.
+    // Gives up when no action has been possible for this long, in game seconds (real seconds
+    // while a full-screen ad holds the game).
     double stuckAfter = 60.0;
     // 0: plays the treatment scene it starts in and finishes when the end screen loads.
     // N > 0: plays the whole app from its first screen, N treatments one after the other, then

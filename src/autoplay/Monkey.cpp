@@ -93,7 +93,8 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
         MonkeyChecks checks(engine);
         const auto leftOver = [&] { return settings.seconds - report.gameSeconds; };
         bool quit = false;
-        while (engine.time().gameTime + 1e-9 < leftOver()) {
+        // The bound counts real time while a full-screen ad holds game time, so it ends.
+        while (engine.time().runTime() + 1e-9 < leftOver()) {
             input.Tick();
             engine.StepFixed();
             const std::vector<nlohmann::json> events = engine.trace().Events();
@@ -120,7 +121,8 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
                 break;
             }
         }
-        report.gameSeconds += engine.time().gameTime;
+        report.gameSeconds += engine.time().runTime();
+        report.heldSeconds += engine.time().heldTime;
         report.gestures += input.gestures();
         report.waits += checks.waitsSeen();
         if (report.failed) {
@@ -219,6 +221,12 @@ std::string Describe(const MonkeySettings& s, const MonkeyReport& r) {
     std::string scenes;
     for (const std::string& scene : r.scenes) scenes += (scenes.empty() ? "" : ", ") + scene;
     text += "monkey: scenes reached: " + (scenes.empty() ? std::string("none") : scenes) + "\n";
+    if (r.heldSeconds > 0.0) {
+        text += fmt::format(
+            "monkey: full-screen ads held the game's time for {:.1f} s of real time; its seconds "
+            "counted it\n",
+            r.heldSeconds);
+    }
     if (!r.failed) return text;
     text += fmt::format("monkey: seed {}, launch {}, frame {} ({:.2f} s of its game time): {}\n",
                         s.seed, r.launch, r.frame, r.launchTime, r.check);

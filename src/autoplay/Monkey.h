@@ -56,7 +56,8 @@ struct MonkeyReport {
     int launch = 0;            // 0 for the first start, counting up at each relaunch
     std::uint64_t frame = 0;   // of the launch
     double launchTime = 0.0;   // game time of the launch
-    double gameSeconds = 0.0;  // over every launch
+    double gameSeconds = 0.0;  // over every launch, with real time while an ad held the game
+    double heldSeconds = 0.0;  // real time while a full-screen ad held the game, in all
     int relaunches = 0;
     std::uint64_t gestures = 0;
     int waits = 0;                 // full-screen waits watched

@@ -158,11 +158,14 @@ void AdsManager::AnalyticsInitialize() {
         RC->RemoteConfigInit();
         return;
     }
-    service->CheckDependencies([queue = engine().mainThreadQueue(),
+    // A fixed-clock run waits for the answer, so it lands on the next frame on any machine.
+    auto queue = engine().mainThreadQueue();
+    service->CheckDependencies([queue, promise = queue->Expect(),
                                 finish = WhileAlive([this](analytics::DependencyStatus status) {
                                     FinishAnalyticsInitialize(status);
-                                })](analytics::DependencyStatus status) {
+                                })](analytics::DependencyStatus status) mutable {
         queue->Post([finish, status] { finish(status); });
+        promise.reset();
     });
 }
 

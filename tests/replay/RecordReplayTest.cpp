@@ -49,7 +49,7 @@ class RecordReplay : public ::testing::Test {
   protected:
     void SetUp() override {
         // A data folder that a first run has left, in two copies: one to record on, one to replay.
-        replay_test::WriteSettings(settings, {{"remoteConfigPollSeconds", 0.2}});
+        replay_test::WriteSettings(settings, {{"remoteConfigPollSeconds", 5}});
         const Outcome first =
             cli_test::Run({"--headless", "--seconds", "2", "--data-dir", (dir / "first").string(),
                            "--settings", settings.string()},

@@ -568,10 +568,12 @@ void Engine::BeginFrame(double realDt) {
     time_.unscaledDeltaTime = realDt;
     time_.deltaTime = realDt * time_.timeScale;
     time_.realTime += realDt;
+    if (time_.timeScale == 0.0) time_.heldTime += realDt;
     time_.gameTime += time_.deltaTime;
     physicsAccumulator_ += time_.deltaTime;
     trace_.SetClock(time_.gameTime, time_.realTime, time_.frame);
     // What other threads finished since the last frame arrives first, on this thread.
+    mainThread_->SetClock(time_.realTime);
     mainThread_->Drain();
     input_.Sample();
     if (recorder_) recorder_->Sampled(realDt);

@@ -31,7 +31,12 @@ struct Time {
     double deltaTime = 0.0;  // game time of this frame
     double unscaledDeltaTime = 0.0;
     double timeScale = 1.0;
+    // Real time that passed while the time scale stood at 0 (a full-screen ad holds the game).
+    double heldTime = 0.0;
     std::uint64_t frame = 0;
+    // What a bounded run counts: game time, and real time while game time stands still, so a
+    // run ends within its bound even under an ad that nobody closes.
+    double runTime() const { return gameTime + heldTime; }
     static constexpr double kFixedDeltaTime = 0.02;  // physics tick, in game time
     static constexpr double kMaxDeltaTime =
         0.1;  // a longer frame is clamped to this, in every build

@@ -1,5 +1,7 @@
 #include "platform/engine/MainThreadQueue.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 
 namespace engine {
@@ -9,19 +11,88 @@ void MainThreadQueue::Post(std::function<void()> work, std::string_view origin) 
     if (key.empty()) key = std::this_thread::get_id() == mainThread_ ? "main" : "worker";
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto it = posts_.find(key);
-        if (it == posts_.end()) it = posts_.emplace(std::string(key), 0).first;
-        pending_.push_back({std::move(work), {it->first, it->second++}});
+        PostLocked(std::move(work), key);
     }
     posted_.notify_all();
 }
 
+void MainThreadQueue::PostLocked(std::function<void()> work, std::string_view key) {
+    auto it = posts_.find(key);
+    if (it == posts_.end()) it = posts_.emplace(std::string(key), 0).first;
+    pending_.push_back({std::move(work), {it->first, it->second++}});
+}
+
+void MainThreadQueue::PostAt(double due, std::function<void()> work, std::string_view origin) {
+    timers_.emplace(due, Timer{std::move(work), std::string(origin.empty() ? "main" : origin)});
+}
+
+void MainThreadQueue::MoveDueTimers() {
+    constexpr double kEpsilon = 1e-9;
+    if (timers_.empty() || timers_.begin()->first > now_ + kEpsilon) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (!timers_.empty() && timers_.begin()->first <= now_ + kEpsilon) {
+            auto node = timers_.extract(timers_.begin());
+            PostLocked(std::move(node.mapped().work), node.mapped().origin);
+        }
+    }
+    posted_.notify_all();
+}
+
+MainThreadQueue::Promise MainThreadQueue::Expect() {
+    auto shared = expectations_;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        ++shared->count;
+    }
+    return Promise(static_cast<void*>(shared.get()), [shared](void*) {
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            --shared->count;
+        }
+        shared->settled.notify_all();
+    });
+}
+
+std::size_t MainThreadQueue::expected() const {
+    std::lock_guard<std::mutex> lock(expectations_->mutex);
+    return expectations_->count;
+}
+
+void MainThreadQueue::SetLockstep(bool on, std::chrono::milliseconds patience) {
+    lockstep_ = on;
+    lockstepPatience_ = patience;
+}
+
+void MainThreadQueue::AwaitExpected() {
+    std::unique_lock<std::mutex> lock(expectations_->mutex);
+    if (expectations_->count == 0) return;
+    if (!expectations_->settled.wait_for(lock, lockstepPatience_,
+                                         [&] { return expectations_->count == 0; })) {
+        spdlog::warn("main thread: {} worker answer(s) still not in after {} ms; the frame goes on",
+                     expectations_->count, lockstepPatience_.count());
+    }
+}
+
 std::size_t MainThreadQueue::Drain() {
+    MoveDueTimers();
     if (mode_ == Mode::Scheduled) return DrainScheduled();
+    if (lockstep_) AwaitExpected();
     std::vector<Entry> due;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         due.swap(pending_);
+    }
+    if (lockstep_) {
+        // Answers from several workers come in whatever order their threads ran: put them in one
+        // order, after the main thread's own posts, so the run repeats.
+        std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+            const bool aMain = a.origin.key == "main", bMain = b.origin.key == "main";
+            if (aMain != bMain) return aMain;
+            if (aMain) return false;
+            if (a.origin.key != b.origin.key) return a.origin.key < b.origin.key;
+            return a.origin.ordinal < b.origin.ordinal;
+        });
     }
     for (auto& entry : due) {
         if (mode_ == Mode::Noting) ran_.push_back(entry.origin);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -42,6 +43,25 @@ class MainThreadQueue {
     std::size_t Drain();
     std::size_t pending() const;
 
+    // --- Timers on the engine's real time (main thread) -----------------------------------
+    // The engine hands the queue its real time before each drain. A timer posts its work, with
+    // its origin, at the first drain at or after `due`: service timers follow the engine's clock,
+    // so a fixed-clock run and its replay fire them on the same frame.
+    void SetClock(double realTime) { now_ = realTime; }
+    double now() const { return now_; }
+    void PostAt(double due, std::function<void()> work, std::string_view origin);
+
+    // --- Answers on the way (any thread) --------------------------------------------------
+    // A worker that has taken on work whose answer it will post holds one of these from the
+    // request until just after its post (or until it gives up). In lockstep each drain first waits
+    // until none is held, up to `patience`, so every answer lands on the frame after its request
+    // whatever the machine's speed or load: a fixed-clock run repeats.
+    using Promise = std::shared_ptr<void>;
+    Promise Expect();
+    void SetLockstep(bool on, std::chrono::milliseconds patience = std::chrono::seconds(120));
+    bool lockstep() const { return lockstep_; }
+    std::size_t expected() const;
+
     // --- Recording and replay (main thread) -----------------------------------------------
     void SetMode(Mode mode);
     Mode mode() const { return mode_; }
@@ -60,6 +80,14 @@ class MainThreadQueue {
         QueueTaskOrigin origin;
     };
     std::size_t DrainScheduled();
+    void PostLocked(std::function<void()> work, std::string_view key);
+    void MoveDueTimers();
+    void AwaitExpected();
+
+    struct Timer {
+        std::function<void()> work;
+        std::string origin;
+    };
 
     const std::thread::id mainThread_;
     mutable std::mutex mutex_;
@@ -71,6 +99,17 @@ class MainThreadQueue {
     std::vector<QueueTaskOrigin> due_;
     std::vector<QueueTaskOrigin> missed_;
     std::chrono::milliseconds patience_ = std::chrono::seconds(60);
+    double now_ = 0.0;
+    std::multimap<double, Timer> timers_;  // equal moments keep the order they were set in
+    bool lockstep_ = false;
+    std::chrono::milliseconds lockstepPatience_ = std::chrono::seconds(120);
+    // Shared with the promises, which may outlive the queue.
+    struct Expectations {
+        std::mutex mutex;
+        std::condition_variable settled;
+        std::size_t count = 0;
+    };
+    std::shared_ptr<Expectations> expectations_ = std::make_shared<Expectations>();
 };
 
 }  // namespace engine

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* kLog = "remote configuration: ";
 
@@ -86,12 +85,6 @@ HttpRemoteConfig::HttpRemoteConfig(std::shared_ptr<engine::MainThreadQueue> main
 
 HttpRemoteConfig::~HttpRemoteConfig() {
     *alive_ = false;
-    {
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        timerStop_ = true;
-    }
-    timerWake_.notify_all();
-    if (timer_.joinable()) timer_.join();
     for (const auto ticket : inFlight_) client_.Cancel(ticket);
 }
 
@@ -116,7 +109,7 @@ void HttpRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiry,
                                   std::function<void(const FetchTask&)> done) {
     OnMainThread([this, cacheExpiry, done = std::move(done)]() mutable {
         if (cacheExpiry.count() > 0 && lastSuccess_ &&
-            SteadyClock::now() - *lastSuccess_ < cacheExpiry) {
+            mainThread_->now() - *lastSuccess_ < static_cast<double>(cacheExpiry.count())) {
             TraceOp("fetch", "Success", {});
             if (done) done(FetchTask{true, false});
             return;
@@ -264,7 +257,8 @@ void HttpRemoteConfig::ReadSource(ReadingDone done) {
     // The worker only turns the answer into values and posts them: `this` is reached on the main
     // thread, and only while it lives.
     *ticket = client_.Get(std::move(request), [queue = mainThread_, alive = alive_, this, ticket,
-                                               source = source_, done = std::move(done)](
+                                               source = source_, done = std::move(done),
+                                               promise = mainThread_->Expect()](
                                                   web::HttpResponse response) mutable {
         Reading reading = FromResponse(response, source);
         queue->Post(
@@ -274,6 +268,7 @@ void HttpRemoteConfig::ReadSource(ReadingDone done) {
                 done(std::move(reading));
             },
             "remoteconfig");
+        promise.reset();  // posted: a lockstep frame need not wait any longer
     });
     inFlight_.insert(*ticket);
 }
@@ -292,7 +287,7 @@ void HttpRemoteConfig::Fetched(const Reading& reading,
         TraceOp("fetch", "Failure", {}, reading.error);
     } else {
         info_.lastFetchStatus = LastFetchStatus::Success;
-        lastSuccess_ = SteadyClock::now();
+        lastSuccess_ = mainThread_->now();
         pollFailing_ = false;
         if (!reading.unchanged) {
             fetched_ = reading.values;
@@ -327,7 +322,7 @@ void HttpRemoteConfig::Polled(const Reading& reading) {
         return;
     }
     info_.lastFetchStatus = LastFetchStatus::Success;
-    lastSuccess_ = SteadyClock::now();
+    lastSuccess_ = mainThread_->now();
     pollFailing_ = false;
     if (reading.unchanged) return;
     etag_ = reading.etag;
@@ -361,22 +356,20 @@ void HttpRemoteConfig::Notify(const ConfigUpdateEventArgs& args) {
 void HttpRemoteConfig::StartPolling() {
     if (polling_ || source_.empty() || pollInterval_.count() <= 0.0) return;
     polling_ = true;
-    const auto interval = std::chrono::duration_cast<SteadyClock::duration>(pollInterval_);
-    timer_ = std::thread([this, interval, queue = mainThread_, alive = alive_] {
-        auto due = SteadyClock::now() + interval;
-        std::unique_lock<std::mutex> lock(timerMutex_);
-        for (;;) {
-            if (timerWake_.wait_until(lock, due, [this] { return timerStop_; })) return;
-            queue->Post(
-                [alive, this] {
-                    if (*alive) Poll();
-                },
-                "remoteconfig poll");
-            due += interval;
-            // A clock that jumped, or a machine that slept, gives one poll, not a burst.
-            if (due < SteadyClock::now()) due = SteadyClock::now() + interval;
-        }
-    });
+    SchedulePoll();
+}
+
+// The next poll one interval from now on the engine's real time; the engine clamps a long frame,
+// so a machine that slept gives one poll, not a burst.
+void HttpRemoteConfig::SchedulePoll() {
+    mainThread_->PostAt(
+        mainThread_->now() + pollInterval_.count(),
+        [this, alive = alive_] {
+            if (!*alive) return;
+            SchedulePoll();
+            Poll();
+        },
+        "remoteconfig poll");
 }
 
 void HttpRemoteConfig::LoadCache() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,7 +8,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/engine/MainThreadQueue.h"
@@ -24,12 +22,13 @@ using ConfigValues = std::map<std::string, std::string>;
 
 // The remote configuration read from a JSON document at a URL (through the web client) or in a
 // local file. Every operation is handed to the main thread, where all of its state lives; the
-// web client's worker and the poll timer only post to the main-thread queue.
+// web client's worker only posts to the main-thread queue, and the poll timer is one of the queue's
+// timers on the engine's real time.
 //
 // The last activated values are kept in `remote-config.json` in the data folder and answer again
 // after a restart, before any fetch. After the first fetch the source is polled every
-// `pollSeconds` of real time; a changed document is announced to the update listeners with the
-// keys that changed, and a run of failing polls with one error.
+// `pollSeconds` of the engine's real time; a changed document is announced to the update listeners
+// with the keys that changed, and a run of failing polls with one error.
 class HttpRemoteConfig : public RemoteConfig {
   public:
     static constexpr const char* kCacheFile = "remote-config.json";
@@ -84,6 +83,7 @@ class HttpRemoteConfig : public RemoteConfig {
     void Polled(const Reading& reading);
     void Notify(const ConfigUpdateEventArgs& args);
     void StartPolling();
+    void SchedulePoll();
     void LoadCache();
     bool WriteCache(std::string& error) const;
     void TraceOp(const char* op, const char* status, const std::vector<std::string>& keys,
@@ -104,7 +104,7 @@ class HttpRemoteConfig : public RemoteConfig {
     std::optional<ConfigValues> fetched_;
     std::string etag_;
     ConfigInfo info_;
-    std::optional<std::chrono::steady_clock::time_point> lastSuccess_;
+    std::optional<double> lastSuccess_;  // the engine's real time of the last good read
     std::set<web::HttpClient::Ticket> inFlight_;
     bool polling_ = false;
     bool pollInFlight_ = false;
@@ -114,12 +114,6 @@ class HttpRemoteConfig : public RemoteConfig {
     mutable std::mutex listenersMutex_;
     std::map<ListenerId, std::function<void(const ConfigUpdateEventArgs&)>> listeners_;
     ListenerId nextListener_ = 1;
-
-    // The poll timer: a thread that waits on the steady clock and posts a poll.
-    std::mutex timerMutex_;
-    std::condition_variable timerWake_;
-    bool timerStop_ = false;
-    std::thread timer_;
 };
 
 }  // namespace remoteconfig

@@ -270,8 +270,9 @@ PictureDownload::Ticket PictureDownload::Fetch(const std::string& url, Done done
     // which may be gone by the time the answer comes.
     std::weak_ptr<Shared> weak = shared_;
     std::shared_ptr<engine::MainThreadQueue> queue = shared_->mainThread;
-    const HttpClient::Ticket sent =
-        client_.Get(std::move(request), [weak, queue, ticket](HttpResponse response) {
+    const HttpClient::Ticket sent = client_.Get(
+        std::move(request),
+        [weak, queue, ticket, promise = queue->Expect()](HttpResponse response) mutable {
             if (response.outcome == HttpOutcome::Cancelled) return;
             auto picture = std::make_shared<Picture>(FromResponse(std::move(response)));
             // Named by its ticket, so a replay hands each picture over at its recorded frame.
@@ -286,6 +287,7 @@ PictureDownload::Ticket PictureDownload::Fetch(const std::string& url, Done done
                     done(std::move(*picture));
                 },
                 "picture " + std::to_string(ticket));
+            promise.reset();  // posted: a lockstep frame need not wait any longer
         });
     if (auto it = shared_->running.find(ticket); it != shared_->running.end()) {
         it->second.request = sent;
