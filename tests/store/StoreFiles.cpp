@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -54,12 +53,8 @@ std::vector<fs::path> MovedAside(const fs::path& folder) {
 }
 
 fs::path SourceFile(const fs::path& relative) {
-    const char* dir = std::getenv("PC_SOURCE_DIR");
-    if (dir == nullptr || *dir == '\0') {
-        ADD_FAILURE() << "PC_SOURCE_DIR is not set: run the test with ctest";
-        return relative;
-    }
-    return fs::path(dir) / relative;
+    // The build names each source by its full path, so this file's own name gives the tree.
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / relative;
 }
 
 }  // namespace store_test

@@ -25,7 +25,7 @@ std::string SavedText(int k);
 // The database files the store moved aside in the folder (without their journal files).
 std::vector<std::filesystem::path> MovedAside(const std::filesystem::path& folder);
 
-// A file of the source tree ($PC_SOURCE_DIR, which ctest sets).
+// A file of the source tree, by its path from the top folder.
 std::filesystem::path SourceFile(const std::filesystem::path& relative);
 
 }  // namespace store_test

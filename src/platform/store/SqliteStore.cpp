@@ -386,19 +386,36 @@ SqliteStore::Values KeepRows(sqlite3* db, const fs::path& file) {
     return kept;
 }
 
-// A file SQLite reads but will not write (its header asks for a newer writer, say) passes
-// every check that only reads; a write transaction, rolled back at once, finds it.
+// A file SQLite reads but will not write (its header names a file format too new for it to
+// write, say) passes every check that only reads, and even the start of a write transaction:
+// only a write finds it. The probe writes the header's user version as it is, and rolls back.
 std::optional<OpenError> CheckWritable(sqlite3* db) {
-    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
+        int version = 0;
+        Statement read = Prepare(db, "PRAGMA user_version", rc);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+            version = sqlite3_column_int(read.get(), 0);
+            rc = SQLITE_OK;
+        }
+        read.reset();
+        if (rc == SQLITE_OK) {
+            const std::string write = "PRAGMA user_version = " + std::to_string(version);
+            rc = sqlite3_exec(db, write.c_str(), nullptr, nullptr, nullptr);
+        }
+    }
+    const int code = sqlite3_extended_errcode(db);
+    std::optional<OpenError> error;
+    if (rc != SQLITE_OK) {
+        error = code == SQLITE_READONLY
+                    ? OpenError{Problem::Unusable,
+                                "SQLite reads it but will not write it: " + ErrorText(db, rc)}
+                    : Failure(db, rc);
+    }
+    if (sqlite3_get_autocommit(db) == 0) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return std::nullopt;
     }
-    if (sqlite3_extended_errcode(db) == SQLITE_READONLY) {
-        return OpenError{Problem::Unusable,
-                         "SQLite reads it but will not write it: " + ErrorText(db, rc)};
-    }
-    return Failure(db, rc);
+    return error;
 }
 
 struct Loaded {
