@@ -243,12 +243,14 @@ struct OutOfRange {
 const std::vector<OutOfRange> kOutOfRange = {
     {"NegativeCoins", "Coins", "int", "-5", 100,
      "holds -5, outside its range 0 to 2147483647; it reads as its default 100"},
-    {"MusicVolumeOfSeven", "musicVolume", "int", "7", 1, "holds 7, outside its range 0 to 1"},
+
     {"HugeSoundVolume", "soundVolume", "float", "1e308", 1.0f, "outside its range 0 to 1"},
     {"NegativeSoundVolume", "soundVolume", "float", "-0.5", 1.0f, "holds -0.5"},
     {"SoundVolumeNaN", "soundVolume", "float", "NULL", 1.0f, "holds NaN"},
-    // A key without a range keeps its value; one beyond what its type holds is left out.
+    // A key without a range keeps its value; one beyond what its type holds is left out. Any
+    // "musicVolume" but 1 means sound off, so it has no range.
     {"KeyWithoutARange", "Skip", "int", "-5", -5, ""},
+    {"MusicVolumeOfSeven", "musicVolume", "int", "7", 7, ""},
     {"IntBeyondItsType", "Day1Reward", "int", "1099511627776", 0,
      "1099511627776 is outside the range of type 'int'"},
 };

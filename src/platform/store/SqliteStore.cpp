@@ -209,16 +209,16 @@ std::optional<OpenError> Configure(sqlite3* db, bool empty) {
 
 // Keys the game bounds, with the first-run default that such a value outside its range reads
 // as (its type is the type the key must hold). The file keeps the value until the key is
-// written again.
+// written again. "musicVolume" has no range: every value means something (1 is sound on, any
+// other value off), and a player's "off" must not read as the default "on".
 struct KeyRange {
     std::string_view key;
     SqliteStore::Value fallback;
     double low;
     double high;
 };
-const std::array<KeyRange, 3> kKeyRanges = {{
+const std::array<KeyRange, 2> kKeyRanges = {{
     {"Coins", 100, 0, std::numeric_limits<int>::max()},
-    {"musicVolume", 1, 0, 1},
     {"soundVolume", 1.0f, 0, 1},
 }};
 

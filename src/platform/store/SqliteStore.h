@@ -32,9 +32,9 @@ class SqliteStore final : public KeyValueStore {
     // path SQLite cannot open) stays as it is; then, as whenever no file can be used, the store
     // keeps its values in memory only and Save() returns false.
     //
-    // A few keys have a range (the coins are never negative, the volumes lie between 0 and 1):
-    // such a value outside it, read from the file, reads as the key's first-run default, with
-    // a warning; the file keeps it until the key is written again.
+    // A few keys have a range (the coins are never negative, the sound volume lies between 0
+    // and 1): such a value outside it, read from the file, reads as the key's first-run
+    // default, with a warning; the file keeps it until the key is written again.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir);
 
     ~SqliteStore() override;
