@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (the fuzz preset: clang, libFuzzer, ASan and UBSan) and runs each for
-# SECONDS (default 60) on a copy of its seed corpus, with the leak check on. A crash, a leak, a
-# hang or a broken promise fails the run; the reproducing input stays under build/fuzz/runs/.
+# The deep check of the parsers of outside input: builds the fuzz targets (the fuzz preset:
+# clang, libFuzzer, ASan and UBSan) and runs each for SECONDS (default 60) on a copy of its seed
+# corpus, with the leak check on. A crash, a leak, a hang or a broken promise fails the run; the
+# reproducing input stays under build/fuzz/runs/. Once the fault is mended, add that input to
+# tests/fuzz/corpus/<target>/: the test command replays every corpus file on every run
+# (Fuzz.Corpus.<target>), so the input is checked from then on.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +16,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 
 cmake --preset fuzz >/dev/null || exit 1
-cmake --build --preset fuzz -j 2 || exit 1
+cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)" || exit 1
 
 targets=(remoteconfig settings picture store replay)
 build=build/fuzz

@@ -14,6 +14,7 @@
 
 #include "LogCapture.h"
 #include "SqliteHooks.h"
+#include "StoreFiles.h"
 #include "TempFolder.h"
 #include "platform/store/SqliteStore.h"
 
@@ -24,17 +25,14 @@ using store::SqliteStore;
 using store_test::ConnectionLimits;
 using store_test::LimitedConnections;
 using store_test::LogCapture;
+using store_test::MovedAside;
+using store_test::ReadAll;
+using store_test::RunSql;
+using store_test::SaveSomeValues;
 using store_test::TempFolder;
+using store_test::WithSuffix;
+using store_test::WriteAll;
 using ::testing::SizeIs;
-
-constexpr int kSavedKeys = 200;
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-fs::path WithSuffix(fs::path path, const char* suffix) { return path += suffix; }
 
 std::size_t BigEndian32(const std::string& bytes, std::size_t offset) {
     std::size_t value = 0;
@@ -44,10 +42,6 @@ std::size_t BigEndian32(const std::string& bytes, std::size_t offset) {
     return value;
 }
 
-void WriteAll(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string Garbage(std::size_t size) {
     std::mt19937 random(1234);
     std::string bytes(size, '\0');
@@ -55,35 +49,6 @@ std::string Garbage(std::size_t size) {
         byte = static_cast<char>(random());
     }
     return bytes;
-}
-
-// Enough rows with long texts that the file spans many pages.
-void SaveSomeValues(const fs::path& folder) {
-    auto kv = SqliteStore::Open(folder);
-    for (int k = 0; k < kSavedKeys; ++k) {
-        kv->SetString("saved" + std::to_string(k),
-                      std::string(100, static_cast<char>('a' + k % 26)));
-    }
-    ASSERT_TRUE(kv->Save());
-}
-
-void RunSql(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
-std::vector<fs::path> MovedAside(const fs::path& folder) {
-    std::vector<fs::path> moved;
-    for (const auto& item : fs::directory_iterator(folder)) {
-        const std::string name = item.path().filename().string();
-        if (name.find(".corrupt-") != std::string::npos && name.find("-wal") == std::string::npos &&
-            name.find("-shm") == std::string::npos) {
-            moved.push_back(item.path());
-        }
-    }
-    return moved;
 }
 
 struct Damage {
@@ -118,22 +83,11 @@ const std::vector<Damage> kDamages = {
     {"TruncatedToHalf",
      [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
     {"TextFile", [](const fs::path& file) { WriteAll(file, "PlayerInfo=1\nCoins=500\n"); }},
-    // Files whose schema is not the store's: each would fail every save or hang the start.
+    // Files whose schema is not the store's and that hold no row of it: each would fail every
+    // save or hang the start. (Schema changes that keep the rows are SqliteStoreSchemaChange.)
     {"DatabaseWithAnotherLayout",
      [](const fs::path& file) {
          RunSql(file, "DROP TABLE kv; CREATE TABLE kv (name TEXT, number INTEGER);");
-     }},
-    {"TableWithoutItsPrimaryKey",
-     [](const fs::path& file) {
-         RunSql(file,
-                "CREATE TABLE copy (key TEXT NOT NULL, type TEXT NOT NULL, value); "
-                "INSERT INTO copy SELECT * FROM kv; DROP TABLE kv; ALTER TABLE copy RENAME TO kv;");
-     }},
-    {"ViewInItsPlace",
-     [](const fs::path& file) {
-         RunSql(file,
-                "ALTER TABLE kv RENAME TO saved; "
-                "CREATE VIEW kv AS SELECT key, type, value FROM saved;");
      }},
     {"ViewOnAnEndlessQuery",
      [](const fs::path& file) {
@@ -142,14 +96,6 @@ const std::vector<Damage> kDamages = {
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                 "SELECT 'key' || i AS key, 'int' AS type, i AS value FROM n;");
      }},
-    {"TableWithATrigger",
-     [](const fs::path& file) {
-         RunSql(file,
-                "CREATE TRIGGER frozen BEFORE INSERT ON kv "
-                "BEGIN SELECT RAISE(ABORT, 'the store is frozen'); END;");
-     }},
-    {"AnotherTableBesideIt",
-     [](const fs::path& file) { RunSql(file, "CREATE TABLE unrelated (x);"); }},
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }

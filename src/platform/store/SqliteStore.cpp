@@ -1,9 +1,12 @@
 #include "platform/store/SqliteStore.h"
 
+#include <spdlog/fmt/fmt.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -11,6 +14,7 @@
 #include <system_error>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace store {
 namespace {
@@ -71,6 +75,9 @@ enum class Problem { Unusable, Unavailable };
 struct OpenError {
     Problem problem;
     std::string reason;
+    // For an unusable file: the keys whose rows still read as one of the store's types, for a
+    // fresh store. Empty when nothing of the file can be trusted (its integrity check failed).
+    std::optional<SqliteStore::Values> kept = std::nullopt;
 };
 
 Problem Classify(int resultCode) {
@@ -200,22 +207,110 @@ std::optional<OpenError> Configure(sqlite3* db, bool empty) {
     return std::nullopt;
 }
 
+// Keys the game bounds, with the first-run default that such a value outside its range reads
+// as (its type is the type the key must hold). The file keeps the value until the key is
+// written again. "musicVolume" has no range: every value means something (1 is sound on, any
+// other value off), and a player's "off" must not read as the default "on".
+struct KeyRange {
+    std::string_view key;
+    SqliteStore::Value fallback;
+    double low;
+    double high;
+};
+const std::array<KeyRange, 2> kKeyRanges = {{
+    {"Coins", 100, 0, std::numeric_limits<int>::max()},
+    {"soundVolume", 1.0f, 0, 1},
+}};
+
+const KeyRange* RangeOf(std::string_view key) {
+    for (const KeyRange& range : kKeyRanges) {
+        if (range.key == key) return &range;
+    }
+    return nullptr;
+}
+
+std::string Describe(const SqliteStore::Value& value) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return "'" + v + "'";
+            } else {
+                return fmt::format("{}", v);
+            }
+        },
+        value);
+}
+
 // SQLite keeps a NaN as NULL, so a NULL float reads back as the NaN that was written.
-std::optional<SqliteStore::Value> DecodeValue(sqlite3_stmt* row, std::string_view type) {
+// Returns the value, or why the row does not read as its type.
+std::variant<SqliteStore::Value, std::string> DecodeValue(sqlite3_stmt* row,
+                                                          std::string_view type) {
     const int storage = sqlite3_column_type(row, 2);
     if (type == TypeNameOf<int>() && storage == SQLITE_INTEGER) {
         const std::int64_t value = sqlite3_column_int64(row, 2);
         if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
-            return static_cast<int>(value);
+            return SqliteStore::Value(static_cast<int>(value));
         }
-    } else if (type == TypeNameOf<float>() && storage == SQLITE_FLOAT) {
-        return static_cast<float>(sqlite3_column_double(row, 2));
-    } else if (type == TypeNameOf<float>() && storage == SQLITE_NULL) {
-        return std::numeric_limits<float>::quiet_NaN();
-    } else if (type == TypeNameOf<std::string>() && storage == SQLITE_TEXT) {
-        return ColumnText(row, 2);
+        return fmt::format("its value {} is outside the range of type 'int'", value);
     }
-    return std::nullopt;
+    if (type == TypeNameOf<float>() && storage == SQLITE_FLOAT) {
+        const double value = sqlite3_column_double(row, 2);
+        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+            return fmt::format("its value {:g} is outside the range of type 'float'", value);
+        }
+        return SqliteStore::Value(static_cast<float>(value));
+    }
+    if (type == TypeNameOf<float>() && storage == SQLITE_NULL) {
+        return SqliteStore::Value(std::numeric_limits<float>::quiet_NaN());
+    }
+    if (type == TypeNameOf<std::string>() && storage == SQLITE_TEXT) {
+        return SqliteStore::Value(ColumnText(row, 2));
+    }
+    return fmt::format("its value does not read as type '{}'", type);
+}
+
+// A bounded key whose row holds a number of the key's type outside the key's range (or no
+// number, for a NaN) reads as the key's default.
+bool OutOfItsRange(sqlite3_stmt* row, const std::string& key, std::string_view type,
+                   const fs::path& file, SqliteStore::Values& values) {
+    const KeyRange* range = RangeOf(key);
+    if (range == nullptr || type != TypeName(range->fallback)) return false;
+    const int storage = sqlite3_column_type(row, 2);
+    const bool isInt = std::holds_alternative<int>(range->fallback);
+    if (isInt ? storage != SQLITE_INTEGER : storage != SQLITE_FLOAT && storage != SQLITE_NULL) {
+        return false;
+    }
+    const double number = storage == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                 : sqlite3_column_double(row, 2);
+    if (number >= range->low && number <= range->high) return false;
+    const std::string held = storage == SQLITE_NULL ? "NaN" : ColumnText(row, 2);
+    const auto bound = [isInt](double limit) {
+        return isInt ? fmt::format("{}", static_cast<std::int64_t>(limit))
+                     : fmt::format("{:g}", limit);
+    };
+    spdlog::warn(
+        "store: key '{}' in {} holds {}, outside its range {} to {}; it reads as its "
+        "default {}",
+        key, file.string(), held, bound(range->low), bound(range->high), Describe(range->fallback));
+    values.insert_or_assign(key, range->fallback);
+    return true;
+}
+
+// One row of (key, type, value) into `values`; a row that does not read as its type is left
+// out with a warning.
+void ReadRow(sqlite3_stmt* row, const fs::path& file, SqliteStore::Values& values) {
+    std::string key = ColumnText(row, 0);
+    const std::string type = ColumnText(row, 1);
+    if (OutOfItsRange(row, key, type, file, values)) return;
+    auto decoded = DecodeValue(row, type);
+    if (auto* value = std::get_if<SqliteStore::Value>(&decoded)) {
+        values.insert_or_assign(std::move(key), std::move(*value));
+    } else {
+        // The row stays in the file untouched; only this run does without it.
+        spdlog::warn("store: ignoring key '{}' in {}: {}", key, file.string(),
+                     std::get<std::string>(decoded));
+    }
 }
 
 std::optional<OpenError> ReadValues(sqlite3* db, const fs::path& file,
@@ -226,20 +321,101 @@ std::optional<OpenError> ReadValues(sqlite3* db, const fs::path& file,
         return Failure(db, rc);
     }
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        std::string key = ColumnText(select.get(), 0);
-        std::string type = ColumnText(select.get(), 1);
-        if (auto value = DecodeValue(select.get(), type)) {
-            values.insert_or_assign(std::move(key), std::move(*value));
-        } else {
-            // The row stays in the file untouched; only this run does without it.
-            spdlog::warn("store: ignoring key '{}' in {}: its value does not read as type '{}'",
-                         key, file.string(), type);
-        }
+        ReadRow(select.get(), file, values);
     }
     if (rc != SQLITE_DONE) {
         return Failure(db, rc);
     }
     return std::nullopt;
+}
+
+// Reading a file whose schema is not the store's runs its views, so the work is bounded: a
+// relation that does not give all its rows within the bounds gives none.
+constexpr int kKeptStepsPerCheck = 1000;
+constexpr int kKeptChecks = 20000;  // twenty million virtual machine steps
+constexpr int kKeptRows = 20000;    // a store holds tens of keys
+constexpr int kKeptValueBytes = 16 << 20;
+
+int SpendBudget(void* checks) { return ++*static_cast<int*>(checks) > kKeptChecks ? 1 : 0; }
+
+bool ReadRelation(sqlite3* db, const std::string& name, const fs::path& file,
+                  SqliteStore::Values& values) {
+    char* sql = sqlite3_mprintf("SELECT key, type, value FROM \"%w\"", name.c_str());
+    if (sql == nullptr) return false;
+    int rc = SQLITE_OK;
+    Statement select = Prepare(db, sql, rc);
+    sqlite3_free(sql);
+    if (rc != SQLITE_OK) return false;  // no such columns: not the store's rows
+    int checks = 0;
+    sqlite3_progress_handler(db, kKeptStepsPerCheck, SpendBudget, &checks);
+    int rows = 0;
+    while (rows <= kKeptRows && (rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        ++rows;
+        ReadRow(select.get(), file, values);
+    }
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return rc == SQLITE_DONE;
+}
+
+// The rows of a file whose schema changed: the relation named `kv` first (a table with another
+// layout, or a view), then any other table or view with the store's three columns (a renamed
+// table); a key read once is not read again.
+SqliteStore::Values KeepRows(sqlite3* db, const fs::path& file) {
+    SqliteStore::Values kept;
+    std::vector<std::string> names;
+    {
+        int rc = SQLITE_OK;
+        Statement objects =
+            Prepare(db,
+                    "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                    "ORDER BY name <> 'kv', name",
+                    rc);
+        if (rc != SQLITE_OK) return kept;
+        while (sqlite3_step(objects.get()) == SQLITE_ROW) {
+            std::string name = ColumnText(objects.get(), 0);
+            if (name.find('\0') == std::string::npos) names.push_back(std::move(name));
+        }
+    }
+    const int lengthLimit = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kKeptValueBytes);
+    for (const std::string& name : names) {
+        SqliteStore::Values rows;
+        if (!ReadRelation(db, name, file, rows)) continue;
+        kept.merge(rows);  // keys already kept stay as they were
+    }
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthLimit);
+    return kept;
+}
+
+// A file SQLite reads but will not write (its header names a file format too new for it to
+// write, say) passes every check that only reads, and even the start of a write transaction:
+// only a write finds it. The probe writes the header's user version as it is, and rolls back.
+std::optional<OpenError> CheckWritable(sqlite3* db) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        int version = 0;
+        Statement read = Prepare(db, "PRAGMA user_version", rc);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+            version = sqlite3_column_int(read.get(), 0);
+            rc = SQLITE_OK;
+        }
+        read.reset();
+        if (rc == SQLITE_OK) {
+            const std::string write = "PRAGMA user_version = " + std::to_string(version);
+            rc = sqlite3_exec(db, write.c_str(), nullptr, nullptr, nullptr);
+        }
+    }
+    const int code = sqlite3_extended_errcode(db);
+    std::optional<OpenError> error;
+    if (rc != SQLITE_OK) {
+        error = code == SQLITE_READONLY
+                    ? OpenError{Problem::Unusable,
+                                "SQLite reads it but will not write it: " + ErrorText(db, rc)}
+                    : Failure(db, rc);
+    }
+    if (sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return error;
 }
 
 struct Loaded {
@@ -256,6 +432,10 @@ LoadResult Load(const fs::path& file) {
     if (rc != SQLITE_OK) {
         return Failure(db.get(), rc);
     }
+    // SQLite opens a file it may not write read-only, and every save would fail.
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        return OpenError{Problem::Unavailable, "the file is read-only"};
+    }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     Loaded loaded{std::move(db), {}};
     bool empty = false;
@@ -263,12 +443,21 @@ LoadResult Load(const fs::path& file) {
         return *error;
     }
     if (auto error = CheckSchema(loaded.db.get(), empty)) {
+        if (error->problem == Problem::Unusable) {
+            error->kept = KeepRows(loaded.db.get(), file);
+        }
         return *error;
     }
-    if (auto error = Configure(loaded.db.get(), empty)) {
-        return *error;
-    }
-    if (auto error = ReadValues(loaded.db.get(), file, loaded.values)) {
+    auto error = CheckWritable(loaded.db.get());
+    if (!error) error = Configure(loaded.db.get(), empty);
+    const bool readBefore = !error;
+    if (!error) error = ReadValues(loaded.db.get(), file, loaded.values);
+    if (error) {
+        if (error->problem == Problem::Unusable) {
+            // The file holds the store's own table: whatever of it reads is kept.
+            if (!readBefore) ReadValues(loaded.db.get(), file, loaded.values);
+            error->kept = std::move(loaded.values);
+        }
         return *error;
     }
     return loaded;
@@ -295,8 +484,8 @@ std::string UtcTimestamp() {
 }
 
 // A second failure within the same second must not replace the file moved aside first.
-fs::path UnusedAsideName(const fs::path& file) {
-    const fs::path base = WithSuffix(file, ".corrupt-" + UtcTimestamp());
+fs::path UnusedAsideName(const fs::path& file, std::string_view tag = ".corrupt-") {
+    const fs::path base = WithSuffix(file, std::string(tag) + UtcTimestamp());
     fs::path candidate = base;
     for (int n = 1; Exists(candidate); ++n) {
         candidate = WithSuffix(base, "-" + std::to_string(n));
@@ -334,6 +523,70 @@ Aside MoveAside(const fs::path& file) {
             MoveIfPresent(WithSuffix(file, suffix), WithSuffix(aside, suffix)) && journalsMoved;
     }
     return {aside, journalsMoved};
+}
+
+bool IsLink(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+std::string LinkTarget(const fs::path& link) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(link, ec);
+    return ec ? "somewhere it does not say" : target.string();
+}
+
+// SQLite writes through a symbolic link at the store's file names: the file it points to, out
+// of the data folder perhaps, would be changed. The store never follows one: the link itself
+// (never what it points to) is moved aside. A link in place of the store's file takes its side
+// files with it, as a file moved aside does, and the store starts afresh; what the link points
+// to stays untouched. Returns the problem when a link cannot be moved.
+std::optional<std::string> MoveLinksAside(const fs::path& file) {
+    const std::string never = "; the store never writes through a link";
+    if (IsLink(file)) {
+        const std::string link =
+            file.string() + " is a symbolic link (to " + LinkTarget(file) + ")" + never;
+        const Aside aside = MoveAside(file);
+        if (!aside.file || !aside.journalsMoved) {
+            return link + " and cannot move it aside; it stays as it is";
+        }
+        spdlog::error(
+            "store: {}: moved the link to {}, what it points to is untouched, and "
+            "starting with an empty store",
+            link, aside.file->string());
+        return std::nullopt;
+    }
+    for (const char* suffix : kSideFileSuffixes) {
+        const fs::path side = WithSuffix(file, suffix);
+        if (!IsLink(side)) continue;
+        const std::string link =
+            side.string() + " is a symbolic link (to " + LinkTarget(side) + ")" + never;
+        const fs::path aside = UnusedAsideName(side, ".link-");
+        if (!MoveIfPresent(side, aside)) {
+            return link + " and cannot move it aside; it stays as it is";
+        }
+        spdlog::error("store: {}: moved the link to {}, what it points to is untouched", link,
+                      aside.string());
+    }
+    return std::nullopt;
+}
+
+// A save the file refuses for what it holds, rather than for the moment (a full disk, a lock,
+// a value too long): every later save would fail the same way.
+bool RefusedForWhatItHolds(int extendedCode) {
+    if (extendedCode == SQLITE_READONLY) return true;  // the file's own header, not the system
+    switch (extendedCode & 0xff) {
+        case SQLITE_ERROR:  // the store's own statements no longer fit the file's schema
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_SCHEMA:
+        case SQLITE_CONSTRAINT:  // a trigger or a constraint that the store does not create
+        case SQLITE_MISMATCH:
+            return true;
+        default:
+            return false;
+    }
 }
 
 int BindValue(sqlite3_stmt* statement, int index, const SqliteStore::Value& value) {
@@ -376,9 +629,9 @@ void SqliteStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     const fs::path file = dataDir / kFileName;
-    auto inMemory = [](const std::string& problem) {
+    auto inMemory = [&file](const std::string& problem, Values values = {}) {
         spdlog::error("store: {}; settings are kept in memory for this run only", problem);
-        return std::unique_ptr<SqliteStore>(new SqliteStore(nullptr, {}));
+        return std::unique_ptr<SqliteStore>(new SqliteStore(file, nullptr, std::move(values)));
     };
 
     std::error_code ec;
@@ -386,35 +639,55 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     if (ec) {
         return inMemory("cannot create the data folder " + dataDir.string() + ": " + ec.message());
     }
+    if (auto problem = MoveLinksAside(file)) {
+        return inMemory(*problem);
+    }
     LoadResult result = Load(file);
-    if (const auto* error = std::get_if<OpenError>(&result)) {
+    std::optional<Values> kept;
+    if (auto* error = std::get_if<OpenError>(&result)) {
         if (error->problem == Problem::Unavailable) {
             return inMemory(file.string() + " is out of reach (" + error->reason +
                             "); it stays as it is");
         }
+        kept = std::move(error->kept);
         const Aside aside = MoveAside(file);
         if (!aside.file) {
             return inMemory(file.string() + " is unusable (" + error->reason +
-                            ") and cannot be moved aside; it stays as it is");
+                                ") and cannot be moved aside; it stays as it is",
+                            kept.value_or(Values{}));
         }
         const std::string moved = file.string() + " is unusable (" + error->reason +
                                   "); moved it to " + aside.file->string();
         if (!aside.journalsMoved) {
-            return inMemory(moved + ", but not all of its journal files");
+            return inMemory(moved + ", but not all of its journal files", kept.value_or(Values{}));
         }
         result = Load(file);
         if (const auto* fresh = std::get_if<OpenError>(&result)) {
-            return inMemory(moved + ", but cannot create a fresh store (" + fresh->reason + ")");
+            return inMemory(moved + ", but cannot create a fresh store (" + fresh->reason + ")",
+                            kept.value_or(Values{}));
         }
-        spdlog::error("store: {} and starting with an empty store", moved);
+        if (kept) {
+            spdlog::error(
+                "store: {} and kept {} key(s) that still read as the store's types in a "
+                "fresh store",
+                moved, kept->size());
+        } else {
+            spdlog::error("store: {} and starting with an empty store", moved);
+        }
     }
     auto& loaded = std::get<Loaded>(result);
-    return std::unique_ptr<SqliteStore>(
-        new SqliteStore(Database(loaded.db.release()), std::move(loaded.values)));
+    auto kv = std::unique_ptr<SqliteStore>(new SqliteStore(
+        file, Database(loaded.db.release()), kept ? std::move(*kept) : std::move(loaded.values)));
+    if (kept) {
+        // What was kept goes into the fresh file now; a failure leaves it pending.
+        for (const auto& [key, value] : kv->values_) kv->changed_.insert(key);
+        kv->Save();
+    }
+    return kv;
 }
 
-SqliteStore::SqliteStore(Database db, Values values)
-    : db_(std::move(db)), values_(std::move(values)) {}
+SqliteStore::SqliteStore(fs::path file, Database db, Values values)
+    : file_(std::move(file)), db_(std::move(db)), values_(std::move(values)) {}
 
 SqliteStore::~SqliteStore() = default;
 
@@ -466,7 +739,45 @@ bool SqliteStore::Save() {
         return true;
     }
     if (!WriteChanges()) {
-        spdlog::error("store: saving {} change(s) failed: {}", changed_.size(),
+        const int code = sqlite3_extended_errcode(db_.get());
+        const std::string reason = sqlite3_errmsg(db_.get());
+        if (sqlite3_get_autocommit(db_.get()) == 0) {
+            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (RefusedForWhatItHolds(code)) {
+            return SaveToAFreshFile(reason);
+        }
+        spdlog::error("store: saving {} change(s) failed: {}", changed_.size(), reason);
+        return false;
+    }
+    changed_.clear();
+    return true;
+}
+
+bool SqliteStore::SaveToAFreshFile(const std::string& reason) {
+    const std::string refused = file_.string() + " refuses a save (" + reason + ")";
+    db_.reset();
+    const Aside aside = MoveAside(file_);
+    if (!aside.file || !aside.journalsMoved) {
+        spdlog::error(
+            "store: {} and cannot be moved aside; {} change(s) not saved, settings are "
+            "kept in memory for this run only",
+            refused, changed_.size());
+        return false;
+    }
+    const std::string moved = refused + "; moved it to " + aside.file->string();
+    LoadResult fresh = Load(file_);
+    if (const auto* error = std::get_if<OpenError>(&fresh)) {
+        spdlog::error(
+            "store: {}, but cannot create a fresh store ({}); settings are kept in "
+            "memory for this run only",
+            moved, error->reason);
+        return false;
+    }
+    db_ = Database(std::get<Loaded>(fresh).db.release());
+    for (const auto& [key, value] : values_) changed_.insert(key);
+    if (!WriteChanges()) {
+        spdlog::error("store: {}, but saving to a fresh store failed too: {}", moved,
                       sqlite3_errmsg(db_.get()));
         if (sqlite3_get_autocommit(db_.get()) == 0) {
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -474,6 +785,8 @@ bool SqliteStore::Save() {
         return false;
     }
     changed_.clear();
+    spdlog::error("store: {} and saved every value of this run, {} in all, to a fresh store", moved,
+                  values_.size());
     return true;
 }
 

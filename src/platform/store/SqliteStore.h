@@ -24,10 +24,17 @@ class SqliteStore final : public KeyValueStore {
   public:
     static constexpr std::string_view kFileName = "store.sqlite3";
 
-    // Never fails: an unusable file (damaged, or not laid out as the store lays it out) is
-    // moved aside and replaced by a fresh one. A file out of reach (no permission, locked, a
+    // Never fails: an unusable file (damaged, not laid out as the store lays it out, or one
+    // SQLite will read but not write) is moved aside and replaced by a fresh one; every key
+    // whose row still reads as one of the store's types is first copied into it, unless the
+    // file failed SQLite's integrity check. A symbolic link at the store's file names is moved
+    // aside, never written through. A file out of reach (no permission, read-only, locked, a
     // path SQLite cannot open) stays as it is; then, as whenever no file can be used, the store
     // keeps its values in memory only and Save() returns false.
+    //
+    // A few keys have a range (the coins are never negative, the sound volume lies between 0
+    // and 1): such a value outside it, read from the file, reads as the key's first-run
+    // default, with a warning; the file keeps it until the key is written again.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir);
 
     ~SqliteStore() override;
@@ -45,6 +52,9 @@ class SqliteStore final : public KeyValueStore {
     bool HasKey(std::string_view key) const override;
     void DeleteKey(std::string_view key) override;
 
+    // A save that the file refuses for what it holds (one SQLite reads but will not write, or
+    // finds damaged) moves the file aside and writes every value of this run, the ones read at
+    // open included, to a fresh file; it then returns true.
     bool Save() override;
 
     // False when the store could not use any file this run and keeps values in memory only.
@@ -60,13 +70,17 @@ class SqliteStore final : public KeyValueStore {
     };
     using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
-    SqliteStore(Database db, Values values);
+    SqliteStore(std::filesystem::path file, Database db, Values values);
 
     template <typename T>
     T Get(std::string_view key) const;
     void Set(std::string_view key, Value value);
     bool WriteChanges();
+    // After a save the file refused for what it holds: moves it aside and writes every value
+    // of this run to a fresh file.
+    bool SaveToAFreshFile(const std::string& reason);
 
+    std::filesystem::path file_;
     Database db_;
     Values values_;
     // Keys set or deleted since the last successful save; absent from values_ means deleted.
