@@ -27,6 +27,7 @@ using cli_test::WriteFile;
 // No row may take longer than this: a FIFO that is waited for would hang the program for ever.
 constexpr std::chrono::seconds kBound{30};
 constexpr int kSavedPatient = 5;
+constexpr int kSavedCoins = 1234;
 
 using Setup = std::function<void(const fs::path& work, const fs::path& data)>;
 
@@ -86,6 +87,8 @@ class HostileInput : public ::testing::Test {
     // A data folder whose store holds the player's progress.
     void SaveAGame() const {
         auto store = store::SqliteStore::Open(data());
+        store->SetInt("settingsDone110", 95);  // past the first run
+        store->SetInt("Coins", kSavedCoins);
         store->SetInt("CharacterSelected", kSavedPatient);
         ASSERT_TRUE(store->Save());
     }
@@ -96,7 +99,9 @@ class HostileInput : public ::testing::Test {
                       std::string::npos)
                 << entry.path();
         }
-        EXPECT_EQ(store::SqliteStore::Open(data())->GetInt("CharacterSelected"), kSavedPatient);
+        const auto store = store::SqliteStore::Open(data());
+        EXPECT_EQ(store->GetInt("CharacterSelected"), kSavedPatient);
+        EXPECT_EQ(store->GetInt("Coins"), kSavedCoins);
     }
     std::string Fill(std::string text) const {
         for (const auto& [key, value] :
@@ -376,6 +381,75 @@ TEST_F(HostileInput, DataFolderFilesThatAreNotFilesAreSetAsideAndTheGameGoesOn) 
     };
     Play(rows);
     EXPECT_EQ(ReadFile(work() / "outside.txt"), "keep me\n");
+}
+
+// A replay plays what its header promises or nothing: a header or an end line edited by hand (a
+// flag that changes the game, another round count, "quit" turned around) is refused.
+TEST_F(HostileInput, AReplayWithAnEditedHeaderOrEndIsRefused) {
+    SaveAGame();
+    fs::copy(data(), work() / "start", fs::copy_options::recursive);
+    const fs::path recording = work() / "run.replay";
+    const Outcome recorded = cli_test::Program({"--headless", "--seconds", "0.5", "--data-dir",
+                                                data().string(), "--record", recording.string()},
+                                               work())
+                                 .Wait(kBound);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    const std::string text = ReadFile(recording);
+    const std::size_t headerEnd = text.find('\n') + 1;
+    const std::size_t endStart = text.rfind('\n', text.size() - 2) + 1;
+    const std::string header = text.substr(0, headerEnd);
+    const std::string end = text.substr(endStart);
+    const auto replaced = [](std::string line, const std::string& from, const std::string& to) {
+        const auto at = line.find(from);
+        EXPECT_NE(at, std::string::npos) << from << " in " << line;
+        if (at != std::string::npos) line.replace(at, from.size(), to);
+        return line;
+    };
+    const std::string middle = text.substr(headerEnd, endStart - headerEnd);
+    const struct {
+        const char* name;
+        std::string text;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"as recorded", text, 0, ""},
+        {"family mode added",
+         replaced(header, "\"flags\":{}", "\"flags\":{\"--family-mode\":\"true\"}") + middle + end,
+         2, "its header was edited after the recording"},
+        {"rounds added",
+         replaced(header, "\"flags\":{}", "\"flags\":{\"--rounds\":\"3\"}") + middle + end, 2,
+         "its header was edited"},
+        {"remote configuration added",
+         replaced(header, "\"flags\":{}", "\"flags\":{\"--remote-config\":\"/etc/hosts\"}") +
+             middle + end,
+         2, "its header was edited"},
+        {"quit turned around", header + middle + replaced(end, "\"quit\":false", "\"quit\":true"),
+         2, "its end line was edited"},
+        {"seal taken off",
+         replaced(header, header.substr(header.find(",\"seal\"")), "}\n") + middle + end, 2,
+         "its header has no seal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data());
+        fs::copy(work() / "start", data(), fs::copy_options::recursive);
+        const std::string storeBefore = ReadFile(data() / "store.sqlite3");
+        WriteFile(work() / "edited.replay", c.text);
+        const Outcome outcome = cli_test::Program({"--replay", (work() / "edited.replay").string(),
+                                                   "--data-dir", data().string()},
+                                                  work())
+                                    .Wait(kBound);
+        ASSERT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+        if (c.exitCode == 2) {
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(ReadFile(data() / "store.sqlite3"), storeBefore);
+        } else {
+            EXPECT_NE(outcome.out.find("as recorded"), std::string::npos) << outcome.out;
+        }
+        ExpectTheSavedGameIntact();
+    }
 }
 
 }  // namespace

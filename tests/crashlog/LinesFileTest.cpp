@@ -86,6 +86,7 @@ TEST(LinesFile, ALineCutShortByAnEarlierRunIsCutOffAtTheNextStart) {
     JsonLinesCrashLog log(dir.path());
     log.Log("next");
     EXPECT_EQ(Read(file), "{\"breadcrumb\":\"whole\"}\n{\"breadcrumb\":\"next\"}\n");
+    EXPECT_TRUE(WholeLines(Read(file)));
 }
 
 TEST(LinesFile, AFileAtItsCapTurnsOverKeepingOneOlderGeneration) {
@@ -97,9 +98,9 @@ TEST(LinesFile, AFileAtItsCapTurnsOverKeepingOneOlderGeneration) {
     Write(file, full);
     Write(file.string() + ".1", "the generation before\n");
     JsonLinesFile lines(file);
-    ASSERT_TRUE(lines.Append({{"event", "past the cap"}}));
-    EXPECT_EQ(Read(file), "{\"event\":\"past the cap\"}\n");
-    EXPECT_EQ(Read(lines.previousPath()), full) << "the older generation is replaced";
+    ASSERT_TRUE(lines.Append({{"event", std::string(1000, 'x')}}));
+    EXPECT_EQ(Read(file), line) << "a new file begins";
+    EXPECT_TRUE(Read(lines.previousPath()) == full) << "the older generation is replaced";
     EXPECT_LE(fs::file_size(lines.previousPath()), JsonLinesFile::kMaxBytes);
 }
 

@@ -14,11 +14,12 @@
 namespace analytics {
 namespace {
 
-// Opens `path` for appending, neither following a symbolic link nor waiting for a FIFO's reader,
-// and makes sure it is a regular file; -1 with the reason otherwise.
+// Opens `path` for appending (and for reading back its last line), neither following a symbolic
+// link nor waiting for a FIFO's reader, and makes sure it is a regular file; -1 with the reason
+// otherwise.
 int OpenForAppending(const std::filesystem::path& path, std::string& why) {
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(),
+                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = errno == ELOOP ? "it is a symbolic link, which is not followed"
                              : std::string(std::strerror(errno));
@@ -28,7 +29,10 @@ int OpenForAppending(const std::filesystem::path& path, std::string& why) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "it is not a regular file";
+        why = S_ISFIFO(st.st_mode)  ? "it is a FIFO, not a regular file"
+              : S_ISDIR(st.st_mode) ? "it is a folder, not a regular file"
+              : S_ISCHR(st.st_mode) ? "it is a character device, not a regular file"
+                                    : "it is not a regular file";
         ::close(fd);
         return -1;
     }

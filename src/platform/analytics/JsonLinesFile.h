@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>  // kept for the files that include this one for it
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
