@@ -254,11 +254,11 @@ void HttpRemoteConfig::ReadFileInBackground(ReadingDone done) {
         return true;
     });
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([queue = mainThread_, alive = alive_, this, finished, source = source_,
+    std::thread thread([queue = mainThread_, alive = alive_, finished, source = source_,
                         cap = limits_.maxBodyBytes, done = std::move(done)]() mutable {
         Reading reading = ReadFile(source, cap);
         queue->Post(
-            [alive, this, done = std::move(done), reading = std::move(reading)]() mutable {
+            [alive, done = std::move(done), reading = std::move(reading)]() mutable {
                 if (*alive) done(std::move(reading));
             },
             "remoteconfig");
