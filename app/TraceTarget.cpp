@@ -34,13 +34,17 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
     return !relative.empty() && *relative.begin() != "..";
 }
 
-// Why the folder the file goes in cannot take it; empty if it can.
-std::string FolderProblem(const fs::path& target) {
+// Why the folder the file goes in cannot take it; empty if it can. A folder that does not exist
+// yet will do only if the run makes it anyway, on the way to the data folder (`data`, resolved).
+std::string FolderProblem(const fs::path& target, const fs::path& data) {
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     std::error_code ec;
     const fs::file_status status = fs::status(folder, ec);
-    if (!fs::exists(status)) return "its folder " + folder.string() + " does not exist";
+    if (!fs::exists(status)) {
+        if (IsInside(data, folder)) return {};
+        return "its folder " + folder.string() + " does not exist";
+    }
     if (!fs::is_directory(status)) return "its folder " + folder.string() + " is not a folder";
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
         return "its folder " + folder.string() + " cannot be written: " + std::strerror(errno);
@@ -75,7 +79,7 @@ std::string OutputTargetProblem(const fs::path& path, const fs::path& dataDir,
     if (const std::string kind = engine::NotARegularFile(target); !kind.empty()) {
         return "refusing to write " + name + ": it is " + kind + ", not a regular file";
     }
-    if (std::string problem = FolderProblem(target); !problem.empty()) {
+    if (std::string problem = FolderProblem(target, data); !problem.empty()) {
         return "cannot write " + name + ": " + problem;
     }
     std::error_code ec;

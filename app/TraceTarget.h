@@ -21,7 +21,8 @@ struct OutputFile {
 // or replaces what is there, so it is refused
 // - inside the data folder (the store lives there), however the path is spelt: paths are
 //   compared once resolved, so neither a symbolic link nor ".." gets around the check;
-// - in a folder that does not exist, so a command line refused for it leaves nothing behind;
+// - in a folder that does not exist (unless it is one the run makes on the way to the data
+//   folder), so a command line refused for it leaves nothing behind;
 // - over anything that is not a regular file (a folder, a FIFO, a device, a socket);
 // - over a regular, non-empty file that is not of its kind.
 // It is checked before anything is written.
