@@ -280,8 +280,13 @@ void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
                 store->SetFloat(key, static_cast<float>(*value));
                 continue;
             }
-            // The value in use stays: the one stored before, or the default on a first run.
-            if (!store->HasKey(key)) store->SetFloat(key, static_cast<float>(DefaultOf(key)));
+            // The value in use stays: the one stored before, or the default on a first run (and
+            // in place of a stored one that is itself out of range, as an older build kept it).
+            const double stored = store->GetFloat(key);
+            if (!store->HasKey(key) || !std::isfinite(stored) || stored < range.low ||
+                stored > range.high) {
+                store->SetFloat(key, static_cast<float>(DefaultOf(key)));
+            }
             const std::string warning = std::string(key) + "=" + text;
             if (warned_.insert(warning).second) {
                 spdlog::warn(

@@ -96,6 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"appopenad_refresh_rate", "0.1", static_cast<float>(0.1), false}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
+TEST_F(RemoteNumbers, AStoredValueOutOfRangeGivesWayToTheDefault) {
+    // As a build that stored whatever came left it.
+    world.store().SetFloat("banner_ad_retry_delay", -20.0f);
+    world.store().SetFloat("interstitial_after_attempt", -1e18f);
+    remoteConfig.SetServerValue("banner_ad_retry_delay", "-20");
+    remoteConfig.SetServerValue("interstitial_after_attempt", "-1e18");
+    Start();
+    EXPECT_EQ(world.store().GetFloat("banner_ad_retry_delay"), 20.0f);
+    EXPECT_EQ(world.store().GetFloat("interstitial_after_attempt"), 0.0f);
+    EXPECT_EQ(AdsManager::instance->banner_ad_retry_delay, 20.0f);
+}
+
 TEST_F(RemoteNumbers, AnUpdateOutOfRangeKeepsThePreviousValueAndWarnsOnce) {
     remoteConfig.SetServerValue("banner_ad_retry_delay", "30");
     Start();
