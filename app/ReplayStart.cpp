@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "TraceTarget.h"
+#include "platform/engine/KeptFile.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -68,14 +69,10 @@ engine::ReplayHeader StartHeader(const Options& o, const std::string& scene,
 }
 
 std::optional<engine::ReplayLog> ReadReplayFile(const fs::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the replay file " + file.string();
-        return std::nullopt;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read the replay file " + file.string();
+    std::string text;
+    std::string problem;
+    if (engine::ReadCapped(file, kMaxReplayFileBytes, text, problem) != engine::ReadOutcome::Read) {
+        error = "cannot read the replay file " + file.string() + ": it " + problem;
         return std::nullopt;
     }
     std::string why;
@@ -91,9 +88,11 @@ std::string TakeRecordedStart(const engine::ReplayHeader& header, Options& o,
     for (const auto& [name, value] : header.flags) {
         const RecordedFlag* flag = FlagNamed(name);
         if (!flag)
-            return "the replay file names the flag '" + name + "', which a replay does not take";
+            return "the replay file names the flag '" + engine::LoggableText(name) +
+                   "', which a replay does not take";
         if (flag->isSwitch && value != "true") {
-            return "the replay file gives the switch " + name + " the value '" + value + "'";
+            return "the replay file gives the switch " + name + " the value '" +
+                   engine::LoggableText(value) + "'";
         }
         args.push_back(flag->isSwitch ? name : name + "=" + value);
     }
@@ -119,33 +118,32 @@ std::string TakeRecordedStart(const engine::ReplayHeader& header, Options& o,
     return {};
 }
 
+std::string EditedReplayProblem(const engine::ReplayLog& log) {
+    const std::string why = engine::SealProblem(log);
+    return why.empty() ? why : "cannot replay it as recorded: " + why;
+}
+
 std::string StartDifference(const engine::ReplayHeader& header, const fs::path& settingsFile,
                             const fs::path& dataDir,
                             const std::vector<engine::ReplayDataFile>& dataFiles) {
     const std::string hash = engine::FileHash(settingsFile).value_or("unreadable");
     if (hash != header.settingsHash) {
         return "the settings file " + settingsFile.string() + " differs from the recorded one " +
-               header.settingsPath + " (hash " + hash + ", recorded " + header.settingsHash + ")";
+               engine::LoggableText(header.settingsPath) + " (hash " + hash + ", recorded " +
+               engine::LoggableText(header.settingsHash) + ")";
     }
     if (std::string why = engine::FolderDifference(header.data, dataFiles); !why.empty()) {
-        return "the data folder " + dataDir.string() + " differs from the recorded one: " + why;
+        return "the data folder " + dataDir.string() +
+               " differs from the recorded one: " + engine::LoggableText(why);
     }
     return {};
 }
 
 std::string RecordTargetProblem(const fs::path& file, const fs::path& dataDir) {
-    if (InsideFolder(file, dataDir)) {
-        return "refusing to write the replay file " + file.string() + " inside the data folder " +
-               dataDir.string();
-    }
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (fs::is_directory(status)) return "the replay file " + file.string() + " is a folder";
-    if (!fs::is_regular_file(status) || fs::file_size(file, ec) == 0 || ec) return {};
-    if (!LooksLikeReplay(file)) {
-        return "refusing to overwrite " + file.string() + ", which is not a replay file";
-    }
-    return {};
+    return OutputTargetProblem(
+        file, dataDir, {"the replay file", "a replay file", [](const fs::path& f, std::string&) {
+                            return LooksLikeReplay(f);
+                        }});
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,7 +17,12 @@ engine::ReplayHeader StartHeader(const Options& o, const std::string& scene,
                                  const std::filesystem::path& settingsFile,
                                  std::vector<engine::ReplayDataFile> dataFiles);
 
+// The largest replay file read: an hour of play with input in every frame is well under it.
+inline constexpr std::size_t kMaxReplayFileBytes = 64u << 20;
+
 // Reads and checks a replay file; nullopt with the reason (naming the file and line) otherwise.
+// Only a regular file of at most kMaxReplayFileBytes is read; a folder, a FIFO or a device is
+// refused without being read from.
 std::optional<engine::ReplayLog> ReadReplayFile(const std::filesystem::path& file,
                                                 std::string& error);
 
@@ -26,6 +32,9 @@ std::optional<engine::ReplayLog> ReadReplayFile(const std::filesystem::path& fil
 std::string TakeRecordedStart(const engine::ReplayHeader& header, Options& o,
                               bool& presetTreatment);
 
+// Why the file's header or end line is not as the recorder wrote it (edited by hand), or empty.
+std::string EditedReplayProblem(const engine::ReplayLog& log);
+
 // How the start of this run differs from the recorded one, in one line; empty if it does not.
 std::string StartDifference(const engine::ReplayHeader& header,
                             const std::filesystem::path& settingsFile,
@@ -33,7 +42,8 @@ std::string StartDifference(const engine::ReplayHeader& header,
                             const std::vector<engine::ReplayDataFile>& dataFiles);
 
 // Why the replay file must not be written to `file`, or empty when it may: it may not lie in the
-// data folder (it would change the start it describes) nor replace a file that is not a replay.
+// data folder (it would change the start it describes) nor replace anything but a replay file
+// (see OutputTargetProblem).
 std::string RecordTargetProblem(const std::filesystem::path& file,
                                 const std::filesystem::path& dataDir);
 

@@ -125,6 +125,11 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
         if (std::string problem = app::TraceTargetProblem(o.trace, dataDir); !problem.empty())
             return problem;
     }
+    if (!o.screenshot.empty()) {
+        if (std::string problem = app::ScreenshotTargetProblem(o.screenshot, dataDir);
+            !problem.empty())
+            return problem;
+    }
     if (!o.record.empty()) return app::RecordTargetProblem(o.record, dataDir);
     return {};
 }
@@ -414,6 +419,8 @@ int main(int argc, char** argv) {
         if (!replay) return Refuse(problem);
         problem = app::TakeRecordedStart(replay->header, o, presetTreatment);
         if (!problem.empty()) return Refuse(o.replay + ": " + problem);
+        problem = app::EditedReplayProblem(*replay);
+        if (!problem.empty()) return Refuse(o.replay + ": " + problem);
     }
     const fs::path dataDir = o.dataDir.empty() ? DefaultDataDir(o) : fs::path(o.dataDir);
     const fs::path settingsFile =
@@ -432,12 +439,8 @@ int main(int argc, char** argv) {
         return Refuse(problem);
     }
 
-    std::error_code ec;
-    if (o.monkey && o.dataDir.empty()) fs::remove_all(dataDir, ec);  // a fresh folder of its own
-    fs::create_directories(dataDir, ec);
-    if (ec) return Refuse("cannot create data folder " + dataDir.string() + ": " + ec.message());
-    if (o.monkey) return RunMonkey(o, *settings, settingsFile, dataDir, argv[0]);
-    // The data folder as the run finds it, before anything opens it.
+    // The data folder as the run finds it, before anything opens it; a replay from another start
+    // is refused before the folder is made.
     std::vector<engine::ReplayDataFile> dataFiles;
     if (replay || !o.record.empty()) dataFiles = engine::DescribeFolder(dataDir);
     if (replay) {
@@ -445,6 +448,11 @@ int main(int argc, char** argv) {
             app::StartDifference(replay->header, settingsFile, dataDir, dataFiles);
         if (!difference.empty()) return Refuse("cannot replay " + o.replay + ": " + difference);
     }
+    std::error_code ec;
+    if (o.monkey && o.dataDir.empty()) fs::remove_all(dataDir, ec);  // a fresh folder of its own
+    fs::create_directories(dataDir, ec);
+    if (ec) return Refuse("cannot create data folder " + dataDir.string() + ": " + ec.message());
+    if (o.monkey) return RunMonkey(o, *settings, settingsFile, dataDir, argv[0]);
 
     // The gate's questions repeat from run to run headless; in the window they are drawn at
     // random unless a seed is given (a replay gives the recorded one).

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/KeptFile.h"
+#include "platform/engine/WebLink.h"
+
 namespace {
 
 using nlohmann::json;
@@ -36,6 +39,18 @@ Reader Text(std::string BuildSettings::*field) {
         s.*field = value.get<std::string>();
         return std::nullopt;
     };
+}
+
+// Why `link` is not a page the game may open: the opener takes only web links, and the pages of
+// the settings must be https, as the test ad's click link is.
+std::optional<std::string> HttpsLinkProblem(const std::string& link) {
+    if (link.rfind("https://", 0) != 0) {
+        return "expected an https link, found \"" + engine::LoggableLink(link) + "\"";
+    }
+    if (std::string why = engine::WebLinkProblem(link); !why.empty()) {
+        return "the link \"" + engine::LoggableLink(link) + "\" cannot be opened: " + why;
+    }
+    return std::nullopt;
 }
 
 Reader LinkText(std::string StoreLinks::*field) {
@@ -67,6 +82,11 @@ Reader LinkTable(std::array<std::string, kStoreCount> StoreLinks::*field) {
             }
             (s.links.*field)[i] = value[i].get<std::string>();
         }
+        for (std::size_t i = 0; i < kStoreCount; ++i) {
+            if (auto problem = HttpsLinkProblem((s.links.*field)[i])) {
+                return *problem + " at entry " + std::to_string(i);
+            }
+        }
         return std::nullopt;
     };
 }
@@ -85,7 +105,7 @@ Reader OneOf(Enum BuildSettings::*field, const std::array<std::string_view, N>& 
                 return std::nullopt;
             }
         }
-        return wanted + ", found \"" + value.get<std::string>() + "\"";
+        return wanted + ", found \"" + engine::LoggableText(value.get<std::string>()) + "\"";
     };
 }
 
@@ -120,7 +140,7 @@ std::optional<std::string> ReadLocalAds(const json& value, ads::LocalAdSettings&
                     problem = Number(item, 0.0, 60.0, [&f](double d) { f.loadLatency = d; });
                 } else {
                     spdlog::warn("settings: unknown key '{}' in a format of 'localAds' is ignored",
-                                 key);
+                                 engine::LoggableText(key));
                     continue;
                 }
                 if (problem) return "'" + key + "': " + *problem;
@@ -161,8 +181,7 @@ std::optional<std::string> ReadLocalAds(const json& value, ads::LocalAdSettings&
              [&out](const json& v) -> std::optional<std::string> {
                  if (!v.is_string()) return "expected a text" + Found(v);
                  const auto url = v.get<std::string>();
-                 if (url.rfind("https://", 0) != 0)
-                     return "expected an https link, found " + v.dump();
+                 if (auto problem = HttpsLinkProblem(url)) return *problem;
                  out.clickUrl = url;
                  return std::nullopt;
              }},
@@ -170,7 +189,8 @@ std::optional<std::string> ReadLocalAds(const json& value, ads::LocalAdSettings&
     for (const auto& [key, item] : value.items()) {
         const auto reader = Named(keys, key);
         if (reader == keys.end()) {
-            spdlog::warn("settings: unknown key '{}' in 'localAds' is ignored", key);
+            spdlog::warn("settings: unknown key '{}' in 'localAds' is ignored",
+                         engine::LoggableText(key));
             continue;
         }
         if (auto problem = reader->second(item)) return "'" + key + "': " + *problem;
@@ -267,20 +287,18 @@ const BuildSettings& ShippedBuildSettings() {
 std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file,
                                                std::string& error) {
     const std::string where = "settings file '" + file.string() + "': ";
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        error = where + "cannot be read: it is a folder";
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = where + "cannot be read: " + std::strerror(errno);
-        return std::nullopt;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        error = where + "cannot be read";
-        return std::nullopt;
+    std::string text;
+    std::string problem;
+    switch (engine::ReadCapped(file, kMaxSettingsFileBytes, text, problem)) {
+        case engine::ReadOutcome::Read:
+            break;
+        case engine::ReadOutcome::Refused:
+            error = where + "cannot be read: it " + problem;
+            return std::nullopt;
+        case engine::ReadOutcome::Missing:
+        case engine::ReadOutcome::Unreadable:
+            error = where + problem;
+            return std::nullopt;
     }
     json document;
     try {
@@ -289,7 +307,7 @@ std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file
         // The parser's own words say where ("parse error at line 1, column 2: ...") or what
         // ("number overflow parsing '1e400'").
         const std::string what = e.what();
-        error = where + "is not JSON: " + what.substr(what.find(']') + 2);
+        error = where + "is not JSON: " + engine::LoggableText(what.substr(what.find(']') + 2));
         return std::nullopt;
     }
     if (!document.is_object()) {
@@ -302,13 +320,19 @@ std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file
     for (const auto& [key, value] : document.items()) {
         const auto reader = Named(readers, key);
         if (reader == readers.end()) {
-            spdlog::warn("{}unknown key '{}' is ignored", where, key);
+            spdlog::warn("{}unknown key '{}' is ignored", where, engine::LoggableText(key));
             continue;
         }
         if (auto problem = reader->second(value, settings)) {
             error = where + "key '" + key + "': " + *problem;
             return std::nullopt;
         }
+    }
+    // The store page is its address followed by the package id: the two together make the link.
+    if (auto problem =
+            HttpsLinkProblem(settings.links.storeDetailsPage + settings.links.packageId)) {
+        error = where + "keys 'storeDetailsPage' and 'packageId': " + *problem;
+        return std::nullopt;
     }
     return settings;
 }

@@ -70,12 +70,18 @@ struct BuildSettings {
 // The longest poll interval a settings file may ask for: a day.
 inline constexpr double kMaxRemoteConfigPollSeconds = 86400.0;
 
+// The largest settings file read; the shipped one is about 2 KiB.
+inline constexpr std::size_t kMaxSettingsFileBytes = 256 * 1024;
+
 // The values of the shipped settings file, for worlds that were given no file.
 const BuildSettings& ShippedBuildSettings();
 
 // Reads a settings file over the shipped values (a key the file leaves out keeps its shipped
 // value); an unknown key is logged as a warning and ignored. A file that cannot be read, is not a
 // JSON object or holds a value of the wrong kind gives nothing, with `error` naming the file, the
-// key and the problem.
+// key and the problem. Only a regular file of at most kMaxSettingsFileBytes is read (a FIFO or a
+// device is refused without being read from). The pages that leave the app (privacyPolicyLinks,
+// developerPageLinks, storeDetailsPage followed by packageId, localAds.clickUrl) must be https
+// links the link opener takes.
 std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file,
                                                std::string& error);

@@ -13,6 +13,7 @@
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/WebLink.h"
 #include "platform/store/KeyValueStore.h"
 
 CrossPromo* CrossPromo::i = nullptr;
@@ -152,9 +153,23 @@ void CrossPromo::GetImage() {
     if (IsCrossPromoShow) ShowCrossPromotionIcon();
 }
 
+bool CrossPromo::LinkOpens() {
+    if (Unset(GameID)) return false;
+    const std::string why = engine::WebLinkProblem(GameID);
+    if (why.empty()) return true;
+    // Once per link: the menu asks again every time its quit pop-up opens.
+    if (hiddenFor_ != GameID) {
+        hiddenFor_ = GameID;
+        spdlog::warn(
+            "cross promotion: the button stays hidden: its link '{}' cannot be opened ({})",
+            engine::LoggableLink(GameID), why);
+    }
+    return false;
+}
+
 void CrossPromo::ShowCrossPromotionIcon() {
     IsCrossPromoShow = true;
-    if (!ImageIsDownload || !cpIcon || Unset(GameID) || Unset(imageLink)) return;
+    if (!ImageIsDownload || !cpIcon || Unset(imageLink) || !LinkOpens()) return;
     CrossPromoGO->SetActive(true);
     cpIcon->node()->SetActive(true);
     Required<engine::Animator>(CrossPromoGO, "animator")->SetBool("Animate", true);

@@ -13,8 +13,10 @@
 
 // The one persistent promotion button for another game. The remote configuration stores the link
 // of its picture and the link a tap opens; the button downloads the picture, shows it when a screen
-// asks (the main menu's quit pop-up) and retries a failed download with a growing delay. "NAN"
-// means a link is unset. A later copy destroys itself when it wakes.
+// asks (the main menu's quit pop-up) and retries a failed download with a growing delay. "NAN" or
+// an empty text means a link is unset. The button is shown only for a link the link opener takes
+// (engine::WebLinkProblem); for any other it stays hidden, with one warning per link saying why. A
+// later copy destroys itself when it wakes.
 class CrossPromo : public engine::Behaviour {
   public:
     static CrossPromo* i;
@@ -49,6 +51,9 @@ class CrossPromo : public engine::Behaviour {
   private:
     engine::Routine GetListOfLinksOfImages(std::string url);
     void Downloaded(web::Picture picture);
+    // Whether GameID is set and a link the opener takes; warns once per link that is not.
+    bool LinkOpens();
 
     std::vector<web::PictureDownload::Ticket> downloads_;
+    std::string hiddenFor_;  // the link last warned about
 };

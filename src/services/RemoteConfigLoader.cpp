@@ -3,7 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/KeptFile.h"
 #include "platform/store/KeyValueStore.h"
 #include "services/AdsManager.h"
 #include "services/CrossPromo.h"
@@ -61,6 +64,59 @@ constexpr std::array<std::string_view, 12> kNumberKeys{
     "rewarded_ad_retry_delay",    "mrec_ad_retry_delay",          "appopenad_retry_delay",
     "banner_ad_refresh_rate",     "interstitial_ad_refresh_rate", "rewarded_ad_refresh_rate",
     "mrec_ad_refresh_rate",       "appopenad_refresh_rate",       "appopen_splash_delay_count"};
+// The values a number key may take. A retry delay of at least a second keeps a run of failed ad
+// loads from asking again every frame; nothing waits longer than an hour; a count of skipped ads or
+// of splash delays stays small.
+struct NumberRange {
+    std::string_view key;
+    double low;
+    double high;
+};
+constexpr std::array<NumberRange, 12> kNumberRanges{{
+    {"interstitial_after_attempt", 0, 100},
+    {"banner_ad_retry_delay", 1, 3600},
+    {"interstitial_ad_retry_delay", 1, 3600},
+    {"rewarded_ad_retry_delay", 1, 3600},
+    {"mrec_ad_retry_delay", 1, 3600},
+    {"appopenad_retry_delay", 1, 3600},
+    {"banner_ad_refresh_rate", 0, 3600},
+    {"interstitial_ad_refresh_rate", 0, 3600},
+    {"rewarded_ad_refresh_rate", 0, 3600},
+    {"mrec_ad_refresh_rate", 0, 3600},
+    {"appopenad_refresh_rate", 0, 3600},
+    {"appopen_splash_delay_count", 0, 100},
+}};
+
+const NumberRange& RangeOf(std::string_view key) {
+    for (const NumberRange& range : kNumberRanges) {
+        if (range.key == key) return range;
+    }
+    return kNumberRanges.front();  // every number key has a row
+}
+
+// The number a value's text holds, if it is one (blanks around it allowed) and finite.
+std::optional<double> FiniteNumber(const std::string& text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    while (first < last && (*first == ' ' || *first == '\t')) ++first;
+    while (last > first && (last[-1] == ' ' || last[-1] == '\t')) --last;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc{} || end != last || first == last || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+double DefaultOf(std::string_view key) {
+    for (const Row& row : Rows()) {
+        if (row.key == key) {
+            if (const auto* number = std::get_if<std::int32_t>(&row.value)) return *number;
+        }
+    }
+    return 0.0;
+}
+
 constexpr std::array<std::string_view, 2> kCrossPromoKeys{"cross_promo_game_id",
                                                           "cross_promo_game_image"};
 
@@ -217,8 +273,28 @@ void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
         };
         for (auto key : kFlagKeys) text(key);
         for (auto key : kNumberKeys) {
-            const double value = valueOf(ServiceKey(std::string(key))).DoubleValue();
-            store->SetFloat(key, static_cast<float>(value));
+            const std::string text = valueOf(ServiceKey(std::string(key))).StringValue();
+            const NumberRange& range = RangeOf(key);
+            const std::optional<double> value = FiniteNumber(text);
+            if (value && *value >= range.low && *value <= range.high) {
+                store->SetFloat(key, static_cast<float>(*value));
+                continue;
+            }
+            // The value in use stays: the one stored before, or the default on a first run (and
+            // in place of a stored one that is itself out of range, as an older build kept it).
+            const double stored = store->GetFloat(key);
+            if (!store->HasKey(key) || !std::isfinite(stored) || stored < range.low ||
+                stored > range.high) {
+                store->SetFloat(key, static_cast<float>(DefaultOf(key)));
+            }
+            const std::string warning = std::string(key) + "=" + text;
+            if (warned_.insert(warning).second) {
+                spdlog::warn(
+                    "remote configuration: '{}' is {}, not a number from {:g} to {:g}; it is "
+                    "ignored and {:g} stays",
+                    key, value ? text : "\"" + engine::LoggableText(text) + "\"", range.low,
+                    range.high, store->GetFloat(key));
+            }
         }
         for (auto key : kCrossPromoKeys) text(key);
     }

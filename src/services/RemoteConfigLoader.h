@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/engine/Behaviour.h"
@@ -13,7 +14,9 @@
 // The bridge between the remote configuration service and the game. It registers the default
 // table with the service, fetches the server's values, listens for the values the service pushes
 // later, and after every change copies the whole table into the key-value store under the plain
-// keys; the ad controller only reads the store, and is told when new values are there.
+// keys; the ad controller only reads the store, and is told when new values are there. A number
+// outside its key's range, or no finite number at all, is ignored with one warning naming the key
+// and the value: the value stored before stays (the default on a first run).
 //
 // It does nothing by itself: the ad controller holds it in `RC` and starts it once, when its
 // analytics check has finished. Every completion it waits for arrives on the main thread.
@@ -50,6 +53,8 @@ class RemoteConfigLoader : public engine::Behaviour {
     void CopyIntoStore(const ValueOf& valueOf);
 
     bool started_ = false;
+    // The out-of-range values warned about already ("key=value"), so each is warned about once.
+    std::set<std::string> warned_;
     std::optional<remoteconfig::RemoteConfig::ListenerId> listener_;
     // Completions the service still holds do nothing once the loader is gone.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();

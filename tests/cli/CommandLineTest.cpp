@@ -201,22 +201,39 @@ TEST_F(CommandLine, AFailedWriteFailsTheRunWithTheReason) {
     struct Case {
         std::vector<std::string> args;
         fs::path stdoutFile;
+        std::uintmax_t fileSizeLimit;  // 0: none; else each file it writes is held to this size
+        const char* reason;
     };
+    // An output path must be a regular file, so a full disk is played by a file-size limit that
+    // the trace or the picture outgrows (a log of a few lines still fits).
     const Case cases[] = {
         // The trace fails when it is closed, or already at its flush during the run.
-        {{"--headless", "--seconds", "0.1", "--trace", "/dev/full"}, {}},
-        {{"--headless", "--realtime", "--seconds", "2", "--trace", "/dev/full"}, {}},
-        {{"--screenshot", "/dev/full", "--at", "0.1"}, {}},
-        {{"--headless", "--autoplay", "--scene", "6-MainGame", "--patient", "1"}, "/dev/full"},
+        {{"--headless", "--seconds", "0.1", "--trace", "{work}/full.jsonl"},
+         {},
+         2048,
+         "File too large"},
+        {{"--headless", "--realtime", "--seconds", "2", "--trace", "{work}/full.jsonl"},
+         {},
+         2048,
+         "File too large"},
+        {{"--screenshot", "{work}/full.png", "--at", "0.1"}, {}, 16384, "File too large"},
+        {{"--headless", "--autoplay", "--scene", "6-MainGame", "--patient", "1"},
+         "/dev/full",
+         0,
+         "No space left on device"},
     };
     for (const auto& c : cases) {
         const auto args = Args(c.args);
         SCOPED_TRACE(Describe(args));
-        const Outcome outcome = cli_test::Run(args, work(), c.stdoutFile);
+        fs::remove(work() / "full.jsonl");
+        fs::remove(work() / "full.png");
+        const Outcome outcome = c.fileSizeLimit
+                                    ? cli_test::RunWithFileSizeLimit(args, work(), c.fileSizeLimit)
+                                    : cli_test::Run(args, work(), c.stdoutFile);
         if (outcome.err.find("no front end") != std::string::npos) continue;
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
-        EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out.find("written"), std::string::npos) << outcome.out;
     }
 }

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -97,6 +99,27 @@ Outcome Program::Collect() {
 Outcome Run(const std::vector<std::string>& args, const fs::path& folder,
             const fs::path& stdoutFile) {
     return Program(args, folder, stdoutFile).Wait();
+}
+
+Outcome RunWithFileSizeLimit(const std::vector<std::string>& args, const fs::path& folder,
+                             std::uintmax_t bytes) {
+    // The program inherits both: the signal ignored (so the write fails instead of killing it)
+    // and the limit, which this process holds only while it starts the program.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    std::unique_ptr<Program> program;
+    try {
+        program = std::make_unique<Program>(args, folder);
+    } catch (...) {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        throw;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    return program->Wait();
 }
 
 std::string ReadFile(const fs::path& path) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -56,6 +57,11 @@ class Program {
 // Runs the program to its end within the time limit.
 Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& folder,
             const std::filesystem::path& stdoutFile = {});
+
+// Runs the program as Run does, with each file it writes held to `bytes`, as a disk that fills up
+// would hold it: a write past that fails ("File too large") instead of ending the program.
+Outcome RunWithFileSizeLimit(const std::vector<std::string>& args,
+                             const std::filesystem::path& folder, std::uintmax_t bytes);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);

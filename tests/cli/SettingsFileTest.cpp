@@ -35,6 +35,15 @@ TEST_F(SettingsFile, BadFileStopsTheStartNamingTheFileTheKeyAndTheProblem) {
         std::vector<std::string> said;
     };
     const std::string eleven = R"(["a","b","c","d","e","f","g","h","i","j","k"])";
+    const auto https = [](int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i)
+            list += R"(, "https://pages.example/)" + std::to_string(i) + "\"";
+        return list;
+    };
+    const std::string tenHttps = https(10);
+    const std::string threeHttps = https(3).substr(2) + ", ";
+    const std::string sevenHttps = https(7);
     const Case cases[] = {
         {"missing", "", {"cannot be read"}},
         {"folder", "", {"cannot be read", "folder"}},
@@ -95,6 +104,22 @@ TEST_F(SettingsFile, BadFileStopsTheStartNamingTheFileTheKeyAndTheProblem) {
         {"plain-click-url",
          R"({"localAds": {"clickUrl": "http://ads.example/x"}})",
          {"'clickUrl'", "https"}},
+        // Every page that leaves the app is an https link the opener takes, checked at load.
+        {"script-privacy-link",
+         R"j({"privacyPolicyLinks": ["javascript:alert(1)")j" + tenHttps + "]}",
+         {"'privacyPolicyLinks'", "https link", "javascript:alert(1)", "entry 0"}},
+        {"file-developer-link",
+         R"({"developerPageLinks": [)" + threeHttps + R"("file:///etc/passwd")" + sevenHttps + "]}",
+         {"'developerPageLinks'", "file:///etc/passwd", "entry 3"}},
+        {"plain-store-page",
+         R"({"storeDetailsPage": "http://store.example/details?id="})",
+         {"'storeDetailsPage'", "https link"}},
+        {"package-breaking-the-link",
+         R"({"packageId": "a b"})",
+         {"'packageId'", "cannot be opened"}},
+        {"click-url-without-host",
+         R"({"localAds": {"clickUrl": "https://"}})",
+         {"'clickUrl'", "cannot be opened"}},
         // The first bad key stops the start, whatever good keys came with it.
         {"good-then-bad",
          R"({"privacyPolicyLinks": )" + eleven + R"(, "IsDebuging": 1})",
@@ -117,6 +142,24 @@ TEST_F(SettingsFile, BadFileStopsTheStartNamingTheFileTheKeyAndTheProblem) {
         }
         EXPECT_FALSE(fs::exists(data())) << "nothing is written before the settings are checked";
     }
+}
+
+// Bytes from the file that are not text (invalid UTF-8, control characters) are shown escaped, so
+// the message cannot garble the terminal or forge a line of its own.
+TEST_F(SettingsFile, BytesThatAreNotTextAreShownEscaped) {
+    const fs::path file = work() / "binary.json";
+    WriteFile(file, "{\"selectStore\": 0, \"store\xff\xfe\": 1}");
+    const Outcome outcome = RunWith(file);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("store\\xff"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\xff'), std::string::npos) << "a raw byte reached the terminal";
+
+    // A key that holds a control character, through a JSON escape, is warned about escaped.
+    WriteFile(file, R"({"\u001b[2Jsneaky": 1})");
+    const Outcome warned = RunWith(file);
+    EXPECT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_NE(warned.err.find("unknown key '\\x1b[2Jsneaky'"), std::string::npos) << warned.err;
+    EXPECT_EQ(warned.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
 }
 
 // The consent and ad settings reach the services the program starts with.

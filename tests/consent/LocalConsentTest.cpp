@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -281,6 +282,61 @@ TEST_F(ConsentTest, AnUnreadableKeptAnswerIsMovedAsideAndTheFormIsRequiredAgain)
         EXPECT_EQ(UpdateNow(*sdk, Parameters(DebugGeography::EEA)), std::nullopt);
         EXPECT_EQ(sdk->consentStatus(), ConsentStatus::Required);
     }
+}
+
+// What stands under the answer's name may be no file at all: it is set aside without being read
+// from or waited for, one warning says what it is, and the next answer is kept.
+TEST_F(ConsentTest, AFolderAFifoOrAHugeFileWhereTheAnswerBelongsIsSetAside) {
+    const struct {
+        const char* name;
+        void (*make)(const fs::path&);
+        const char* said;
+    } cases[] = {
+        {"folder", [](const fs::path& f) { fs::create_directories(f / "inside"); },
+         "is a folder, not a regular file"},
+        {"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file"},
+        {"huge",
+         [](const fs::path& f) {
+             std::ofstream(f).close();
+             fs::resize_file(f, 1u << 30);
+         },
+         "is 1 GiB, over the cap of 4 KiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.engine().LoadSceneNow("game-under-the-form");
+        c.make(File());
+        const std::size_t warningsBefore = world.Warnings().size();
+        auto sdk = Start();
+        EXPECT_FALSE(sdk->CanRequestAds());
+        const auto warnings = world.Warnings();
+        ASSERT_EQ(warnings.size(), warningsBefore + 1);
+        EXPECT_NE(warnings.back().find(File().string() + " " + c.said), std::string::npos)
+            << warnings.back();
+        EXPECT_NE(warnings.back().find("moved aside"), std::string::npos) << warnings.back();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(File())));
+
+        auto form = ShowForm(*sdk);
+        world.Tap(world.Get(kConsentButton));
+        EXPECT_EQ(ReadText(File()), "{\n  \"answer\": \"consent\"\n}\n") << "the answer is kept";
+        sdk->Reset();
+    }
+}
+
+// The answer is written through a temporary file beside it; one planted there as a link to a file
+// outside the data folder is replaced, not followed.
+TEST_F(ConsentTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+    const fs::path outside =
+        world.dataDir().parent_path() / (world.dataDir().filename().string() + "-outside.txt");
+    std::ofstream(outside) << "keep me\n";
+    fs::create_symlink(outside, File().string() + ".tmp");
+    auto sdk = Start();
+    auto form = ShowForm(*sdk);
+    world.Tap(world.Get(kConsentButton));
+    EXPECT_EQ(ReadText(outside), "keep me\n");
+    EXPECT_EQ(ReadText(File()), "{\n  \"answer\": \"consent\"\n}\n");
+    fs::remove(outside);
 }
 
 TEST_F(ConsentTest, ResetForgetsTheKeptAnswerAndClosesAShownForm) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "FuzzSupport.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -65,8 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool fetched = false;
         config.FetchAsync(std::chrono::seconds(0),
                           [&](const remoteconfig::FetchTask&) { fetched = true; });
-        queue->Drain();
-        fuzz::Require(fetched, "a fetch from a file completes on the next frame");
+        // The file is read off the main thread: frames go on until its answer is posted.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!fetched && std::chrono::steady_clock::now() < until) {
+            queue->Drain();
+            if (!fetched) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        fuzz::Require(fetched, "a fetch from a file completes");
         config.ActivateAsync(nullptr);
         queue->Drain();
         values = FetchedValues(trace, config, fetchedOk);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,7 +173,7 @@ JsonLinesCrashLog::~JsonLinesCrashLog() { SetReportUncaughtExceptionsAsFatal(fal
 
 void JsonLinesCrashLog::KeepEarlierReport() const {
     std::error_code ec;
-    if (!fs::is_regular_file(reportPath_, ec)) return;
+    if (!fs::is_regular_file(fs::symlink_status(reportPath_, ec))) return;
     const std::string stem =
         std::string(fs::path(kReportFileName).stem().string()) + "-" + FileTimeText(reportPath_);
     fs::path kept = dataDir_ / (stem + ".json");
@@ -238,8 +239,15 @@ void JsonLinesCrashLog::SetReportUncaughtExceptionsAsFatal(bool on) {
 
 void JsonLinesCrashLog::WriteReport(std::string_view fatal, std::string_view key,
                                     std::string_view valueJson) const {
-    const int fd = ::open(reportPathText_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Neither through a symbolic link nor into a FIFO or a device: only a regular file of its own.
+    const int fd = ::open(reportPathText_.c_str(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return;
+    }
     WriteAll(fd, "{\"fatal\":\"");
     WriteAll(fd, fatal);
     WriteAll(fd, "\",\"");

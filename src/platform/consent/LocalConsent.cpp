@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/consent/ConsentForm.h"
@@ -176,14 +174,11 @@ void LocalConsent::Reset() {
 }
 
 void LocalConsent::LoadKept() {
-    std::error_code ec;
-    if (!fs::exists(file_, ec)) return;
-    std::ifstream in(file_, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
     std::string problem;
-    if (!in.good() && !in.eof()) {
-        problem = "cannot be read";
-    } else {
+    const engine::ReadOutcome read = engine::ReadCapped(file_, kMaxFileBytes, text, problem);
+    if (read == engine::ReadOutcome::Missing) return;
+    if (read == engine::ReadOutcome::Read) {
         try {
             const json document = json::parse(text);
             const auto answer = document.is_object() ? document.find("answer") : document.end();
@@ -198,11 +193,13 @@ void LocalConsent::LoadKept() {
                 return;
             }
         } catch (const json::exception& e) {  // a syntax error, or a number out of range
-            problem = "is not JSON: " + engine::JsonParseProblem(e);
+            problem = "is not JSON: " + engine::LoggableText(engine::JsonParseProblem(e));
         }
     }
-    const fs::path aside = file_.string() + ".unreadable";
-    fs::rename(file_, aside, ec);
+    // Whatever stands there (a damaged file, a folder, a FIFO) is moved aside, so the next answer
+    // can be kept.
+    std::error_code ec;
+    const fs::path aside = engine::MoveAside(file_, ec);
     spdlog::warn("{}the kept answer in {} {}; {}, and the form is required again", kLog,
                  file_.string(), problem,
                  ec ? "it cannot be moved aside: " + ec.message()

@@ -31,7 +31,8 @@ struct LocalConsentOptions {
 //
 // The answer is kept in `consent.json` in the data folder, written whole (temporary file, sync,
 // rename), and answers again at the next start before any update. A kept file that cannot be read
-// is moved aside with a warning, and the form is required again.
+// is moved aside with a warning, and the form is required again; so is anything else found under
+// its name (a folder, a FIFO, a file over kMaxFileBytes), which is never read from or waited for.
 //
 // Completions run on the main thread: an update and a form that is not shown answer through the
 // engine's main-thread queue at the next frame; a form answers from the tap on one of its buttons.
@@ -39,6 +40,8 @@ struct LocalConsentOptions {
 class LocalConsent : public ConsentSdk {
   public:
     static constexpr const char* kFile = "consent.json";
+    // The largest kept answer read; the file is one short line.
+    static constexpr std::size_t kMaxFileBytes = 4096;
 
     // Error codes of FormError.
     static constexpr int kUpdateFailed = 1;

@@ -1,6 +1,11 @@
 #include "platform/engine/ReplayFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -45,6 +50,52 @@ std::optional<PointerAction> ActionNamed(const std::string& name) {
     if (name == "move") return PointerAction::Move;
     if (name == "up") return PointerAction::Up;
     return std::nullopt;
+}
+
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ull;
+
+std::uint64_t HashMore(std::uint64_t h, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::string HashText(std::uint64_t h) {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+// The seal at the end of the header and of the end line: a digest of the line's text before it,
+// begun with a tag of this program. Anyone can work it out again, so it is no signature; it tells
+// a file as the recorder wrote it from one edited by hand (a flag added, "quit" turned around).
+constexpr std::string_view kSealTag = "pocket-clinic replay line\n";
+constexpr std::string_view kSealKey = ",\"seal\":\"";
+
+std::string SealOf(std::string_view body) {
+    return HashText(HashMore(HashMore(kHashStart, kSealTag), body));
+}
+
+// `line` is a JSON object written by Dump; the seal goes in as its last field.
+std::string Sealed(std::string line) {
+    const std::string seal = SealOf(line);
+    line.pop_back();
+    return line + std::string(kSealKey) + seal + "\"}";
+}
+
+// Whether `line` ends with the seal of the rest of it.
+ReplaySeal SealState(std::string_view line, bool hasSealField) {
+    constexpr std::size_t kTail = kSealKey.size() + 16 + 2;
+    if (!hasSealField) return ReplaySeal::Missing;
+    if (line.size() < kTail || line.substr(line.size() - kTail, kSealKey.size()) != kSealKey ||
+        line.substr(line.size() - 2) != "\"}") {
+        return ReplaySeal::Broken;
+    }
+    const std::string body = std::string(line.substr(0, line.size() - kTail)) + "}";
+    const std::string_view seal = line.substr(line.size() - 18, 16);
+    return seal == SealOf(body) ? ReplaySeal::Whole : ReplaySeal::Broken;
 }
 
 bool TooDeep(std::string_view line) {
@@ -142,7 +193,7 @@ bool ReadHeader(const json& line, ReplayHeader& header, std::string& error) {
         r.Fail("replay version " + version->dump() + " is not known (this program reads " +
                std::to_string(kReplayVersion) + ")");
     }
-    r.OnlyKeys({"replay", "scene", "settings", "data", "flags", "screen"});
+    r.OnlyKeys({"replay", "scene", "settings", "data", "flags", "screen", "seal"});
     if (auto scene = r.Text("scene")) {
         header.scene = *scene;
     } else {
@@ -307,7 +358,7 @@ bool ReadFrame(const json& line, ReplayFrame& frame, std::string& error) {
 
 bool ReadEnd(const json& line, ReplayLog& log, std::string& error) {
     LineReader r(line, error);
-    r.OnlyKeys({"end", "quit", "clock"});
+    r.OnlyKeys({"end", "quit", "clock", "seal"});
     const auto count = r.Count("end", kMaxReplayFrames);
     if (!r.ok()) return false;
     log.frameCount = *count;
@@ -363,8 +414,10 @@ std::optional<ReplayLog> ParseReplay(std::string_view text, std::string& error) 
         std::string why;
         if (number == 1) {
             if (!ReadHeader(value, log.header, why)) return fail(why);
+            log.headerSeal = SealState(line, value.contains("seal"));
         } else if (value.contains("end")) {
             if (!ReadEnd(value, log, why)) return fail(why);
+            log.endSeal = SealState(line, value.contains("seal"));
             ended = true;
         } else {
             ReplayFrame frame;
@@ -398,7 +451,25 @@ std::string ReplayHeaderLine(const ReplayHeader& header) {
         {"data", std::move(data)},
         {"flags", std::move(flags)},
         {"screen", {header.screen.first, header.screen.second}}};
-    return Dump(line) + '\n';
+    return Sealed(Dump(line)) + '\n';
+}
+
+std::string SealProblem(const ReplayLog& log) {
+    const auto problem = [](ReplaySeal seal, const char* line) -> std::string {
+        switch (seal) {
+            case ReplaySeal::Whole:
+                return {};
+            case ReplaySeal::Missing:
+                return std::string("its ") + line +
+                       " has no seal: it was not written by --record, or was edited";
+            case ReplaySeal::Broken:
+                return std::string("its ") + line +
+                       " was edited after the recording (its seal does not match it)";
+        }
+        return {};
+    };
+    if (std::string why = problem(log.headerSeal, "header"); !why.empty()) return why;
+    return problem(log.endSeal, "end line");
 }
 
 std::string ReplayFrameLine(const ReplayFrame& frame) {
@@ -427,7 +498,7 @@ std::string ReplayEndLine(std::uint64_t frameCount, bool quit,
                           const std::vector<std::int64_t>& clock) {
     ordered line = {{"end", frameCount}, {"quit", quit}};
     if (!clock.empty()) line["clock"] = clock;
-    return Dump(line) + '\n';
+    return Sealed(Dump(line)) + '\n';
 }
 
 std::string FormatReplay(const ReplayLog& log) {
@@ -436,23 +507,32 @@ std::string FormatReplay(const ReplayLog& log) {
     return text + ReplayEndLine(log.frameCount, log.quit, log.clockAfter);
 }
 
-std::string ContentHash(std::string_view bytes) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
-}
+std::string ContentHash(std::string_view bytes) { return HashText(HashMore(kHashStart, bytes)); }
 
 std::optional<std::string> FileHash(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return ContentHash(bytes);
+    // Opened without waiting and read in pieces: a FIFO or a device is never read from, and a
+    // large file costs no more memory than a small one.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::uint64_t h = kHashStart;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        h = HashMore(h, std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    return HashText(h);
 }
 
 std::vector<ReplayDataFile> DescribeFolder(const std::filesystem::path& folder) {

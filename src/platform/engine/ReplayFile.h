@@ -16,11 +16,11 @@ namespace engine {
 // from the same start plays it back to the same trace. It is JSON lines:
 //
 //   {"replay":1,"scene":…,"settings":{"path":…,"hash":…},"data":[{"name":…,"size":…,"hash":…}],
-//    "flags":{"--patient":"3",…},"screen":[1920,1080]}
+//    "flags":{"--patient":"3",…},"screen":[1920,1080],"seal":"0123456789abcdef"}
 //   {"f":12,"dt":0.0166,"screen":[1280,720],"pointer":[["down",x,y],…],"back":true,
 //    "focus":[false],"tasks":[["main",0],["remoteconfig",0]],"clock":[1766556000123456789]}
 //   …
-//   {"end":5400,"quit":true,"clock":[…]}
+//   {"end":5400,"quit":true,"clock":[…],"seal":…}
 //
 // The header names the start. A frame line is written only for a frame that had something; every
 // field but "f" may be left out. "dt" is the real time step of that frame and of every later one
@@ -29,7 +29,8 @@ namespace engine {
 // tasks of that origin. "clock" holds the calendar clock's readings (nanoseconds since 1970) made
 // since the previous frame began; the end line holds those made after the last one began. The
 // end line gives the number of frames played and whether the game had asked to quit; a file
-// without it was cut short.
+// without it was cut short. The header and the end line close with a seal, a digest of the line
+// before it, so a replay refuses a start or an end edited by hand (see SealProblem).
 
 // What the queue ran: the origin a task was posted with ("main" for the main thread's own posts,
 // "worker" for a worker's post that named none) and its number among that origin's posts.
@@ -70,8 +71,13 @@ struct ReplayHeader {
     std::pair<int, int> screen{1920, 1080};
 };
 
+// Whether a line carries the seal the recorder gives the header and the end line.
+enum class ReplaySeal { Whole, Missing, Broken };
+
 struct ReplayLog {
     ReplayHeader header;
+    ReplaySeal headerSeal = ReplaySeal::Missing;
+    ReplaySeal endSeal = ReplaySeal::Missing;
     std::vector<ReplayFrame> frames;  // strictly increasing frame numbers
     std::uint64_t frameCount = 0;
     bool quit = false;
@@ -88,6 +94,11 @@ inline constexpr int kMaxScreenSide = 16384;
 // and `error` names the line and the problem.
 std::optional<ReplayLog> ParseReplay(std::string_view text, std::string& error);
 
+// Why the header or the end line is not as the recorder wrote it (no seal, or one that does not
+// match the line), in one phrase; empty when both are sealed and whole. The seal is a digest any
+// program can work out again: it tells an edited file, it proves nothing about who wrote it.
+std::string SealProblem(const ReplayLog& log);
+
 std::string ReplayHeaderLine(const ReplayHeader& header);
 std::string ReplayFrameLine(const ReplayFrame& frame);
 std::string ReplayEndLine(std::uint64_t frameCount, bool quit,
@@ -95,7 +106,7 @@ std::string ReplayEndLine(std::uint64_t frameCount, bool quit,
 // The whole file: header, frame lines, end line.
 std::string FormatReplay(const ReplayLog& log);
 
-// A 64-bit FNV-1a digest as 16 hex digits: enough to tell two starts apart, not a seal.
+// A 64-bit FNV-1a digest as 16 hex digits: enough to tell two starts apart, not a signature.
 std::string ContentHash(std::string_view bytes);
 // The digest of a file's bytes; nullopt when it cannot be read.
 std::optional<std::string> FileHash(const std::filesystem::path& file);

@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 namespace engine {
 namespace {
+
+// Set while the log sink below writes a log line into the trace: the sink's lock is held then, so a
+// failure of that write cannot be logged through the logger again.
+thread_local bool inLogSink = false;
 
 // Sends every log line of the process into the trace as a "log" event. A flush of the logger (a
 // fatal error flushes it) flushes the trace.
@@ -25,6 +30,10 @@ class TraceSink : public spdlog::sinks::base_sink<std::mutex> {
   protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         if (detached_) return;
+        struct InSink {
+            InSink() { inLogSink = true; }
+            ~InSink() { inLogSink = false; }
+        } inSink;
         trace_.Write("log",
                      {{"level", std::string(spdlog::level::to_string_view(msg.level).data(),
                                             spdlog::level::to_string_view(msg.level).size())},
@@ -52,7 +61,12 @@ void Trace::Locked(Work&& work) {
         work();
         if (!hadError) failed = writeError_;
     }
-    if (!failed.empty()) spdlog::error("trace: {}; the rest of the trace is lost", failed);
+    if (failed.empty()) return;
+    if (inLogSink) {
+        std::fprintf(stderr, "trace: %s; the rest of the trace is lost\n", failed.c_str());
+    } else {
+        spdlog::error("trace: {}; the rest of the trace is lost", failed);
+    }
 }
 
 Trace::Trace() {

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -59,7 +57,8 @@ std::string KeptValues(const json& document, ConfigValues& values) {
     }
     for (const auto& [key, value] : document.items()) {
         if (!value.is_string()) {
-            return "holds " + std::string(value.type_name()) + " under '" + key + "', not a text";
+            return "holds " + std::string(value.type_name()) + " under '" +
+                   engine::LoggableText(key) + "', not a text";
         }
         values[key] = value.get<std::string>();
     }
@@ -86,6 +85,8 @@ HttpRemoteConfig::HttpRemoteConfig(std::shared_ptr<engine::MainThreadQueue> main
 HttpRemoteConfig::~HttpRemoteConfig() {
     *alive_ = false;
     for (const auto ticket : inFlight_) client_.Cancel(ticket);
+    // A file read is short (a regular file under the cap, opened without waiting).
+    for (auto& reader : fileReaders_) reader.thread.join();
 }
 
 void HttpRemoteConfig::SetRequestLimits(const web::HttpRequest& limits) { limits_ = limits; }
@@ -174,8 +175,8 @@ HttpRemoteConfig::Reading HttpRemoteConfig::FromBody(const std::string& body,
     try {
         document = json::parse(body);
     } catch (const json::exception& e) {  // a syntax error, or a number out of range
-        reading.error =
-            "the document from '" + source + "' is not JSON: " + engine::JsonParseProblem(e);
+        reading.error = "the document from '" + source +
+                        "' is not JSON: " + engine::LoggableText(engine::JsonParseProblem(e));
         return reading;
     }
     if (!document.is_object()) {
@@ -191,8 +192,8 @@ HttpRemoteConfig::Reading HttpRemoteConfig::FromBody(const std::string& body,
         } else if (value.is_number()) {
             reading.values[key] = NumberText(value);
         } else {
-            reading.warnings.push_back("the key '" + key + "' of '" + source + "' holds " +
-                                       std::string(value.type_name()) +
+            reading.warnings.push_back("the key '" + engine::LoggableText(key) + "' of '" + source +
+                                       "' holds " + std::string(value.type_name()) +
                                        ", not a text, number or boolean: it is ignored");
         }
     }
@@ -217,26 +218,48 @@ HttpRemoteConfig::Reading HttpRemoteConfig::FromResponse(const web::HttpResponse
     return reading;
 }
 
-HttpRemoteConfig::Reading HttpRemoteConfig::ReadFile() const {
+HttpRemoteConfig::Reading HttpRemoteConfig::ReadFile(const std::string& source, std::size_t cap) {
     Reading reading;
-    const auto cap = limits_.maxBodyBytes;
-    std::ifstream in(source_, std::ios::binary);
-    if (!in) {
-        reading.error = "cannot read '" + source_ + "': " + std::strerror(errno);
-        return reading;
+    std::string body;
+    std::string problem;
+    switch (engine::ReadCapped(source, cap, body, problem)) {
+        case engine::ReadOutcome::Read:
+            return FromBody(body, source);
+        case engine::ReadOutcome::Refused:
+            reading.error = "cannot read '" + source + "': it " + problem;
+            break;
+        case engine::ReadOutcome::Missing:
+        case engine::ReadOutcome::Unreadable: {
+            constexpr std::string_view kPrefix = "cannot be read: ";
+            if (problem.rfind(kPrefix, 0) == 0) problem.erase(0, kPrefix.size());
+            reading.error = "cannot read '" + source + "': " + problem;
+            break;
+        }
     }
-    std::string body(cap + 1, '\0');
-    in.read(body.data(), static_cast<std::streamsize>(body.size()));
-    if (in.bad()) {
-        reading.error = "cannot read '" + source_ + "'";
-        return reading;
-    }
-    body.resize(static_cast<std::size_t>(in.gcount()));
-    if (body.size() > cap) {
-        reading.error = "'" + source_ + "' is over " + std::to_string(cap) + " bytes";
-        return reading;
-    }
-    return FromBody(body, source_);
+    return reading;
+}
+
+void HttpRemoteConfig::ReadFileInBackground(ReadingDone done) {
+    // Readers that have finished are joined at once; one still reading is left to the next time.
+    std::erase_if(fileReaders_, [](FileReader& reader) {
+        if (!reader.finished->load()) return false;
+        reader.thread.join();
+        return true;
+    });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([queue = mainThread_, alive = alive_, finished, source = source_,
+                        cap = limits_.maxBodyBytes, done = std::move(done),
+                        promise = mainThread_->Expect()]() mutable {
+        Reading reading = ReadFile(source, cap);
+        queue->Post(
+            [alive, done = std::move(done), reading = std::move(reading)]() mutable {
+                if (*alive) done(std::move(reading));
+            },
+            "remoteconfig");
+        promise.reset();  // posted: a lockstep frame need not wait any longer
+        finished->store(true);
+    });
+    fileReaders_.push_back({std::move(thread), std::move(finished)});
 }
 
 void HttpRemoteConfig::ReadSource(ReadingDone done) {
@@ -247,7 +270,8 @@ void HttpRemoteConfig::ReadSource(ReadingDone done) {
         return;
     }
     if (!LooksLikeUrl(source_)) {
-        done(ReadFile());
+        // A file is read off the main thread too: a slow disk or a hung mount holds no frame.
+        ReadFileInBackground(std::move(done));
         return;
     }
     web::HttpRequest request = limits_;
@@ -374,27 +398,26 @@ void HttpRemoteConfig::SchedulePoll() {
 
 void HttpRemoteConfig::LoadCache() {
     const fs::path file = dataDir_ / kCacheFile;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
     std::string problem;
+    std::string text;
     ConfigValues values;
-    std::ifstream in(file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
-        problem = "cannot be read";
-    } else {
+    const engine::ReadOutcome read = engine::ReadCapped(file, kMaxCacheBytes, text, problem);
+    if (read == engine::ReadOutcome::Missing) return;
+    if (read == engine::ReadOutcome::Read) {
         try {
             problem = KeptValues(json::parse(text), values);
         } catch (const json::exception& e) {  // a syntax error, or a number out of range
-            problem = "is not JSON: " + engine::JsonParseProblem(e);
+            problem = "is not JSON: " + engine::LoggableText(engine::JsonParseProblem(e));
         }
     }
     if (problem.empty()) {
         active_ = std::move(values);
         return;
     }
-    const fs::path aside = file.string() + ".unreadable";
-    fs::rename(file, aside, ec);
+    // Whatever stands there (a damaged file, a folder, a FIFO) is moved aside, so the next
+    // activation can be kept.
+    std::error_code ec;
+    const fs::path aside = engine::MoveAside(file, ec);
     spdlog::warn("{}the kept values in {} {}; {}, and the defaults answer", kLog, file.string(),
                  problem,
                  ec ? "it cannot be moved aside: " + ec.message()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,12 +28,17 @@ using ConfigValues = std::map<std::string, std::string>;
 // timers on the engine's real time.
 //
 // The last activated values are kept in `remote-config.json` in the data folder and answer again
-// after a restart, before any fetch. After the first fetch the source is polled every
-// `pollSeconds` of the engine's real time; a changed document is announced to the update listeners
-// with the keys that changed, and a run of failing polls with one error.
+// after a restart, before any fetch; anything there that cannot be read as them (a damaged file, a
+// folder, a FIFO, more than kMaxCacheBytes) is moved aside with one warning. A file source is read
+// on a thread of its own, never on the main thread, and only if it is a regular file under the
+// body cap. After the first fetch the source is polled every
+// `pollSeconds` of the engine's real time; a changed document is announced to the update
+// listeners with the keys that changed, and a run of failing polls with one error.
 class HttpRemoteConfig : public RemoteConfig {
   public:
     static constexpr const char* kCacheFile = "remote-config.json";
+    // The largest kept file read: the values of a document under the body cap, written out again.
+    static constexpr std::size_t kMaxCacheBytes = 1024 * 1024;
 
     // `source` is a URL or a file path; empty means none is configured.
     HttpRemoteConfig(std::shared_ptr<engine::MainThreadQueue> mainThread, engine::Trace& trace,
@@ -74,7 +81,10 @@ class HttpRemoteConfig : public RemoteConfig {
     // Runs `work` on the main thread unless this object has gone by then.
     void OnMainThread(std::function<void()> work);
     void ReadSource(ReadingDone done);
-    Reading ReadFile() const;
+    // Any thread: reads a file source, a regular file of at most `cap` bytes.
+    static Reading ReadFile(const std::string& source, std::size_t cap);
+    // Reads the file source on a thread of its own and hands the reading to the main thread.
+    void ReadFileInBackground(ReadingDone done);
     // Pure: safe on the web client's worker.
     static Reading FromBody(const std::string& body, const std::string& source);
     static Reading FromResponse(const web::HttpResponse& response, const std::string& source);
@@ -114,6 +124,14 @@ class HttpRemoteConfig : public RemoteConfig {
     mutable std::mutex listenersMutex_;
     std::map<ListenerId, std::function<void(const ConfigUpdateEventArgs&)>> listeners_;
     ListenerId nextListener_ = 1;
+
+    // Threads reading a file source, each with its flag of having posted its reading.
+    struct FileReader {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<FileReader> fileReaders_;  // main thread only
+
 };
 
 }  // namespace remoteconfig

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -173,6 +174,37 @@ PngChunks ReadPngChunks(std::string_view bytes) {
     return found;
 }
 
+std::uint32_t BigEndian(std::string_view bytes, std::size_t at, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+// The size a PNG's or a JPEG's header gives, read without the decoder, for a picture the decoder
+// will not even look at (it refuses a header past its own limits as "too large").
+std::optional<std::pair<std::uint32_t, std::uint32_t>> HeaderSize(std::string_view bytes) {
+    if (bytes.size() >= 24 && bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n" &&
+        bytes.substr(12, 4) == "IHDR") {
+        return std::pair{BigEndian(bytes, 16, 4), BigEndian(bytes, 20, 4)};
+    }
+    if (bytes.size() < 4 || bytes.substr(0, 2) != "\xff\xd8") return std::nullopt;
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF) {
+        const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+        const std::size_t length = BigEndian(bytes, at + 2, 2);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && at + 9 <= bytes.size()) {
+            return std::pair{BigEndian(bytes, at + 7, 2), BigEndian(bytes, at + 5, 2)};
+        }
+        if (length < 2) break;
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view ToString(PictureResult result) {
@@ -207,6 +239,20 @@ Picture DecodePicture(std::string_view bytes) {
     int width = 0, height = 0, channels = 0;
     // The header alone gives the size, so a huge picture is refused before any pixel is decoded.
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
+        const auto size = HeaderSize(bytes);
+        if (size &&
+            (size->first > PictureLimits::kMaxSide || size->second > PictureLimits::kMaxSide)) {
+            return Failed(
+                PictureResult::DataProcessingError,
+                fmt::format("picture: {}x{} is larger than {}x{}", size->first, size->second,
+                            PictureLimits::kMaxSide, PictureLimits::kMaxSide));
+        }
+        if (size) {
+            const char* why = stbi_failure_reason();
+            return Failed(
+                PictureResult::DataProcessingError,
+                fmt::format("picture: a damaged PNG or JPEG header: {}", why ? why : "unknown"));
+        }
         return Failed(PictureResult::DataProcessingError, "picture: not a PNG or JPEG picture");
     }
     if (width <= 0 || height <= 0 || width > PictureLimits::kMaxSide ||
