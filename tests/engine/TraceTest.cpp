@@ -1,6 +1,7 @@
 // The trace's file failing while a log line is being traced: the failure is reported once, on
 // stderr, and the program goes on; it must never wait on the logger it is writing for.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/sink.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
