@@ -45,6 +45,10 @@ class SettingsPanel {
                             int& musicValueInStore, bool& sound);
 
   private:
+    // Whether the player turned sound off in an earlier run: a stored choice other than on. A
+    // fresh install has none yet, and sounds. The players apply it as they wake, so the first
+    // frame already keeps it.
+    static bool StoredSoundOff(engine::Engine& engine);
     static void ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
                                engine::Node* soundButton,
                                const std::vector<engine::SpriteRef>& soundImage, bool on);

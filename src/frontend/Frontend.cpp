@@ -105,8 +105,22 @@ class WindowLoop {
     bool PumpEvents() {
         SDL_Event event;
         bool open = true;
-        while (SDL_PollEvent(&event)) open = input_.Handle(event) && open;
+        while (SDL_PollEvent(&event)) {
+            if (InputMapper::TogglesFullScreen(event)) ToggleFullScreen();
+            open = input_.Handle(event) && open;
+        }
         return open;
+    }
+
+    // Full screen at the desktop's own size, or back to the window it was.
+    void ToggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            spdlog::warn("front end: cannot switch full screen {}: {}", full ? "off" : "on",
+                         SDL_GetError());
+            return;
+        }
+        spdlog::info("front end: full screen {}", full ? "off" : "on");
     }
 
     // Cheap enough to follow every frame, so no resize or display change is ever missed.

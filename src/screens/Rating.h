@@ -30,6 +30,7 @@ class Rating : public engine::Behaviour {
     void StarSelected(int i);
     void RateUs();
     void CloseRateUs();
+    bool isOpen() const { return rateUs && rateUs->activeInHierarchy(); }
 
     void Awake() override;
     void Start() override;

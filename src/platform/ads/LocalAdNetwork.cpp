@@ -33,13 +33,15 @@ const engine::Color kBackdrop{0.06f, 0.08f, 0.14f, 0.94f};
 const engine::Color kFrame{1.0f, 0.83f, 0.2f, 1.0f};
 const engine::Color kInk{0.1f, 0.1f, 0.1f, 1.0f};
 
-// The first is the game's own; the others stand for what an ad network may carry: another game
-// for children, and ads not fit for them (a purchase prompt, a sign-up for a prize).
+// Every creative is a plainly marked test picture that asks nothing of a child: nothing to buy,
+// win or sign up for, whoever the ad is served to. The first is the game's own, the third another
+// game for children; the other two stand for a network's general-audience inventory, which a
+// child-directed request is never served.
 constexpr LocalCreative kCreatives[] = {
-    {"pocket-clinic", "Pocket Clinic", true},
-    {"shop-of-gems", "Buy 500 gems now", false},
-    {"pocket-zoo", "Pocket Zoo: meet the animals", true},
-    {"prize-draw", "Sign up and win a prize", false},
+    {"pocket-clinic", "Test ad: Pocket Clinic", true},
+    {"general-sample", "Test ad: sample picture", false},
+    {"pocket-zoo", "Test ad: Pocket Zoo", true},
+    {"general-landscape", "Test ad: a sunny hill", false},
 };
 
 constexpr std::string_view kFullScreenCaptionTail = " - tap to learn more";
@@ -478,7 +480,10 @@ class LocalFullScreenAd : public Base,
                       bool childDirected)
         : core_(std::move(core)), kind_(kind), creative_(creative), childDirected_(childDirected) {}
     ~LocalFullScreenAd() override {
-        if (auto core = core_.lock()) core->DestroyNode(overlay_);
+        if (auto core = core_.lock()) {
+            core->engine.input().ReleaseBackKey(this);
+            core->DestroyNode(overlay_);
+        }
     }
 
     bool CanShowAd() const override { return !shown_ && !destroyed_ && !core_.expired(); }
@@ -569,6 +574,11 @@ class LocalFullScreenAd : public Base,
             if (auto self = weak.lock()) self->CloseTapped();
         });
         close->SetActive(false);
+        // As on a phone, the back key belongs to the ad while it is up: it closes the ad once the
+        // close button shows, does nothing before, and never reaches the game under it.
+        core.engine.input().HoldBackKey(this, [weak = this->weak_from_this()] {
+            if (auto self = weak.lock()) self->BackKey();
+        });
         core.layouts.push_back([weak = this->weak_from_this()] {
             auto self = weak.lock();
             return self && self->Layout();
@@ -614,10 +624,18 @@ class LocalFullScreenAd : public Base,
         });
     }
 
+    void BackKey() {
+        auto core = core_.lock();
+        if (!core) return;
+        engine::Node* root = core->engine.Resolve(overlay_);
+        if (root && root->GetChild(2)->activeSelf()) CloseTapped();
+    }
+
     void CloseTapped() {
         auto core = core_.lock();
         if (!core || destroyed_ || closed_) return;
         closed_ = true;
+        core->engine.input().ReleaseBackKey(this);
         core->DestroyNode(overlay_);
         // The ad stays alive, and no other ad is shown, until its close has been delivered.
         core->After(0.0, [self = this->shared_from_this()] {
@@ -631,6 +649,7 @@ class LocalFullScreenAd : public Base,
     void TakeDown() {
         auto core = core_.lock();
         if (!core) return;
+        core->engine.input().ReleaseBackKey(this);
         core->DestroyNode(overlay_);
         if (core->showing.get() == static_cast<FullScreenAd*>(this)) core->showing.reset();
     }
