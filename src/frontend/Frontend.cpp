@@ -115,11 +115,14 @@ class WindowLoop {
     // Full screen at the desktop's own size, or back to the window it was.
     void ToggleFullScreen() {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             spdlog::warn("front end: cannot switch full screen {}: {}", full ? "off" : "on",
                          SDL_GetError());
             return;
         }
+        // Without a window manager nothing else gives the window its old size back.
+        if (full && windowedWidth_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
         spdlog::info("front end: full screen {}", full ? "off" : "on");
     }
 
@@ -155,6 +158,8 @@ class WindowLoop {
     InputMapper input_;
     FramePacer pacer_;
     bool screenAwake_ = false;
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
 };
 
 }  // namespace

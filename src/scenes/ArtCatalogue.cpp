@@ -761,7 +761,7 @@ std::map<std::string, Builder> BuildRegistry() {
              {Round(0.5f, 0.5f, 1, 1, {1, 1, 1, 0.97f}, {0.35f, 0.55f, 0.95f, 1}, 8)});
     AddFixed(m, "detail-next",
              {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.55f, 0.25f, 1}, kWhite, 6),
-              Tri(0.86f, 0.5f, 0.16f, 0.30f, -90, kWhite)},
+              Tri(0.905f, 0.5f, 0.10f, 0.28f, -90, kWhite)},
              "NEXT", kWhite);
     // The start-up screens: the logo on a deep blue sky, the tap-to-start screen with its
     // ambulance and big green button, and the loading screens' beating heart on dark blue.

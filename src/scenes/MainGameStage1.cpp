@@ -30,7 +30,7 @@ using P = PatientAsset;
 
 constexpr Vec2 kTrayBp{1640, 360};
 constexpr Vec2 kTrayThermometer{1640, 620};
-constexpr Vec2 kTrayStethoscope{1640, 190};
+constexpr Vec2 kTrayStethoscope{1640, 205};
 constexpr Vec2 kGauge{1220, 570};
 constexpr Vec2 kPump{1220, 250};
 

@@ -27,11 +27,11 @@ using engine::Vec2;
 using engine::Vec3;
 using P = PatientAsset;
 
-constexpr Vec2 kTrayTourniquet{450, 130};
-constexpr Vec2 kTrayWipe{700, 130};
-constexpr Vec2 kTrayDrip{950, 130};
-constexpr Vec2 kTrayBottle{1200, 130};
-constexpr Vec2 kTrayFilled{1450, 130};
+constexpr Vec2 kTrayTourniquet{450, 205};
+constexpr Vec2 kTrayWipe{700, 205};
+constexpr Vec2 kTrayDrip{950, 205};
+constexpr Vec2 kTrayBottle{1200, 205};
+constexpr Vec2 kTrayFilled{1450, 205};
 constexpr Vec2 kBottleOnStand{1200, 800};
 constexpr Vec2 kBag{1550, 800};
 constexpr Vec2 kRemoveDrip{950, 650};

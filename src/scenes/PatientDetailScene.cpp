@@ -50,7 +50,7 @@ void BuildPatientDetail(Node& root) {
     AddTypeWriter(*canvas, "greeting", {960, 960}, {1300, 130}, "Meet your patient!", 84.0f);
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
-    SceneKit::AddButton(*canvas, "nextButton", {1620, 110}, {300, 130}, "detail-next",
+    SceneKit::AddButton(*canvas, "nextButton", {1620, 205}, {300, 130}, "detail-next",
                         SceneKit::Call(m, "Next"));
     BuildSettingsPanel(*canvas, *m, kCorner);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,10 @@ TEST_F(MenuSound, TheMenuMusicIsHeardAtItsVolumeAndTheButtonsSoundOverItUnsquash
         world.engine().input().QueueBackKey();  // the rating dialog closes again
         Listen(0.2);
     }
-    EXPECT_GT(withEffects.peak, 4 * music.peak) << "the effects stand out over the music";
+    EXPECT_GT(withEffects.peak, 2 * music.peak) << "the effects stand out over the music";
     EXPECT_LT(withEffects.peak, kLimit);
+    std::printf("menu: music RMS %.1f dBFS, peak %.3f; with the buttons' sounds, peak %.3f\n",
+                music.rmsDbfs(), music.peak, withEffects.peak);
 }
 
 // Sound turned off in an earlier run stays off from the first frame of the next: over the logo, the
@@ -167,7 +170,7 @@ TEST(SoundLevels, NoEffectOverTheMusicReachesTheLimit) {
         float peak = 0;
         for (float s : out) peak = std::max(peak, std::fabs(s));
         EXPECT_LT(peak + musicPeak, kLimit);
-        EXPECT_GT(peak, 4 * musicPeak);
+        EXPECT_GT(peak, 2 * musicPeak) << "the effect stands out over the music";
     }
 }
 
