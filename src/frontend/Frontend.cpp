@@ -86,10 +86,24 @@ class WindowLoop {
             engine_.Step(dt);
             audio_.Sync(engine_);
             FollowScreenSaver();
-            scene_.Draw(engine_);
-            if (options_.showFrameTime) scene_.DrawOverlay(pacer_.Readout());
+            // A frame that would show the same picture as the last is not drawn again: an idle
+            // screen costs next to nothing. The window's own events (uncovered, resized) and a
+            // second gone by draw it anyway.
+            const std::uint64_t picture = scene_.Fingerprint(engine_);
+            const std::uint64_t now = SDL_GetTicks64();
+            const bool redraw = first || redraw_ || options_.showFrameTime ||
+                                picture != lastPicture_ || now - drawnAt_ >= 1000;
+            if (redraw) {
+                scene_.Draw(engine_);
+                if (options_.showFrameTime) scene_.DrawOverlay(pacer_.Readout());
+            }
             pacer_.WorkDone();
-            SDL_RenderPresent(renderer_);
+            if (redraw) {
+                SDL_RenderPresent(renderer_);
+                lastPicture_ = picture;
+                drawnAt_ = now;
+                redraw_ = false;
+            }
             if (first) {
                 first = false;
                 const double ms = (SDL_GetPerformanceCounter() - openedAt) * 1000.0 /
@@ -106,6 +120,7 @@ class WindowLoop {
         SDL_Event event;
         bool open = true;
         while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT) redraw_ = true;
             if (InputMapper::TogglesFullScreen(event)) ToggleFullScreen();
             open = input_.Handle(event) && open;
         }
@@ -158,6 +173,9 @@ class WindowLoop {
     InputMapper input_;
     FramePacer pacer_;
     bool screenAwake_ = false;
+    bool redraw_ = true;
+    std::uint64_t lastPicture_ = 0;
+    std::uint64_t drawnAt_ = 0;
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
 };

@@ -43,7 +43,8 @@ Node* BuildToolUse(Node& parent, int p) {
     Node* u = SceneKit::Group(parent, SceneKit::Entry("scene2CharacterToolUse", p), false);
     Node* mask = SceneKit::Add(*u, "oxygenMask", {740, 660}, {240, 170}, "oxygen-mask-on", false);
     mask->AddComponent<OxygenMask>();
-    Node* flow = SceneKit::Add(*mask, "oxygenFlow", {880, 720}, {120, 120}, "oxygen-flow");
+    // Beside the face, clear of the eyes.
+    Node* flow = SceneKit::Add(*mask, "oxygenFlow", {975, 740}, {120, 120}, "oxygen-flow");
     SceneKit::PlayWhenShown(*flow, ClipLibrary::Pulse("OxygenFlowAnim", 0.9f, true));
     SceneKit::AddHighlight(*u, "oxygenMaskHighlight", kMaskTarget, {220, 120}, "oxygen-mask");
     SceneKit::Add(*u, "medicineOnTongue", {740, 612}, {60, 30}, "tablet-in-mouth", false);

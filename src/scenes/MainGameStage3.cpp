@@ -100,7 +100,7 @@ Node* BuildToolUse(Node& parent, GameManager& gm) {
 
 void BuildTray(Node& scene3, GameManager& gm) {
     Node* tray = SceneKit::Group(scene3, "tray");
-    SceneKit::Add(*tray, "board", {950, 130}, {1400, 210}, "tray");
+    SceneKit::Add(*tray, "board", {950, 205}, {1400, 210}, "tray");
 
     Node* tourniquet = SceneKit::AddToolIcon(*tray, "handTightIdleAnimation", "HandTight_Idle",
                                              kTrayTourniquet, "tool-tourniquet");

@@ -101,7 +101,7 @@ Node* BuildToolUse(Node& parent, int v, GameManager& gm) {
 
 void BuildTray(Node& scene6, GameManager& gm) {
     Node* tray = SceneKit::Group(scene6, "tray");
-    SceneKit::Add(*tray, "board", {775, 130}, {1000, 210}, "tray");
+    SceneKit::Add(*tray, "board", {775, 205}, {1000, 210}, "tray");
 
     Node* injection = SceneKit::AddToolIcon(*tray, "injectionIdleAnimation", "Injection_Idle",
                                             kTrayInjection, "tool-injection");

@@ -101,7 +101,7 @@ PatientAsset::Built PatientAsset::Build(Node& parent, int p, const Layout& layou
 }
 
 Node* PatientAsset::AddFigure(Node& parent, int p, const std::string& name) {
-    return SceneKit::Add(parent, name, {190, 560}, {300, 560}, Art(p, "figure"), false);
+    return SceneKit::Add(parent, name, {190, 560}, {300, 375}, Art(p, "figure"), false);
 }
 
 }  // namespace scenes

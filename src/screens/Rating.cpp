@@ -53,6 +53,8 @@ void Rating::OnDestroy() { ReleaseSingleInstance(*this, instance); }
 
 void Rating::SetStar(int i, const engine::SpriteRef& sprite) {
     engine::RequireComponent<engine::Image>(*Stars[i]).SetSprite(sprite);
+    // Every filled star shines, and no empty one: the row reads evenly.
+    engine::Child(Stars[i], rating::Stars::shine)->SetActive(sprite == filled);
 }
 
 void Rating::EnableStarAnimator(bool on) {

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ads/LocalAdNetwork.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Text.h"
+#include "support/World.h"
 
 namespace {
 
@@ -28,6 +33,35 @@ TEST(TestAdWording, EveryCreativeIsMarkedAsATestAdAndOffersNothingToBuyWinOrSign
         EXPECT_EQ(caption.rfind("test ad", 0), 0u) << c.caption;
         for (const char* offer : offers)
             EXPECT_EQ(caption.find(offer), std::string::npos) << c.caption << " says " << offer;
+    }
+}
+
+// A full-screen test ad, in a window of the game's default size and in a tall one: its caption
+// is written under the picture, inside the window, never over the picture.
+TEST(TestAdWording, TheFullScreenCaptionSitsUnderThePictureInsideTheWindow) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{900, 1200}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        testing_support::World world;
+        world.engine().screen().SetSize(w, h);
+        ads::LocalAdSettings settings;
+        settings.interstitial.loadLatency = 0.0;
+        ads::LocalAdNetwork network(world.engine(), settings);
+        std::shared_ptr<ads::InterstitialAd> ad;
+        network.LoadInterstitialAd("i", {}, [&](auto loaded, auto) { ad = loaded; });
+        world.Frame(2);
+        ASSERT_NE(ad, nullptr);
+        ad->Show();
+        world.Frame(2);
+        const engine::Rect picture = world.Get("LocalAd/creative").WorldRect();
+        engine::Node& captionNode = world.Get("LocalAd/caption");
+        const engine::Rect caption = captionNode.WorldRect();
+        EXPECT_EQ(Lower(captionNode.GetComponent<engine::Text>()->text()).rfind("test ad", 0), 0u);
+        EXPECT_LE(caption.center.y + caption.size.y * 0.5f,
+                  picture.center.y - picture.size.y * 0.5f)
+            << "the caption runs over the picture";
+        const engine::Vec2 lo = world.engine().screen().ScreenToWorld({0, 0});
+        EXPECT_GE(caption.center.y - caption.size.y * 0.5f, lo.y) << "below the window";
+        EXPECT_LE(caption.size.x, picture.size.x);
     }
 }
 

@@ -34,7 +34,10 @@ std::string FindProgram(const std::string& program) {
         const std::size_t colon = dirs.find(':');
         std::string dir(dirs.substr(0, colon));
         if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + program;
+        // Appended, not added: gcc 12 warns wrongly (-Wrestrict) about a string made by "+".
+        std::string candidate = std::move(dir);
+        candidate += '/';
+        candidate += program;
         if (IsExecutableFile(candidate)) return candidate;
         if (colon == std::string_view::npos) return "";
         dirs.remove_prefix(colon + 1);
