@@ -239,8 +239,11 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
     window.width = o.width;
     window.height = o.height;
     window.showFrameTime = o.frameTime;
+    // As headless, the run ends when the autoplay is done.
     const int code = frontend::RunWindow(engine, window, [&] {
-        if (player) player->Tick();
+        if (player && player->state() == AutoplayPlayer::State::Playing) player->Tick();
+        if (player && player->state() != AutoplayPlayer::State::Playing)
+            engine.application().Quit();
     });
     return code == 0 && player ? AutoplayEnd(o, engine, *player) : code;
 #else

@@ -48,6 +48,13 @@ class RatingDialog : public ::testing::TestWithParam<bool> {
             out += star->GetComponent<engine::Image>()->sprite() == rating().filled ? '*' : '.';
         return out;
     }
+    // Which stars show their shine, first to fifth.
+    std::string Shining() {
+        std::string out;
+        for (engine::Node* star : rating().Stars)
+            out += star->GetChild(0)->activeInHierarchy() ? '*' : '.';
+        return out;
+    }
     bool ButtonsShown() {
         EXPECT_EQ(rating().rateUsButton->activeSelf(), rating().NotNowButton->activeSelf());
         return rating().rateUsButton->activeInHierarchy();
@@ -134,6 +141,20 @@ TEST_P(RatingDialog, StaysTheOneDialogAcrossScreens) {
     EXPECT_EQ(world.engine().FindObjectsOfType<Rating>().size(), 1u);
     EXPECT_EQ(Filled(), "****.") << "the same dialog, as it was left";
     EXPECT_TRUE(rating().rateUs->activeInHierarchy());
+}
+
+// The shine sits on every filled star and on no empty one, however many stars a tap fills, so
+// the row reads evenly.
+TEST_P(RatingDialog, EveryFilledStarShinesAndNoEmptyOne) {
+    Open();
+    EXPECT_EQ(Shining(), Filled());
+    EXPECT_EQ(Shining(), "**...");
+    for (int i : {4, 0, 2, 4}) {
+        SCOPED_TRACE(i);
+        TapStar(i);
+        EXPECT_EQ(Shining(), Filled());
+    }
+    EXPECT_EQ(Shining(), "*****");
 }
 
 INSTANTIATE_TEST_SUITE_P(AdController, RatingDialog, ::testing::Bool(),
