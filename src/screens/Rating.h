@@ -38,5 +38,6 @@ class Rating : public engine::Behaviour {
 
   private:
     void SetStar(int i, const engine::SpriteRef& sprite);
+    void SetShine(int i, bool on);
     void EnableStarAnimator(bool on);
 };

@@ -143,18 +143,21 @@ TEST_P(RatingDialog, StaysTheOneDialogAcrossScreens) {
     EXPECT_TRUE(rating().rateUs->activeInHierarchy());
 }
 
-// The shine sits on every filled star and on no empty one, however many stars a tap fills, so
-// the row reads evenly.
-TEST_P(RatingDialog, EveryFilledStarShinesAndNoEmptyOne) {
-    Open();
-    EXPECT_EQ(Shining(), Filled());
-    EXPECT_EQ(Shining(), "**...");
-    for (int i : {4, 0, 2, 4}) {
-        SCOPED_TRACE(i);
-        TapStar(i);
-        EXPECT_EQ(Shining(), Filled());
+// The shine is even: while the dialog invites a tap, it sits on the two filled stars and on no
+// empty one; once a star is tapped, however many it fills, no star shines; opened again, it
+// invites as before.
+TEST_P(RatingDialog, TheShineSitsEvenlyOnTheInvitingStarsAndOnNoneOnceTapped) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Open();
+        EXPECT_EQ(Shining(), "**...");
+        for (int i : {4, 0, 2}) {
+            SCOPED_TRACE(i);
+            TapStar(i);
+            EXPECT_EQ(Shining(), ".....");
+        }
+        world.Tap(*rating().NotNowButton);
     }
-    EXPECT_EQ(Shining(), "*****");
 }
 
 INSTANTIATE_TEST_SUITE_P(AdController, RatingDialog, ::testing::Bool(),
