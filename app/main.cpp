@@ -194,6 +194,29 @@ int Replay(const Options& o, engine::Engine& engine, engine::InputReplayer& repl
     return 0;
 }
 
+// The autoplay run's closing line, the same headless and in the window.
+int AutoplayEnd(const Options& o, engine::Engine& engine, AutoplayPlayer& player) {
+    // The quit stops the loop before the player has looked again: let it see the quit.
+    if (player.state() == AutoplayPlayer::State::Playing) player.Tick();
+    if (player.state() != AutoplayPlayer::State::Finished) {
+        std::fprintf(
+            stderr, "pocket-clinic: autoplay %s\n",
+            player.message().empty() ? "ended before it was done" : player.message().c_str());
+        return kFailed;
+    }
+    if (o.WholeAppAutoplay()) {
+        const int rounds = player.roundsPlayed();
+        std::printf(
+            "autoplay: played %d treatment%s, then quit from the menu at %.1f s of game time "
+            "(%zu actions)\n",
+            rounds, rounds == 1 ? "" : "s", engine.time().gameTime, player.steps().size());
+    } else {
+        std::printf("autoplay: treatment done in %.1f s of game time (%zu actions)\n",
+                    engine.time().gameTime, player.steps().size());
+    }
+    return 0;
+}
+
 int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
         engine::InputReplayer* replayer) {
     if (replayer) return Replay(o, engine, *replayer);
@@ -219,25 +242,7 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
     if (o.headless && player) {
         RunFixed(engine, realtime, player,
                  [&] { return player->state() == AutoplayPlayer::State::Playing; });
-        // The quit stops the loop before the player has looked again: let it see the quit.
-        if (player->state() == AutoplayPlayer::State::Playing) player->Tick();
-        if (player->state() != AutoplayPlayer::State::Finished) {
-            std::fprintf(
-                stderr, "pocket-clinic: autoplay %s\n",
-                player->message().empty() ? "ended before it was done" : player->message().c_str());
-            return kFailed;
-        }
-        if (o.WholeAppAutoplay()) {
-            const int rounds = player->roundsPlayed();
-            std::printf(
-                "autoplay: played %d treatment%s, then quit from the menu at %.1f s of game time "
-                "(%zu actions)\n",
-                rounds, rounds == 1 ? "" : "s", engine.time().gameTime, player->steps().size());
-        } else {
-            std::printf("autoplay: treatment done in %.1f s of game time (%zu actions)\n",
-                        engine.time().gameTime, player->steps().size());
-        }
-        return 0;
+        return AutoplayEnd(o, engine, *player);
     }
 
     if (o.headless) {
@@ -253,11 +258,14 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
     window.width = o.width;
     window.height = o.height;
     window.showFrameTime = o.frameTime;
+    // As headless, the run ends when the autoplay is done.
     const int code = frontend::RunWindow(engine, window, [&] {
-        if (player) player->Tick();
+        if (player && player->state() == AutoplayPlayer::State::Playing) player->Tick();
+        if (player && player->state() != AutoplayPlayer::State::Playing)
+            engine.application().Quit();
     });
     SayHowLongAdsHeld(engine);  // as its replay will
-    return code;
+    return code == 0 && player ? AutoplayEnd(o, engine, *player) : code;
 #else
     return kFailed;  // refused before the run
 #endif

@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix, moves the prefix elsewhere (so nothing can lean on a
-# path known at build time), and plays the installed program: a headless autoplayed treatment,
-# and, with the front end, a picture drawn with the installed font and none other.
+# path known at build time), checks what puts it in the desktop's application menu, and plays the
+# installed program: a headless autoplayed treatment, and, with the front end, a picture drawn
+# with the installed font and none other.
 #
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DFRONTEND=ON|OFF -P InstallTest.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -20,6 +21,48 @@ foreach(installed bin/pocket-clinic share/pocket-clinic/fonts/DejaVuSans.ttf
     message(FATAL_ERROR "the install lacks ${installed}")
   endif()
 endforeach()
+
+# The desktop's application menu: the entry, the icon it names in the hicolor theme at every
+# size, and the AppStream metainfo, each as the desktop's own checkers read them.
+set(app_id org.example.PocketClinic)
+set(entry ${prefix}/share/applications/${app_id}.desktop)
+set(metainfo ${prefix}/share/metainfo/${app_id}.metainfo.xml)
+foreach(installed ${entry} ${metainfo} ${prefix}/share/icons/hicolor/scalable/apps/${app_id}.svg)
+  if(NOT EXISTS ${installed})
+    message(FATAL_ERROR "the install lacks ${installed}")
+  endif()
+endforeach()
+file(STRINGS ${entry} entry_lines)
+if(NOT "Exec=pocket-clinic" IN_LIST entry_lines OR NOT "Icon=${app_id}" IN_LIST entry_lines)
+  message(FATAL_ERROR "the desktop entry does not start pocket-clinic with the icon ${app_id}")
+endif()
+foreach(size 16 22 24 32 48 64 128 256 512)
+  set(png ${prefix}/share/icons/hicolor/${size}x${size}/apps/${app_id}.png)
+  if(NOT EXISTS ${png})
+    message(FATAL_ERROR "the install lacks the ${size} pixel icon ${png}")
+  endif()
+  # The PNG signature, then the header chunk: its width and height, 4 bytes each.
+  file(READ ${png} header LIMIT 24 HEX)
+  math(EXPR hex_size "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${hex_size}" 2 -1 hex_size)
+  string(LENGTH "${hex_size}" digits)
+  math(EXPR pad "8 - ${digits}")
+  string(REPEAT "0" ${pad} zeros)
+  set(want "89504e470d0a1a0a0000000d49484452${zeros}${hex_size}${zeros}${hex_size}")
+  string(TOLOWER "${want}" want)
+  if(NOT header STREQUAL want)
+    message(FATAL_ERROR "${png} is no ${size}x${size} PNG (header ${header})")
+  endif()
+endforeach()
+foreach(tool desktop-file-validate appstreamcli)
+  find_program(${tool}_path ${tool})
+  if(NOT ${tool}_path)
+    message(FATAL_ERROR "${tool} is missing: scripts/install-deps.sh installs it")
+  endif()
+endforeach()
+pc_expect_run(COMMAND ${desktop-file-validate_path} ${entry} EXPECT "^")
+pc_expect_run(COMMAND ${appstreamcli_path} validate --no-net ${metainfo}
+  EXPECT "Validation was successful")
 
 pc_expect_run(
   COMMAND ${prefix}/bin/pocket-clinic --headless --autoplay --patient 4 --data-dir ${WORK_DIR}/data

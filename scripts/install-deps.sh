@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the window, the format check and the Debian
 # package need (clang with libFuzzer for the fuzz build, xdotool for window tests that move the
-# mouse), only those missing.
+# mouse, the desktop's checkers for the installed desktop entry and metainfo), only those missing.
 # Works as root or as a user with sudo.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool
   clang libclang-rt-14-dev
   clang-format dpkg-dev
+  desktop-file-utils appstream
 )
 
 missing=()

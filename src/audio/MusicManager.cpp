@@ -1,5 +1,6 @@
 #include "audio/MusicManager.h"
 
+#include "audio/SettingsPanel.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lookup.h"
 
@@ -18,6 +19,7 @@ void MusicManager::Awake() {
     engine().MarkPersistent(node());
     instance = this;
     if (!audiosource) audiosource = &engine::RequireComponent<engine::AudioSource>(*node());
+    if (SettingsPanel::StoredSoundOff(engine())) PauseMusic();
 }
 
 void MusicManager::Start() { engine().MarkPersistent(node()); }

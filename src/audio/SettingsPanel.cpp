@@ -68,6 +68,11 @@ void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager& soundManag
     ShowSoundState(soundManager, musicManager, soundButton, soundImage, sound);
 }
 
+bool SettingsPanel::StoredSoundOff(engine::Engine& engine) {
+    const store::KeyValueStore* s = Store(engine);
+    return s && s->HasKey(kMusicVolume) && s->GetInt(kMusicVolume) != 1;
+}
+
 void SettingsPanel::ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
                                    engine::Node* soundButton,
                                    const std::vector<engine::SpriteRef>& soundImage, bool on) {

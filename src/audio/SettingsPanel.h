@@ -44,6 +44,11 @@ class SettingsPanel {
                             const std::vector<engine::SpriteRef>& soundImage,
                             int& musicValueInStore, bool& sound);
 
+    // Whether the player turned sound off in an earlier run: a stored choice other than on. A
+    // fresh install has none yet (its first-run defaults turn it on). The players apply it as they
+    // wake, so the first frame already keeps it.
+    static bool StoredSoundOff(engine::Engine& engine);
+
   private:
     static void ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
                                engine::Node* soundButton,

@@ -1,5 +1,6 @@
 #include "audio/SoundManager.h"
 
+#include "audio/SettingsPanel.h"
 #include "platform/engine/Engine.h"
 
 SoundManager* SoundManager::instance = nullptr;
@@ -23,6 +24,7 @@ void SoundManager::Awake() {
     }
     engine().MarkPersistent(node());
     instance = this;
+    if (SettingsPanel::StoredSoundOff(engine())) PauseSound();
 }
 
 void SoundManager::Start() { engine().MarkPersistent(node()); }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace frontend {
 
@@ -36,10 +38,11 @@ void FramePacer::EndFrame() {
     // A present that really waited for the display took most of the period already; one that
     // returned at once (vsync asked for but not given) is paced here.
     if (vsync_ && elapsed >= period_ * 0.75) return;
+    // Sleeps, never spins: an idle screen costs the processor only its drawing. The system's
+    // sleep is precise to a fraction of a millisecond, and the next frame is handed the time that
+    // really passed, so a late wake-up only makes that frame a little longer.
     const double left = period_ - elapsed;
-    if (left > 0.0015) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-    while (Now() - frameStart_ < period_) {
-    }
+    if (left > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
 }
 
 const std::string& FramePacer::Readout() {

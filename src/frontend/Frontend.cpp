@@ -86,10 +86,24 @@ class WindowLoop {
             engine_.Step(dt);
             audio_.Sync(engine_);
             FollowScreenSaver();
-            scene_.Draw(engine_);
-            if (options_.showFrameTime) scene_.DrawOverlay(pacer_.Readout());
+            // A frame that would show the same picture as the last is not drawn again: an idle
+            // screen costs next to nothing. The window's own events (uncovered, resized) and a
+            // second gone by draw it anyway.
+            const std::uint64_t picture = scene_.Fingerprint(engine_);
+            const std::uint64_t now = SDL_GetTicks64();
+            const bool redraw = first || redraw_ || options_.showFrameTime ||
+                                picture != lastPicture_ || now - drawnAt_ >= 1000;
+            if (redraw) {
+                scene_.Draw(engine_);
+                if (options_.showFrameTime) scene_.DrawOverlay(pacer_.Readout());
+            }
             pacer_.WorkDone();
-            SDL_RenderPresent(renderer_);
+            if (redraw) {
+                SDL_RenderPresent(renderer_);
+                lastPicture_ = picture;
+                drawnAt_ = now;
+                redraw_ = false;
+            }
             if (first) {
                 first = false;
                 const double ms = (SDL_GetPerformanceCounter() - openedAt) * 1000.0 /
@@ -105,8 +119,26 @@ class WindowLoop {
     bool PumpEvents() {
         SDL_Event event;
         bool open = true;
-        while (SDL_PollEvent(&event)) open = input_.Handle(event) && open;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT) redraw_ = true;
+            if (InputMapper::TogglesFullScreen(event)) ToggleFullScreen();
+            open = input_.Handle(event) && open;
+        }
         return open;
+    }
+
+    // Full screen at the desktop's own size, or back to the window it was.
+    void ToggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            spdlog::warn("front end: cannot switch full screen {}: {}", full ? "off" : "on",
+                         SDL_GetError());
+            return;
+        }
+        // Without a window manager nothing else gives the window its old size back.
+        if (full && windowedWidth_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        spdlog::info("front end: full screen {}", full ? "off" : "on");
     }
 
     // Cheap enough to follow every frame, so no resize or display change is ever missed.
@@ -141,6 +173,11 @@ class WindowLoop {
     InputMapper input_;
     FramePacer pacer_;
     bool screenAwake_ = false;
+    bool redraw_ = true;
+    std::uint64_t lastPicture_ = 0;
+    std::uint64_t drawnAt_ = 0;
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string_view>
 
 #include "frontend/TextureCache.h"
@@ -27,6 +28,9 @@ class SceneRenderer {
 
     // Clears the output and draws the tree; the engine's screen size must match the output.
     void Draw(engine::Engine& engine);
+    // A digest of everything Draw would put on the screen (each drawn node's place, picture,
+    // colours, words and value, and the screen's size): the same digest, the same picture.
+    std::uint64_t Fingerprint(engine::Engine& engine);
     // A small readout in the top left corner, over everything.
     void DrawOverlay(std::string_view text);
     TextureCache& textures() { return cache_; }
@@ -38,6 +42,7 @@ class SceneRenderer {
     };
 
     void DrawChildren(const engine::Node& node, bool greyed);
+    void Digest(const engine::Node& node, bool greyed, std::uint64_t& h) const;
     void DrawNode(const engine::Node& node, bool greyed);
     void DrawImage(const engine::Image& image, const PixelRect& rect, float pixelsPerUnit,
                    bool greyed);

@@ -12,7 +12,9 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kAttack = 0.005;
 constexpr double kRelease = 0.012;
 constexpr float kEffectLevel = 0.35f;
-constexpr float kMusicLevel = 0.12f;  // music stays well under the effects
+// The music is made for the music player's volume of 0.05, at which it sits audibly under the
+// effects (an RMS near -34 dBFS against effects peaking at 0.35 to 0.66).
+constexpr float kMusicLevel = 1.35f;
 
 // Major pentatonic steps, in semitones.
 constexpr int kPentatonic[5] = {0, 2, 4, 7, 9};

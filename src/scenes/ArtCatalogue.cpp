@@ -211,19 +211,26 @@ Sprite PatientLip(int p, int k) {
     return Make("patient" + std::to_string(p) + "-lip" + std::to_string(k), parts);
 }
 
-// The whole child, smaller, lying back for the close-ups of the arm.
+// The whole child in one sprite: the same parts, placed as the treatment places them.
 Sprite PatientFigure(int p) {
-    const auto& l = kLooks[p];
-    Sprite head = PatientHead(p);
-    std::vector<SpritePart> parts = {Round(0.5f, 0.30f, 0.70f, 0.55f, l.shirt, Darker(l.shirt), 4)};
-    for (SpritePart part : head.parts) {  // the head sits on the upper half, at half size
-        part.center = {0.2f + part.center.x * 0.6f, 0.58f + part.center.y * 0.42f};
-        part.size = {part.size.x * 0.6f, part.size.y * 0.42f};
-        parts.push_back(part);
+    std::vector<SpritePart> parts;
+    const Vec2 box = ArtCatalogue::kPoseSize;
+    const Vec2 origin = ArtCatalogue::kPoseCentre - box * 0.5f;  // the box's bottom left
+    for (const ArtCatalogue::PosePart& pose : ArtCatalogue::kPose) {
+        const std::string what = pose.part;
+        const Sprite piece = what == "body"       ? PatientBody(p)
+                             : what == "head"     ? PatientHead(p)
+                             : what == "eyes"     ? PatientEyes(p)
+                             : what == "eyebrows" ? PatientEyebrows(p)
+                                                  : PatientLip(p, 0);
+        const Vec2 lo = pose.at - pose.size * 0.5f - origin;
+        for (SpritePart part : piece.parts) {
+            part.center = {(lo.x + part.center.x * pose.size.x) / box.x,
+                           (lo.y + part.center.y * pose.size.y) / box.y};
+            part.size = {part.size.x * pose.size.x / box.x, part.size.y * pose.size.y / box.y};
+            parts.push_back(part);
+        }
     }
-    parts.push_back(Ellipse(0.42f, 0.80f, 0.06f, 0.05f, kInk));
-    parts.push_back(Ellipse(0.58f, 0.80f, 0.06f, 0.05f, kInk));
-    parts.push_back(Tri(0.5f, 0.70f, 0.12f, 0.04f, 180, Darker(l.skin, 0.6f)));
     return Make("patient" + std::to_string(p) + "-figure", parts);
 }
 
@@ -454,8 +461,7 @@ std::map<std::string, Builder> BuildRegistry() {
              {Round(0.5f, 0.5f, 1, 1, {0.25f, 0.35f, 0.75f, 1}),
               Box(0.5f, 0.5f, 0.1f, 1, {0.9f, 0.9f, 0.9f, 1})});
     AddFixed(m, "bp-gauge",
-             {Ellipse(0.5f, 0.5f, 1, 1, kWhite, kInk, 5), Ellipse(0.5f, 0.5f, 0.1f, 0.1f, kInk)},
-             "mmHg");
+             {Ellipse(0.5f, 0.5f, 1, 1, kWhite, kInk, 5), Ellipse(0.5f, 0.5f, 0.1f, 0.1f, kInk)});
     AddFixed(m, "bp-needle", {Line(0.5f, 0.5f, 1, 0.06f, 0, kRed)});
     AddFixed(m, "bp-pump",
              {Ellipse(0.5f, 0.42f, 0.9f, 0.8f, {0.20f, 0.20f, 0.22f, 1}),
@@ -478,8 +484,7 @@ std::map<std::string, Builder> BuildRegistry() {
              {Line(0.15f, 0.5f, 0.3f, 0.05f, 0, {0.3f, 1, 0.4f, 1}),
               Line(0.38f, 0.7f, 0.3f, 0.05f, 70, {0.3f, 1, 0.4f, 1}),
               Line(0.52f, 0.35f, 0.4f, 0.05f, -70, {0.3f, 1, 0.4f, 1}),
-              Line(0.82f, 0.5f, 0.36f, 0.05f, 0, {0.3f, 1, 0.4f, 1})},
-             "BPM", {0.3f, 1, 0.4f, 1});
+              Line(0.82f, 0.5f, 0.36f, 0.05f, 0, {0.3f, 1, 0.4f, 1})});
     AddFixed(m, "slow-down", {Round(0.5f, 0.5f, 1, 1, {1, 0.85f, 0.2f, 1}, kRed, 6)}, "SLOW DOWN!",
              kRed);
     AddFixed(m, "oxygen-mask-on", OxygenMaskParts());
@@ -761,8 +766,7 @@ std::map<std::string, Builder> BuildRegistry() {
              {Round(0.5f, 0.5f, 1, 1, {1, 1, 1, 0.97f}, {0.35f, 0.55f, 0.95f, 1}, 8)});
     AddFixed(m, "detail-next",
              {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.55f, 0.25f, 1}, kWhite, 6),
-              Tri(0.86f, 0.5f, 0.16f, 0.30f, -90, kWhite)},
-             "NEXT", kWhite);
+              Tri(0.86f, 0.5f, 0.12f, 0.30f, -90, kWhite)});  // its word is a label node
     // The start-up screens: the logo on a deep blue sky, the tap-to-start screen with its
     // ambulance and big green button, and the loading screens' beating heart on dark blue.
     AddFixed(m, "logo-background",

@@ -12,9 +12,9 @@ namespace scenes {
 // sprite's unit square, so the front end can draw it and a test can name it.
 //
 // Patients: "patientP-body", "-head", "-eyes", "-eyebrows", "-lip0" (smile), "-lip1" (upset),
-// "-lip2" (open "oh"), "-figure" (the whole child, small, for the arm close-ups), P = 0..6.
-// Arms for the close-ups: "armV-0" (open hand) to "armV-3" (fist), V = variant 0..2.
-// Tools, hints, effects, controls and backgrounds: see Names().
+// "-lip2" (open "oh"), "-figure" (the whole child as kPose places the parts, in one sprite of
+// kPoseSize's shape), P = 0..6. Arms for the close-ups: "armV-0" (open hand) to "armV-3" (fist), V
+// = variant 0..2. Tools, hints, effects, controls and backgrounds: see Names().
 class ArtCatalogue {
   public:
     // Fatal for a name that is not in the catalogue: a scene asset that asks for it is broken.
@@ -35,6 +35,23 @@ class ArtCatalogue {
     static engine::Color ArmSkin(int variant);
     // Each tool's colour: its icon outline, its drop highlight and its hint path share it.
     static engine::Color ToolColour(const std::string& tool);
+
+    // How the parts of a standing patient sit together, in scene units from the middle of the
+    // body, as the treatment shows the child: the carousel card and the detail card's figure
+    // use the same, scaled, so the child looks the same everywhere.
+    struct PosePart {
+        const char* part;  // "body", "head", "eyes", "eyebrows", "lip0"
+        engine::Vec2 at;
+        engine::Vec2 size;
+    };
+    static constexpr PosePart kPose[] = {
+        {"body", {0, 0}, {640, 440}},  {"head", {0, 400}, {340, 360}},
+        {"eyes", {0, 422}, {190, 55}}, {"eyebrows", {0, 468}, {210, 30}},
+        {"lip0", {0, 320}, {110, 48}},
+    };
+    // The box around the pose: its middle from the middle of the body, and its size.
+    static constexpr engine::Vec2 kPoseCentre{0, 180};
+    static constexpr engine::Vec2 kPoseSize{640, 800};
 };
 
 }  // namespace scenes

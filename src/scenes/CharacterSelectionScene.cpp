@@ -24,6 +24,9 @@ constexpr Vec2 kCardAt{960, 500};
 constexpr float kSwipeDistance = 1400;
 constexpr float kSwipeTime = 0.5f;
 constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
+// The middle of the child's body on the card, and the child's size against the treatment's.
+constexpr Vec2 kChildAt{960, 385};
+constexpr float kChildScale = 0.6f;
 
 // Card p: the child standing on a white card with its number under it, all of it the button that
 // chooses the patient; its clip player holds the four swipe clips, named after the card.
@@ -32,11 +35,12 @@ Node* BuildCard(Node& canvas, int p) {
         SceneKit::Add(canvas, SceneKit::Entry("characters", p), kCardAt, {640, 760}, {}, false);
     const std::string n = "patient" + std::to_string(p);
     Node* choose = SceneKit::AddButton(*card, "chooseButton", kCardAt, {640, 760}, "select-card");
-    SceneKit::Add(*choose, "body", {960, 430}, {280, 300}, n + "-body");
-    SceneKit::Add(*choose, "head", {960, 640}, {260, 260}, n + "-head");
-    SceneKit::Add(*choose, "eyes", {960, 650}, {150, 60}, n + "-eyes");
-    SceneKit::Add(*choose, "eyebrows", {960, 695}, {150, 40}, n + "-eyebrows");
-    SceneKit::Add(*choose, "lip", {960, 585}, {90, 40}, n + "-lip0");
+    // The child as the treatment shows them, smaller, standing above the name.
+    for (const ArtCatalogue::PosePart& part : ArtCatalogue::kPose) {
+        const std::string sprite = part.part;
+        SceneKit::Add(*choose, sprite == "lip0" ? "lip" : sprite, kChildAt + part.at * kChildScale,
+                      part.size * kChildScale, n + "-" + sprite);
+    }
     SceneKit::Add(*choose, "name", {960, 175}, {560, 90})
         ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 64.0f)
         ->SetColor(kInk);

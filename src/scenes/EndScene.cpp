@@ -62,7 +62,7 @@ void BuildEndScene(Node& root) {
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
     // Shown by the controller once the ad step is over; it pops in then.
-    m->nextbutton = SceneKit::AddButton(*canvas, "nextbutton", {1560, 120}, {600, 150}, "end-next",
+    m->nextbutton = SceneKit::AddButton(*canvas, "nextbutton", {1560, 210}, {600, 150}, "end-next",
                                         SceneKit::Call(m, "NextPatient"), false);
     SceneKit::PlayWhenShown(*m->nextbutton, ClipLibrary::Pop("NextButtonPop", 0.4f));
     m->adscomingpanel = BuildAdNotice(*canvas);

@@ -14,6 +14,7 @@
 #include "game/tools/stage1/Thermometer.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/MainGameStages.h"
@@ -30,7 +31,7 @@ using P = PatientAsset;
 
 constexpr Vec2 kTrayBp{1640, 360};
 constexpr Vec2 kTrayThermometer{1640, 620};
-constexpr Vec2 kTrayStethoscope{1640, 190};
+constexpr Vec2 kTrayStethoscope{1640, 205};
 constexpr Vec2 kGauge{1220, 570};
 constexpr Vec2 kPump{1220, 250};
 
@@ -72,6 +73,10 @@ Node* BuildToolUse(Node& parent, int p, GameManager& gm) {
     Node* machine = SceneKit::Add(*u, "bpMachine", P::kUpperArm, {170, 120}, "bp-cuff", false);
     Node* gauge = SceneKit::Add(*machine, "gauge", kGauge, {210, 210}, "bp-gauge");
     Node* needle = SceneKit::Add(*gauge, "NeddleAnimation", kGauge, {150, 22}, "bp-needle");
+    // The unit below the needle's pivot, where the needle never passes.
+    SceneKit::Add(*gauge, "unit", kGauge + Vec2{0, -58}, {110, 34})
+        ->AddComponent<engine::Text>("mmHg", 28.0f)
+        ->SetColor({0.15f, 0.12f, 0.12f, 1});
     needle->SetLocalScale({0.15f, 1, 1});
     AddNeedleClips(SceneKit::Player(*needle));
     Node* pump = SceneKit::AddButton(*machine, "pump", kPump, {130, 150}, "bp-pump");
@@ -125,7 +130,7 @@ Node* BuildHints(Node& parent, int p) {
 
 void BuildTray(Node& scene1, GameManager& gm) {
     Node* tray = SceneKit::Group(scene1, "tray");
-    SceneKit::Add(*tray, "board", {1640, 420}, {240, 720}, "tray");
+    SceneKit::Add(*tray, "board", {1640, 452}, {240, 656}, "tray");
     Node* bp = SceneKit::AddToolIcon(*tray, "bpMachineIdleAnimation", "BP-Machine_Idle", kTrayBp,
                                      "tool-bp-machine");
     gm.bpMachineIdleAnimation =
@@ -155,6 +160,10 @@ void BuildMonitor(Node& scene1, GameManager& gm) {
     for (Node* toolUse : gm.characterToolUse) {
         toolUse->GetChild(4)->GetComponent<Sthethoscope>()->heartBeatMonitorAnimation = &heartBeat;
     }
+    // The heart rate, in the screen's upper right corner, clear of the line.
+    SceneKit::Add(*monitor, "heartRate", {1292, 890}, {130, 36})
+        ->AddComponent<engine::Text>("90 BPM", 30.0f)
+        ->SetColor({0.3f, 1, 0.4f, 1});
     gm.heartBeatMonitor = monitor;
 
     Node* slow = SceneKit::Add(scene1, "slowDown", {1220, 440}, {340, 110}, "slow-down", false);

@@ -30,7 +30,7 @@ constexpr Vec2 kMedicineTarget{740, 600};
 const P::Layout kPatient{
     .field = "scene2Characters",
     .parts = {P::Part::Body(), P::Part::Head(),
-              P::Part::Effect("breathEffect", {850, 690}, {130, 90}, "effect-breath"),
+              P::Part::Effect("breathEffect", {960, 620}, {130, 90}, "effect-breath"),
               P::Part::Effect("tummyEffect", {740, 220}, {170, 170}, "effect-tummy"),
               P::Part::Eyes(), P::Part::Eyebrows(), P::Part::Lip("scene2CharactersLip"),
               P::Part::Target("oxygenMaskTarget", "OxygenMask_Collider", kMaskTarget, {140, 50}),
@@ -43,7 +43,8 @@ Node* BuildToolUse(Node& parent, int p) {
     Node* u = SceneKit::Group(parent, SceneKit::Entry("scene2CharacterToolUse", p), false);
     Node* mask = SceneKit::Add(*u, "oxygenMask", {740, 660}, {240, 170}, "oxygen-mask-on", false);
     mask->AddComponent<OxygenMask>();
-    Node* flow = SceneKit::Add(*mask, "oxygenFlow", {880, 720}, {120, 120}, "oxygen-flow");
+    // Beside the face, clear of the eyes.
+    Node* flow = SceneKit::Add(*mask, "oxygenFlow", {975, 760}, {120, 120}, "oxygen-flow");
     SceneKit::PlayWhenShown(*flow, ClipLibrary::Pulse("OxygenFlowAnim", 0.9f, true));
     SceneKit::AddHighlight(*u, "oxygenMaskHighlight", kMaskTarget, {220, 120}, "oxygen-mask");
     SceneKit::Add(*u, "medicineOnTongue", {740, 612}, {60, 30}, "tablet-in-mouth", false);

@@ -27,11 +27,11 @@ using engine::Vec2;
 using engine::Vec3;
 using P = PatientAsset;
 
-constexpr Vec2 kTrayTourniquet{450, 130};
-constexpr Vec2 kTrayWipe{700, 130};
-constexpr Vec2 kTrayDrip{950, 130};
-constexpr Vec2 kTrayBottle{1200, 130};
-constexpr Vec2 kTrayFilled{1450, 130};
+constexpr Vec2 kTrayTourniquet{450, 205};
+constexpr Vec2 kTrayWipe{700, 205};
+constexpr Vec2 kTrayDrip{950, 205};
+constexpr Vec2 kTrayBottle{1200, 205};
+constexpr Vec2 kTrayFilled{1450, 205};
 constexpr Vec2 kBottleOnStand{1200, 800};
 constexpr Vec2 kBag{1550, 800};
 constexpr Vec2 kRemoveDrip{950, 650};
@@ -100,7 +100,7 @@ Node* BuildToolUse(Node& parent, GameManager& gm) {
 
 void BuildTray(Node& scene3, GameManager& gm) {
     Node* tray = SceneKit::Group(scene3, "tray");
-    SceneKit::Add(*tray, "board", {950, 130}, {1400, 210}, "tray");
+    SceneKit::Add(*tray, "board", {950, 205}, {1400, 210}, "tray");
 
     Node* tourniquet = SceneKit::AddToolIcon(*tray, "handTightIdleAnimation", "HandTight_Idle",
                                              kTrayTourniquet, "tool-tourniquet");

@@ -31,9 +31,9 @@ using engine::Vec2;
 using engine::Vec3;
 using P = PatientAsset;
 
-constexpr Vec2 kTrayInjection{400, 130};
-constexpr Vec2 kTrayCotton{880, 130};
-constexpr Vec2 kTrayBandage{1150, 130};
+constexpr Vec2 kTrayInjection{400, 205};
+constexpr Vec2 kTrayCotton{880, 205};
+constexpr Vec2 kTrayBandage{1150, 205};
 constexpr Vec2 kBottle{400, 700};
 constexpr Vec2 kBottleNeck{400, 790};
 constexpr Vec2 kPlunger{400, 960};
@@ -101,7 +101,7 @@ Node* BuildToolUse(Node& parent, int v, GameManager& gm) {
 
 void BuildTray(Node& scene6, GameManager& gm) {
     Node* tray = SceneKit::Group(scene6, "tray");
-    SceneKit::Add(*tray, "board", {775, 130}, {1000, 210}, "tray");
+    SceneKit::Add(*tray, "board", {775, 205}, {1000, 210}, "tray");
 
     Node* injection = SceneKit::AddToolIcon(*tray, "injectionIdleAnimation", "Injection_Idle",
                                             kTrayInjection, "tool-injection");

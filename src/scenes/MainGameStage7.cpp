@@ -27,7 +27,7 @@ using engine::Node;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr Vec2 kTrayInjection{600, 130};
+constexpr Vec2 kTrayInjection{600, 205};
 constexpr Vec2 kBloodTube{600, 640};
 constexpr Vec2 kBloodTubeTop{600, 760};
 constexpr Vec2 kPlunger{600, 900};

@@ -52,7 +52,7 @@ ParentalGate::~ParentalGate() {
     *alive_ = false;
     if (Node* dialog = engine_.Resolve(dialog_)) {
         engine_.Destroy(dialog);
-        engine_.input().HoldBackKey(nullptr);
+        engine_.input().ReleaseBackKey(this);
     }
 }
 
@@ -119,7 +119,7 @@ void ParentalGate::Show() {
     SceneKit::AddButton(*dialog, "gateCloseButton", {centre.x + 580, centre.y + 290}, {110, 110},
                         "menu-close", answer(std::nullopt));
     // The back key closes the gate as its close button does, and never reaches the screen under it.
-    engine_.input().HoldBackKey(answer(std::nullopt));
+    engine_.input().HoldBackKey(this, answer(std::nullopt));
 }
 
 void ParentalGate::Answered(std::optional<int> choice) {
@@ -127,7 +127,7 @@ void ParentalGate::Answered(std::optional<int> choice) {
     if (!dialog) return;  // a second tap within the frame of the first
     engine_.Destroy(dialog);
     dialog_ = {};
-    engine_.input().HoldBackKey(nullptr);
+    engine_.input().ReleaseBackKey(this);
     const bool passed = choice && *choice == question_->answer();
     engine_.trace().Write("gate", {{"link", link_}, {"passed", passed}});
     const std::string link = std::exchange(link_, {});

@@ -17,9 +17,21 @@ using Kind = PatientAsset::Part::Kind;
 
 std::string Art(int p, const char* part) { return "patient" + std::to_string(p) + "-" + part; }
 
+// The treatment's child is the pose the carousel and the detail card draw, placed at kBody.
+constexpr const ArtCatalogue::PosePart& Pose(int i) { return ArtCatalogue::kPose[i]; }
+constexpr bool PlacedAsThePose(engine::Vec2 at, int i) {
+    return at.x - PatientAsset::kBody.x == Pose(i).at.x &&
+           at.y - PatientAsset::kBody.y == Pose(i).at.y;
+}
+static_assert(PlacedAsThePose(PatientAsset::kBody, 0) && PlacedAsThePose(PatientAsset::kHead, 1) &&
+                  PlacedAsThePose(PatientAsset::kEyes, 2) &&
+                  PlacedAsThePose(PatientAsset::kBrows, 3) &&
+                  PlacedAsThePose(PatientAsset::kMouth, 4),
+              "the treatment's patient and the pose of the carousel and detail card differ");
+
 Node* AddEyebrows(Node& parent, int p) {
     Node* brows =
-        SceneKit::Add(parent, "eyebrows", PatientAsset::kBrows, {210, 30}, Art(p, "eyebrows"));
+        SceneKit::Add(parent, "eyebrows", PatientAsset::kBrows, Pose(3).size, Art(p, "eyebrows"));
     const engine::Vec3 at = SceneKit::Local(*brows);
     SceneKit::Player(*brows).AddClip(
         ClipLibrary::Builder("CharactersEyeBrowAnim", 0.6f)
@@ -69,20 +81,20 @@ PatientAsset::Built PatientAsset::Build(Node& parent, int p, const Layout& layou
     for (const Part& part : layout.parts) {
         switch (part.kind) {
             case Kind::Body:
-                SceneKit::Add(patient, "body", kBody, {640, 440}, Art(p, "body"));
+                SceneKit::Add(patient, "body", kBody, Pose(0).size, Art(p, "body"));
                 break;
             case Kind::Head:
-                SceneKit::Add(patient, "head", kHead, {340, 360}, Art(p, "head"));
+                SceneKit::Add(patient, "head", kHead, Pose(1).size, Art(p, "head"));
                 break;
             case Kind::Eyes:
-                SceneKit::Add(patient, "eyes", kEyes, {190, 55}, Art(p, "eyes"));
+                SceneKit::Add(patient, "eyes", kEyes, Pose(2).size, Art(p, "eyes"));
                 break;
             case Kind::Eyebrows:
                 AddEyebrows(patient, p);
                 break;
             case Kind::Lip:
-                built.lip = SceneKit::Add(patient, SceneKit::Entry(part.name, p), kMouth, {110, 48},
-                                          Art(p, "lip0"));
+                built.lip = SceneKit::Add(patient, SceneKit::Entry(part.name, p), kMouth,
+                                          Pose(4).size, Art(p, "lip0"));
                 break;
             case Kind::Effect: {
                 Node* effect = SceneKit::Add(patient, part.name, part.at, part.size, part.sprite);
@@ -101,7 +113,7 @@ PatientAsset::Built PatientAsset::Build(Node& parent, int p, const Layout& layou
 }
 
 Node* PatientAsset::AddFigure(Node& parent, int p, const std::string& name) {
-    return SceneKit::Add(parent, name, {190, 560}, {300, 560}, Art(p, "figure"), false);
+    return SceneKit::Add(parent, name, {190, 560}, {300, 375}, Art(p, "figure"), false);
 }
 
 }  // namespace scenes

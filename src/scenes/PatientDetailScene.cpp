@@ -27,7 +27,7 @@ constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 Node* BuildCard(Node& canvas, int p) {
     Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), {1010, 500}, {1300, 700},
                                "detail-card", false);
-    SceneKit::Add(*card, "figure", {640, 500}, {420, 620},
+    SceneKit::Add(*card, "figure", {640, 500}, {480, 600},
                   "patient" + std::to_string(p) + "-figure");
     SceneKit::Add(*card, "name", {1230, 730}, {760, 100})
         ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 72.0f)
@@ -50,8 +50,12 @@ void BuildPatientDetail(Node& root) {
     AddTypeWriter(*canvas, "greeting", {960, 960}, {1300, 130}, "Meet your patient!", 84.0f);
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
-    SceneKit::AddButton(*canvas, "nextButton", {1620, 110}, {300, 130}, "detail-next",
-                        SceneKit::Call(m, "Next"));
+    Node* next = SceneKit::AddButton(*canvas, "nextButton", {1620, 205}, {300, 130}, "detail-next",
+                                     SceneKit::Call(m, "Next"));
+    // The word left of the arrow, so the two never meet.
+    SceneKit::Add(*next, "label", {1585, 205}, {200, 110})
+        ->AddComponent<engine::Text>("NEXT", 64.0f)
+        ->SetColor({1, 1, 1, 1});
     BuildSettingsPanel(*canvas, *m, kCorner);
 
     m->LOADING = AddLoadingOverlay(*canvas);

@@ -114,6 +114,8 @@ Node& AddScreenBase(Node& root, const std::string& background) {
 engine::Node* AddLoadingOverlay(engine::Node& canvas) {
     engine::Node* loading =
         SceneKit::Add(canvas, "LOADING", {960, 540}, {1920, 1080}, "loading-overlay", false);
+    // Like the other dims, it takes every touch meant for the screen it covers.
+    loading->GetComponent<engine::Image>()->SetRaycastTarget(true);
     SceneKit::Add(*loading, "text", {960, 540}, {1000, 160})
         ->AddComponent<engine::Text>("Loading...", 110.0f)
         ->SetColor({1, 1, 1, 1});

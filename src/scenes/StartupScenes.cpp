@@ -62,10 +62,10 @@ void BuildEmptyScene(Node& root) {
                                                    .Track(engine::ClipProperty::Position,
                                                           {{0, rest}, {0.6f, up}, {1.2f, rest}})
                                                    .Build());
-    m->TapBttn = SceneKit::AddButton(canvas, "TapBttn", {960, 220}, {760, 200}, "button-tap-start",
+    m->TapBttn = SceneKit::AddButton(canvas, "TapBttn", {960, 240}, {760, 200}, "button-tap-start",
                                      SceneKit::Call(m, "ButtonTap"), false);
     SceneKit::PlayWhenShown(*m->TapBttn, ClipLibrary::Pulse("TapButtonAnim", 1.0f, true));
-    SceneKit::AddButton(canvas, "privacyButton", {1760, 80}, {280, 100}, "button-privacy",
+    SceneKit::AddButton(canvas, "privacyButton", {1760, 190}, {280, 100}, "button-privacy",
                         SceneKit::Call(m, "Privacy"));
 }
 

@@ -60,7 +60,14 @@ void MainMenuManager::Start() {
 
 void MainMenuManager::Update() {
     if (!engine().input().backKeyDown()) return;
-    if (quitPopUp) {
+    // The back key closes the topmost pop-up; only over a bare menu does it ask about quitting.
+    if (Rating::instance && Rating::instance->isOpen()) {
+        Rating::instance->CloseRateUs();
+    } else if (PRIVACYPOPUP->activeSelf()) {
+        PRIVACYCLOSE();
+    } else if (MORGAMESPOPUP->activeSelf()) {
+        MORGAMESCLOSE();
+    } else if (quitPopUp) {
         QuitNoButton();
     } else {
         Quit();

@@ -55,6 +55,10 @@ void Rating::SetStar(int i, const engine::SpriteRef& sprite) {
     engine::RequireComponent<engine::Image>(*Stars[i]).SetSprite(sprite);
 }
 
+void Rating::SetShine(int i, bool on) {
+    engine::Child(Stars[i], rating::Stars::shine)->SetActive(on);
+}
+
 void Rating::EnableStarAnimator(bool on) {
     if (on) {
         StarAnimator->Play();
@@ -67,6 +71,8 @@ void Rating::OpenRateus() {
     rateUsButton->SetActive(false);
     NotNowButton->SetActive(false);
     for (int i = 2; i < 5; ++i) SetStar(i, Empty);
+    // The two filled stars that invite a tap shine, and no empty one: the row reads evenly.
+    for (int i = 0; i < 5; ++i) SetShine(i, i < 2);
     rateUs->SetActive(true);
     EnableStarAnimator(true);
 }
@@ -75,7 +81,8 @@ void Rating::StarSelected(int i) {
     engine::RequireComponent<engine::ClipPlayer>(*rateUsButton).Play();
     EnableStarAnimator(false);
     for (int k = 0; k < 5; ++k) SetStar(k, Empty);
-    for (int k = 2; k < 5; ++k) engine::Child(Stars[k], rating::Stars::shine)->SetActive(false);
+    // Once the player has chosen, no star shines, so the chosen row reads evenly too.
+    for (int k = 0; k < 5; ++k) SetShine(k, false);
     for (int k = 0; k <= i && k < 5; ++k) SetStar(k, filled);
     rateUsButton->SetActive(true);
     NotNowButton->SetActive(true);

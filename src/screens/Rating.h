@@ -30,6 +30,7 @@ class Rating : public engine::Behaviour {
     void StarSelected(int i);
     void RateUs();
     void CloseRateUs();
+    bool isOpen() const { return rateUs && rateUs->activeInHierarchy(); }
 
     void Awake() override;
     void Start() override;
@@ -37,5 +38,6 @@ class Rating : public engine::Behaviour {
 
   private:
     void SetStar(int i, const engine::SpriteRef& sprite);
+    void SetShine(int i, bool on);
     void EnableStarAnimator(bool on);
 };

@@ -23,9 +23,10 @@ engine::AudioClipRef Clip(const std::string& name, double length) {
     return std::make_shared<AudioClip>(AudioClip{name, length});
 }
 
-std::vector<float> Render(const std::string& name, double length, bool loop, double seconds) {
+std::vector<float> Render(const std::string& name, double length, bool loop, double seconds,
+                          float gain = 1.0f) {
     SoundVoice v;
-    v.Start(SoundVoice::RecipeFor(name, length, loop), 1.0f, 1);
+    v.Start(SoundVoice::RecipeFor(name, length, loop), gain, 1);
     std::vector<float> out(static_cast<std::size_t>(seconds * 48000), 0.0f);
     v.Render(out.data(), static_cast<int>(out.size()), 48000);
     return out;
@@ -55,7 +56,8 @@ TEST(SoundVoiceTest, EveryClipNameHasItsOwnShortSound) {
 }
 
 TEST(SoundVoiceTest, MusicLoopsOnQuietly) {
-    const auto music = Render("theme", 2.0, true, 6.0);
+    // At the music player's volume, against an effect at full volume.
+    const auto music = Render("theme", 2.0, true, 6.0, 0.05f);
     const auto effect = Render("theme", 2.0, false, 1.0);
     const float* last = music.data() + music.size();
     EXPECT_GT(Peak(last - 48000, last), 0.01f) << "the music stopped";

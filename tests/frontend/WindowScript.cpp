@@ -32,14 +32,15 @@ void WindowScript::QuitAt(int frame) {
     At(frame, [this] { engine_.application().Quit(); });
 }
 
-void WindowScript::Key(int frame, SDL_Keycode key) {
-    At(frame, [this, key] {
+void WindowScript::Key(int frame, SDL_Keycode key, Uint16 modifiers) {
+    At(frame, [this, key, modifiers] {
         for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event e{};
             e.type = type;
             e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
             e.key.keysym.sym = key;
             e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            e.key.keysym.mod = modifiers;
             Push(e);
         }
     });

@@ -30,7 +30,7 @@ class WindowScript {
     void Capture(int frame, const std::string& name);
     void QuitAt(int frame);
     // A key press and release, as the keyboard sends them.
-    void Key(int frame, SDL_Keycode key);
+    void Key(int frame, SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
     // The window manager's close button.
     void CloseAt(int frame);
     void ResizeAt(int frame, int width, int height);
@@ -38,9 +38,10 @@ class WindowScript {
     std::function<void()> PerFrame();
     const PngImage& Picture(const std::string& name) const;
     int frame() const { return frame_; }
+    // The window under test, found by its title.
+    SDL_Window* Window() const;
 
   private:
-    SDL_Window* Window() const;
     void Push(SDL_Event& e) const;
     SDL_Point ToWindow(engine::Vec2 world) const;
     void PushButton(Uint32 type, engine::Vec2 world) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "PngImage.h"
 #include "TestNodes.h"
@@ -180,6 +181,35 @@ TEST_F(WindowTest, BackKeysResizingAndClosingReachTheGame) {
     EXPECT_TRUE(
         frontend_test::Near(resized.AtWorld({1600, 540}), frontend_test::FromColor(kGrey), 6));
     EXPECT_TRUE(frontend_test::Near(resized.AtWorld(kPatchAt), frontend_test::FromColor(kRed), 6));
+}
+
+// F11 and Alt+Enter switch between the window and full screen, and the game follows the size.
+TEST_F(WindowTest, F11AndAltEnterToggleFullScreen) {
+    world.engine().RegisterScene("WindowProbe", BuildProbe);
+    world.LoadScene("WindowProbe");
+    frontend_test::WindowScript script(world.engine(), kTitle);
+    std::vector<bool> full;
+    std::vector<int> widths;
+    auto look = [&] {
+        full.push_back((SDL_GetWindowFlags(script.Window()) & SDL_WINDOW_FULLSCREEN) != 0);
+        widths.push_back(world.engine().screen().width());
+    };
+    script.At(3, look);
+    script.Key(4, SDLK_F11);
+    script.At(14, look);
+    script.Key(15, SDLK_RETURN, KMOD_LALT);
+    script.At(25, look);
+    script.Key(26, SDLK_RETURN, KMOD_RALT);
+    script.At(36, look);
+    script.Key(37, SDLK_F11);
+    script.At(47, look);
+    script.QuitAt(48);
+    ASSERT_EQ(frontend::RunWindow(world.engine(), SmallWindow(), script.PerFrame()), 0);
+    EXPECT_EQ(full, (std::vector<bool>{false, true, false, true, false}));
+    ASSERT_EQ(widths.size(), 5u);
+    EXPECT_EQ(widths[0], 640);
+    EXPECT_GT(widths[1], 640) << "the game did not follow the full screen's size";
+    EXPECT_EQ(widths[2], 640) << "the window came back at another size";
 }
 
 // The game itself in the window: the first tool of stage 1 carried from the tray onto the arm and

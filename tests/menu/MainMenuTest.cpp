@@ -222,6 +222,17 @@ TEST_P(MenuAsks, TheBackdropKeepsTouchesFromTheMenuUnderIt) {
     EXPECT_TRUE(Shown(GetParam().popUp));
 }
 
+// The back key closes the pop-up and asks nothing: the quit pop-up comes only over a bare menu.
+TEST_P(MenuAsks, TheBackKeyClosesThePopUpAndOnlyTheNextOneAsksAboutQuitting) {
+    Ask();
+    BackKey();
+    EXPECT_FALSE(Shown(GetParam().popUp));
+    EXPECT_FALSE(Shown("quit"));
+    EXPECT_EQ(opener.opened, Strings{});
+    BackKey();
+    EXPECT_TRUE(Shown("quit"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, MenuAsks, ::testing::ValuesIn(kAskCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -247,6 +258,23 @@ TEST_F(Menu, TheOpenRatingDialogKeepsTouchesFromTheMenuUnderIt) {
     world.Tap(UI("setting"));
     world.Frame();
     EXPECT_EQ(world.SoundCount("SmallButtonSoundClip", at), 0);
+}
+
+// "Not now" by the back key, whether or not a star was tapped; no quit question after it.
+TEST_F(Menu, TheBackKeyClosesTheRatingDialogAndOnlyTheNextOneAsksAboutQuitting) {
+    for (bool starTapped : {false, true}) {
+        SCOPED_TRACE(starTapped ? "after a star" : "at once");
+        world.Tap(UI("rateUsButton"));
+        ASSERT_TRUE(Rating::instance->isOpen());
+        if (starTapped) world.Tap(*Rating::instance->Stars[3]);
+        BackKey();
+        EXPECT_FALSE(Rating::instance->isOpen());
+        EXPECT_FALSE(Shown("quit"));
+        EXPECT_FALSE(Shown("popUp"));
+        EXPECT_EQ(opener.opened, Strings{});
+    }
+    BackKey();
+    EXPECT_TRUE(Shown("quit"));
 }
 
 TEST_F(Menu, TheSettingsButtonSlidesOnlyTheSoundButtonOutAndBackIn) {

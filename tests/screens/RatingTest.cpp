@@ -48,6 +48,13 @@ class RatingDialog : public ::testing::TestWithParam<bool> {
             out += star->GetComponent<engine::Image>()->sprite() == rating().filled ? '*' : '.';
         return out;
     }
+    // Which stars show their shine, first to fifth.
+    std::string Shining() {
+        std::string out;
+        for (engine::Node* star : rating().Stars)
+            out += star->GetChild(0)->activeInHierarchy() ? '*' : '.';
+        return out;
+    }
     bool ButtonsShown() {
         EXPECT_EQ(rating().rateUsButton->activeSelf(), rating().NotNowButton->activeSelf());
         return rating().rateUsButton->activeInHierarchy();
@@ -134,6 +141,23 @@ TEST_P(RatingDialog, StaysTheOneDialogAcrossScreens) {
     EXPECT_EQ(world.engine().FindObjectsOfType<Rating>().size(), 1u);
     EXPECT_EQ(Filled(), "****.") << "the same dialog, as it was left";
     EXPECT_TRUE(rating().rateUs->activeInHierarchy());
+}
+
+// The shine is even: while the dialog invites a tap, it sits on the two filled stars and on no
+// empty one; once a star is tapped, however many it fills, no star shines; opened again, it
+// invites as before.
+TEST_P(RatingDialog, TheShineSitsEvenlyOnTheInvitingStarsAndOnNoneOnceTapped) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Open();
+        EXPECT_EQ(Shining(), "**...");
+        for (int i : {4, 0, 2}) {
+            SCOPED_TRACE(i);
+            TapStar(i);
+            EXPECT_EQ(Shining(), ".....");
+        }
+        world.Tap(*rating().NotNowButton);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AdController, RatingDialog, ::testing::Bool(),

@@ -161,6 +161,32 @@ TEST_F(Selection, ChoosingAPatientStoresItAndOpensTheDetailScreenAfterTheAdOffer
     }
 }
 
+// Once a patient is chosen, the "Loading..." overlay covers the screen until the detail screen
+// replaces it: a tap on the card again, on an arrow or on the settings button reaches nothing
+// under it, so no second patient is chosen and the ad is offered once.
+TEST_F(Selection, TheLoadingOverlayTakesEveryTapUntilTheDetailScreen) {
+    Open();
+    Swipe(Next());  // card 1, so both arrows are on show
+    engine::Node& choose = *engine::Child(&Card(1), {0, "chooseButton"});
+    const double tap = world.now();
+    world.Tap(choose);
+    ASSERT_TRUE(world.Get("canvas/LOADING").activeSelf());
+    for (engine::Node* under : {&choose, &Next(), &Previous(), &world.Get("canvas/setting")}) {
+        SCOPED_TRACE(under->name());
+        world.Tap(*under);
+        world.Frame(10);
+    }
+    EXPECT_EQ(Shown(), std::vector<int>{1});
+    ASSERT_TRUE(world.RunUntil([&] { return LoadedAt("5-PatientDetail", tap) >= 0; }, 4.0));
+    EXPECT_EQ(world.SoundCount("SelectCharacter", tap), 1);
+    EXPECT_EQ(world.SoundCount("SwipePlayerSoundClip", tap), 0);
+    EXPECT_EQ(world.SoundCount("SmallButtonSoundClip", tap), 0);
+    EXPECT_EQ(world.ClipCount("SettingPressAnim", tap), 0);
+    EXPECT_EQ(world.Count("ad", "operation", "ShowInterstitial", tap), 1);
+    world.ReopenStore();
+    EXPECT_EQ(world.store().GetInt("CharacterSelected"), 1);
+}
+
 // An interstitial ready when the ad is offered holds the game: the detail screen comes 1.3 s of
 // game time after the ad has closed, however long the player looked at it, and never while it is
 // up.

@@ -33,21 +33,25 @@ const engine::Color kBackdrop{0.06f, 0.08f, 0.14f, 0.94f};
 const engine::Color kFrame{1.0f, 0.83f, 0.2f, 1.0f};
 const engine::Color kInk{0.1f, 0.1f, 0.1f, 1.0f};
 
-// The first is the game's own; the others stand for what an ad network may carry: another game
-// for children, and ads not fit for them (a purchase prompt, a sign-up for a prize).
+// Every creative is a plainly marked test picture that asks nothing of a child: nothing to buy,
+// win or sign up for, whoever the ad is served to. The first is the game's own, the third another
+// game for children; the other two stand for a network's general-audience inventory, which a
+// child-directed request is never served.
 constexpr LocalCreative kCreatives[] = {
-    {"pocket-clinic", "Pocket Clinic", true},
-    {"shop-of-gems", "Buy 500 gems now", false},
-    {"pocket-zoo", "Pocket Zoo: meet the animals", true},
-    {"prize-draw", "Sign up and win a prize", false},
+    {"pocket-clinic", "Test ad: Pocket Clinic", true},
+    {"general-sample", "Test ad: sample picture", false},
+    {"pocket-zoo", "Test ad: Pocket Zoo", true},
+    {"general-landscape", "Test ad: a sunny hill", false},
 };
 
 constexpr std::string_view kFullScreenCaptionTail = " - tap to learn more";
 
-// The small picture every test ad shows: a sky, a sun, a hill and a plus sign, with a caption.
-engine::SpriteRef CreativeSprite(std::string caption) {
+// The small picture every test ad shows: a sky, a sun, a hill and a plus sign, all inside the
+// picture's rounded corners. Its caption is never drawn over it: a full-screen ad writes it under
+// the picture.
+engine::SpriteRef CreativeSprite(std::string_view id) {
     auto s = std::make_shared<engine::Sprite>();
-    s->name = "test-ad-creative";
+    s->name = "test-ad-creative-" + std::string(id);
     auto part = [&](engine::Shape shape, engine::Vec2 center, engine::Vec2 size,
                     engine::Color fill) {
         engine::SpritePart p;
@@ -58,12 +62,10 @@ engine::SpriteRef CreativeSprite(std::string caption) {
         s->parts.push_back(p);
     };
     part(engine::Shape::RoundedRect, {0.5f, 0.5f}, {1.0f, 1.0f}, {0.55f, 0.8f, 0.98f, 1.0f});
-    part(engine::Shape::Ellipse, {0.78f, 0.74f}, {0.22f, 0.3f}, {1.0f, 0.86f, 0.25f, 1.0f});
-    part(engine::Shape::Triangle, {0.35f, 0.3f}, {0.7f, 0.5f}, {0.35f, 0.72f, 0.35f, 1.0f});
-    part(engine::Shape::Rect, {0.2f, 0.72f}, {0.06f, 0.3f}, {0.9f, 0.2f, 0.25f, 1.0f});
-    part(engine::Shape::Rect, {0.2f, 0.72f}, {0.18f, 0.1f}, {0.9f, 0.2f, 0.25f, 1.0f});
-    s->label = std::move(caption);
-    s->labelColor = kInk;
+    part(engine::Shape::Ellipse, {0.74f, 0.68f}, {0.2f, 0.26f}, {1.0f, 0.86f, 0.25f, 1.0f});
+    part(engine::Shape::Triangle, {0.45f, 0.34f}, {0.56f, 0.4f}, {0.35f, 0.72f, 0.35f, 1.0f});
+    part(engine::Shape::Rect, {0.25f, 0.7f}, {0.05f, 0.24f}, {0.9f, 0.2f, 0.25f, 1.0f});
+    part(engine::Shape::Rect, {0.25f, 0.7f}, {0.14f, 0.08f}, {0.9f, 0.2f, 0.25f, 1.0f});
     return s;
 }
 
@@ -301,7 +303,7 @@ class LocalBannerView final : public BannerView,
         const LocalCreative& creative = core->NextCreative(FormatOf(size_), request_.childDirected);
         if (engine::Node* root = core->engine.Resolve(node_)) {
             root->GetChild(0)->GetComponent<engine::Image>()->SetSprite(
-                CreativeSprite(std::string(creative.caption)));
+                CreativeSprite(creative.id));
         } else {
             Build(*core, creative);
         }
@@ -348,8 +350,7 @@ class LocalBannerView final : public BannerView,
         auto* frame = root->AddComponent<engine::Image>(engine::OneShapeSprite(
             "test-ad-frame", engine::Shape::Rect, {1, 1, 1, 1}, kFrame, 3.0f));
         frame->SetRaycastTarget(true);
-        engine::Node* creative =
-            AddImageChild(*root, "creative", CreativeSprite(std::string(served.caption)));
+        engine::Node* creative = AddImageChild(*root, "creative", CreativeSprite(served.id));
         AddButton(*creative, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->Tapped();
         });
@@ -478,7 +479,10 @@ class LocalFullScreenAd : public Base,
                       bool childDirected)
         : core_(std::move(core)), kind_(kind), creative_(creative), childDirected_(childDirected) {}
     ~LocalFullScreenAd() override {
-        if (auto core = core_.lock()) core->DestroyNode(overlay_);
+        if (auto core = core_.lock()) {
+            core->engine.input().ReleaseBackKey(this);
+            core->DestroyNode(overlay_);
+        }
     }
 
     bool CanShowAd() const override { return !shown_ && !destroyed_ && !core_.expired(); }
@@ -556,9 +560,7 @@ class LocalFullScreenAd : public Base,
         overlay_ = root->handle();
         root->AddComponent<engine::Image>(
             engine::OneShapeSprite("test-ad-backdrop", engine::Shape::Rect, kBackdrop));
-        engine::Node* creative = AddImageChild(
-            *root, "creative",
-            CreativeSprite(std::string(creative_.caption) + std::string(kFullScreenCaptionTail)));
+        engine::Node* creative = AddImageChild(*root, "creative", CreativeSprite(creative_.id));
         AddButton(*creative, [weak = this->weak_from_this()] {
             if (auto self = weak.lock()) self->Clicked();
         });
@@ -569,6 +571,16 @@ class LocalFullScreenAd : public Base,
             if (auto self = weak.lock()) self->CloseTapped();
         });
         close->SetActive(false);
+        engine::Node* caption = root->AddChild("caption");
+        caption
+            ->AddComponent<engine::Text>(
+                std::string(creative_.caption) + std::string(kFullScreenCaptionTail), 44.0f)
+            ->SetColor({1, 1, 1, 1});
+        // As on a phone, the back key belongs to the ad while it is up: it closes the ad once the
+        // close button shows, does nothing before, and never reaches the game under it.
+        core.engine.input().HoldBackKey(this, [weak = this->weak_from_this()] {
+            if (auto self = weak.lock()) self->BackKey();
+        });
         core.layouts.push_back([weak = this->weak_from_this()] {
             auto self = weak.lock();
             return self && self->Layout();
@@ -593,6 +605,10 @@ class LocalFullScreenAd : public Base,
         root->GetChild(1)->SetSize({300.0f, 80.0f});
         root->GetChild(1)->SetLocalPosition(
             {offset.x - half.x + 170.0f, offset.y + half.y - 60.0f, 0.0f});
+        // The caption under the picture, never over it.
+        root->GetChild(3)->SetSize({canvas.size.x * 0.6f, 70.0f});
+        root->GetChild(3)->SetLocalPosition(
+            {offset.x, offset.y - canvas.size.y * 0.3f - 55.0f, 0.0f});
         root->GetChild(2)->SetSize({110.0f, 110.0f});
         root->GetChild(2)->SetLocalPosition(
             {offset.x + half.x - 90.0f, offset.y + half.y - 90.0f, 0.0f});
@@ -614,10 +630,18 @@ class LocalFullScreenAd : public Base,
         });
     }
 
+    void BackKey() {
+        auto core = core_.lock();
+        if (!core) return;
+        engine::Node* root = core->engine.Resolve(overlay_);
+        if (root && root->GetChild(2)->activeSelf()) CloseTapped();
+    }
+
     void CloseTapped() {
         auto core = core_.lock();
         if (!core || destroyed_ || closed_) return;
         closed_ = true;
+        core->engine.input().ReleaseBackKey(this);
         core->DestroyNode(overlay_);
         // The ad stays alive, and no other ad is shown, until its close has been delivered.
         core->After(0.0, [self = this->shared_from_this()] {
@@ -631,6 +655,7 @@ class LocalFullScreenAd : public Base,
     void TakeDown() {
         auto core = core_.lock();
         if (!core) return;
+        core->engine.input().ReleaseBackKey(this);
         core->DestroyNode(overlay_);
         if (core->showing.get() == static_cast<FullScreenAd*>(this)) core->showing.reset();
     }

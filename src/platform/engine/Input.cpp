@@ -8,6 +8,15 @@ void Input::QueuePointer(PointerAction action, Vec2 screenPosition) {
 
 void Input::QueueBackKey() { ++queuedBack_; }
 
+void Input::HoldBackKey(const void* owner, std::function<void()> onBack) {
+    ReleaseBackKey(owner);
+    if (onBack) backHolders_.emplace_back(owner, std::move(onBack));
+}
+
+void Input::ReleaseBackKey(const void* owner) {
+    std::erase_if(backHolders_, [owner](const auto& h) { return h.first == owner; });
+}
+
 void Input::QueueFocus(bool focused) { queuedFocus_.push_back(focused); }
 
 void Input::Sample() {
@@ -16,6 +25,7 @@ void Input::Sample() {
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
     backThisFrame_ = queuedBack_ > 0;
+    backPressedThisFrame_ = backThisFrame_;
     queuedBack_ = 0;
     frameFocus_.clear();
     frameFocus_.swap(queuedFocus_);
@@ -29,9 +39,9 @@ void Input::Sample() {
             releasedThisFrame_ = true;
         }
     }
-    if (backThisFrame_ && backHolder_) {
+    if (backThisFrame_ && !backHolders_.empty()) {
         backThisFrame_ = false;
-        auto holder = backHolder_;  // it may let go of itself
+        auto holder = backHolders_.back().second;  // it may let go of itself
         holder();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -31,10 +32,14 @@ class Input {
     int touchCount() const { return held_ ? 1 : 0; }
     bool backKeyDown() const { return backThisFrame_; }
 
-    // While a holder is set, a back key goes to it when the frame samples input, and nothing else
-    // sees it that frame: a dialog over everything closes, and the screen under it stays. A new
-    // holder replaces the old one; an empty one lets the key through again.
-    void HoldBackKey(std::function<void()> holder) { backHolder_ = std::move(holder); }
+    // What is drawn over everything (a dialog, a full-screen ad) holds the back key while it is
+    // up: a back key goes to the holder that took it last and still holds it, when the frame
+    // samples input, and nothing else sees it that frame, so the screen under it stays. Holding
+    // again under the same owner replaces that owner's holder and puts it on top; releasing lets
+    // the one under it have the key again, and with none left the key reaches the screen.
+    void HoldBackKey(const void* owner, std::function<void()> onBack);
+    void ReleaseBackKey(const void* owner);
+    bool backKeyHeld() const { return !backHolders_.empty(); }
 
   private:
     friend class Engine;
@@ -53,7 +58,8 @@ class Input {
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
     bool backThisFrame_ = false;
-    std::function<void()> backHolder_;
+    bool backPressedThisFrame_ = false;  // before a holder took it: what a recording keeps
+    std::vector<std::pair<const void*, std::function<void()>>> backHolders_;
     Vec2 position_;
 };
 

@@ -50,7 +50,7 @@ void InputRecorder::Sampled(double realDt) {
     }
     const Input& input = engine_.input();
     frame.pointers = input.frameEvents();
-    frame.back = input.backKeyDown();
+    frame.back = input.backPressedThisFrame_;
     frame.focus = input.frameFocus();
     frame.tasks = engine_.mainThread().TakeRan();
     frame.clock.swap(clock_);

@@ -488,7 +488,10 @@ fs::path UnusedAsideName(const fs::path& file, std::string_view tag = ".corrupt-
     const fs::path base = WithSuffix(file, std::string(tag) + UtcTimestamp());
     fs::path candidate = base;
     for (int n = 1; Exists(candidate); ++n) {
-        candidate = WithSuffix(base, "-" + std::to_string(n));
+        // Appended, not added: gcc 12 warns wrongly (-Wrestrict) about "-" + a string.
+        std::string suffix = "-";
+        suffix += std::to_string(n);
+        candidate = WithSuffix(base, suffix);
     }
     return candidate;
 }

@@ -32,9 +32,12 @@ std::string FindProgram(const std::string& program) {
     std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const std::size_t colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + program;
+        const std::string_view dir = dirs.substr(0, colon);
+        // Built by appending: gcc 12 warns wrongly (-Wrestrict) about assigning or adding a
+        // literal to a string here.
+        std::string candidate(dir.empty() ? std::string_view(".") : dir);
+        candidate += '/';
+        candidate += program;
         if (IsExecutableFile(candidate)) return candidate;
         if (colon == std::string_view::npos) return "";
         dirs.remove_prefix(colon + 1);
