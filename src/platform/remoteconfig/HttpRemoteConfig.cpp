@@ -1,5 +1,9 @@
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -361,6 +365,33 @@ void HttpRemoteConfig::Notify(const ConfigUpdateEventArgs& args) {
 void HttpRemoteConfig::StartPolling() {
     if (polling_ || source_.empty() || pollInterval_.count() <= 0.0) return;
     polling_ = true;
+#ifdef __EMSCRIPTEN__
+    // A page has no threads: the browser's interval timer posts each poll, and stops itself once
+    // this object has gone.
+    struct Ticker {
+        std::shared_ptr<engine::MainThreadQueue> queue;
+        std::shared_ptr<bool> alive;
+        HttpRemoteConfig* self;
+        long id = 0;
+    };
+    auto* ticker = new Ticker{mainThread_, alive_, this};
+    ticker->id = emscripten_set_interval(
+        [](void* data) {
+            auto* t = static_cast<Ticker*>(data);
+            if (!*t->alive) {
+                emscripten_clear_interval(t->id);
+                delete t;
+                return;
+            }
+            t->queue->Post(
+                [alive = t->alive, self = t->self] {
+                    if (*alive) self->Poll();
+                },
+                "remoteconfig poll");
+        },
+        pollInterval_.count() * 1000.0, ticker);
+    return;
+#endif
     const auto interval = std::chrono::duration_cast<SteadyClock::duration>(pollInterval_);
     timer_ = std::thread([this, interval, queue = mainThread_, alive = alive_] {
         auto due = SteadyClock::now() + interval;
