@@ -96,7 +96,9 @@ bool BrowserStore::Decode(std::string_view text, Values& values, std::string& pr
             problem = "key '" + key + "' holds no typed value";
             return false;
         }
-        const auto& [type, v] = *typed.items().begin();
+        const auto only = typed.begin();
+        const std::string& type = only.key();
+        const json& v = only.value();
         if (type == "int" && v.is_number_integer() && v.get<long long>() >= INT32_MIN &&
             v.get<long long>() <= INT32_MAX) {
             read.emplace(key, v.get<int>());
