@@ -7,7 +7,14 @@ cd "$(dirname "$0")/.."
 start=$(date +%s)
 export NODE_PATH=/usr/share/nodejs
 jobs=${PC_JOBS:-$(nproc)}
-PC_JOBS=$jobs bash scripts/web-deps.sh build/web-deps
-[ -f build/web-build/CMakeCache.txt ] || cmake --preset web >/dev/null
+# The libraries are built once per machine and kept in the user's cache folder, under the hash of
+# the script that builds them (PC_WEB_DEPS overrides the place).
+deps=${PC_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/pocket-clinic/web-deps-$(sha256sum scripts/web-deps.sh | cut -c1-12)}
+PC_JOBS=$jobs bash scripts/web-deps.sh "$deps"
+if [ ! -f build/web-build/CMakeCache.txt ]; then
+  cmake --preset web -DPC_WEB_DEPS="$deps" >/dev/null
+else
+  cmake build/web-build -DPC_WEB_DEPS="$deps" >/dev/null
+fi
 cmake --build --preset web -j "$jobs"
 echo "web-build: build/web/ is ready ($(( $(date +%s) - start )) s)"

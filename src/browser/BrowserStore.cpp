@@ -128,9 +128,10 @@ std::unique_ptr<BrowserStore> BrowserStore::Open() {
     std::string problem;
     if (state == 1 && !Decode(text, values, problem)) {
         const std::string why = Take(pc_storage_write(kDamagedItem, text.c_str()));
-        spdlog::error("store: the stored settings are damaged ({}); kept aside as '{}'{} and "
-                      "starting afresh",
-                      problem, kDamagedItem, why.empty() ? "" : " (could not: " + why + ")");
+        spdlog::error(
+            "store: the stored settings are damaged ({}); kept aside as '{}'{} and "
+            "starting afresh",
+            problem, kDamagedItem, why.empty() ? "" : " (could not: " + why + ")");
         values.clear();
     }
     return std::unique_ptr<BrowserStore>(new BrowserStore(true, std::move(values)));

@@ -49,7 +49,8 @@ class BrowserStore final : public store::KeyValueStore {
     static bool Decode(std::string_view text, Values& values, std::string& problem);
 
   private:
-    BrowserStore(bool persistent, Values values) : persistent_(persistent), values_(std::move(values)) {}
+    BrowserStore(bool persistent, Values values)
+        : persistent_(persistent), values_(std::move(values)) {}
     template <typename T>
     T Get(std::string_view key) const;
 

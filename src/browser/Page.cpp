@@ -100,7 +100,7 @@ class ConsoleSink final : public spdlog::sinks::base_sink<spdlog::details::null_
         formatter_->format(msg, text);
         std::string line(text.data(), text.size());
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        const int level = msg.level >= spdlog::level::err ? 4
+        const int level = msg.level >= spdlog::level::err    ? 4
                           : msg.level == spdlog::level::warn ? 3
                                                              : 2;
         pc_console(level, line.c_str());
@@ -134,8 +134,7 @@ class Launch {
         engine_->services().Set<analytics::CrashLog>(crashLog_.get());
         parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, gateSeed);
         httpClient_ = std::make_unique<web::HttpClient>();
-        const std::string source =
-            o.remoteConfigGiven ? o.remoteConfig : settings_.remoteConfigUrl;
+        const std::string source = o.remoteConfigGiven ? o.remoteConfig : settings_.remoteConfigUrl;
         remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
             engine_->mainThreadQueue(), engine_->trace(), source, kDataDir,
             settings_.remoteConfigPollSeconds, *httpClient_);
@@ -224,7 +223,8 @@ class Page {
             } while (Now() - stepStart < kFixedBudgetSeconds);
         } else if (fixedClock_) {
             owed_ += dt;
-            while (owed_ >= engine::Time::kFixedFrame && StepFixed()) owed_ -= engine::Time::kFixedFrame;
+            while (owed_ >= engine::Time::kFixedFrame && StepFixed())
+                owed_ -= engine::Time::kFixedFrame;
         } else {
             if (player_ && player_->state() == AutoplayPlayer::State::Playing) player_->Tick();
             engine_.Step(dt);
@@ -301,8 +301,8 @@ class Page {
                 End(0, "");
             } else {
                 End(1, "autoplay " + (player_->message().empty() ? std::string("ended before it "
-                                                                                "was done")
-                                                                  : player_->message()));
+                                                                               "was done")
+                                                                 : player_->message()));
             }
             return;
         }
@@ -327,8 +327,9 @@ class Page {
         int w = options_.width, h = options_.height;
         if (w <= 0 || h <= 0) {
             pc_canvas_size(&w, &h);
-            const double scale = std::min({1.0, static_cast<double>(kMaxCanvasWidth) / std::max(w, 1),
-                                           static_cast<double>(kMaxCanvasHeight) / std::max(h, 1)});
+            const double scale =
+                std::min({1.0, static_cast<double>(kMaxCanvasWidth) / std::max(w, 1),
+                          static_cast<double>(kMaxCanvasHeight) / std::max(h, 1)});
             w = std::max(1, static_cast<int>(w * scale));
             h = std::max(1, static_cast<int>(h * scale));
         }
@@ -433,7 +434,8 @@ int StartPage(int argc, char** argv) {
     std::string problem;
     std::vector<std::string> ignored;
     std::optional<PageOptions> o = ParsePageOptions(parameters, problem, ignored);
-    for (const auto& name : ignored) spdlog::info("page: the parameter '{}' is not one of ours", name);
+    for (const auto& name : ignored)
+        spdlog::info("page: the parameter '{}' is not one of ours", name);
     if (!o) {
         spdlog::error("page: the address asks for what the game cannot do: {}", problem);
         pc_page_ended(2, ("the address asks for what the game cannot do: " + problem).c_str());

@@ -12,12 +12,12 @@
     _LIBCPP_VERSION < 15000
 #include <cerrno>
 #include <charconv>
-#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <system_error>
 
 namespace std {
@@ -53,8 +53,8 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
         return {first, errc::invalid_argument};
     }
     std::string text(first, last);
-    if (text.size() > static_cast<std::size_t>(digits - first) + 1 &&
-        digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    if (text.size() > static_cast<std::size_t>(digits - first) + 1 && digits[0] == '0' &&
+        (digits[1] == 'x' || digits[1] == 'X')) {
         text.resize(static_cast<std::size_t>(digits - first) + 1);  // only the "0" is read
     }
     char* end = nullptr;

@@ -13,7 +13,7 @@ void JsonLinesAnalytics::CheckDependencies(std::function<void(DependencyStatus)>
     // the game as it does from a worker, through what `done` posts.
     if (done) {
         done(JsonLinesFile::Writable(file_.path()) ? DependencyStatus::Available
-                                                    : DependencyStatus::StorageUnavailable);
+                                                   : DependencyStatus::StorageUnavailable);
     }
     return;
 #endif

@@ -142,8 +142,8 @@ HttpResponse FromAnswer(const std::string& asked, const Answer& a) {
         response = HttpResponse{};
         response.outcome = HttpOutcome::Refused;
         response.status = a.status;
-        response.error = "GET " + asked + ": the redirect to " + ended + " is refused: " +
-                         (why.empty() ? std::string("it leaves https") : why);
+        response.error = "GET " + asked + ": the redirect to " + ended +
+                         " is refused: " + (why.empty() ? std::string("it leaves https") : why);
     } else if (response.outcome == HttpOutcome::Ok ||
                response.outcome == HttpOutcome::NotModified) {
         response.body = std::string(a.body);
