@@ -465,6 +465,36 @@ def test_remote_values_reach_the_game(ctx):
         ctx.served.documents.pop("/remote/config.json", None)
 
 
+def test_remote_config_rules(ctx):
+    """The desktop's rules hold for the page's fetch: a document over the body cap is a failed
+    fetch and the game goes on with its defaults; a plain-http address that is not this machine
+    is refused before anything is sent, and the page says so."""
+    ctx.served.documents["/remote/big.json"] = (
+        json.dumps({"cross_promo_game_id": "x" * (300 * 1024)}).encode(), None)
+    b = ctx.browser()
+    try:
+        url = ctx.base.rstrip("/") + "/remote/big.json"
+        b.open(ctx.base + "?trace&remote-config=" + url,
+               until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        end = time.monotonic() + 30
+        fetches = []
+        while not fetches and time.monotonic() < end:
+            time.sleep(0.5)
+            b.drain()
+            fetches = [l for l in b.trace() if l.get("ev") == "remoteconfig" and l.get("op") == "fetch"]
+        expect(fetches and fetches[0]["status"] == "Failure" and "over" in fetches[0].get("error", ""),
+               "an oversized document: %s" % fetches)
+        expect(b.js("return window.pocketClinic.exitCode") is None, "the game stopped")
+
+        b.open(ctx.base + "?remote-config=http://pocket-clinic.example/config.json")
+        expect(b.driver.title == "Pocket Clinic: exit 2", "title %r" % b.driver.title)
+        text = b.js("return document.getElementById('ended').textContent")
+        expect("refused" in text and "loopback" in text, "the page shows %r" % text)
+    finally:
+        b.close()
+        ctx.served.documents.pop("/remote/big.json", None)
+
+
 def test_links(ctx):
     """In family mode the autoplay asks for the privacy page through the parental gate: a good
     link opens in a new tab; a hostile one from the settings file is refused and nothing opens."""
@@ -509,7 +539,7 @@ def test_error_page(ctx):
 
 
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
-         test_remote_values_reach_the_game, test_links, test_error_page]
+         test_remote_values_reach_the_game, test_remote_config_rules, test_links, test_error_page]
 
 
 def main():
