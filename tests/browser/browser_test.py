@@ -495,6 +495,29 @@ def test_remote_config_rules(ctx):
         ctx.served.documents.pop("/remote/big.json", None)
 
 
+def test_sound_starts_with_the_first_tap(ctx):
+    """Before any gesture the page has no sound output and nothing complains; the first tap opens
+    it, the browser lets it run, and the game goes on sounding without an error."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    b = ctx.browser()
+    try:
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.frames > 5", seconds=30)
+        expect(not b.js("return !!(Module.SDL2 && Module.SDL2.audioContext)"),
+               "a sound output was opened before any gesture")
+        canvas = b.driver.find_element("id", "canvas")
+        ActionChains(b.driver).move_to_element_with_offset(canvas, 5, 5).click().perform()
+        b.wait("the sound output running",
+               "Module.SDL2 && Module.SDL2.audioContext && "
+               "Module.SDL2.audioContext.state === 'running'", 10)
+        time.sleep(1.0)  # a second of sound: the output's callbacks run
+        b.drain()
+        errors = [t for level, t in b.console if level == "SEVERE" and
+                  ("Uncaught" in t or "Audio" in t)]
+        expect(not errors, "errors on the console: %s" % errors[:3])
+    finally:
+        b.close()
+
+
 def test_links(ctx):
     """In family mode the autoplay asks for the privacy page through the parental gate: a good
     link opens in a new tab; a hostile one from the settings file is refused and nothing opens."""
@@ -539,7 +562,8 @@ def test_error_page(ctx):
 
 
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
-         test_remote_values_reach_the_game, test_remote_config_rules, test_links, test_error_page]
+         test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
+         test_error_page]
 
 
 def main():
