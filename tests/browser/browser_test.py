@@ -248,6 +248,8 @@ def comparable(trace):
         line = dict(line)
         if line.get("ev") == "log":
             continue  # log lines differ by platform (the store's and the page's own words)
+        if line.get("ev") == "text" and line.get("node") == "FPSMonitor/FPSTXT":
+            continue  # the frames-per-second display measures the wall clock
         out.append(json.dumps(line, sort_keys=True))
     return out
 

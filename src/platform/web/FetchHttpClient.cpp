@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -171,6 +172,7 @@ struct HttpClient::Worker {
         std::function<void(HttpResponse)> done;
     };
     std::map<Ticket, Pending> pending;
+    std::set<Ticket> cancelled;  // asked to cancel before their answer came
 
     ~Worker() {
         // Like the desktop client: what is still running ends as cancelled.
@@ -202,7 +204,10 @@ HttpClient::Ticket HttpClient::Get(HttpRequest request, std::function<void(HttpR
         Worker::Pending p = std::move(found->second);
         worker->pending.erase(found);
         HttpResponse response;
-        if (answer.outcome == static_cast<int>(HttpOutcome::Refused) && !why.empty()) {
+        if (worker->cancelled.erase(ticket)) {
+            response.outcome = HttpOutcome::Cancelled;
+            response.error = "GET " + p.url + ": cancelled";
+        } else if (answer.outcome == static_cast<int>(HttpOutcome::Refused) && !why.empty()) {
             response.outcome = HttpOutcome::Refused;
             response.error = "GET " + p.url + " refused: " + why;
         } else {
@@ -222,7 +227,12 @@ HttpClient::Ticket HttpClient::Get(HttpRequest request, std::function<void(HttpR
     return ticket;
 }
 
-void HttpClient::Cancel(Ticket ticket) { pc_fetch_cancel(static_cast<double>(ticket)); }
+void HttpClient::Cancel(Ticket ticket) {
+    // A refused request still waiting for its answer from the event loop ends as cancelled, like
+    // any other; one in the browser's hands is aborted there.
+    if (worker_->pending.count(ticket)) worker_->cancelled.insert(ticket);
+    pc_fetch_cancel(static_cast<double>(ticket));
+}
 
 }  // namespace web
 
