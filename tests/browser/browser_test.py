@@ -166,6 +166,33 @@ class Browser:
         self.wait(until, until, seconds)
         self.drain()
 
+    def wait_trace(self, what, predicate, seconds):
+        """Waits for a trace line on the console that `predicate` accepts."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.drain()
+            for line in self.trace():
+                if predicate(line):
+                    return line
+            time.sleep(0.2)
+        raise AssertionError("timed out after %d s waiting for %s" % (seconds, what))
+
+    def tap(self, x, y):
+        """A mouse click at (x, y) of a 1920x1080 canvas (y up, as the engine counts), through
+        the browser's own pointer input."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        canvas = self.driver.find_element("id", "canvas")
+        box = self.js("const r = arguments[0].getBoundingClientRect();"
+                      "return [r.width, r.height, arguments[0].width, arguments[0].height];", canvas)
+        scale = min(box[0] / box[2], box[1] / box[3])
+        left, top = (box[0] - box[2] * scale) / 2, (box[1] - box[3] * scale) / 2
+        cx, cy = left + x * scale, top + (box[3] - y) * scale
+        ActionChains(self.driver).move_to_element_with_offset(
+            canvas, int(round(cx - box[0] / 2)), int(round(cy - box[1] / 2))).click().perform()
+
+    def stored(self):
+        return json.loads(self.js("return localStorage.getItem('pocket-clinic.store')") or "{}")
+
     def trace(self):
         lines = []
         for level, text in self.console:
@@ -368,8 +395,9 @@ def test_whole_round(ctx):
 
 
 def test_reload_keeps_the_game(ctx):
-    """The choices of one visit are there after a reload: the patient chosen on the carousel (the
-    key-value store, in local storage) and the consent answer (the data folder, in IndexedDB)."""
+    """The choices of one visit are there after a reload: the patient chosen on the carousel and
+    the sound switched off in the menu's settings (the key-value store, in local storage), and the
+    consent answer (the data folder, in IndexedDB)."""
     b = ctx.browser()
     try:
         b.open(ctx.base + "?autoplay&rounds=1&patient=5&consent=decline&trace")
@@ -377,15 +405,45 @@ def test_reload_keeps_the_game(ctx):
         first = b.trace()
         expect(any(l.get("ev") == "consent" and l.get("op") == "form" for l in first),
                "the first visit showed no consent form")
-        # A reload of the page without a patient: the autoplay goes to the stored one.
+        expect(b.stored().get("musicVolume") == {"int": 1}, "sound is not on at first")
+
+        # A second visit played by hand, at the speed of play: tap to start, close the app-open
+        # ad, then the settings button and the sound button of the menu.
+        b.open(ctx.base + "?trace&window=1920x1080",
+               until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        shown = lambda node: (lambda l: l.get("ev") == "active" and l.get("node") == node
+                              and l.get("on"))
+        b.wait_trace("the tap button", shown("canvas/TapBttn"), 30)
+        b.tap(960, 220)
+        b.wait_trace("the app-open ad's close button", shown("LocalAd/closeButton"), 40)
+        b.tap(1830, 990)
+        b.wait_trace("the menu", lambda l: l.get("ev") == "scene" and l.get("name") == "2-MainMenu",
+                     20)
+        b.wait_trace("the ad gone", lambda l: l.get("ev") == "active" and
+                     l.get("node") == "LocalAd/closeButton" and not l.get("on"), 20)
+        time.sleep(0.5)
+        b.tap(1830, 990)  # settings
+        b.wait_trace("the sound button sliding out", lambda l: l.get("ev") == "clip" and
+                     l.get("clip") == "SoundDownAnim", 10)
+        time.sleep(0.6)
+        b.tap(1830, 870)  # sound
+        end = time.monotonic() + 10
+        while b.stored().get("musicVolume") != {"int": 0} and time.monotonic() < end:
+            time.sleep(0.2)
+        expect(b.stored().get("musicVolume") == {"int": 0}, "the sound switch was not kept")
+
+        # A reload without a patient: the autoplay goes to the stored one; nothing asked again.
         b.open(ctx.base + "?autoplay&rounds=1&trace")
         expect(b.driver.title == "Pocket Clinic: exit 0", "after reload: title %r" % b.driver.title)
         again = b.trace()
         expect(not any(l.get("ev") == "consent" and l.get("op") == "form" for l in again),
                "the consent form was shown again after the reload")
-        stored = json.loads(b.js("return localStorage.getItem('pocket-clinic.store')"))
+        stored = b.stored()
         expect(stored.get("CharacterSelected") == {"int": 5}, "stored patient %s" %
                stored.get("CharacterSelected"))
+        # Had the store been lost, the first-run defaults would have switched the sound on again.
+        expect(stored.get("musicVolume") == {"int": 0}, "sound after the reload: %s" %
+               stored.get("musicVolume"))
         nexts = [l for l in again if l.get("ev") == "autoplay" and l.get("step") == "carousel: next"]
         # Told no patient, the autoplay walks the carousel to the stored one, from the first.
         expect(len(nexts) == 5, "the carousel was walked %d steps, not to the stored patient 5"
