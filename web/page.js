@@ -59,7 +59,6 @@
   }
 
   const context = canvas.getContext("2d", { alpha: false });
-  let frameImage = null;
 
   const Module = (window.Module = {
     arguments: args,
@@ -107,11 +106,10 @@
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        frameImage = null;
       }
-      if (!frameImage) frameImage = context.createImageData(width, height);
-      frameImage.data.set(pixels);
-      context.putImageData(frameImage, 0, 0);
+      // The frame straight from the program's memory, with no copy of its own.
+      const view = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+      context.putImageData(new ImageData(view, width, height), 0, 0);
       page.frames += 1;
       if (page.firstFrameMs === null) {
         page.firstFrameMs = performance.now();
