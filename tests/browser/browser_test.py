@@ -609,16 +609,26 @@ def test_links(ctx):
 
 
 def test_error_page(ctx):
-    """When the program's files cannot be loaded, the page says so in words."""
-    ctx.served.documents["/pocket-clinic.js"] = (None, None)
-    b = ctx.browser()
-    try:
-        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.error", seconds=30)
-        text = b.js("return document.getElementById('status').textContent")
-        expect("cannot be loaded" in text, "the page shows %r" % text)
-    finally:
-        b.close()
-        ctx.served.documents.pop("/pocket-clinic.js", None)
+    """When the browser has no WebAssembly, or the program's files cannot be loaded, the page
+    says so in words."""
+    cases = [
+        ("no WebAssembly", "delete window.WebAssembly;", None, "no WebAssembly"),
+        ("the program missing", "", "/pocket-clinic.js", "cannot be loaded"),
+    ]
+    for name, script, missing, words in cases:
+        if missing:
+            ctx.served.documents[missing] = (None, None)
+        b = ctx.browser()
+        try:
+            if script:
+                b.before_each_page(script)
+            b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.error", seconds=30)
+            text = b.js("return document.getElementById('status').textContent")
+            expect(words in text, "%s: the page shows %r" % (name, text))
+        finally:
+            b.close()
+            if missing:
+                ctx.served.documents.pop(missing, None)
 
 
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
