@@ -8,6 +8,15 @@ JsonLinesAnalytics::JsonLinesAnalytics(engine::Trace& trace, const std::filesyst
 JsonLinesAnalytics::~JsonLinesAnalytics() { WaitForPendingChecks(); }
 
 void JsonLinesAnalytics::CheckDependencies(std::function<void(DependencyStatus)> done) {
+#ifdef __EMSCRIPTEN__
+    // A page has no threads: the check (one small file write) runs here, and its answer reaches
+    // the game as it does from a worker, through what `done` posts.
+    if (done) {
+        done(JsonLinesFile::Writable(file_.path()) ? DependencyStatus::Available
+                                                   : DependencyStatus::StorageUnavailable);
+    }
+    return;
+#endif
     std::lock_guard<std::mutex> lock(workersMutex_);
     workers_.emplace_back([path = file_.path(), done = std::move(done)] {
         const DependencyStatus status = JsonLinesFile::Writable(path)

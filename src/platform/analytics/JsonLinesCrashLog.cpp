@@ -149,9 +149,17 @@ std::string FileTimeText(const fs::path& path) {
     const auto written = fs::last_write_time(path, ec);
     const std::time_t seconds =
         ec ? std::time(nullptr)
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+           // libc++ 14 (the page's build) has no file_clock::to_sys; its file clock counts from
+           // the system clock's epoch.
+           : std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(
+                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                     written.time_since_epoch())));
+#else
            : std::chrono::system_clock::to_time_t(
                  std::chrono::time_point_cast<std::chrono::system_clock::duration>(
                      fs::file_time_type::clock::to_sys(written)));
+#endif
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[32];

@@ -1,8 +1,14 @@
 #include "platform/web/HttpClient.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
+#ifdef __EMSCRIPTEN__  // the page's client is FetchHttpClient.cpp, over the browser's fetch
+#include <emscripten.h>
+
+#include <cstdlib>
+#else
+#include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -17,12 +23,14 @@
 namespace web {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 using Clock = std::chrono::steady_clock;
 
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+#endif
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -46,6 +54,33 @@ bool LoopbackHost(const std::string& host) {
     return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// The scheme and host of a URL, as the browser's own parser (the one its fetch uses) reads them;
+// false if it is no URL. An IPv6 host keeps its brackets, as libcurl gives it.
+// clang-format off
+EM_JS(char*, pc_url_scheme_and_host, (const char* text), {
+    let out = "";
+    try {
+        const u = new URL(UTF8ToString(text));
+        if (u.hostname) out = u.protocol.replace(/:$/, "") + " " + u.hostname;
+    } catch (e) {}
+    const n = lengthBytesUTF8(out) + 1;
+    const p = _malloc(n);
+    stringToUTF8(out, p, n);
+    return p;
+});
+// clang-format on
+bool SchemeAndHost(std::string_view url, std::string& scheme, std::string& host) {
+    char* parsed = pc_url_scheme_and_host(std::string(url).c_str());
+    const std::string both = parsed ? parsed : "";
+    std::free(parsed);
+    const auto space = both.find(' ');
+    if (space == std::string::npos) return false;
+    scheme = Lower(both.substr(0, space));
+    host = both.substr(space + 1);
+    return !host.empty();
+}
+#else
 // The scheme and host of a URL, as libcurl's own parser reads them; false if it is no URL.
 bool SchemeAndHost(std::string_view url, std::string& scheme, std::string& host) {
     CURLU* parsed = curl_url();
@@ -69,6 +104,7 @@ bool SchemeAndHost(std::string_view url, std::string& scheme, std::string& host)
     curl_url_cleanup(parsed);
     return ok;
 }
+#endif
 
 bool PlainHttp(std::string_view url) {
     std::string scheme, host;
@@ -112,6 +148,7 @@ bool AllowedUrl(std::string_view url, std::string* why) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // One request on its way, from the first URL through its redirects.
@@ -404,5 +441,7 @@ void HttpClient::Cancel(Ticket ticket) {
     }
     curl_multi_wakeup(worker_->multi);
 }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace web

@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""The page's figures in headless Chromium on a loopback server (not part of the test command):
+
+  - the first drawn frame, in ms after navigation, on a fresh profile;
+  - the engine step plus the draw per displayed frame, in ms, at 1280x720, over an autoplay round
+    at the speed of play;
+  - the transfer size of the page (.wasm + .js + data + page files), gzipped.
+
+    /usr/bin/python3 bench/web/page_bench.py --site build/web
+"""
+import argparse
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "browser"))
+import browser_test as bt  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--seconds", type=float, default=20.0)
+    args = parser.parse_args()
+    site = os.path.abspath(args.site)
+
+    total = raw = 0
+    for name in sorted(os.listdir(site)):
+        with open(os.path.join(site, name), "rb") as f:
+            data = f.read()
+        raw += len(data)
+        total += len(gzip.compress(data, 9))
+    print("transfer: %.2f MB gzipped (%.2f MB as files)" % (total / 1e6, raw / 1e6))
+
+    served = bt.Served()
+    server = bt.start_server(site, served)
+    base = "http://127.0.0.1:%d/" % server.server_address[1]
+    chromium = bt.find_chromium()
+    firsts = []
+    for _ in range(3):
+        b = bt.Browser(chromium)
+        try:
+            b.driver.get(base)
+            firsts.append(b.wait("the first frame", "window.pocketClinic.firstFrameMs", 30))
+        finally:
+            b.close()
+    print("first frame: %.0f ms after navigation (median of %d: %s)" % (
+        statistics.median(firsts), len(firsts), ", ".join("%.0f" % f for f in firsts)))
+
+    b = bt.Browser(chromium)
+    try:
+        b.driver.get(base + "?autoplay&rounds=1&realtime&window=1280x720")
+        b.wait("the first frame", "window.pocketClinic.firstFrameMs", 30)
+        samples = []
+        end = time.monotonic() + args.seconds
+        while time.monotonic() < end:
+            samples += b.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                const out = [];
+                const take = () => {
+                  out.push([Module._pc_step_draw_seconds(), Module._pc_draw_seconds()]);
+                  if (out.length < 60) requestAnimationFrame(take); else done(out);
+                };
+                requestAnimationFrame(take);""")
+    finally:
+        b.close()
+    server.shutdown()
+    step_draw = [s[0] * 1000 for s in samples]
+    draw = [s[1] * 1000 for s in samples]
+    print("step+draw at 1280x720: median %.2f ms, 95th percentile %.2f ms (draw alone median "
+          "%.2f ms) over %d frames" % (statistics.median(step_draw),
+                                      sorted(step_draw)[int(len(step_draw) * 0.95)],
+                                      statistics.median(draw), len(step_draw)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the page's build and its browser tests need, only those missing:
+# emscripten (the compiler), dpkg-dev (to unpack the libraries' Debian sources), and Chromium with
+# its WebDriver and Python's Selenium to drive it headless.
+set -euo pipefail
+
+packages=(emscripten dpkg-dev cmake ninja-build python3 chromium chromium-driver python3-selenium)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo_cmd[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the page into build/web/ (static files only): the libraries it links, from Debian's
+# sources, once (build/web-deps), then the game for WebAssembly with as many jobs as there are
+# cores (PC_JOBS overrides). Prints how long it took.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+export NODE_PATH=/usr/share/nodejs
+jobs=${PC_JOBS:-$(nproc)}
+# The libraries are built once per machine and kept in the user's cache folder, under the hash of
+# the script that builds them (PC_WEB_DEPS overrides the place).
+deps=${PC_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/pocket-clinic/web-deps-$(sha256sum scripts/web-deps.sh | cut -c1-12)}
+PC_JOBS=$jobs bash scripts/web-deps.sh "$deps"
+if [ ! -f build/web-build/CMakeCache.txt ]; then
+  cmake --preset web -DPC_WEB_DEPS="$deps" >/dev/null
+else
+  cmake build/web-build -DPC_WEB_DEPS="$deps" >/dev/null
+fi
+cmake --build --preset web -j "$jobs"
+echo "web-build: build/web/ is ready ($(( $(date +%s) - start )) s)"

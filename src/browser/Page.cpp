@@ -1,0 +1,482 @@
+#include "browser/Page.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <fcntl.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "autoplay/AutoplayPlayer.h"
+#include "browser/BrowserLinkOpener.h"
+#include "browser/BrowserStore.h"
+#include "frontend/AudioOutput.h"
+#include "frontend/FontLibrary.h"
+#include "frontend/SceneRenderer.h"
+#include "platform/ads/LocalAdNetwork.h"
+#include "platform/analytics/JsonLinesAnalytics.h"
+#include "platform/analytics/JsonLinesCrashLog.h"
+#include "platform/consent/LocalConsent.h"
+#include "platform/engine/Engine.h"
+#include "platform/remoteconfig/HttpRemoteConfig.h"
+#include "platform/web/HttpClient.h"
+#include "platform/web/PictureDownload.h"
+#include "scenes/DisplayOptions.h"
+#include "scenes/ParentalGate.h"
+#include "scenes/Scenes.h"
+#include "services/BuildSettings.h"
+
+namespace browser {
+
+namespace {
+
+namespace fs = std::filesystem;
+using autoplay::AutoplayPlayer;
+
+// The page's folders: the data folder is kept by the browser (IndexedDB, mounted and read back by
+// the loader before the program starts); the session folder lasts as long as the page; the page
+// folder holds the settings file the loader fetched from beside the page.
+const fs::path kDataDir = "/data";
+const fs::path kSessionDir = "/session";
+const fs::path kSettingsFile = "/page/settings.json";
+const char* const kFontFile = "/assets/fonts/DejaVuSans.ttf";
+const fs::path kTraceFile = kSessionDir / "trace.jsonl";
+
+// On a screen of many pixels per point the canvas is drawn at most this large; the browser scales
+// the rest.
+constexpr int kMaxCanvasWidth = 2560;
+constexpr int kMaxCanvasHeight = 1600;
+// Autoplay on the fixed clock: the steps of one displayed frame stop after this much wall time.
+constexpr double kFixedBudgetSeconds = 0.012;
+// How often the data folder is handed to the browser's storage.
+constexpr double kSyncPeriodSeconds = 1.0;
+
+// clang-format off
+EM_JS(void, pc_console, (int level, const char* text), {
+    const line = UTF8ToString(text);
+    if (level >= 4) console.error(line);
+    else if (level === 3) console.warn(line);
+    else console.info(line);
+});
+
+EM_JS(void, pc_trace_line, (const char* text, int length), {
+    console.log(UTF8ToString(text, length));
+});
+
+// The canvas's size in device pixels, as the loader follows it (or the size the address fixed).
+EM_JS(void, pc_canvas_size, (int* width, int* height), {
+    const size = Module.pcCanvasSize();
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
+});
+
+EM_JS(void, pc_put_frame, (const std::uint8_t* pixels, int width, int height), {
+    Module.pcPutFrame(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+});
+
+EM_JS(void, pc_sync_data, (), { Module.pcSyncData(); });
+
+EM_JS(void, pc_page_ended, (int code, const char* text), {
+    Module.pcEnded(code, UTF8ToString(text));
+});
+
+EM_JS(void, pc_frozen, (double gameTime), { Module.pcFrozen(gameTime); });
+// clang-format on
+
+// The log to the browser's console, by level: errors as errors, warnings as warnings.
+class ConsoleSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+  protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t text;
+        formatter_->format(msg, text);
+        std::string line(text.data(), text.size());
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        const int level = msg.level >= spdlog::level::err    ? 4
+                          : msg.level == spdlog::level::warn ? 3
+                                                             : 2;
+        pc_console(level, line.c_str());
+    }
+    void flush_() override {}
+};
+
+std::unique_ptr<engine::Engine> NewEngine() {
+    auto engine = std::make_unique<engine::Engine>();
+    scenes::RegisterScenes(*engine);
+    return engine;
+}
+
+// The services around the engine, made in the order the desktop program makes them.
+class Launch {
+  public:
+    Launch(const PageOptions& o, const BuildSettings& settings, engine::LinkOpener* linkOpener,
+           unsigned gateSeed)
+        : settings_(settings) {
+        if (o.trace && !engine_->trace().OpenFile(kTraceFile.string())) {
+            spdlog::error("page: the trace cannot be written: {}", engine_->trace().writeError());
+        }
+        store_ = BrowserStore::Open();
+        engine_->services().Set<store::KeyValueStore>(store_.get());
+        engine_->services().Set<BuildSettings>(&settings_);
+        display_.showFps = o.showFps;
+        engine_->services().Set<scenes::DisplayOptions>(&display_);
+        analytics_ = std::make_unique<analytics::JsonLinesAnalytics>(engine_->trace(), kSessionDir);
+        crashLog_ = std::make_unique<analytics::JsonLinesCrashLog>(kDataDir);
+        engine_->services().Set<analytics::Analytics>(analytics_.get());
+        engine_->services().Set<analytics::CrashLog>(crashLog_.get());
+        parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, gateSeed);
+        httpClient_ = std::make_unique<web::HttpClient>();
+        const std::string source = o.remoteConfigGiven ? o.remoteConfig : settings_.remoteConfigUrl;
+        remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
+            engine_->mainThreadQueue(), engine_->trace(), source, kDataDir,
+            settings_.remoteConfigPollSeconds, *httpClient_);
+        engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
+        pictureDownload_ =
+            std::make_unique<web::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
+        engine_->services().Set<web::PictureDownload>(pictureDownload_.get());
+        consent::LocalConsentOptions consentOptions;
+        consentOptions.failUpdate = settings_.consentFailUpdate;
+        consentOptions.failForm = settings_.consentFailForm;
+        consentSdk_ = std::make_unique<consent::LocalConsent>(*engine_, kDataDir, consentOptions);
+        engine_->services().Set<consent::ConsentSdk>(consentSdk_.get());
+        adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
+        engine_->services().Set<ads::AdSdk>(adNetwork_.get());
+    }
+
+    ~Launch() {
+        engine_->application().SetLinkOpener(nullptr);
+        parentalGate_.reset();
+        engine_->services().Set<ads::AdSdk>(nullptr);
+        adNetwork_.reset();
+        engine_->services().Set<consent::ConsentSdk>(nullptr);
+        consentSdk_.reset();
+        engine_->services().Set<remoteconfig::RemoteConfig>(nullptr);
+        remoteConfig_.reset();
+        engine_->services().Set<web::PictureDownload>(nullptr);
+        pictureDownload_.reset();
+        httpClient_.reset();
+    }
+
+    engine::Engine& engine() { return *engine_; }
+
+  private:
+    std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
+    std::unique_ptr<analytics::JsonLinesCrashLog> crashLog_;
+    std::unique_ptr<BrowserStore> store_;
+    BuildSettings settings_;
+    scenes::DisplayOptions display_;
+    std::unique_ptr<engine::Engine> engine_ = NewEngine();
+    std::unique_ptr<web::HttpClient> httpClient_;
+    std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
+    std::unique_ptr<web::PictureDownload> pictureDownload_;
+    std::unique_ptr<consent::LocalConsent> consentSdk_;
+    std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
+    std::unique_ptr<scenes::ParentalGate> parentalGate_;
+};
+
+// The running page: steps the engine once per displayed frame (on the display's clock, or on the
+// fixed clock for autoplay and a fixed moment), draws the frame with the software renderer into
+// the canvas and plays its sound.
+class Page {
+  public:
+    Page(const PageOptions& o, const BuildSettings& settings)
+        : options_(o),
+          fixedClock_(o.at.has_value() || (o.autoplay && !o.realtime)),
+          launch_(o, settings, &linkOpener_, GateSeed(o)),
+          engine_(launch_.engine()),
+          fonts_(kFontFile) {
+        engine_.LoadSceneNow(scenes::FirstScene());
+        if (o.autoplay) {
+            autoplay::AutoplaySettings play;
+            play.consent = o.consent == "accept";
+            play.rounds = o.rounds;
+            play.patient = o.patient;
+            player_ = std::make_unique<AutoplayPlayer>(engine_, play);
+        }
+        if (o.trace) traceFd_ = ::open(kTraceFile.c_str(), O_RDONLY);
+        lastFrame_ = Now();
+    }
+
+    ~Page() {
+        if (traceFd_ >= 0) ::close(traceFd_);
+        DropCanvas();
+    }
+
+    void Frame() {
+        if (ended_) return;
+        const double now = Now();
+        const double dt = now - lastFrame_;
+        lastFrame_ = now;
+        FollowCanvasSize();
+        const auto stepStart = Now();
+        if (fixedClock_ && !options_.realtime) {
+            do {
+                if (!StepFixed()) break;
+            } while (Now() - stepStart < kFixedBudgetSeconds);
+        } else if (fixedClock_) {
+            owed_ += dt;
+            while (owed_ >= engine::Time::kFixedFrame && StepFixed())
+                owed_ -= engine::Time::kFixedFrame;
+        } else {
+            if (player_ && player_->state() == AutoplayPlayer::State::Playing) player_->Tick();
+            engine_.Step(dt);
+        }
+        if (audio_) audio_->Sync(engine_);
+        const auto drawStart = Now();
+        Draw();
+        stepDrawSeconds_ = Now() - stepStart;
+        drawSeconds_ = Now() - drawStart;
+        EmitTrace();
+        if (now - lastSync_ >= kSyncPeriodSeconds) {
+            lastSync_ = now;
+            pc_sync_data();
+        }
+        CheckEnd();
+    }
+
+    void Pointer(int action, double x, double y) {
+        const float h = static_cast<float>(engine_.screen().height());
+        engine_.input().QueuePointer(static_cast<engine::PointerAction>(action),
+                                     {static_cast<float>(x), h - static_cast<float>(y)});
+    }
+    void Back() { engine_.input().QueueBackKey(); }
+    void Focus(bool focused) { engine_.input().QueueFocus(focused); }
+    void UnlockAudio() {
+        if (audio_ || ended_) return;
+        audio_ = std::make_unique<frontend::AudioOutput>(frontend::AudioOutput::Device::System);
+    }
+    double stepDrawSeconds() const { return stepDrawSeconds_; }
+    double drawSeconds() const { return drawSeconds_; }
+
+  private:
+    static double Now() { return emscripten_get_now() / 1000.0; }
+
+    static unsigned GateSeed(const PageOptions& o) {
+        if (o.gateSeed) return *o.gateSeed;
+        // Repeatable in autoplay and at a fixed moment, as headless; drawn at random for a player.
+        if (o.autoplay || o.at) return 1;
+        return std::random_device{}();
+    }
+
+    // One step of the fixed clock; false when no more steps are to be made now.
+    bool StepFixed() {
+        if (options_.at && engine_.time().gameTime + 1e-9 >= *options_.at) {
+            if (!frozen_) {
+                frozen_ = true;
+                frozenPending_ = true;
+            }
+            return false;
+        }
+        if (player_ && player_->state() == AutoplayPlayer::State::Playing) player_->Tick();
+        if (player_ && player_->state() != AutoplayPlayer::State::Playing) return false;
+        engine_.StepFixed();
+        return !engine_.application().quitRequested();
+    }
+
+    void CheckEnd() {
+        if (frozenPending_) {
+            frozenPending_ = false;
+            pc_frozen(engine_.time().gameTime);
+        }
+        const bool quit = engine_.application().quitRequested();
+        if (player_) {
+            // The quit stops the loop before the player has looked again: let it see the quit.
+            if (quit && player_->state() == AutoplayPlayer::State::Playing) player_->Tick();
+            if (player_->state() == AutoplayPlayer::State::Playing) return;
+            if (player_->state() == AutoplayPlayer::State::Finished) {
+                const int rounds = player_->roundsPlayed();
+                spdlog::info(
+                    "autoplay: played {} treatment{}, then quit from the menu at {:.1f} s of game "
+                    "time ({} actions)",
+                    rounds, rounds == 1 ? "" : "s", engine_.time().gameTime,
+                    player_->steps().size());
+                End(0, "");
+            } else {
+                End(1, "autoplay " + (player_->message().empty() ? std::string("ended before it "
+                                                                               "was done")
+                                                                 : player_->message()));
+            }
+            return;
+        }
+        if (quit) End(0, "");
+    }
+
+    void End(int code, const std::string& message) {
+        ended_ = true;
+        emscripten_cancel_main_loop();
+        audio_.reset();
+        if (!engine_.trace().CloseFile()) {
+            spdlog::error("page: the trace is incomplete: {}", engine_.trace().writeError());
+            if (code == 0) code = 1;
+        }
+        EmitTrace();
+        pc_sync_data();
+        if (!message.empty()) spdlog::error("page: {}", message);
+        pc_page_ended(code, message.c_str());
+    }
+
+    void FollowCanvasSize() {
+        int w = options_.width, h = options_.height;
+        if (w <= 0 || h <= 0) {
+            pc_canvas_size(&w, &h);
+            const double scale =
+                std::min({1.0, static_cast<double>(kMaxCanvasWidth) / std::max(w, 1),
+                          static_cast<double>(kMaxCanvasHeight) / std::max(h, 1)});
+            w = std::max(1, static_cast<int>(w * scale));
+            h = std::max(1, static_cast<int>(h * scale));
+        }
+        if (surface_ && w == surface_->w && h == surface_->h) return;
+        DropCanvas();
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        if (!renderer_) {
+            spdlog::error("page: no software renderer for a {}x{} canvas: {}", w, h,
+                          SDL_GetError());
+            return;
+        }
+        scene_ = std::make_unique<frontend::SceneRenderer>(renderer_, fonts_);
+        rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        engine_.screen().SetSize(w, h);
+    }
+
+    void DropCanvas() {
+        scene_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+        renderer_ = nullptr;
+        surface_ = nullptr;
+    }
+
+    void Draw() {
+        if (!scene_) return;
+        scene_->Draw(engine_);
+        SDL_RenderFlush(renderer_);
+        // ARGB8888 is B, G, R, A in memory; the canvas takes R, G, B, A, opaque.
+        const int w = surface_->w, h = surface_->h;
+        const auto* rows = static_cast<const std::uint8_t*>(surface_->pixels);
+        std::uint8_t* out = rgba_.data();
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* in = rows + static_cast<std::size_t>(y) * surface_->pitch;
+            for (int x = 0; x < w; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = 255;
+            }
+        }
+        pc_put_frame(rgba_.data(), w, h);
+    }
+
+    // The trace lines written since the last frame, each to the console on its own.
+    void EmitTrace() {
+        if (traceFd_ < 0) return;
+        engine_.trace().Flush();
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(traceFd_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            pendingTrace_.append(buffer, static_cast<std::size_t>(got));
+        }
+        std::size_t start = 0;
+        for (std::size_t end; (end = pendingTrace_.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            pc_trace_line(pendingTrace_.data() + start, static_cast<int>(end - start));
+        }
+        pendingTrace_.erase(0, start);
+    }
+
+    PageOptions options_;
+    bool fixedClock_;
+    BrowserLinkOpener linkOpener_;
+    Launch launch_;
+    engine::Engine& engine_;
+    frontend::FontLibrary fonts_;
+    std::unique_ptr<AutoplayPlayer> player_;
+    std::unique_ptr<frontend::AudioOutput> audio_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<frontend::SceneRenderer> scene_;
+    std::vector<std::uint8_t> rgba_;
+    int traceFd_ = -1;
+    std::string pendingTrace_;
+    double lastFrame_ = 0.0;
+    double lastSync_ = 0.0;
+    double owed_ = 0.0;
+    double stepDrawSeconds_ = 0.0;
+    double drawSeconds_ = 0.0;
+    bool frozen_ = false;
+    bool frozenPending_ = false;
+    bool ended_ = false;
+};
+
+Page* gPage = nullptr;
+
+void RunFrame() {
+    if (gPage) gPage->Frame();
+}
+
+}  // namespace
+
+int StartPage(int argc, char** argv) {
+    auto logger = std::make_shared<spdlog::logger>("", std::make_shared<ConsoleSink>());
+    logger->set_level(spdlog::default_logger()->level());
+    spdlog::set_default_logger(std::move(logger));
+
+    std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string problem;
+    std::vector<std::string> ignored;
+    std::optional<PageOptions> o = ParsePageOptions(parameters, problem, ignored);
+    for (const auto& name : ignored)
+        spdlog::info("page: the parameter '{}' is not one of ours", name);
+    if (!o) {
+        spdlog::error("page: the address asks for what the game cannot do: {}", problem);
+        pc_page_ended(2, ("the address asks for what the game cannot do: " + problem).c_str());
+        return 2;
+    }
+    std::string settingsProblem;
+    std::optional<BuildSettings> settings = LoadBuildSettings(kSettingsFile, settingsProblem);
+    if (!settings) {
+        spdlog::error("page: {}", settingsProblem);
+        pc_page_ended(2, settingsProblem.c_str());
+        return 2;
+    }
+    if (o->familyMode) settings->familyMode = true;
+    std::error_code ec;
+    fs::create_directories(kDataDir, ec);
+    fs::create_directories(kSessionDir, ec);
+    gPage = new Page(*o, *settings);  // lives as long as the page
+    emscripten_set_main_loop(RunFrame, 0, false);
+    return 0;
+}
+
+}  // namespace browser
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void pc_pointer(int action, double x, double y) {
+    if (browser::gPage && action >= 0 && action <= 2) browser::gPage->Pointer(action, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void pc_back() {
+    if (browser::gPage) browser::gPage->Back();
+}
+EMSCRIPTEN_KEEPALIVE void pc_focus(int focused) {
+    if (browser::gPage) browser::gPage->Focus(focused != 0);
+}
+EMSCRIPTEN_KEEPALIVE void pc_unlock_audio() {
+    if (browser::gPage) browser::gPage->UnlockAudio();
+}
+// Seconds the last frame spent on its engine steps and drawing, and on drawing alone.
+EMSCRIPTEN_KEEPALIVE double pc_step_draw_seconds() {
+    return browser::gPage ? browser::gPage->stepDrawSeconds() : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE double pc_draw_seconds() {
+    return browser::gPage ? browser::gPage->drawSeconds() : 0.0;
+}
+}

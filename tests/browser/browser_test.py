@@ -1,0 +1,672 @@
+#!/usr/bin/python3
+"""The page in a real browser: headless Chromium, driven through its WebDriver, against a loopback
+server this test starts on 127.0.0.1 (the page's static folder, plus the documents a case serves:
+a remote configuration, a settings file).
+
+    /usr/bin/python3 tests/browser/browser_test.py --site build/web [--program PATH] [-k NAME]
+
+--program is the desktop program of the same sources: with it, the whole round's trace and a
+picture are compared with the program's own headless run and --screenshot. Chromium is found on
+PATH (chromium, chromium-browser) unless PC_CHROMIUM names it. Prints "N passed, N failed".
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROUND_SECONDS = 240  # wall time one autoplay round may take at most, on a slow machine
+
+
+# ---------------------------------------------------------------------------------------------
+# The loopback server: the site's files, and per-case documents under their own paths.
+
+
+class Served:
+    """What the server answers besides the site's files: path -> (body bytes, ETag or None)."""
+
+    def __init__(self):
+        self.documents = {}
+        self.requests = []
+        self.lock = threading.Lock()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".wasm": "application/wasm",
+        ".js": "text/javascript",
+        ".json": "application/json",
+    }
+
+    def __init__(self, *args, served=None, **kwargs):
+        self.served = served
+        super().__init__(*args, **kwargs)
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        with self.served.lock:
+            self.served.requests.append((path, self.headers.get("If-None-Match")))
+            document = self.served.documents.get(path)
+        if document is None:
+            return super().do_GET()
+        body, etag = document
+        if body is None:
+            self.send_error(404)
+            return
+        if etag and self.headers.get("If-None-Match") == etag:
+            self.send_response(304)
+            self.send_header("ETag", etag)
+            self.end_headers()
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        if etag:
+            self.send_header("ETag", etag)
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def start_server(site, served):
+    handler = functools.partial(Handler, directory=site, served=served)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# ---------------------------------------------------------------------------------------------
+# The browser.
+
+
+def find_chromium():
+    named = os.environ.get("PC_CHROMIUM")
+    if named:
+        return named
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        found = shutil.which(name)
+        if found:
+            return found
+    raise SystemExit("browser tests: no Chromium found on PATH (set PC_CHROMIUM)")
+
+
+class Browser:
+    """One headless Chromium with a profile of its own (so its storage starts empty and lasts
+    across reloads until close)."""
+
+    def __init__(self, chromium, width=1280, height=720):
+        self.profile = tempfile.mkdtemp(prefix="pc-browser-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--autoplay-policy=user-gesture-required",
+                     "--user-data-dir=" + self.profile,
+                     "--window-size=%d,%d" % (width, height)):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+        self.driver = webdriver.Chrome(service=Service(driver_path), options=options)
+        self.driver.set_script_timeout(60)
+        self.console = []  # (level, text) in order
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def before_each_page(self, script):
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+
+    def drain(self):
+        for entry in self.driver.get_log("browser"):
+            self.console.append((entry["level"], console_text(entry["message"])))
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait(self, what, condition, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.drain()
+            value = self.js("return " + condition)
+            if value:
+                return value
+            time.sleep(0.25)
+        self.drain()
+        raise AssertionError("timed out after %d s waiting for %s; console ends with:\n%s" % (
+            seconds, what, "\n".join("  %s %s" % c for c in self.console[-15:])))
+
+    def open(self, url, until="window.pocketClinic && window.pocketClinic.exitCode !== null",
+             seconds=ROUND_SECONDS):
+        self.console = []
+        self.driver.get(url)
+        self.wait(until, until, seconds)
+        self.drain()
+
+    def wait_trace(self, what, predicate, seconds):
+        """Waits for a trace line on the console that `predicate` accepts."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.drain()
+            for line in self.trace():
+                if predicate(line):
+                    return line
+            time.sleep(0.2)
+        raise AssertionError("timed out after %d s waiting for %s" % (seconds, what))
+
+    def tap(self, x, y):
+        """A mouse click at (x, y) of a 1920x1080 canvas (y up, as the engine counts), through
+        the browser's own pointer input."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        canvas = self.driver.find_element("id", "canvas")
+        box = self.js("const r = arguments[0].getBoundingClientRect();"
+                      "return [r.width, r.height, arguments[0].width, arguments[0].height];", canvas)
+        scale = min(box[0] / box[2], box[1] / box[3])
+        left, top = (box[0] - box[2] * scale) / 2, (box[1] - box[3] * scale) / 2
+        cx, cy = left + x * scale, top + (box[3] - y) * scale
+        ActionChains(self.driver).move_to_element_with_offset(
+            canvas, int(round(cx - box[0] / 2)), int(round(cy - box[1] / 2))).click().perform()
+
+    def stored(self):
+        return json.loads(self.js("return localStorage.getItem('pocket-clinic.store')") or "{}")
+
+    def trace(self):
+        lines = []
+        for level, text in self.console:
+            if text.startswith("{"):
+                try:
+                    line = json.loads(text)
+                except ValueError:
+                    continue
+                if isinstance(line, dict) and "ev" in line:
+                    lines.append(line)
+        return lines
+
+
+def console_text(message):
+    """The logged text of a WebDriver console entry: 'URL LINE:COL "text"' for console calls."""
+    parts = message.split(" ", 2)
+    if len(parts) == 3 and parts[2][:1] == '"':
+        try:
+            return json.loads(parts[2])
+        except ValueError:
+            pass
+    return message
+
+
+# ---------------------------------------------------------------------------------------------
+# Checks shared with the desktop's whole-app test.
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def check_whole_app_trace(trace, rounds):
+    scenes, steps, warnings, consent, banner = [], [], [], [], []
+    scale, opened, closed, close_pending = 1.0, 0, 0, False
+    for line in trace:
+        ev = line.get("ev")
+        if ev == "scene":
+            scenes.append(line["name"])
+        if ev == "autoplay":
+            steps.append(line["step"])
+        if ev == "consent":
+            consent.append(line["op"])
+        if ev == "log" and line.get("level") == "warning":
+            warnings.append(line["text"])
+        if ev == "adsdk" and line.get("format") == "banner":
+            banner.append(line["event"])
+        if ev == "timescale":
+            scale = line["value"]
+            expect(not close_pending or scale == 1.0, "time stayed held after a full-screen ad")
+            close_pending = False
+        if ev == "adsdk" and line.get("format") in ("interstitial", "app-open", "rewarded"):
+            if line.get("event") == "opened":
+                opened += 1
+                expect(scale == 0.0, "game time ran behind a full-screen ad: %s" % line)
+            if line.get("event") == "closed":
+                closed += 1
+                close_pending = True
+    one = ["5-PatientDetail", "6-MainGame", "7-EndScene"]
+    expected = ["0-Logo", "0-EmptyScene", "1-PreLoading", "2-MainMenu", "4-CharacterSelection"]
+    expected += one + one[0:0]
+    for _ in range(rounds - 1):
+        expected += one
+    expected += ["2-MainMenu"]
+    expect(scenes == expected, "scenes %s, not %s" % (scenes, expected))
+    expect(steps[-2:] == ["menu: back key", "menu: quit, yes"], "the run ended with %s" % steps[-2:])
+    expect(not warnings, "warnings in the trace: %s" % warnings[:3])
+    expect(consent.count("form") == 1 and consent.count("answer") == 1,
+           "consent operations %s" % consent)
+    expect("loaded" in banner, "no banner loaded")
+    expect(opened > 0 and opened == closed, "%d full-screen ads opened, %d closed" % (opened, closed))
+    expect(scale == 1.0 and not close_pending, "game time held at the end")
+
+
+def comparable(trace):
+    """The trace as the fixed clock makes it: everything but the wall clock's own readings."""
+    out = []
+    for line in trace:
+        line = dict(line)
+        if line.get("ev") == "log":
+            continue  # log lines differ by platform (the store's and the page's own words)
+        if line.get("ev") == "text" and line.get("node") == "FPSMonitor/FPSTXT":
+            continue  # the frames-per-second display measures the wall clock
+        out.append(json.dumps(line, sort_keys=True))
+    return out
+
+
+def native_run(program, args, work):
+    data = os.path.join(work, "data")
+    os.makedirs(data, exist_ok=True)
+    env = dict(os.environ, XDG_DATA_HOME=work)
+    result = subprocess.run([program, "--data-dir", data] + args, cwd=work, env=env,
+                            capture_output=True, text=True, timeout=300)
+    expect(result.returncode == 0, "the desktop program failed: %s" % result.stderr[-2000:])
+    return result
+
+
+# ---------------------------------------------------------------------------------------------
+# A small PNG reader (8-bit RGB or RGBA, not interlaced), for the desktop's screenshot.
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "%s is no PNG" % path)
+    at, idat, width, height, channels = 8, b"", 0, 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunk = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunk)
+            expect(depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG format")
+            channels = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += chunk
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, pos = [], bytearray(stride), 0
+    for _ in range(height):
+        kind = raw[pos]
+        line = bytearray(raw[pos + 1:pos + 1 + stride])
+        pos += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + pred) & 255
+        rows.append(bytes(line))
+        previous = line
+    pixels = bytearray()
+    for line in rows:
+        if channels == 4:
+            pixels += line
+        else:
+            for i in range(0, len(line), 3):
+                pixels += line[i:i + 3] + b"\xff"
+    return width, height, bytes(pixels)
+
+
+# ---------------------------------------------------------------------------------------------
+# The cases.
+
+
+class Context:
+    def __init__(self, args, base, served):
+        self.args = args
+        self.base = base
+        self.served = served
+        self.chromium = find_chromium()
+
+    def browser(self):
+        return Browser(self.chromium)
+
+
+def test_whole_round(ctx):
+    """?autoplay&rounds=1&trace plays from the logo through one treatment and quits: the trace is
+    the desktop's (checked as its whole-app test checks it, and line for line against the desktop
+    program's own headless run of the same), and the title tells the exit."""
+    b = ctx.browser()
+    try:
+        start = time.monotonic()
+        # The canvas of the desktop program's headless screen, so pointer positions agree too.
+        b.open(ctx.base + "?autoplay&rounds=1&patient=3&trace&window=1920x1080")
+        took = time.monotonic() - start
+        expect(b.driver.title == "Pocket Clinic: exit 0", "title %r" % b.driver.title)
+        trace = b.trace()
+        check_whole_app_trace(trace, 1)
+        # Nothing threw, and sound, never unlocked by a gesture here, complained of nothing.
+        errors = [t for level, t in b.console if level == "SEVERE" and
+                  ("Uncaught" in t or "Audio" in t or "page:" in t)]
+        expect(not errors, "errors on the console: %s" % errors[:3])
+        print("  round played in %.1f s of wall time, %d trace lines" % (took, len(trace)))
+        if ctx.args.program:
+            work = tempfile.mkdtemp(prefix="pc-native-")
+            try:
+                native_run(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
+                                              "--patient", "3", "--trace", "trace.jsonl"], work)
+                with open(os.path.join(work, "trace.jsonl")) as f:
+                    native = [json.loads(line) for line in f if line.strip()]
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
+            ours, theirs = comparable(trace), comparable(native)
+            for i, (a, n) in enumerate(zip(ours, theirs)):
+                expect(a == n, "the traces part at line %d:\n  page:    %s\n  desktop: %s" % (i, a, n))
+            expect(len(ours) == len(theirs), "page %d lines, desktop %d" % (len(ours), len(theirs)))
+    finally:
+        b.close()
+
+
+def test_reload_keeps_the_game(ctx):
+    """The choices of one visit are there after a reload: the patient chosen on the carousel and
+    the sound switched off in the menu's settings (the key-value store, in local storage), and the
+    consent answer (the data folder, in IndexedDB)."""
+    b = ctx.browser()
+    try:
+        b.open(ctx.base + "?autoplay&rounds=1&patient=5&consent=decline&trace")
+        expect(b.driver.title == "Pocket Clinic: exit 0", "first visit: title %r" % b.driver.title)
+        first = b.trace()
+        expect(any(l.get("ev") == "consent" and l.get("op") == "form" for l in first),
+               "the first visit showed no consent form")
+        expect(b.stored().get("musicVolume") == {"int": 1}, "sound is not on at first")
+
+        # A second visit played by hand, at the speed of play: tap to start, close the app-open
+        # ad, then the settings button and the sound button of the menu.
+        b.open(ctx.base + "?trace&window=1920x1080",
+               until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        shown = lambda node: (lambda l: l.get("ev") == "active" and l.get("node") == node
+                              and l.get("on"))
+        b.wait_trace("the tap button", shown("canvas/TapBttn"), 30)
+        b.tap(960, 220)
+        b.wait_trace("the app-open ad's close button", shown("LocalAd/closeButton"), 40)
+        b.tap(1830, 990)
+        b.wait_trace("the menu", lambda l: l.get("ev") == "scene" and l.get("name") == "2-MainMenu",
+                     20)
+        b.wait_trace("the ad gone", lambda l: l.get("ev") == "active" and
+                     l.get("node") == "LocalAd/closeButton" and not l.get("on"), 20)
+        time.sleep(0.5)
+        b.tap(1830, 990)  # settings
+        b.wait_trace("the sound button sliding out", lambda l: l.get("ev") == "clip" and
+                     l.get("clip") == "SoundDownAnim", 10)
+        time.sleep(0.6)
+        b.tap(1830, 870)  # sound
+        end = time.monotonic() + 10
+        while b.stored().get("musicVolume") != {"int": 0} and time.monotonic() < end:
+            time.sleep(0.2)
+        expect(b.stored().get("musicVolume") == {"int": 0}, "the sound switch was not kept")
+
+        # A reload without a patient: the autoplay goes to the stored one; nothing asked again.
+        b.open(ctx.base + "?autoplay&rounds=1&trace")
+        expect(b.driver.title == "Pocket Clinic: exit 0", "after reload: title %r" % b.driver.title)
+        again = b.trace()
+        expect(not any(l.get("ev") == "consent" and l.get("op") == "form" for l in again),
+               "the consent form was shown again after the reload")
+        stored = b.stored()
+        expect(stored.get("CharacterSelected") == {"int": 5}, "stored patient %s" %
+               stored.get("CharacterSelected"))
+        # Had the store been lost, the first-run defaults would have switched the sound on again.
+        expect(stored.get("musicVolume") == {"int": 0}, "sound after the reload: %s" %
+               stored.get("musicVolume"))
+        nexts = [l for l in again if l.get("ev") == "autoplay" and l.get("step") == "carousel: next"]
+        # Told no patient, the autoplay walks the carousel to the stored one, from the first.
+        expect(len(nexts) == 5, "the carousel was walked %d steps, not to the stored patient 5"
+               % len(nexts))
+    finally:
+        b.close()
+
+
+def test_same_picture(ctx):
+    """A fixed moment drawn in the page is the picture the desktop program's --screenshot makes
+    of that moment, within SDL's blending rounding: the canvas's own pixels are read back."""
+    if not ctx.args.program:
+        print("  skipped: no --program to compare with")
+        return
+    size, at = (640, 360), 14.5
+    b = ctx.browser()
+    try:
+        b.open(ctx.base + "?at=%g&window=%dx%d" % (at, size[0], size[1]),
+               until="window.pocketClinic && window.pocketClinic.frozenAt !== null", seconds=120)
+        b.wait("a drawn frame", "window.pocketClinic.frames > 0", 10)
+        encoded = b.js("""
+            const c = document.getElementById('canvas');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+            return [c.width, c.height, btoa(s)];""")
+    finally:
+        b.close()
+    width, height, page_pixels = encoded[0], encoded[1], base64.b64decode(encoded[2])
+    expect((width, height) == size, "canvas %dx%d" % (width, height))
+    work = tempfile.mkdtemp(prefix="pc-native-")
+    try:
+        native_run(ctx.args.program, ["--screenshot", "shot.png", "--at", "%g" % at, "--window",
+                                      "%dx%d" % size], work)
+        w, h, native_pixels = read_png(os.path.join(work, "shot.png"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    expect((w, h) == size, "the desktop's picture is %dx%d" % (w, h))
+    # The tolerance: SDL blends with vector instructions on the desktop's x86 and with its portable
+    # C code in WebAssembly, and the two round a blended channel differently, by at most a few
+    # levels. Everything else (layout, text, which frame) must agree, so: no channel more than
+    # kBlendRounding levels apart, and only the odd pixel more than one level apart.
+    blend_rounding, far_share = 3, 0.02
+    worst, far = 0, 0
+    for i in range(0, len(native_pixels), 4):
+        d = max(abs(native_pixels[i + k] - page_pixels[i + k]) for k in range(3))
+        worst = max(worst, d)
+        far += d > 1
+    if (worst > blend_rounding or far > far_share * w * h) and ctx.args.keep_pictures:
+        with open(os.path.join(ctx.args.keep_pictures, "page.rgba"), "wb") as f:
+            f.write(page_pixels)
+    expect(worst <= blend_rounding, "a channel is %d levels off the desktop's picture" % worst)
+    expect(far <= far_share * w * h, "%d of %d pixels are more than one level off" % (far, w * h))
+    print("  at most %d levels apart, %d pixels more than one level" % (worst, far))
+
+
+def test_remote_values_reach_the_game(ctx):
+    """A remote configuration served on loopback is fetched, activated and used: with the banner
+    switched off remotely, no banner is asked for."""
+    doc = json.dumps({"show_banner_ad": False, "show_mrec_ad": False}).encode()
+    ctx.served.documents["/remote/config.json"] = (doc, '"rc-1"')
+    b = ctx.browser()
+    try:
+        url = ctx.base.rstrip("/") + "/remote/config.json"
+        b.open(ctx.base + "?autoplay&rounds=1&trace&remote-config=" + url)
+        expect(b.driver.title == "Pocket Clinic: exit 0", "title %r" % b.driver.title)
+        trace = b.trace()
+        fetches = [l for l in trace if l.get("ev") == "remoteconfig" and l.get("op") == "fetch"]
+        expect(fetches and fetches[0]["status"] == "Success" and "show_banner_ad" in fetches[0]["keys"],
+               "remote configuration fetches: %s" % fetches)
+        loads = [l for l in trace if l.get("ev") == "adsdk" and l.get("format") == "banner"
+                 and l.get("event") == "loaded"]
+        expect(not loads, "a banner loaded although the served configuration switched it off")
+        with ctx.served.lock:
+            asked = [r for r in ctx.served.requests if r[0] == "/remote/config.json"]
+        expect(asked, "the page never asked the loopback server")
+    finally:
+        b.close()
+        ctx.served.documents.pop("/remote/config.json", None)
+
+
+def test_remote_config_rules(ctx):
+    """The desktop's rules hold for the page's fetch: a document over the body cap is a failed
+    fetch and the game goes on with its defaults; a plain-http address that is not this machine
+    is refused before anything is sent, and the page says so."""
+    ctx.served.documents["/remote/big.json"] = (
+        json.dumps({"cross_promo_game_id": "x" * (300 * 1024)}).encode(), None)
+    b = ctx.browser()
+    try:
+        url = ctx.base.rstrip("/") + "/remote/big.json"
+        b.open(ctx.base + "?trace&remote-config=" + url,
+               until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        end = time.monotonic() + 30
+        fetches = []
+        while not fetches and time.monotonic() < end:
+            time.sleep(0.5)
+            b.drain()
+            fetches = [l for l in b.trace() if l.get("ev") == "remoteconfig" and l.get("op") == "fetch"]
+        expect(fetches and fetches[0]["status"] == "Failure" and "over" in fetches[0].get("error", ""),
+               "an oversized document: %s" % fetches)
+        expect(b.js("return window.pocketClinic.exitCode") is None, "the game stopped")
+
+        b.open(ctx.base + "?remote-config=http://pocket-clinic.example/config.json")
+        expect(b.driver.title == "Pocket Clinic: exit 2", "title %r" % b.driver.title)
+        text = b.js("return document.getElementById('ended').textContent")
+        expect("refused" in text and "loopback" in text, "the page shows %r" % text)
+    finally:
+        b.close()
+        ctx.served.documents.pop("/remote/big.json", None)
+
+
+def test_sound_starts_with_the_first_tap(ctx):
+    """Before any gesture the page has no sound output and nothing complains; the first tap opens
+    it, the browser lets it run, and the game goes on sounding without an error."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    b = ctx.browser()
+    try:
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.frames > 5", seconds=30)
+        expect(not b.js("return !!(Module.SDL2 && Module.SDL2.audioContext)"),
+               "a sound output was opened before any gesture")
+        canvas = b.driver.find_element("id", "canvas")
+        ActionChains(b.driver).move_to_element_with_offset(canvas, 5, 5).click().perform()
+        b.wait("the sound output running",
+               "Module.SDL2 && Module.SDL2.audioContext && "
+               "Module.SDL2.audioContext.state === 'running'", 10)
+        time.sleep(1.0)  # a second of sound: the output's callbacks run
+        b.drain()
+        errors = [t for level, t in b.console if level == "SEVERE" and
+                  ("Uncaught" in t or "Audio" in t)]
+        expect(not errors, "errors on the console: %s" % errors[:3])
+    finally:
+        b.close()
+
+
+def test_links(ctx):
+    """In family mode the autoplay asks for the privacy page through the parental gate: a good
+    link opens in a new tab; a hostile one from the settings file is refused and nothing opens."""
+    with open(os.path.join(ctx.args.site, "settings.json")) as f:
+        settings = json.load(f)
+    hostile = "javascript:alert(document.cookie)//https://pocket-clinic.example/"
+    cases = [
+        ("a good link", settings["privacyPolicyLinks"], True),
+        ("a hostile link", [hostile] * len(settings["privacyPolicyLinks"]), False),
+    ]
+    for name, links, opens in cases:
+        served = dict(settings, privacyPolicyLinks=links)
+        ctx.served.documents["/settings.json"] = (json.dumps(served).encode(), None)
+        b = ctx.browser()
+        try:
+            b.before_each_page("window.__opened = []; window.open = function (u) {"
+                               " window.__opened.push(String(u)); return null; };")
+            b.open(ctx.base + "?autoplay&rounds=1&family-mode&trace")
+            opened = b.js("return window.__opened")
+            if opens:
+                expect(len(opened) == 1 and opened[0] in links, "%s: opened %s" % (name, opened))
+            else:
+                expect(opened == [], "%s: the browser was asked to open %s" % (name, opened))
+                refusals = [t for _, t in b.console if "refus" in t and "javascript" in t]
+                expect(refusals, "%s: no refusal was logged" % name)
+        finally:
+            b.close()
+            ctx.served.documents.pop("/settings.json", None)
+
+
+def test_error_page(ctx):
+    """When the browser has no WebAssembly, or the program's files cannot be loaded, the page
+    says so in words."""
+    cases = [
+        ("no WebAssembly", "delete window.WebAssembly;", None, "no WebAssembly"),
+        ("the program missing", "", "/pocket-clinic.js", "cannot be loaded"),
+    ]
+    for name, script, missing, words in cases:
+        if missing:
+            ctx.served.documents[missing] = (None, None)
+        b = ctx.browser()
+        try:
+            if script:
+                b.before_each_page(script)
+            b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.error", seconds=30)
+            text = b.js("return document.getElementById('status').textContent")
+            expect(words in text, "%s: the page shows %r" % (name, text))
+        finally:
+            b.close()
+            if missing:
+                ctx.served.documents.pop(missing, None)
+
+
+CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
+         test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
+         test_error_page]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--program")
+    parser.add_argument("--keep-pictures")
+    parser.add_argument("-k", dest="only")
+    args = parser.parse_args()
+    args.site = os.path.abspath(args.site)
+    if args.program:
+        args.program = os.path.abspath(args.program)
+    served = Served()
+    server = start_server(args.site, served)
+    base = "http://127.0.0.1:%d/" % server.server_address[1]
+    ctx = Context(args, base, served)
+    passed = failed = 0
+    for case in CASES:
+        if args.only and args.only not in case.__name__:
+            continue
+        start = time.monotonic()
+        try:
+            case(ctx)
+            passed += 1
+            print("PASS %s (%.1f s)" % (case.__name__, time.monotonic() - start), flush=True)
+        except Exception:
+            failed += 1
+            print("FAIL %s (%.1f s)" % (case.__name__, time.monotonic() - start), flush=True)
+            traceback.print_exc()
+    server.shutdown()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
