@@ -1,8 +1,6 @@
 # Registers a GoogleTest program with CTest one test suite at a time: each entry runs the program
 # once with `--gtest_filter=Suite.*`, so a suite's cases share one start of the sanitizer runtime
-# instead of paying for it case by case, and `ctest -j` spreads the suites over the cores. The
-# suites are listed after each build by running the program with `--gtest_list_tests`, as
-# GoogleTest's own discovery does.
+# instead of paying for it case by case, and `ctest -j` spreads the suites over the cores.
 #
 #   pc_add_test_groups(TARGET [WORKING_DIRECTORY dir] [ENVIRONMENT var=value...]
 #                      [DISCOVERY_TIMEOUT seconds] [COSTS Suite n...] [PER_CASE Suite...])
@@ -15,18 +13,32 @@
 # A failing entry prints the program's output, which names every failing case
 # (`[  FAILED  ] Suite.Case`). An entry whose cases were all skipped is reported as skipped.
 #
-# Run as a script (cmake -P) after a build, it writes the CTest file for one program.
+# After each build the program lists its cases (`--gtest_list_tests`, this file run as a script
+# with PC_TEST_GROUPS_LIST); CTest reads that list each time it starts (this file included with
+# PC_TEST_GROUPS_REGISTER), so a change of these settings needs no rebuild.
 
-if(CMAKE_SCRIPT_MODE_FILE)
-  include(${SETTINGS})
+if(PC_TEST_GROUPS_LIST)
+  cmake_minimum_required(VERSION 3.25)
   execute_process(COMMAND ${PROGRAM} --gtest_list_tests
-                  WORKING_DIRECTORY ${PC_GROUP_WORKING_DIRECTORY}
-                  TIMEOUT ${PC_GROUP_DISCOVERY_TIMEOUT}
+                  WORKING_DIRECTORY ${WORKING_DIRECTORY}
+                  TIMEOUT ${TIMEOUT}
                   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     file(REMOVE ${OUT})
     message(FATAL_ERROR "listing the tests of ${PROGRAM} failed (${result}):\n${listing}${errors}")
   endif()
+  file(WRITE ${OUT} "${listing}")
+  return()
+endif()
+
+# Each entry is named after its program's folder and its suite ("stage3/Stage"): several programs
+# have a suite of the same name.
+function(pc_register_test_groups)
+  if(NOT EXISTS "${PC_GROUP_LISTING}")
+    add_test([==[${PC_GROUP_TARGET}_NOT_BUILT]==] [==[${PC_GROUP_TARGET}_NOT_BUILT]==])
+    return()
+  endif()
+  file(READ "${PC_GROUP_LISTING}" listing)
   # Suites start in the first column ("Suite." or "Prefix/Suite.  # TypeParam = ..."); their
   # cases follow indented.
   string(REPLACE ";" "\\;" listing "${listing}")
@@ -37,48 +49,49 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(line MATCHES "^([^ #]+)\\.")
       set(suite ${CMAKE_MATCH_1})
     elseif(suite AND line MATCHES "^  ([^ #]+)")
+      set(case ${CMAKE_MATCH_1})
       # Disabled cases never run; a suite of only those is left out.
-      if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_|/DISABLED_")
+      if(NOT case MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_|/DISABLED_")
         if(NOT suite IN_LIST suites)
           list(APPEND suites ${suite})
         endif()
-        list(APPEND "cases_${suite}" ${CMAKE_MATCH_1})
+        list(APPEND "cases_${suite}" ${case})
       endif()
     endif()
   endforeach()
-  if(NOT suites)
-    message(FATAL_ERROR "${PROGRAM} lists no tests")
-  endif()
-
-  # The entries: a suite, or each case of a suite whose cases take long on their own.
-  set(entries "")
   foreach(suite IN LISTS suites)
     if(suite IN_LIST PC_GROUP_PER_CASE)
+      set(entries "")
       foreach(case IN LISTS "cases_${suite}")
         list(APPEND entries "${suite}.${case}")
       endforeach()
     else()
-      list(APPEND entries "${suite}.*")
+      set(entries "${suite}")
     endif()
+    foreach(entry IN LISTS entries)
+      if(entry STREQUAL suite)
+        set(filter "${suite}.*")
+      else()
+        set(filter "${entry}")
+      endif()
+      set(name "${PC_GROUP_AREA}/${entry}")
+      add_test("${name}" "${PC_GROUP_PROGRAM}" "--gtest_filter=${filter}")
+      set_tests_properties("${name}" PROPERTIES
+        WORKING_DIRECTORY "${PC_GROUP_WORKING_DIRECTORY}"
+        ENVIRONMENT "${PC_GROUP_ENVIRONMENT}"
+        # Every case skipped and none failed: the run ends with the list of skipped cases.
+        SKIP_REGULAR_EXPRESSION
+          "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$"
+        LABELS "${PC_GROUP_TARGET}")
+      if(DEFINED "PC_GROUP_COST_${suite}")
+        set_tests_properties("${name}" PROPERTIES COST "${PC_GROUP_COST_${suite}}")
+      endif()
+    endforeach()
   endforeach()
-  set(script "")
-  foreach(filter IN LISTS entries)
-    string(REGEX REPLACE "\\.\\*$" "" name "${filter}")
-    string(REGEX REPLACE "\\..*$" "" suite "${filter}")
-    string(APPEND script
-      "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES\n"
-      "  WORKING_DIRECTORY [==[${PC_GROUP_WORKING_DIRECTORY}]==]\n"
-      "  ENVIRONMENT [==[${PC_GROUP_ENVIRONMENT}]==]\n"
-      # Every case skipped and none failed: the run ends with the list of skipped cases.
-      "  SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$]==]\n"
-      "  LABELS [==[${PC_GROUP_TARGET}]==])\n")
-    if(DEFINED "PC_GROUP_COST_${suite}")
-      string(APPEND script
-        "set_tests_properties([==[${name}]==] PROPERTIES COST ${PC_GROUP_COST_${suite}})\n")
-    endif()
-  endforeach()
-  file(WRITE ${OUT} "${script}")
+endfunction()
+
+if(PC_TEST_GROUPS_REGISTER)
+  pc_register_test_groups()
   return()
 endif()
 
@@ -93,27 +106,32 @@ function(pc_add_test_groups target)
   if(NOT arg_DISCOVERY_TIMEOUT)
     set(arg_DISCOVERY_TIMEOUT 60)
   endif()
-  set(settings ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_settings.cmake)
-  set(tests ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
-  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake)
-  set(content "set(PC_GROUP_TARGET [==[${target}]==])
+  string(REGEX REPLACE "_tests$" "" area ${target})
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_cases.txt)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPC_TEST_GROUPS_LIST=ON -DPROGRAM=$<TARGET_FILE:${target}>
+            -DWORKING_DIRECTORY=${arg_WORKING_DIRECTORY} -DTIMEOUT=${arg_DISCOVERY_TIMEOUT}
+            -DOUT=${listing} -P ${PC_TEST_GROUPS_SCRIPT}
+    BYPRODUCTS ${listing}
+    VERBATIM)
+  string(REPLACE "\\;" ";" environment "${arg_ENVIRONMENT}")
+  set(content "cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
+set(PC_TEST_GROUPS_REGISTER ON)
+set(PC_GROUP_TARGET [==[${target}]==])
+set(PC_GROUP_AREA [==[${area}]==])
+set(PC_GROUP_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+set(PC_GROUP_LISTING [==[${listing}]==])
 set(PC_GROUP_WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==])
-set(PC_GROUP_DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT})
-set(PC_GROUP_ENVIRONMENT [==[${arg_ENVIRONMENT}]==])
+set(PC_GROUP_ENVIRONMENT [==[${environment}]==])
 set(PC_GROUP_PER_CASE [==[${arg_PER_CASE}]==])
 ")
   while(arg_COSTS)
     list(POP_FRONT arg_COSTS suite cost)
     string(APPEND content "set([==[PC_GROUP_COST_${suite}]==] ${cost})\n")
   endwhile()
-  file(WRITE ${settings} "${content}")
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${settings} -DPROGRAM=$<TARGET_FILE:${target}>
-            -DOUT=${tests} -P ${PC_TEST_GROUPS_SCRIPT}
-    BYPRODUCTS ${tests}
-    VERBATIM)
-  file(WRITE ${include}
-    "if(EXISTS [==[${tests}]==])\n  include([==[${tests}]==])\n"
-    "else()\n  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
+  string(APPEND content "include([==[${PC_TEST_GROUPS_SCRIPT}]==])\ncmake_policy(POP)\n")
+  file(GENERATE OUTPUT ${include} CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
