@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the window, the format check and the Debian
-# package need (clang with libFuzzer for the fuzz build, xdotool for window tests that move the
-# mouse, the desktop's checkers for the installed desktop entry and metainfo), only those missing.
+# package need (clang with libFuzzer for the fuzz build, lld to link the test build, xdotool for
+# window tests that move the mouse, the desktop's checkers for the installed desktop entry and
+# metainfo), only those missing.
 # Works as root or as a user with sudo.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev
   libspdlog-dev libfmt-dev libcli11-dev libcpp-httplib-dev
   xvfb xauth xdotool
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   clang-format dpkg-dev
   desktop-file-utils appstream
 )

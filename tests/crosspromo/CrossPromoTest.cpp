@@ -39,23 +39,36 @@ constexpr const char* kData = "Data Processing Error!";
 constexpr const char* kSuccess = "Success";
 constexpr const char* kRefusedPort = "refused port";
 
-// The pictures a server hands out, made once for the whole program.
-const std::string& Served(const std::string& which) {
-    static const std::map<std::string, std::string> pictures = {
-        {"/pic.png", crosspromo_test::Png(64, 48)},
-        {"/pic.jpg", crosspromo_test::Jpeg(40, 30)},
-        {"/pic.gif", crosspromo_test::Gif()},
-        {"/overfull.jpg", crosspromo_test::JpegWithOverfullTable(40, 30)},
-        {"/empty-chunk.png", crosspromo_test::PngWithEmptyFirstDataChunk(32, 24)},
-        {"/long-chunk.png", crosspromo_test::PngWithOverlongChunk(32, 24)},
-        {"/undefined-table.jpg", crosspromo_test::JpegWithUndefinedTable(40, 30)},
+// The pictures a server hands out, each made the first time a case asks for it and kept for the
+// rest of the program: most cases need one or two of them, and the largest take seconds to encode
+// under the sanitizers. Null for a path that serves no picture of its own.
+const std::string* PictureAt(const std::string& which) {
+    using Make = std::string (*)();
+    static const std::map<std::string, Make> recipes = {
+        {"/pic.png", [] { return crosspromo_test::Png(64, 48); }},
+        {"/pic.jpg", [] { return crosspromo_test::Jpeg(40, 30); }},
+        {"/pic.gif", [] { return crosspromo_test::Gif(); }},
+        {"/overfull.jpg", [] { return crosspromo_test::JpegWithOverfullTable(40, 30); }},
+        {"/empty-chunk.png", [] { return crosspromo_test::PngWithEmptyFirstDataChunk(32, 24); }},
+        {"/long-chunk.png", [] { return crosspromo_test::PngWithOverlongChunk(32, 24); }},
+        {"/undefined-table.jpg", [] { return crosspromo_test::JpegWithUndefinedTable(40, 30); }},
         // Compresses to a few kilobytes: only its size is wrong.
-        {"/huge.png", crosspromo_test::Png(4000, 4000, 1)},
+        {"/huge.png", [] { return crosspromo_test::Png(4000, 4000, 1); }},
         // A picture the game would show, but its file is larger than the cap.
-        {"/big.png", crosspromo_test::Png(1024, 1024, 3, true)},
+        {"/big.png", [] { return crosspromo_test::Png(1024, 1024, 3, true); }},
     };
-    return pictures.at(which);
+    // The server answers on its own threads.
+    static std::mutex mutex;
+    static std::map<std::string, std::string> made;
+    const auto recipe = recipes.find(which);
+    if (recipe == recipes.end()) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = made.find(which);
+    if (it == made.end()) it = made.emplace(which, recipe->second()).first;
+    return &it->second;
 }
+
+const std::string& Served(const std::string& which) { return *PictureAt(which); }
 
 // The main menu started on its own (as `--scene 2-MainMenu` does) with the promotion links stored
 // as a remote save leaves them, a picture download over a real web client, and a server on
@@ -105,8 +118,11 @@ class CrossPromoTest : public ::testing::Test {
     }
     void TearDown() override { EXPECT_EQ(world.AssetWarnings(), Strings{}); }
 
+    // A served picture is made here, before any request asks for it.
     std::string Url(const std::string& path) const {
-        return path == kRefusedPort ? refusedUrl : server.Url(path);
+        if (path == kRefusedPort) return refusedUrl;
+        PictureAt(path == "/slow.png" ? "/pic.png" : path);
+        return server.Url(path);
     }
     void Count(const std::string& path) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -163,10 +179,18 @@ class CrossPromoTest : public ::testing::Test {
     // a millisecond each; in between, game time runs on at full speed. Bounded in wall time.
     bool AwaitResults(std::size_t n, std::chrono::seconds limit = 20s) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (Results().size() < n) {
+        std::size_t results = Results().size();
+        // A download's line is logged on the frame its answer is taken in or the next one, so the
+        // log (which grows with every frame of the menu) is read again only in the few frames
+        // after one was in flight.
+        int framesSinceInFlight = 0;
+        while (results < n) {
             if (std::chrono::steady_clock::now() > end) return false;
-            if (download->running() > 0) std::this_thread::sleep_for(1ms);
+            const bool inFlight = download->running() > 0;
+            if (inFlight) std::this_thread::sleep_for(1ms);
             world.Frame();
+            framesSinceInFlight = inFlight ? 0 : framesSinceInFlight + 1;
+            if (framesSinceInFlight < 3) results = Results().size();
         }
         return true;
     }

@@ -60,61 +60,75 @@ class WindowReplay : public ::testing::Test {
         ::setenv("LSAN_OPTIONS", ("suppressions=" + (dir / "lsan.supp").string()).c_str(), 1);
     }
 
-    // Waits (bounded) for the window run's trace to hold `text`.
-    bool TraceShows(const std::string& text) {
-        return cli_test::WaitFor(
-            [&] {
-                return cli_test::ReadFile(dir / "window.jsonl").find(text) != std::string::npos;
-            },
-            60s);
+    // How many times the window run's trace holds `text` (the trace reaches its file within a
+    // second).
+    int TraceCount(const std::string& text) {
+        const std::string trace = cli_test::ReadFile(dir / "window.jsonl");
+        int count = 0;
+        for (auto at = trace.find(text); at != std::string::npos; at = trace.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
     }
-    // A press and release at a point of the 1920×1080 reference canvas, in the window's points.
+    // Waits (bounded) for the window run's trace to hold `text` at least `count` times.
+    bool TraceShows(const std::string& text, int count = 1,
+                    std::chrono::seconds limit = std::chrono::seconds(60)) {
+        return cli_test::WaitFor([&] { return TraceCount(text) >= count; }, limit);
+    }
+    // A press and release at a point of the 1920×1080 reference canvas, in the window's points;
+    // returns once the game has taken the release in.
     void Click(const std::string& window, double x, double y) {
+        const int releases = TraceCount(kRelease);
         const int wx = static_cast<int>(x * kWidth / 1920.0);
         const int wy = kHeight - static_cast<int>(y * kHeight / 1080.0);
         Xdotool("mousemove --window " + window + " " + std::to_string(wx) + " " +
                 std::to_string(wy) + " click 1");
-        std::this_thread::sleep_for(300ms);
+        TraceShows(kRelease, releases + 1, 10s);
+    }
+    // Clicks at the point until the trace holds `text` `count` times: a click that comes while
+    // the screen still moves in is taken in but answered by nothing, and the player clicks again.
+    bool ClickUntil(const std::string& window, double x, double y, const std::string& text,
+                    int count = 1) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Click(window, x, y);
+            if (TraceShows(text, count, 3s)) return true;
+        }
+        return false;
     }
 
+    static constexpr const char* kRelease = R"("kind":"up")";
     testing_support::TempDir work;
     const fs::path dir = work.path();
 };
 
 TEST_F(WindowReplay, AWindowRunPlayedWithTheMouseReplaysHeadlessToTheSameTrace) {
-    // The app-open ad finds no fill here, so the pre-loading screen moves on by itself after its
-    // wait; closing ads with the mouse has its own window test.
+    // The run starts on the menu, where the consent form of a first run shows as it does on the
+    // start-up screens; the app-open ad finds no fill here. Closing ads with the mouse has its own
+    // window test.
     replay_test::WriteSettings(dir / "settings.json",
                                {{"localAds", {{"appOpen", {{"fillRate", 0}}}}}});
     cli_test::Program game(
         {"--data-dir", (dir / "window-data").string(), "--record", (dir / "window.replay").string(),
          "--trace", (dir / "window.jsonl").string(), "--window", "1280x720", "--settings",
-         (dir / "settings.json").string()},
+         (dir / "settings.json").string(), "--scene", "2-MainMenu"},
         dir);
     std::string window = Xdotool("search --sync --name '^Pocket Clinic$'");
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty()) << "the game's window never appeared";
 
-    // The consent form, then the tap to start once its button shows, then the menu.
+    // The consent form, answered with the mouse, over the menu.
     ASSERT_TRUE(TraceShows(R"("op":"form")"));
-    std::this_thread::sleep_for(500ms);
-    Click(window, 700, 330);
-    ASSERT_TRUE(TraceShows(R"("node":"canvas/TapBttn","on":true)"));
-    std::this_thread::sleep_for(300ms);
-    Click(window, 960, 220);
-    ASSERT_TRUE(TraceShows(R"("name":"2-MainMenu")"));
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(ClickUntil(window, 700, 330, R"("op":"answer")")) << "the form never took the tap";
     // A stray tap and a drag over the menu, then play, and the carousel's next button twice.
     Click(window, 300, 900);
+    const int releases = TraceCount(kRelease);
     Xdotool("mousemove --window " + window + " 200 200 mousedown 1 mousemove --window " + window +
             " 260 240 mousemove --window " + window + " 320 300 mouseup 1");
-    Click(window, 960, 560);
-    ASSERT_TRUE(TraceShows(R"("name":"4-CharacterSelection")"));
-    std::this_thread::sleep_for(1s);
-    Click(window, 1620, 500);
-    std::this_thread::sleep_for(1s);
-    Click(window, 1620, 500);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(TraceShows(kRelease, releases + 1, 10s)) << "the drag never reached the game";
+    ASSERT_TRUE(ClickUntil(window, 960, 560, R"("name":"4-CharacterSelection")"));
+    const std::string next = R"("kind":"tap","node":"canvas/NextButton")";
+    ASSERT_TRUE(ClickUntil(window, 1620, 500, next, 1));
+    ASSERT_TRUE(ClickUntil(window, 1620, 500, next, 2));
     // The player closes the window.
     const cli_test::Outcome played = game.Stop();
     ASSERT_TRUE(played.exited && played.exitCode == 0) << played.err;
