@@ -473,16 +473,12 @@ TEST_P(HostileGameLink, IsNeverOpened) {
     Start(Url("/pic.png"), GetParam());
     ASSERT_TRUE(AwaitResults(1));
     BackKey();
-    ASSERT_TRUE(ButtonShown());
-    const double tap = world.now();
-    world.Tap(Button());
+    // The picture came, but a link the opener would refuse shows no button: there is nothing to
+    // tap, and nothing is opened.
+    EXPECT_FALSE(ButtonShown());
+    world.RunFor(1.0);
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_EQ(world.Trace("link").size(), 0u);
-    int lines = 0;
-    for (const auto& e : world.Trace("log")) {
-        if (e.value("t", 0.0) >= tap && e.value("level", "") != "trace") ++lines;
-    }
-    EXPECT_EQ(lines, 1) << "one log line and nothing else";
 }
 
 INSTANTIATE_TEST_SUITE_P(CrossPromo, HostileGameLink,
