@@ -131,7 +131,6 @@ class HttpRemoteConfig : public RemoteConfig {
         std::shared_ptr<std::atomic<bool>> finished;
     };
     std::vector<FileReader> fileReaders_;  // main thread only
-
 };
 
 }  // namespace remoteconfig
