@@ -580,7 +580,8 @@ def test_sound_starts_with_the_first_tap(ctx):
 
 def test_links(ctx):
     """In family mode the autoplay asks for the privacy page through the parental gate: a good
-    link opens in a new tab; a hostile one from the settings file is refused and nothing opens."""
+    link opens in a new tab; a hostile one in the settings file stops the start, naming the key,
+    and nothing opens."""
     with open(os.path.join(ctx.args.site, "settings.json")) as f:
         settings = json.load(f)
     hostile = "javascript:alert(document.cookie)//https://pocket-clinic.example/"
@@ -601,8 +602,11 @@ def test_links(ctx):
                 expect(len(opened) == 1 and opened[0] in links, "%s: opened %s" % (name, opened))
             else:
                 expect(opened == [], "%s: the browser was asked to open %s" % (name, opened))
-                refusals = [t for _, t in b.console if "refus" in t and "javascript" in t]
-                expect(refusals, "%s: no refusal was logged" % name)
+                # The settings' links are checked when they are read, as on the desktop.
+                expect(b.driver.title == "Pocket Clinic: exit 2", "%s: title %r" % (name, b.driver.title))
+                text = b.js("return document.getElementById('ended').textContent")
+                expect("privacyPolicyLinks" in text and "javascript" in text,
+                       "%s: the page shows %r" % (name, text))
         finally:
             b.close()
             ctx.served.documents.pop("/settings.json", None)
