@@ -14,6 +14,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/engine/KeptFile.h"
+
 namespace analytics {
 
 namespace fs = std::filesystem;
@@ -45,34 +47,6 @@ std::array<struct sigaction, kFatalSignals.size()> previousActions{};
 alignas(16) char signalStack[64 * 1024];
 bool signalStackGiven = false;
 
-// The length of the UTF-8 character `text` starts with, or 0 when it starts with no valid one.
-std::size_t Utf8Length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    }
-    return length;
-}
-
 // Writes `text` as a JSON string (quotes included) into `out`, which holds `capacity` >= 2 bytes,
 // and returns its size. Invalid UTF-8 becomes replacement characters; text that does not fit is
 // cut at a character boundary. Allocates nothing, so the terminate handler can use it.
@@ -99,7 +73,7 @@ std::size_t WriteJsonString(std::string_view text, char* out, std::size_t capaci
             escaped[4] = kHex[c >> 4];
             escaped[5] = kHex[c & 0xF];
             piece = {escaped, 6};
-        } else if (const std::size_t length = Utf8Length(text); length == 0) {
+        } else if (const std::size_t length = engine::Utf8Length(text); length == 0) {
             piece = kReplacement;
         } else {
             piece = text.substr(0, length);

@@ -26,6 +26,8 @@ std::string KindOf(mode_t mode) {
     return "not a regular file";
 }
 
+}  // namespace
+
 // The length of the UTF-8 character `text` starts with, or 0 when it starts with no valid one.
 std::size_t Utf8Length(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -53,8 +55,6 @@ std::size_t Utf8Length(std::string_view text) {
     }
     return length;
 }
-
-}  // namespace
 
 std::string LoggableText(std::string_view text) {
     constexpr std::size_t kShown = 300;

@@ -20,6 +20,11 @@ bool WriteWhole(const std::filesystem::path& file, const std::string& text, std:
 // at line 1, column 2: ..."), or which number is out of range ("number overflow parsing '1e400'").
 std::string JsonParseProblem(const nlohmann::json::exception& e);
 
+// The length of the UTF-8 character `text` starts with, or 0 when it starts with no valid one (an
+// overlong form, a surrogate, a byte that cannot lead, a character cut short). Pure and
+// allocation-free, so a signal handler may call it.
+std::size_t Utf8Length(std::string_view text);
+
 // Text read from a file as a log line may show it: valid UTF-8 stays, control characters and
 // bytes that are not UTF-8 become \xNN, so a file can neither garble the terminal nor forge a
 // line; cut short past 300 bytes.
