@@ -205,8 +205,12 @@ std::optional<std::string> MonkeyChecks::AfterFrame(const std::vector<nlohmann::
         const bool reached = ev == "input" && Text(e, "kind") == "down" && !Text(e, "node").empty();
         if (reached || ev == "scene") lastResponse_ = engine_.time().gameTime;
     }
-    if (const auto* store = engine_.services().Get<store::KeyValueStore>()) {
+    // Read again only after a write or a deletion: an unchanged store stays in range.
+    const auto* store = engine_.services().Get<store::KeyValueStore>();
+    if (store && (store != checkedStore_ || store->Changes() != checkedChanges_)) {
         if (std::string bad = StoreOutOfRange(*store); !bad.empty()) return bad;
+        checkedStore_ = store;
+        checkedChanges_ = store->Changes();
     }
     const AdsManager* ads = AdsManager::instance;
     const bool panel = ads && Shown(ads->loadingAdPanel);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,9 @@ class MonkeyChecks {
     double onScreen_ = 0.0;   // real seconds full-screen ads were open during this wait
     double openedAt_ = -1.0;  // real time the ad on screen opened; -1 when none is open
     int waitsSeen_ = 0;
+    // The store and its count of changes when its values were last found in range.
+    const void* checkedStore_ = nullptr;
+    std::uint64_t checkedChanges_ = 0;
 };
 
 }  // namespace autoplay

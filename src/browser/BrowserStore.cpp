@@ -154,14 +154,17 @@ std::string BrowserStore::GetString(std::string_view key) const { return Get<std
 void BrowserStore::SetInt(std::string_view key, int value) {
     values_.insert_or_assign(std::string(key), value);
     dirty_ = true;
+    Changed();
 }
 void BrowserStore::SetFloat(std::string_view key, float value) {
     values_.insert_or_assign(std::string(key), value);
     dirty_ = true;
+    Changed();
 }
 void BrowserStore::SetString(std::string_view key, std::string_view value) {
     values_.insert_or_assign(std::string(key), std::string(value));
     dirty_ = true;
+    Changed();
 }
 
 bool BrowserStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -169,6 +172,7 @@ bool BrowserStore::HasKey(std::string_view key) const { return values_.find(key)
 void BrowserStore::DeleteKey(std::string_view key) {
     if (const auto it = values_.find(key); it != values_.end()) values_.erase(it);
     dirty_ = true;
+    Changed();
 }
 
 bool BrowserStore::Save() {

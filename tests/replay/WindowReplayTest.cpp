@@ -55,6 +55,10 @@ class WindowReplay : public ::testing::Test {
         // sanitizer runtimes keep their own allocations: neither is a leak of the game's.
         ::setenv("SDL_RENDER_DRIVER", "software", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The software picture goes to the window through X shared memory, not through an OpenGL
+        // texture: SDL would load the display's software GL driver for it and unload it at exit,
+        // and what that driver keeps for life could then not be told from a leak of the game's.
+        ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         cli_test::WriteFile(dir / "lsan.supp",
                             "leak:libdbus-1.so\nleak:libubsan.so\nleak:libasan.so\n");
         ::setenv("LSAN_OPTIONS", ("suppressions=" + (dir / "lsan.supp").string()).c_str(), 1);

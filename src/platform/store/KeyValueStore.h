@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,16 @@ class KeyValueStore {
     // Returns false (and logs) when the changes could not be written; they stay pending,
     // so a later Save() tries again.
     virtual bool Save() = 0;
+
+    // How many writes and deletions the store has taken so far: a watcher that saw this number
+    // before knows the values are unchanged without reading every key.
+    std::uint64_t Changes() const { return changes_; }
+
+  protected:
+    void Changed() { ++changes_; }
+
+  private:
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace store
