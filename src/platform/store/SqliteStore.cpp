@@ -714,7 +714,8 @@ std::string SqliteStore::GetString(std::string_view key) const { return Get<std:
 
 void SqliteStore::Set(std::string_view key, Value value) {
     values_.insert_or_assign(std::string(key), std::move(value));
-    changed_.emplace(key);    Changed();
+    changed_.emplace(key);
+    Changed();
 }
 
 void SqliteStore::SetInt(std::string_view key, int value) { Set(key, value); }
@@ -730,7 +731,8 @@ void SqliteStore::DeleteKey(std::string_view key) {
         values_.erase(it);
     }
     // Marked even when unknown here: the file may hold a row this run could not read.
-    changed_.emplace(key);    Changed();
+    changed_.emplace(key);
+    Changed();
 }
 
 bool SqliteStore::Save() {
