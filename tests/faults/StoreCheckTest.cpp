@@ -1,5 +1,6 @@
 // The checker scripts/kill9.sh runs after every kill, shown the store a whole run of the game
 // leaves and that store with one thing a bad save could do to it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -39,7 +40,7 @@ Ran RunCommand(const std::string& command) {
     return ran;
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) { return fmt::format("'{}'", path.string()); }
 
 struct Damage {
     const char* what;

@@ -1,5 +1,7 @@
 #include "PngImage.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -72,10 +74,7 @@ bool Near(Rgba a, Rgba b, int tolerance) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string ToString(Rgba c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-           ", " + std::to_string(c.a) + ")";
-}
+std::string ToString(Rgba c) { return fmt::format("({}, {}, {}, {})", c.r, c.g, c.b, c.a); }
 
 Rgba FromColor(engine::Color c) {
     auto byte = [](float v) {

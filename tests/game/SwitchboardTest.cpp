@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,7 +139,7 @@ const Row kEnd{"8: stage 6 to the end screen",
 
 std::string ForPatient(std::string path, int p) {
     if (auto at = path.find("[P]"); at != std::string::npos)
-        path.replace(at, 3, "[" + std::to_string(p) + "]");
+        path.replace(at, 3, fmt::format("[{}]", p));
     return path;
 }
 
