@@ -5,7 +5,6 @@
 #include "audio/MusicManager.h"
 #include "audio/SettingsPanel.h"
 #include "audio/SoundManager.h"
-#include "game/OptionalServices.h"
 #include "game/SceneCamera.h"
 #include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
@@ -16,6 +15,8 @@
 #include "platform/engine/Lookup.h"
 #include "platform/store/KeyValueStore.h"
 #include "services/AdsManager.h"
+#include "services/OptionalServices.h"
+#include "services/StoredPatient.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ void GameManager::Start() {
     gamePlay = StoredSettings::GetInt(engine(), "GamePlay");
     SetBackground(0);
 
-    characterNumber = StoredSettings::PatientNumber(engine());
-    StoredSettings::WarnIfNoPatient(engine());
+    characterNumber = StoredPatient(engine(), "treatment scene");
     // Every child-index contract of the scene, for this patient: a broken builder stops here.
     engine::CheckContracts(treatment::TreatmentContracts(), *this);
     SetActive(characters[characterNumber], true);

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/ClipPlayer.h"
@@ -11,6 +10,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ void ToolDraging::Awake() {
     iconRect = node();
     engine::RequireObjects(*this, gameManager);
     startPosition = node()->position();
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void ToolDraging::OnPointerDown(const engine::PointerEvent&) {

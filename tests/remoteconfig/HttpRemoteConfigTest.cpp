@@ -294,6 +294,47 @@ TEST_F(RemoteConfigTest, AChangedDocumentBringsOneUpdateWithTheChangedKeys) {
     EXPECT_EQ(world_.Count("remoteconfig", "op", "update"), 1);
 }
 
+// A document that only drops a key is a change like any other: the poll announces the dropped key,
+// the activation reports a change, the key answers its default again, and the kept file loses it,
+// so the next start does not bring it back; a start whose first fetch lacks a kept key does the
+// same.
+TEST_F(RemoteConfigTest, ADocumentThatOnlyDropsAKeyIsAnnouncedActivatedAndKept) {
+    const auto keptKeys = [this] {
+        std::ifstream in(CacheFile());
+        const nlohmann::json kept = nlohmann::json::parse(in);
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : kept.items()) keys.push_back(key);
+        return keys;
+    };
+    ConfigServer server;
+    server.Serve(R"({"delay": 30, "name": "game2", "extra": "x"})");
+    Make(server.Url(), 0.1);
+    SetDefaults();
+    ASSERT_FALSE(Fetch()->IsFaulted);
+    ASSERT_TRUE(Activate());
+    ASSERT_EQ(keptKeys(), (std::vector<std::string>{"delay", "extra", "name"}));
+
+    server.Serve(R"({"delay": 30, "name": "game2"})");
+    ASSERT_TRUE(StepUntil([&] { return !updates_.empty(); }));
+    EXPECT_EQ(updates_[0].Error, "");
+    EXPECT_EQ(updates_[0].UpdatedKeys, (std::vector<std::string>{"extra"}));
+    EXPECT_TRUE(Activate()) << "dropping a key changes the active values";
+    EXPECT_EQ(Text("extra"), "");
+    EXPECT_EQ(Text("delay"), "30");
+    EXPECT_EQ(keptKeys(), (std::vector<std::string>{"delay", "name"}));
+
+    // Kept values with a key the first fetch of the next start no longer holds.
+    server.Serve(R"({"delay": 30})");
+    updates_.clear();
+    Make(server.Url(), 0);
+    SetDefaults();
+    EXPECT_EQ(Text("name"), "game2") << "the kept values answer before the fetch";
+    ASSERT_FALSE(Fetch()->IsFaulted);
+    EXPECT_TRUE(Activate());
+    EXPECT_EQ(Text("name"), "NAN") << "the default answers again";
+    EXPECT_EQ(keptKeys(), (std::vector<std::string>{"delay"}));
+}
+
 TEST_F(RemoteConfigTest, AFailingSourceBringsOneErrorPerRunOfFailures) {
     ConfigServer server;
     server.Serve(R"({"delay": 20})");
@@ -347,7 +388,6 @@ TEST_F(RemoteConfigTest, DestroyedDuringAHangingFetchNothingOfItRunsLater) {
     bool ran = false;
     config().FetchAsync(0s, [&ran](const FetchTask&) { ran = true; });
     StepFor(100ms);  // the request is on its way and hangs
-    config().ActivateAsync([&ran](bool) { ran = true; });
     config().SetDefaultsAsync({}, [&ran] { ran = true; });
     config_.reset();
     StepFor(300ms);

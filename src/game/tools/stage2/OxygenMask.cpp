@@ -4,11 +4,11 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
@@ -21,7 +21,7 @@ constexpr double kCompleteDelaySeconds = 6.5;
 
 void OxygenMask::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
     StartCoroutine(StartOxygenGas());
     StartCoroutine(OxygenMaskTaskComplete());
 }

@@ -2,12 +2,12 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
@@ -21,7 +21,7 @@ constexpr double kFillSeconds = 6.6;
 
 void DripBottle::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
     StartCoroutine(SettingUpBloodExtraction());
 }
 

@@ -1,12 +1,12 @@
 #include "game/tools/stage3/HandSqueeze.h"
 
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
@@ -23,7 +23,7 @@ HandSqueeze::HandSqueeze() {
 
 void HandSqueeze::Start() {
     engine::RequireObjects(*this, gameManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void HandSqueeze::HandForward() {

@@ -2,13 +2,13 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
@@ -28,7 +28,7 @@ HandTight::HandTight() {
 
 void HandTight::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void HandTight::HandTightMoreTight() {

@@ -1,11 +1,11 @@
 #include "game/tools/stage3/Viens.h"
 
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
@@ -30,7 +30,7 @@ Viens::Viens() {
 
 void Viens::Start() {
     engine::RequireObjects(*this, gameManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void Viens::ShowViens() {

@@ -2,7 +2,6 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
@@ -10,6 +9,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void PlayOn(engine::Node& node, const char* clip) {
 void Injection::Start() {
     slider = &RequireComponent<engine::Slider>(*node());
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
     currentSliderValue = slider->value();
     // The injection cannot be carried away before it is full.
     if (InStage6()) InjectionDrag().SetEnabled(false);

@@ -1,6 +1,5 @@
 // Steps and routines of the stage-6 contact branches of ToolCollider.
 #include "audio/SoundManager.h"
-#include "game/OptionalServices.h"
 #include "game/ToolCollider.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
@@ -9,6 +8,7 @@
 #include "platform/engine/Lookup.h"
 #include "platform/engine/Text.h"
 #include "services/AdsManager.h"
+#include "services/OptionalServices.h"
 
 namespace {
 
