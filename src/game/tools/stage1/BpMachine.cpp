@@ -14,8 +14,8 @@
 namespace {
 using engine::Child;
 using engine::RequireComponent;
-namespace hints1 = treatment::scene1charactersToolhandPointers;
-namespace use1 = treatment::characterToolUse;
+namespace hints1 = treatment::stage1::handPointers;
+namespace use1 = treatment::stage1::toolUse;
 
 constexpr std::int32_t kCountedPresses = 3;
 constexpr double kPumpLockSeconds = 0.3;

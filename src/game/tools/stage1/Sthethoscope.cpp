@@ -48,7 +48,8 @@ engine::Routine Sthethoscope::TurningOffSthethoscope() {
     gm.sthetoscopeUsed = true;
     gm.sthethoscopeParticleSystemStart = true;
     gm.scene1AllTasksComplete = true;
-    RequireComponent<ToolDraging>(*Child(gm.scene1, treatment::scene1::sthethoscopeIdleAnimation))
+    RequireComponent<ToolDraging>(
+        *Child(gm.scene1, treatment::stage1::scene::sthethoscopeIdleAnimation))
         .SetEnabled(false);
     gm.PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
     gm.popUpPatientDetail->SetText("Patient has high blood pressure and temperature.");

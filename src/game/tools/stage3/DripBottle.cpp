@@ -11,8 +11,8 @@
 
 namespace {
 using engine::Child;
-namespace use3 = treatment::scene3CharactersToolsUse;
-namespace drip = treatment::drip;
+namespace use3 = treatment::stage3::toolUse;
+namespace drip = treatment::stage3::drip;
 
 constexpr int kPatientWithoutStage3 = 1;
 constexpr double kExtractionDelaySeconds = 1.0;
@@ -60,6 +60,6 @@ engine::Routine DripBottle::BloodFillComplete() {
     co_await engine::WaitForSeconds(kFillSeconds);
     bloodFill = true;
     Child(gameManager->scene3CharactersToolUseHandPointers,
-          treatment::scene3CharactersToolUseHandPointers::filledToBag)
+          treatment::stage3::handPointers::filledToBag)
         ->SetActive(true);
 }

@@ -10,8 +10,8 @@
 
 namespace {
 using engine::Child;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
-namespace hints6 = treatment::scene6HandPointers;
+namespace hints3 = treatment::stage3::handPointers;
+namespace hints6 = treatment::stage6::handPointers;
 
 constexpr int kPatientWithoutSqueezeInStage6 = 1;
 constexpr double kFrameSeconds = 0.5;

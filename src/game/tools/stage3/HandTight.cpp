@@ -13,8 +13,8 @@
 namespace {
 using engine::Child;
 using engine::RequireComponent;
-namespace use3 = treatment::scene3CharactersToolsUse;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+namespace use3 = treatment::stage3::toolUse;
+namespace hints3 = treatment::stage3::handPointers;
 
 constexpr int kPatientWithoutStage3 = 1;
 constexpr double kSqueezeHintDelaySeconds = 1.0;
@@ -36,7 +36,8 @@ void HandTight::HandTightMoreTight() {
         HandTightLoose();
         return;
     }
-    RequireComponent<engine::Image>(*Child(node(), treatment::handTight::overlay)).SetAlpha(0.0f);
+    RequireComponent<engine::Image>(*Child(node(), treatment::stage3::handTight::overlay))
+        .SetAlpha(0.0f);
     RequireComponent<engine::ClipPlayer>(*node()).Play("HandTightMoreTightAnim");
     tightDone = true;
     soundManager->HandTightTightAttach();

@@ -9,8 +9,8 @@
 
 namespace {
 using engine::Child;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
-namespace hints6 = treatment::scene6HandPointers;
+namespace hints3 = treatment::stage3::handPointers;
+namespace hints6 = treatment::stage6::handPointers;
 
 // The tap count at which the veins show; it starts one below.
 constexpr std::int32_t kVeinTap = 3;
@@ -44,7 +44,7 @@ void Viens::ShowViens() {
 void Viens::ShowViensStage3() {
     GameManager& gm = *gameManager;
     if (tap == kVeinTap) {
-        namespace use3 = treatment::scene3CharactersToolsUse;
+        namespace use3 = treatment::stage3::toolUse;
         engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
         ShowVeins(Child(toolUse, use3::veins), Child(toolUse, use3::veinsClean));
         Child(gm.scene3CharactersToolUseHandPointers, hints3::veinsHint)->SetActive(false);
@@ -62,7 +62,7 @@ void Viens::ShowViensStage6() {
         ++tap;
         return;
     }
-    namespace use6 = treatment::scene6CharacterToolsUse;
+    namespace use6 = treatment::stage6::toolUse;
     engine::Node* toolUse = gm.scene6CharacterToolsUse[GameManager::VariantOf(characterNumber)];
     ShowVeins(Child(toolUse, use6::veins), Child(toolUse, use6::veinsGlow));
     Child(gm.scene6HandPointers, hints6::veinsHints)->SetActive(false);

@@ -15,8 +15,8 @@ namespace {
 
 using engine::Child;
 using engine::RequireComponent;
-namespace hints6 = treatment::scene6HandPointers;
-namespace hints7 = treatment::scene7HandPointers;
+namespace hints6 = treatment::stage6::handPointers;
+namespace hints7 = treatment::stage7::handPointers;
 
 constexpr float kFull = 100.0f;
 constexpr float kEmpty = 0.0f;
@@ -172,6 +172,5 @@ bool Injection::InStage7() const {
 
 ToolDraging& Injection::InjectionDrag() const {
     engine::Node* toolUse = gameManager->scene6CharacterToolsUse[Variant()];
-    return RequireComponent<ToolDraging>(
-        *Child(toolUse, treatment::scene6CharacterToolsUse::injection));
+    return RequireComponent<ToolDraging>(*Child(toolUse, treatment::stage6::toolUse::injection));
 }
