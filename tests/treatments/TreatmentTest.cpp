@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/AutoplayRun.h"
+#include "treatments/AutoplayRun.h"
 #include "game/GameManager.h"
 
 namespace e2e {
