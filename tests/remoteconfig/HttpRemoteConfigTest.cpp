@@ -106,9 +106,9 @@ class RemoteConfigTest : public ::testing::Test {
                                   [&done] { done = true; });
         ASSERT_TRUE(StepUntil([&] { return done; }));
     }
-    std::optional<FetchTask> Fetch() {
+    std::optional<FetchTask> Fetch(std::chrono::seconds cacheExpiry = 0s) {
         std::optional<FetchTask> task;
-        config().FetchAsync(0s, [&task](const FetchTask& t) { task = t; });
+        config().FetchAsync(cacheExpiry, [&task](const FetchTask& t) { task = t; });
         if (!StepUntil([&] { return task.has_value(); })) ADD_FAILURE() << "the fetch never ended";
         return task;
     }
@@ -333,6 +333,30 @@ TEST_F(RemoteConfigTest, ADocumentThatOnlyDropsAKeyIsAnnouncedActivatedAndKept) 
     EXPECT_TRUE(Activate());
     EXPECT_EQ(Text("name"), "NAN") << "the default answers again";
     EXPECT_EQ(keptKeys(), (std::vector<std::string>{"delay"}));
+}
+
+// Values fetched less than the cache expiry ago answer a fetch without a request, one frame later
+// as any fetch does; the expiry runs on the engine's real time, so a fixed-clock run (and its
+// replay) goes back to the source on the same frame on any machine.
+TEST_F(RemoteConfigTest, AFetchWithinTheCacheExpiryOfTheEngineClockAsksNothing) {
+    ConfigServer server;
+    server.Serve(R"({"delay": 9})");
+    Make(server.Url(), 0);
+    SetDefaults();
+    ASSERT_FALSE(Fetch()->IsFaulted);
+    const int asked = server.requests();
+
+    std::optional<FetchTask> task;
+    config().FetchAsync(60s, [&task](const FetchTask& t) { task = t; });
+    EXPECT_FALSE(task) << "no answer in the middle of the call";
+    world_.Frame();
+    ASSERT_TRUE(task);
+    EXPECT_FALSE(task->IsFaulted);
+    EXPECT_EQ(server.requests(), asked) << "answered from the values fetched last";
+
+    world_.RunFor(61.0);  // a minute of the engine's clock, a moment of the wall clock
+    EXPECT_FALSE(Fetch(60s)->IsFaulted);
+    EXPECT_EQ(server.requests(), asked + 1) << "past the expiry the fetch asks the source";
 }
 
 TEST_F(RemoteConfigTest, AFailingSourceBringsOneErrorPerRunOfFailures) {
