@@ -5,7 +5,6 @@
 #include "audio/MusicManager.h"
 #include "audio/SettingsPanel.h"
 #include "audio/SoundManager.h"
-#include "game/OptionalServices.h"
 #include "game/SceneCamera.h"
 #include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
@@ -16,6 +15,8 @@
 #include "platform/engine/Lookup.h"
 #include "platform/store/KeyValueStore.h"
 #include "services/AdsManager.h"
+#include "services/OptionalServices.h"
+#include "services/StoredPatient.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ void GameManager::Start() {
     gamePlay = StoredSettings::GetInt(engine(), "GamePlay");
     SetBackground(0);
 
-    characterNumber = StoredSettings::PatientNumber(engine());
-    StoredSettings::WarnIfNoPatient(engine());
+    characterNumber = StoredPatient(engine(), "treatment scene");
     // Every child-index contract of the scene, for this patient: a broken builder stops here.
     engine::CheckContracts(treatment::TreatmentContracts(), *this);
     SetActive(characters[characterNumber], true);
@@ -66,11 +66,12 @@ void GameManager::Start() {
     SetActive(characterToolUse[characterNumber], true);
     SetActive(scene1charactersToolhandPointers[characterNumber], true);
     Child(scene1charactersToolhandPointers[characterNumber],
-          treatment::scene1charactersToolhandPointers::bpMachineHints)
+          treatment::stage1::handPointers::bpMachineHints)
         ->SetActive(true);
 
     // The stethoscope waits for the thermometer; its drag behaviour comes back when that is done.
-    RequireComponent<ToolDraging>(*Child(scene1, treatment::scene1::sthethoscopeIdleAnimation))
+    RequireComponent<ToolDraging>(
+        *Child(scene1, treatment::stage1::scene::sthethoscopeIdleAnimation))
         .SetEnabled(false);
 
     CallAdsIfPresent(&AdsManager::ShowBanner);
@@ -87,16 +88,16 @@ void GameManager::Update() {
     const Effect effects[] = {
         {&GameManager::bpMachineParticleSystemStart, &GameManager::bpMachineParticleSystemComplete,
          &GameManager::bpMachineParticleSeen,
-         Child(characters[p], treatment::characters::bpEffect)},
+         Child(characters[p], treatment::stage1::patient::bpEffect)},
         {&GameManager::thermometerParticleSystemStart,
          &GameManager::thermometerParticleSystemComplete, &GameManager::thermometerParticleSeen,
-         Child(characters[p], treatment::characters::feverEffect)},
+         Child(characters[p], treatment::stage1::patient::feverEffect)},
         {&GameManager::sthethoscopeParticleSystemStart,
          &GameManager::sthethoscopeParticleSystemComplete, &GameManager::sthethoscopeParticleSeen,
-         Child(characters[p], treatment::characters::heartEffect)},
+         Child(characters[p], treatment::stage1::patient::heartEffect)},
         {&GameManager::oxygenMaskParticleSystemStart,
          &GameManager::oxygenMaskParticleSystemComplete, &GameManager::oxygenMaskParticleSeen,
-         Child(scene2Characters[p], treatment::scene2Characters::breathEffect)},
+         Child(scene2Characters[p], treatment::stage2::patient::breathEffect)},
     };
     for (const Effect& e : effects) {
         if (this->*e.start && !(this->*e.seen)) {
@@ -113,7 +114,7 @@ void GameManager::Update() {
     // The chew reaction runs once: lowering the start flag is what keeps it from running again.
     if (medicineParticleSystemComplete && medicineParticleSystemStart) {
         medicineParticleSystemStart = false;
-        Child(scene2Characters[p], treatment::scene2Characters::tummyEffect)->SetActive(false);
+        Child(scene2Characters[p], treatment::stage2::patient::tummyEffect)->SetActive(false);
         ShowExpression(2, 0);
         StartCoroutine(addelay());
         LogPlacement(engine(), "Show_Ad_On_After_Tablet_Chew", false);
@@ -166,8 +167,8 @@ void GameManager::ShowExpression(int stage, int k) {
     const int p = characterNumber;
     engine::Node* patient = stage == 1 ? characters[p] : scene2Characters[p];
     engine::Node* lip = stage == 1 ? charactersLip[p] : scene2CharactersLip[p];
-    engine::Node* eyebrow = Child(patient, stage == 1 ? treatment::characters::eyebrows
-                                                      : treatment::scene2Characters::eyebrows);
+    engine::Node* eyebrow = Child(patient, stage == 1 ? treatment::stage1::patient::eyebrows
+                                                      : treatment::stage2::patient::eyebrows);
     RequireComponent<engine::ClipPlayer>(*eyebrow).Play("CharactersEyeBrowAnim");
     const auto& lips = LipSpritesOf(p);
     if (k < 0 || static_cast<std::size_t>(k) >= lips.size()) {
@@ -275,7 +276,7 @@ void GameManager::OpenStage2() {
     SetActive(scene2CharacterToolUse[p], true);
     SetActive(scene2CharactersToolHandPointers[p], true);
     SetActive(Child(scene2CharactersToolHandPointers[p],
-                    treatment::scene2CharactersToolHandPointers::oxygenMaskHints),
+                    treatment::stage2::handPointers::oxygenMaskHints),
               true);
     scene1AllTasksComplete = false;
     CallAdsIfPresent(&AdsManager::RequestInterstitial);
@@ -291,9 +292,9 @@ void GameManager::OpenStage3() {
     SetActive(scene3CharactersToolsUse.at(0), true);
     SetActive(scene3CharactersHand.at(0), true);
     SetActive(scene3CharactersToolUseHandPointers, true);
-    SetActive(Child(scene3CharactersToolUseHandPointers,
-                    treatment::scene3CharactersToolUseHandPointers::handTightHints),
-              true);
+    SetActive(
+        Child(scene3CharactersToolUseHandPointers, treatment::stage3::handPointers::handTightHints),
+        true);
     scene2AllTasksComplete = false;
 }
 
@@ -319,7 +320,7 @@ void GameManager::OpenStage4() {
     SetActive(scene4, true);
     SetActive(scene4ToolUse, true);
     SetActive(Scene4HandPointers, true);
-    SetActive(Child(Scene4HandPointers, treatment::Scene4HandPointers::syringHints), true);
+    SetActive(Child(Scene4HandPointers, treatment::stage4::handPointers::syringHints), true);
     SetBackground(3);
     scene3AllTasksComplete = false;
     CallAdsIfPresent(&AdsManager::RequestInterstitial);
@@ -330,7 +331,7 @@ void GameManager::OpenStage7() {
     SetActive(scene3, false);
     CallAdsIfPresent(&AdsManager::HideBanner);
     SetActive(scene7, true);
-    SetActive(Child(scene7HandPointers, treatment::scene7HandPointers::takeTheInjection), true);
+    SetActive(Child(scene7HandPointers, treatment::stage7::handPointers::takeTheInjection), true);
     SetBackground(5);
     scene3AllTasksComplete = false;
     CallAdsIfPresent(&AdsManager::RequestInterstitial);
@@ -367,7 +368,7 @@ void GameManager::OpenStage6() {
     } else {
         SetActive(scene6CharacterHands[0], true);
         SetActive(scene6CharacterToolsUse[0], true);
-        SetActive(Child(scene6HandPointers, treatment::scene6HandPointers::squeezeHint), true);
+        SetActive(Child(scene6HandPointers, treatment::stage6::handPointers::squeezeHint), true);
     }
     scene5AllTasksComplete = false;
     scene7AllTasksComplete = false;
@@ -375,9 +376,9 @@ void GameManager::OpenStage6() {
 
 // Patients 1 and 4 start stage 6 with the vein taps, each with the hint clip named for them.
 void GameManager::ShowVeinTapHint(const char* clip) {
-    Child(scene6HandPointers, treatment::scene6HandPointers::veinsHints)->SetActive(true);
+    Child(scene6HandPointers, treatment::stage6::handPointers::veinsHints)->SetActive(true);
     RequireComponent<engine::ClipPlayer>(
-        *Child(scene6HandPointers, treatment::scene6HandPointers::tapTheVeins))
+        *Child(scene6HandPointers, treatment::stage6::handPointers::tapTheVeins))
         .Play(clip);
 }
 

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/ClipPlayer.h"
@@ -11,6 +10,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 
@@ -19,18 +19,18 @@ using engine::ChildLink;
 using engine::ChildPath;
 using engine::Node;
 namespace group = treatment::handPointerGroup;
-namespace use1 = treatment::characterToolUse;
-namespace hints1 = treatment::scene1charactersToolhandPointers;
-namespace use2 = treatment::scene2CharacterToolUse;
-namespace hints2 = treatment::scene2CharactersToolHandPointers;
-namespace use3 = treatment::scene3CharactersToolsUse;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
-namespace use4 = treatment::scene4ToolUse;
-namespace hints4 = treatment::Scene4HandPointers;
-namespace use6 = treatment::scene6CharacterToolsUse;
-namespace hints6 = treatment::scene6HandPointers;
-namespace use7 = treatment::scene7ToolUse;
-namespace hints7 = treatment::scene7HandPointers;
+namespace use1 = treatment::stage1::toolUse;
+namespace hints1 = treatment::stage1::handPointers;
+namespace use2 = treatment::stage2::toolUse;
+namespace hints2 = treatment::stage2::handPointers;
+namespace use3 = treatment::stage3::toolUse;
+namespace hints3 = treatment::stage3::handPointers;
+namespace use4 = treatment::stage4::toolUse;
+namespace hints4 = treatment::stage4::handPointers;
+namespace use6 = treatment::stage6::toolUse;
+namespace hints6 = treatment::stage6::handPointers;
+namespace use7 = treatment::stage7::toolUse;
+namespace hints7 = treatment::stage7::handPointers;
 
 // The nodes a tool's reactions touch. U = the stage's tool-use node (drop highlights),
 // H = the stage's hand-pointer root; both picked for the patient (or variant) at hand.
@@ -256,7 +256,7 @@ void ToolDraging::Awake() {
     iconRect = node();
     engine::RequireObjects(*this, gameManager);
     startPosition = node()->position();
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void ToolDraging::OnPointerDown(const engine::PointerEvent&) {

@@ -4,7 +4,9 @@
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
 #include "services/AdsManager.h"
+#include "services/CrossPromo.h"
 #include "services/GDPRScript.h"
+#include "services/OptionalServices.h"
 #include "services/RemoteConfigLoader.h"
 
 namespace scenes {
@@ -56,6 +58,9 @@ engine::Node* AddAdsManager(engine::Node& parent) {
     // The loader lives as long as the controller that starts it, and persists with it.
     auto* loader = SceneKit::Group(*node, "RC")->AddComponent<RemoteConfigLoader>();
     loader->platform = build.platform;
+    // The promotion reads its links again after every save of remote values, before the
+    // controller's own listener (added in its start step) reloads the ad switches.
+    loader->AddOnSavedListener([] { CallCrossPromoIfPresent(&CrossPromo::GetStoreLink); });
 
     ads->loadingAdPanel = loading;
     ads->noAdAvailablePanel = noAd;

@@ -86,7 +86,7 @@ void CharaceterSelectionManager::Start() {
                                musicValueInStore, sound);
 
     soundManager->ChooseYourPatient();
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+    CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
 void CharaceterSelectionManager::Update() {
@@ -154,7 +154,7 @@ engine::Routine CharaceterSelectionManager::NextButtonAndPerviousButtonInteracta
 engine::Routine CharaceterSelectionManager::PATIENTDETAIL() {
     SetActive(LOADING, true);
     co_await engine::WaitForSeconds(kAdOfferedAfter);
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowInterstitial(); });
+    CallAdsIfPresent(&AdsManager::ShowInterstitial);
     spdlog::error("Show_Ad_On_Patient_Selection");
     co_await engine::WaitForSeconds(kDetailAfterAd);
     engine().LoadScene("5-PatientDetail");

@@ -39,6 +39,4 @@ engine::Routine EmptyManager::tapbttnOn() {
 
 void EmptyManager::ButtonTap() { engine().LoadScene("1-PreLoading"); }
 
-void EmptyManager::Privacy() {
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.PrivacyPolicy(); });
-}
+void EmptyManager::Privacy() { CallAdsIfPresent(&AdsManager::PrivacyPolicy); }

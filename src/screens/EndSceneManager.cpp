@@ -52,7 +52,7 @@ void EndSceneManager::Start() {
     soundManager->GoodJob();
     if (characterNumber == 1) StartCoroutine(ChildGiggleSound());
     StartCoroutine(addelay());
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+    CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
 void EndSceneManager::NextPatient() {
@@ -86,7 +86,7 @@ engine::Routine EndSceneManager::ChildGiggleSound() {
 engine::Routine EndSceneManager::addelay() {
     nextbutton->SetActive(false);
     co_await engine::WaitForSeconds(kAdOfferedAfter);
-    AdsIfPresent().IfPresent([this](AdsManager& ads) {
+    AdsManagerIfPresent().IfPresent([this](AdsManager& ads) {
         if (ads.AdIsReady()) adscomingpanel->SetActive(true);
         ads.ShowInterstitial();
     });

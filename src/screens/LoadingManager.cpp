@@ -13,7 +13,7 @@ void LoadingManager::Start() {
     store::KeyValueStore* store = ScreenStore(engine(), kScreen);
     loading = store ? store->GetInt("Loading") : 0;
     StartCoroutine(ChangeScene());
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+    CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
 engine::Routine LoadingManager::ChangeScene() {

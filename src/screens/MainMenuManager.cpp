@@ -45,7 +45,7 @@ MainMenuManager::MainMenuManager() {
 }
 
 void MainMenuManager::Start() {
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+    CallAdsIfPresent(&AdsManager::ShowBanner);
     engine::RequireObjects(*this, soundManager, musicManager);
     Require(popUp, "popUp");
     Require(quit, "quit");
@@ -77,7 +77,7 @@ void MainMenuManager::Update() {
 void MainMenuManager::PlayButton() {
     soundManager->PlaySoundClip();
     StoreInts(engine(), kScreen, {{"Loading", 1}});
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.RequestInterstitial(); });
+    CallAdsIfPresent(&AdsManager::RequestInterstitial);
     if (auto* analytics = engine().services().Get<analytics::Analytics>()) {
         analytics->LogEvent(kPlayPlacement);
     } else {
@@ -98,7 +98,7 @@ void MainMenuManager::PrivacyPolicy() {
 }
 
 void MainMenuManager::PRIVACYYES() {
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.PrivacyPolicy(); });
+    CallAdsIfPresent(&AdsManager::PrivacyPolicy);
     PRIVACYPOPUP->SetActive(false);
 }
 
@@ -110,7 +110,7 @@ void MainMenuManager::moreGames() {
 }
 
 void MainMenuManager::MORGAMEYES() {
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.MoreGames(); });
+    CallAdsIfPresent(&AdsManager::MoreGames);
     MORGAMESPOPUP->SetActive(false);
 }
 
@@ -122,8 +122,8 @@ void MainMenuManager::Quit() {
     containerAnimation->Play();
     quit->SetActive(true);
     quitPopUp = true;
-    if (CrossPromo::i) CrossPromo::i->ShowCrossPromotionIcon();
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.HideBanner(); });
+    CallCrossPromoIfPresent(&CrossPromo::ShowCrossPromotionIcon);
+    CallAdsIfPresent(&AdsManager::HideBanner);
 }
 
 void MainMenuManager::QuitNoButton() {
@@ -153,6 +153,6 @@ engine::Routine MainMenuManager::QuitPopUpClose() {
     popUp->SetActive(false);
     quit->SetActive(false);
     quitPopUp = false;
-    if (CrossPromo::i) CrossPromo::i->HideCrossPromotionIcon();
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+    CallCrossPromoIfPresent(&CrossPromo::HideCrossPromotionIcon);
+    CallAdsIfPresent(&AdsManager::ShowBanner);
 }

@@ -80,7 +80,7 @@ void PatientDetailManager::Start() {
         .SetText(Complaint(characterNumber, gamePlay));
 
     soundManager->PatientDetail();
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowBanner(); });
+    CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
 void PatientDetailManager::Update() {

@@ -11,9 +11,9 @@ constexpr double kMenuAfterAd = 4.0;
 void PreLoadingManager::Start() { StartCoroutine(LoadMenu()); }
 
 engine::Routine PreLoadingManager::LoadMenu() {
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.HideBanner(); });
+    CallAdsIfPresent(&AdsManager::HideBanner);
     co_await engine::WaitForSeconds(kAppOpenAdAfter);
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.ShowAppOpenAd(); });
+    CallAdsIfPresent(&AdsManager::ShowAppOpenAd);
     co_await engine::WaitForSeconds(kMenuAfterAd);
     engine().LoadScene("2-MainMenu");
 }

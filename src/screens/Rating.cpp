@@ -90,7 +90,7 @@ void Rating::StarSelected(int i) {
 
 void Rating::RateUs() {
     soundManager->ButtonSoundClip();
-    AdsIfPresent().IfPresent([](AdsManager& ads) { ads.RateUs(); });
+    CallAdsIfPresent(&AdsManager::RateUs);
 }
 
 void Rating::CloseRateUs() {

@@ -36,8 +36,11 @@ enum class Stores {
 
 using RewardMethod = std::function<void()>;
 
-// The one persistent advertising controller. Screens reach it through `instance`; no screen talks
-// to the ad SDK itself. Every SDK completion and ad event arrives on the main thread.
+// The one persistent advertising controller. Screens reach it through `instance` (by way of
+// AdsManagerIfPresent); no screen talks to the ad SDK itself. Every SDK completion and ad event
+// arrives on the main thread. Its definitions are split by concern: AdsManager.cpp (life cycle,
+// analytics, remote values, start-up and consent), AdsManagerBanners.cpp, AdsManagerFullScreen.cpp
+// (the full-screen waits, interstitial, rewarded), AdsManagerAppOpen.cpp, AdsManagerLinks.cpp.
 class AdsManager : public engine::Behaviour {
   public:
     static AdsManager* instance;

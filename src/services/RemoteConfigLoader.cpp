@@ -16,8 +16,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeptFile.h"
 #include "platform/store/KeyValueStore.h"
-#include "services/AdsManager.h"
-#include "services/CrossPromo.h"
 
 namespace {
 
@@ -151,8 +149,13 @@ auto RemoteConfigLoader::WhileAlive(F f) {
 
 void RemoteConfigLoader::OnDestroy() {
     lifetime_.reset();
+    savedListeners_.clear();
     if (auto* rc = service(); rc && listener_) rc->RemoveOnConfigUpdateListener(*listener_);
     listener_.reset();
+}
+
+void RemoteConfigLoader::AddOnSavedListener(SavedListener listener) {
+    savedListeners_.push_back(std::move(listener));
 }
 
 remoteconfig::RemoteConfig* RemoteConfigLoader::service() const {
@@ -298,9 +301,7 @@ void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
         }
         for (auto key : kCrossPromoKeys) text(key);
     }
-    if (CrossPromo::i) CrossPromo::i->GetStoreLink();
-    if (AdsManager::instance) {
-        AdsManager::instance->AfterAttemptInterstitial();
-        AdsManager::instance->UpdatedRemoteKeys();
-    }
+    // A listener added by one that runs now is called from the next save on.
+    const std::vector<SavedListener> listeners = savedListeners_;
+    for (const SavedListener& listener : listeners) listener();
 }

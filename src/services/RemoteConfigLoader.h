@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/remoteconfig/RemoteConfig.h"
@@ -19,7 +20,10 @@
 // and the value: the value stored before stays (the default on a first run).
 //
 // It does nothing by itself: the ad controller holds it in `RC` and starts it once, when its
-// analytics check has finished. Every completion it waits for arrives on the main thread.
+// analytics check has finished. Every completion it waits for arrives on the main thread. After
+// every copy into the store it tells its listeners, in the order they were added, in the same
+// frame: their owners add them (the promotion's scene asset, then the ad controller's start step),
+// and the loader knows none of them.
 class RemoteConfigLoader : public engine::Behaviour {
   public:
     // The default table handed to the service, under the platform's service keys; filled once.
@@ -29,6 +33,10 @@ class RemoteConfigLoader : public engine::Behaviour {
     BuildPlatform platform = BuildPlatform::Android;
 
     void OnDestroy() override;
+
+    // Called after every copy of the values into the store, in the order they were added.
+    using SavedListener = std::function<void()>;
+    void AddOnSavedListener(SavedListener listener);
 
     // Defaults, then a fetch, then the update listener. Runs once in the loader's life: a second
     // call changes nothing.
@@ -53,6 +61,7 @@ class RemoteConfigLoader : public engine::Behaviour {
     void CopyIntoStore(const ValueOf& valueOf);
 
     bool started_ = false;
+    std::vector<SavedListener> savedListeners_;
     // The out-of-range values warned about already ("key=value"), so each is warned about once.
     std::set<std::string> warned_;
     std::optional<remoteconfig::RemoteConfig::ListenerId> listener_;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Program.h"
@@ -29,13 +30,14 @@ std::vector<nlohmann::json> TraceLines(const fs::path& file) {
 }
 
 // One start of the program playing the whole app headless on the data folder `work`/data.
-std::vector<nlohmann::json> PlayWholeApp(const fs::path& work, int rounds,
-                                         const std::string& name) {
+std::vector<nlohmann::json> PlayWholeApp(const fs::path& work, int rounds, const std::string& name,
+                                         const Strings& more = {}) {
     const fs::path trace = work / (name + ".jsonl");
-    const cli_test::Outcome outcome =
-        cli_test::Run({"--headless", "--autoplay", "--rounds", std::to_string(rounds), "--patient",
-                       "3", "--data-dir", (work / "data").string(), "--trace", trace.string()},
-                      work);
+    Strings args = {"--headless", "--autoplay",  "--rounds",   std::to_string(rounds),
+                    "--patient",  "3",           "--data-dir", (work / "data").string(),
+                    "--trace",    trace.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    const cli_test::Outcome outcome = cli_test::Run(args, work);
     EXPECT_TRUE(outcome.exited) << outcome.err;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string played = "autoplay: played " + std::to_string(rounds) + " treatment";
@@ -54,35 +56,50 @@ bool AdEvent(const nlohmann::json& line, const std::string& event) {
 }
 
 // Game time stands still behind every full-screen ad, from the call that asks for it to its close,
-// and runs again right after: the first change of the time scale after each close is back to 1.
-void ExpectGameTimeHeldBehindEveryFullScreenAd(const std::vector<nlohmann::json>& trace) {
+// and runs again right after: every full-screen wait (the time scale at 0) ends with the time scale
+// back at 1, whether an ad was shown in it or not, within its routine's wait plus the ad's time on
+// screen (the autoplay closes an ad once its close button shows). At most one ad shows per wait.
+// Returns each wait's length in real seconds and whether an ad showed in it.
+std::vector<std::pair<double, bool>> ExpectGameTimeHeldBehindEveryFullScreenAd(
+    const std::vector<nlohmann::json>& trace) {
+    constexpr double kLongestWait = 12.0;  // a routine's wait (6 s at most), then an ad till closed
+    std::vector<std::pair<double, bool>> waits;
     double scale = 1.0;
+    double waitBegan = 0.0;
     int opened = 0;
     int closed = 0;
-    bool closePending = false;
     for (const auto& line : trace) {
         if (line.value("ev", "") == "timescale") {
-            scale = line["value"];
-            if (closePending) {
-                EXPECT_EQ(scale, 1.0) << "after the close at frame " << line["f"];
+            const double value = line["value"];
+            if (value == 0.0 && scale != 0.0) {
+                waitBegan = line["rt"];
+                waits.emplace_back(0.0, false);
+            } else if (value == 1.0 && scale == 0.0) {
+                waits.back().first = line.value("rt", 0.0) - waitBegan;
+                EXPECT_LE(waits.back().first, kLongestWait) << "the wait ending at " << line.dump();
+            } else {
+                ADD_FAILURE() << "the time scale goes from " << scale << " to " << value << ": "
+                              << line.dump();
             }
-            closePending = false;
+            scale = value;
         }
         if (!IsFullScreen(line)) continue;
         if (AdEvent(line, "opened")) {
             ++opened;
             EXPECT_EQ(scale, 0.0) << line.dump();
+            if (waits.empty()) continue;  // said above: the scale was not 0
+            EXPECT_FALSE(waits.back().second) << "a second ad in one wait: " << line.dump();
+            waits.back().second = true;
         }
         if (AdEvent(line, "closed")) {
             ++closed;
             EXPECT_EQ(scale, 0.0) << line.dump();
-            closePending = true;
         }
     }
     EXPECT_GT(opened, 0) << "no full-screen ad was shown";
     EXPECT_EQ(closed, opened) << "every ad shown was closed";
-    EXPECT_FALSE(closePending) << "the time scale stayed where the last ad left it";
-    EXPECT_EQ(scale, 1.0);
+    EXPECT_EQ(scale, 1.0) << "the time scale stayed where the last wait left it";
+    return waits;
 }
 
 TEST(WholeApp, AutoplayGoesRoundTheAppTwiceFromTheLogoWithItsAdsAndQuitsFromTheMenu) {
@@ -198,6 +215,47 @@ TEST(WholeApp, ASecondStartOnTheSameDataFolderAsksNoConsentAndInitialisesTheAdsA
     EXPECT_EQ(std::count(consentOps.begin(), consentOps.end(), "form"), 0);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "consent form: answer"), 0);
     ExpectGameTimeHeldBehindEveryFullScreenAd(trace);
+}
+
+// A first start whose kept remote values skip the first two interstitial requests (a skip count
+// reaches the ad controller through the loader's first save), on a network that fills no app-open
+// ad: the skipped requests load nothing, so the patient selection's placement finds no ad, and the
+// app-open wait ends after its 6 s with no ad, game time running again.
+TEST(WholeApp, KeptSkipCountHoldsBackTheFirstInterstitialsAndAnUnfilledAppOpenWaitEnds) {
+    testing_support::TempDir work;
+    fs::create_directories(work.path() / "data");
+    cli_test::WriteFile(work.path() / "data" / "remote-config.json",
+                        R"({"interstitial_after_attempt": "2"})");
+    cli_test::WriteFile(work.path() / "settings.json",
+                        R"({"localAds": {"appOpen": {"fillRate": 0}}})");
+    const auto trace = PlayWholeApp(work.path(), 1, "skips",
+                                    {"--settings", (work.path() / "settings.json").string()});
+
+    int requests = 0;
+    int loaded = 0;
+    Strings interstitialsOpenedOn;
+    Strings appOpenEvents;
+    std::string scene;
+    for (const auto& line : trace) {
+        const std::string ev = line.value("ev", "");
+        if (ev == "scene") scene = line["name"];
+        if (ev == "ad" && line.value("operation", "") == "RequestInterstitial") ++requests;
+        if (ev != "adsdk") continue;
+        const std::string format = line.value("format", "");
+        if (format == "interstitial" && AdEvent(line, "loaded")) ++loaded;
+        if (format == "interstitial" && AdEvent(line, "opened")) {
+            interstitialsOpenedOn.push_back(scene);
+        }
+        if (format == "app-open") appOpenEvents.push_back(line["event"]);
+    }
+    EXPECT_EQ(requests - loaded, 2) << requests << " requests, " << loaded << " loads";
+    EXPECT_EQ(interstitialsOpenedOn, (Strings{"6-MainGame", "6-MainGame", "7-EndScene"}))
+        << "the patient selection's placement finds no ad";
+    EXPECT_EQ(appOpenEvents, Strings{"load-failed"});
+    const auto waits = ExpectGameTimeHeldBehindEveryFullScreenAd(trace);
+    ASSERT_FALSE(waits.empty());
+    EXPECT_FALSE(waits.front().second) << "the app-open wait shows no ad";
+    EXPECT_NEAR(waits.front().first, 6.0, 1.0 / 60) << "the app-open wait lasts its 6 s";
 }
 
 }  // namespace

@@ -106,9 +106,9 @@ class RemoteConfigTest : public ::testing::Test {
                                   [&done] { done = true; });
         ASSERT_TRUE(StepUntil([&] { return done; }));
     }
-    std::optional<FetchTask> Fetch() {
+    std::optional<FetchTask> Fetch(std::chrono::seconds cacheExpiry = 0s) {
         std::optional<FetchTask> task;
-        config().FetchAsync(0s, [&task](const FetchTask& t) { task = t; });
+        config().FetchAsync(cacheExpiry, [&task](const FetchTask& t) { task = t; });
         if (!StepUntil([&] { return task.has_value(); })) ADD_FAILURE() << "the fetch never ended";
         return task;
     }
@@ -294,6 +294,71 @@ TEST_F(RemoteConfigTest, AChangedDocumentBringsOneUpdateWithTheChangedKeys) {
     EXPECT_EQ(world_.Count("remoteconfig", "op", "update"), 1);
 }
 
+// A document that only drops a key is a change like any other: the poll announces the dropped key,
+// the activation reports a change, the key answers its default again, and the kept file loses it,
+// so the next start does not bring it back; a start whose first fetch lacks a kept key does the
+// same.
+TEST_F(RemoteConfigTest, ADocumentThatOnlyDropsAKeyIsAnnouncedActivatedAndKept) {
+    const auto keptKeys = [this] {
+        std::ifstream in(CacheFile());
+        const nlohmann::json kept = nlohmann::json::parse(in);
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : kept.items()) keys.push_back(key);
+        return keys;
+    };
+    ConfigServer server;
+    server.Serve(R"({"delay": 30, "name": "game2", "extra": "x"})");
+    Make(server.Url(), 0.1);
+    SetDefaults();
+    ASSERT_FALSE(Fetch()->IsFaulted);
+    ASSERT_TRUE(Activate());
+    ASSERT_EQ(keptKeys(), (std::vector<std::string>{"delay", "extra", "name"}));
+
+    server.Serve(R"({"delay": 30, "name": "game2"})");
+    ASSERT_TRUE(StepUntil([&] { return !updates_.empty(); }));
+    EXPECT_EQ(updates_[0].Error, "");
+    EXPECT_EQ(updates_[0].UpdatedKeys, (std::vector<std::string>{"extra"}));
+    EXPECT_TRUE(Activate()) << "dropping a key changes the active values";
+    EXPECT_EQ(Text("extra"), "");
+    EXPECT_EQ(Text("delay"), "30");
+    EXPECT_EQ(keptKeys(), (std::vector<std::string>{"delay", "name"}));
+
+    // Kept values with a key the first fetch of the next start no longer holds.
+    server.Serve(R"({"delay": 30})");
+    updates_.clear();
+    Make(server.Url(), 0);
+    SetDefaults();
+    EXPECT_EQ(Text("name"), "game2") << "the kept values answer before the fetch";
+    ASSERT_FALSE(Fetch()->IsFaulted);
+    EXPECT_TRUE(Activate());
+    EXPECT_EQ(Text("name"), "NAN") << "the default answers again";
+    EXPECT_EQ(keptKeys(), (std::vector<std::string>{"delay"}));
+}
+
+// Values fetched less than the cache expiry ago answer a fetch without a request, one frame later
+// as any fetch does; the expiry runs on the engine's real time, so a fixed-clock run (and its
+// replay) goes back to the source on the same frame on any machine.
+TEST_F(RemoteConfigTest, AFetchWithinTheCacheExpiryOfTheEngineClockAsksNothing) {
+    ConfigServer server;
+    server.Serve(R"({"delay": 9})");
+    Make(server.Url(), 0);
+    SetDefaults();
+    ASSERT_FALSE(Fetch()->IsFaulted);
+    const int asked = server.requests();
+
+    std::optional<FetchTask> task;
+    config().FetchAsync(60s, [&task](const FetchTask& t) { task = t; });
+    EXPECT_FALSE(task) << "no answer in the middle of the call";
+    world_.Frame();
+    ASSERT_TRUE(task);
+    EXPECT_FALSE(task->IsFaulted);
+    EXPECT_EQ(server.requests(), asked) << "answered from the values fetched last";
+
+    world_.RunFor(61.0);  // a minute of the engine's clock, a moment of the wall clock
+    EXPECT_FALSE(Fetch(60s)->IsFaulted);
+    EXPECT_EQ(server.requests(), asked + 1) << "past the expiry the fetch asks the source";
+}
+
 TEST_F(RemoteConfigTest, AFailingSourceBringsOneErrorPerRunOfFailures) {
     ConfigServer server;
     server.Serve(R"({"delay": 20})");
@@ -347,7 +412,6 @@ TEST_F(RemoteConfigTest, DestroyedDuringAHangingFetchNothingOfItRunsLater) {
     bool ran = false;
     config().FetchAsync(0s, [&ran](const FetchTask&) { ran = true; });
     StepFor(100ms);  // the request is on its way and hangs
-    config().ActivateAsync([&ran](bool) { ran = true; });
     config().SetDefaultsAsync({}, [&ran] { ran = true; });
     config_.reset();
     StepFor(300ms);

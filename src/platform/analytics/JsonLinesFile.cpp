@@ -11,6 +11,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/engine/JsonLines.h"
+
 namespace analytics {
 namespace {
 
@@ -70,26 +72,21 @@ bool JsonLinesFile::AppendLocked(const nlohmann::json& line) {
     if (fd_ < 0 && !Open()) return false;
     // Text from outside (event names, parameter values) may not be valid UTF-8; it is written
     // with replacement characters rather than lost.
-    const std::string text =
-        line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    const std::string text = engine::JsonLine(line);
     if (size_ > 0 && size_ + text.size() > kMaxBytes && !Rotate()) return false;
     std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = n < 0 ? std::strerror(errno) : "nothing was written";
-            // Half a line is worse than none: the file goes back to where the line began.
-            if (written > 0 && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
-                Close();
-                ReportFailure("cannot write", why + " (and the cut line cannot be taken back)");
-                return false;
-            }
+    int error = 0;
+    if (!engine::WriteAll(fd_, text, written, error)) {
+        const std::string why = error != 0 ? std::strerror(error) : "nothing was written";
+        // Half a line is worse than none: the file goes back to where the line began.
+        if (written > 0 && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
             Close();
-            ReportFailure("cannot write", why);
+            ReportFailure("cannot write", why + " (and the cut line cannot be taken back)");
             return false;
         }
-        written += static_cast<std::size_t>(n);
+        Close();
+        ReportFailure("cannot write", why);
+        return false;
     }
     size_ += text.size();
     failing_ = false;

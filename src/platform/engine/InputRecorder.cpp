@@ -1,12 +1,7 @@
 #include "platform/engine/InputRecorder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "platform/engine/Engine.h"
+#include "platform/engine/KeptFile.h"
 #include "platform/engine/WallClock.h"
 
 namespace engine {
@@ -62,28 +57,7 @@ std::string InputRecorder::Text() const {
 }
 
 bool InputRecorder::Save(const std::filesystem::path& file, std::string& error) const {
-    const std::filesystem::path temporary =
-        file.string() + ".part-" + std::to_string(static_cast<long>(::getpid()));
-    const std::string text = Text();
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            error = "cannot write " + temporary.string() + ": " + std::strerror(errno);
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        error = "cannot write " + file.string() + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return WriteWhole(file, Text(), error);
 }
 
 }  // namespace engine

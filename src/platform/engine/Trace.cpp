@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/engine/JsonLines.h"
+
 namespace engine {
 namespace {
 
@@ -129,8 +131,7 @@ void Trace::Write(std::string_view ev, nlohmann::json fields) {
         nlohmann::json line = {{"t", t_}, {"rt", rt_}, {"f", f_}, {"ev", ev}};
         for (auto& [key, value] : fields.items()) line[key] = std::move(value);
         if (fileOpen_) {
-            buffer_ += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-            buffer_ += '\n';
+            buffer_ += JsonLine(line);
             FlushIfDueLocked();
         }
         if (keep_) events_.push_back(std::move(line));
@@ -150,17 +151,11 @@ void Trace::FlushIfDueLocked() {
 void Trace::FlushLocked() {
     if (fd_ < 0) return;
     lastFlush_ = Clock::now();
-    std::size_t done = 0;
-    while (done < buffer_.size() && writeError_.empty()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            writeError_ = "cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : EIO);
-            fileOpen_ = false;
-        }
+    std::size_t written = 0;
+    int error = 0;
+    if (writeError_.empty() && !WriteAll(fd_, buffer_, written, error)) {
+        writeError_ = "cannot write " + path_ + ": " + std::strerror(error != 0 ? error : EIO);
+        fileOpen_ = false;
     }
     buffer_.clear();
 }

@@ -106,39 +106,40 @@ void HttpRemoteConfig::SetDefaultsAsync(std::map<std::string, DefaultValue> defa
     });
 }
 
+// The fetch starts in the call; its answer reaches the caller through one hop of the main-thread
+// queue: the worker's reading, or, for a fetch that goes nowhere (the values fetched last still
+// fresh, no source), a post of its own, so the answer never comes in the middle of the call.
 void HttpRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiry,
                                   std::function<void(const FetchTask&)> done) {
-    OnMainThread([this, cacheExpiry, done = std::move(done)]() mutable {
-        if (cacheExpiry.count() > 0 && lastSuccess_ &&
-            mainThread_->now() - *lastSuccess_ < static_cast<double>(cacheExpiry.count())) {
+    if (cacheExpiry.count() > 0 && lastSuccess_ &&
+        mainThread_->now() - *lastSuccess_ < static_cast<double>(cacheExpiry.count())) {
+        OnMainThread([this, done = std::move(done)] {
             TraceOp("fetch", "Success", {});
             if (done) done(FetchTask{true, false});
-            return;
-        }
-        ReadSource([this, done = std::move(done)](Reading reading) { Fetched(reading, done); });
-    });
+        });
+        return;
+    }
+    ReadSource([this, done = std::move(done)](Reading reading) { Fetched(reading, done); });
 }
 
+// Activation is main-thread work on values already here: it completes in the call.
 void HttpRemoteConfig::ActivateAsync(std::function<void(bool)> done) {
-    OnMainThread([this, done = std::move(done)] {
-        if (!fetched_) {
-            TraceOp("activate", "Success", {});
-            if (done) done(false);
-            return;
-        }
-        const bool first = !active_;
-        const auto changed = ChangedKeys(active_ ? *active_ : ConfigValues{}, *fetched_);
-        active_ = fetched_;
-        std::string error;
-        if ((first || !changed.empty()) && !WriteCache(error)) {
-            spdlog::error("{}the activated values are not kept for the next start: {}", kLog,
-                          error);
-            TraceOp("activate", "Failure", changed, error);
-        } else {
-            TraceOp("activate", "Success", changed);
-        }
-        if (done) done(!changed.empty());
-    });
+    if (!fetched_) {
+        TraceOp("activate", "Success", {});
+        if (done) done(false);
+        return;
+    }
+    const bool first = !active_;
+    const auto changed = ChangedKeys(active_ ? *active_ : ConfigValues{}, *fetched_);
+    active_ = fetched_;
+    std::string error;
+    if ((first || !changed.empty()) && !WriteCache(error)) {
+        spdlog::error("{}the activated values are not kept for the next start: {}", kLog, error);
+        TraceOp("activate", "Failure", changed, error);
+    } else {
+        TraceOp("activate", "Success", changed);
+    }
+    if (done) done(!changed.empty());
 }
 
 ConfigValue HttpRemoteConfig::GetValue(const std::string& key) const {
@@ -264,9 +265,12 @@ void HttpRemoteConfig::ReadFileInBackground(ReadingDone done) {
 
 void HttpRemoteConfig::ReadSource(ReadingDone done) {
     if (source_.empty()) {
-        Reading reading;
-        reading.error = "no source configured";
-        done(std::move(reading));
+        // No worker: the answer takes the same one hop a worker's would.
+        OnMainThread([done = std::move(done)] {
+            Reading reading;
+            reading.error = "no source configured";
+            done(std::move(reading));
+        });
         return;
     }
     if (!LooksLikeUrl(source_)) {

@@ -23,9 +23,10 @@ namespace remoteconfig {
 using ConfigValues = std::map<std::string, std::string>;
 
 // The remote configuration read from a JSON document at a URL (through the web client) or in a
-// local file. Every operation is handed to the main thread, where all of its state lives; the
-// web client's worker only posts to the main-thread queue, and the poll timer is one of the queue's
-// timers on the engine's real time.
+// local file. All of its state lives on the main thread; the web client's worker (or a file
+// source's reader) only posts its reading to the main-thread queue, the one hop a fetched value
+// takes, and the poll timer and the cache expiry run on the queue's clock, the engine's real
+// time.
 //
 // The last activated values are kept in `remote-config.json` in the data folder and answer again
 // after a restart, before any fetch; anything there that cannot be read as them (a damaged file, a

@@ -55,28 +55,29 @@ struct ConfigUpdateEventArgs {
 };
 
 // The remote configuration service: registered defaults, fetch, activate, values, last-fetch
-// information and update listeners. Its operations may be started from any thread; every
-// completion and every update reaches the game on the main thread (the engine's main-thread
-// queue), never in the middle of the call that started it.
+// information and update listeners. Every operation is called on the main thread. A fetch's answer
+// and every update reach the game on the main thread through one hop of the engine's main-thread
+// queue (from the worker that read the source), never in the middle of the call that started it;
+// defaults complete at the next drain too; an activation works on values already on the main
+// thread and may complete within its call.
 class RemoteConfig {
   public:
     using ListenerId = int;
 
     virtual ~RemoteConfig() = default;
 
-    // Any thread.
     virtual void SetDefaultsAsync(std::map<std::string, DefaultValue> defaults,
                                   std::function<void()> done) = 0;
-    // Fetches the document unless the values fetched last are younger than `cacheExpiry`; zero
-    // always goes to the source.
+    // Fetches the document unless the values fetched last are younger than `cacheExpiry` (on the
+    // engine's real time); zero always goes to the source.
     virtual void FetchAsync(std::chrono::seconds cacheExpiry,
                             std::function<void(const FetchTask&)> done) = 0;
     // Makes the last fetched or pushed values the active ones; the result says whether anything
     // changed.
     virtual void ActivateAsync(std::function<void(bool)> done) = 0;
 
-    // Main thread. Before any activation the registered default answers; a key with neither reads
-    // as empty text.
+    // Before any activation the registered default answers; a key with neither reads as empty
+    // text.
     virtual ConfigValue GetValue(const std::string& key) const = 0;
     virtual ConfigInfo Info() const = 0;
 

@@ -4,18 +4,18 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
 using engine::RequireComponent;
-namespace hints1 = treatment::scene1charactersToolhandPointers;
-namespace use1 = treatment::characterToolUse;
+namespace hints1 = treatment::stage1::handPointers;
+namespace use1 = treatment::stage1::toolUse;
 
 constexpr std::int32_t kCountedPresses = 3;
 constexpr double kPumpLockSeconds = 0.3;
@@ -30,7 +30,7 @@ BpMachine::BpMachine() {
 
 void BpMachine::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
     const int p = characterNumber;
     Child(gameManager->scene1charactersToolhandPointers[p], hints1::pressThePump)->SetActive(true);
     // The lip only: the eyebrows stay as the contact left them.

@@ -5,11 +5,11 @@
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
@@ -23,7 +23,7 @@ constexpr float kMusicAfterHeartBeat = 0.1f;
 
 void Sthethoscope::Start() {
     engine::RequireObjects(*this, gameManager, soundManager, musicManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
     musicManager->MusicVolume = kMusicUnderHeartBeat;
     StartCoroutine(SthethoscopeTaskComplete());
 }
@@ -48,7 +48,8 @@ engine::Routine Sthethoscope::TurningOffSthethoscope() {
     gm.sthetoscopeUsed = true;
     gm.sthethoscopeParticleSystemStart = true;
     gm.scene1AllTasksComplete = true;
-    RequireComponent<ToolDraging>(*Child(gm.scene1, treatment::scene1::sthethoscopeIdleAnimation))
+    RequireComponent<ToolDraging>(
+        *Child(gm.scene1, treatment::stage1::scene::sthethoscopeIdleAnimation))
         .SetEnabled(false);
     gm.PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
     gm.popUpPatientDetail->SetText("Patient has high blood pressure and temperature.");

@@ -4,16 +4,16 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
-namespace hints1 = treatment::scene1charactersToolhandPointers;
-namespace use1 = treatment::characterToolUse;
+namespace hints1 = treatment::stage1::handPointers;
+namespace use1 = treatment::stage1::toolUse;
 
 constexpr double kFillDelaySeconds = 1.0;
 constexpr double kCompleteDelaySeconds = 5.0;
@@ -21,7 +21,7 @@ constexpr double kCompleteDelaySeconds = 5.0;
 
 void Thermometer::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void Thermometer::Update() {
@@ -53,7 +53,7 @@ engine::Routine Thermometer::ThermometerTaskComplete() {
     gm.thermometerIdleAnimation->Play(GameManager::PatientClip(p, "ThermometerDeAttachAnim"));
     gm.sthetoscopeUsed = false;
     engine::RequireComponent<ToolDraging>(
-        *Child(gm.scene1, treatment::scene1::sthethoscopeIdleAnimation))
+        *Child(gm.scene1, treatment::stage1::scene::sthethoscopeIdleAnimation))
         .SetEnabled(true);
     gm.thermometerParticleSystemStart = true;
     Child(gm.scene1charactersToolhandPointers[p], hints1::sthethoscopeHints)->SetActive(true);

@@ -11,8 +11,8 @@
 namespace {
 using engine::Child;
 namespace group = treatment::handPointerGroup;
-namespace hints1 = treatment::scene1charactersToolhandPointers;
-namespace use1 = treatment::characterToolUse;
+namespace hints1 = treatment::stage1::handPointers;
+namespace use1 = treatment::stage1::toolUse;
 
 constexpr double kBpMachineAttachSeconds = 0.5;
 constexpr double kThermometerAttachSeconds = 0.45;

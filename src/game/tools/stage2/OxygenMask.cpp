@@ -4,15 +4,15 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
-namespace use2 = treatment::scene2CharacterToolUse;
+namespace use2 = treatment::stage2::toolUse;
 
 constexpr double kGasDelaySeconds = 0.75;
 constexpr double kGasFlowSeconds = 5.0;
@@ -21,7 +21,7 @@ constexpr double kCompleteDelaySeconds = 6.5;
 
 void OxygenMask::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
     StartCoroutine(StartOxygenGas());
     StartCoroutine(OxygenMaskTaskComplete());
 }
@@ -30,7 +30,7 @@ engine::Routine OxygenMask::StartOxygenGas() {
     co_await engine::WaitForSeconds(kGasDelaySeconds);
     soundManager->OxygenMask();
     co_await engine::WaitForSeconds(kGasFlowSeconds);
-    Child(node(), treatment::oxygenMask::oxygenFlow)->SetActive(false);
+    Child(node(), treatment::stage2::oxygenMask::oxygenFlow)->SetActive(false);
 }
 
 engine::Routine OxygenMask::OxygenMaskTaskComplete() {
@@ -40,7 +40,7 @@ engine::Routine OxygenMask::OxygenMaskTaskComplete() {
     soundManager->ToolComplete();
     gm.oxygenMaskUsed = true;
     engine::RequireComponent<ToolDraging>(
-        *Child(gm.scene2, treatment::scene2::oxygenMaskIdleAnimation))
+        *Child(gm.scene2, treatment::stage2::scene::oxygenMaskIdleAnimation))
         .SetEnabled(false);
     gm.oxygenMaskIdleAnimation->Play(GameManager::PatientClip(p, "OxygenMaskIdleDeAttachAnim"));
     // This node goes off here; the routine ends with this step.

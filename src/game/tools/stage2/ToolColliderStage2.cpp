@@ -11,8 +11,8 @@
 
 namespace {
 using engine::Child;
-namespace use2 = treatment::scene2CharacterToolUse;
-namespace hints2 = treatment::scene2CharactersToolHandPointers;
+namespace use2 = treatment::stage2::toolUse;
+namespace hints2 = treatment::stage2::handPointers;
 
 constexpr double kOxygenMaskAttachSeconds = 0.9;
 constexpr double kMedicineChewSeconds = 2.5;

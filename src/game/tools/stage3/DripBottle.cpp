@@ -2,17 +2,17 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
-namespace use3 = treatment::scene3CharactersToolsUse;
-namespace drip = treatment::drip;
+namespace use3 = treatment::stage3::toolUse;
+namespace drip = treatment::stage3::drip;
 
 constexpr int kPatientWithoutStage3 = 1;
 constexpr double kExtractionDelaySeconds = 1.0;
@@ -21,7 +21,7 @@ constexpr double kFillSeconds = 6.6;
 
 void DripBottle::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
     StartCoroutine(SettingUpBloodExtraction());
 }
 
@@ -60,6 +60,6 @@ engine::Routine DripBottle::BloodFillComplete() {
     co_await engine::WaitForSeconds(kFillSeconds);
     bloodFill = true;
     Child(gameManager->scene3CharactersToolUseHandPointers,
-          treatment::scene3CharactersToolUseHandPointers::filledToBag)
+          treatment::stage3::handPointers::filledToBag)
         ->SetActive(true);
 }

@@ -10,8 +10,8 @@
 namespace {
 using engine::Child;
 using engine::RequireComponent;
-namespace use3 = treatment::scene3CharactersToolsUse;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+namespace use3 = treatment::stage3::toolUse;
+namespace hints3 = treatment::stage3::handPointers;
 
 constexpr int kPatientWithoutStage3 = 1;
 constexpr double kTourniquetHintDelaySeconds = 1.0;
@@ -23,12 +23,12 @@ void GameManager::RemoveDripFromHand() {
     RequireComponent<engine::Image>(*Child(toolUse, use3::removeDrip)).SetAlpha(0.0f);
     engine::Node* drip = Child(toolUse, use3::drip);
     drip->SetActive(false);
-    Child(drip, treatment::drip::dripPipe)->SetActive(false);
+    Child(drip, treatment::stage3::drip::dripPipe)->SetActive(false);
     dripIdleAnimation->Play("Character1DripDeAttachAnim");
     // With the drip out, the tourniquet can be tapped again to loosen it.
     engine::Node* tourniquet = Child(toolUse, use3::handTight);
     RequireComponent<engine::Button>(*tourniquet).SetClickable(true);
-    RequireComponent<engine::Image>(*Child(tourniquet, treatment::handTight::overlay))
+    RequireComponent<engine::Image>(*Child(tourniquet, treatment::stage3::handTight::overlay))
         .SetColor({1.0f, 1.0f, 1.0f, 1.0f});
     StartCoroutine(HandTightRemoveHandPonter());
 }

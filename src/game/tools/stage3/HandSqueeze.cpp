@@ -1,17 +1,17 @@
 #include "game/tools/stage3/HandSqueeze.h"
 
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
-namespace hints6 = treatment::scene6HandPointers;
+namespace hints3 = treatment::stage3::handPointers;
+namespace hints6 = treatment::stage6::handPointers;
 
 constexpr int kPatientWithoutSqueezeInStage6 = 1;
 constexpr double kFrameSeconds = 0.5;
@@ -23,7 +23,7 @@ HandSqueeze::HandSqueeze() {
 
 void HandSqueeze::Start() {
     engine::RequireObjects(*this, gameManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void HandSqueeze::HandForward() {

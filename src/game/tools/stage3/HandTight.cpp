@@ -2,19 +2,19 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
 using engine::RequireComponent;
-namespace use3 = treatment::scene3CharactersToolsUse;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+namespace use3 = treatment::stage3::toolUse;
+namespace hints3 = treatment::stage3::handPointers;
 
 constexpr int kPatientWithoutStage3 = 1;
 constexpr double kSqueezeHintDelaySeconds = 1.0;
@@ -28,7 +28,7 @@ HandTight::HandTight() {
 
 void HandTight::Start() {
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void HandTight::HandTightMoreTight() {
@@ -36,7 +36,8 @@ void HandTight::HandTightMoreTight() {
         HandTightLoose();
         return;
     }
-    RequireComponent<engine::Image>(*Child(node(), treatment::handTight::overlay)).SetAlpha(0.0f);
+    RequireComponent<engine::Image>(*Child(node(), treatment::stage3::handTight::overlay))
+        .SetAlpha(0.0f);
     RequireComponent<engine::ClipPlayer>(*node()).Play("HandTightMoreTightAnim");
     tightDone = true;
     soundManager->HandTightTightAttach();

@@ -12,8 +12,8 @@ namespace {
 using engine::Child;
 using engine::RequireComponent;
 namespace group = treatment::handPointerGroup;
-namespace use3 = treatment::scene3CharactersToolsUse;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
+namespace use3 = treatment::stage3::toolUse;
+namespace hints3 = treatment::stage3::handPointers;
 
 constexpr double kAttachSeconds = 1.0;
 constexpr double kHintDelaySeconds = 1.0;
@@ -45,7 +45,7 @@ void ToolCollider::WipeContact(engine::Collider2D& /*tool*/) {
         ->SetActive(false);
     soundManager->Wipe();
     auto& cleaned = RequireComponent<engine::Image>(
-        *Child(toolUse, {use3::wipeEffect, treatment::wipeEffect::cleanedArea}));
+        *Child(toolUse, {use3::wipeEffect, treatment::stage3::wipeEffect::cleanedArea}));
     cleaned.SetFillAmount(cleaned.fillAmount() + kWipeFillPerRub);
     alphaColor += kWipeAlphaPerRub;
     RequireComponent<engine::Image>(*Child(toolUse, use3::veinsClean))

@@ -1,16 +1,16 @@
 #include "game/tools/stage3/Viens.h"
 
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 using engine::Child;
-namespace hints3 = treatment::scene3CharactersToolUseHandPointers;
-namespace hints6 = treatment::scene6HandPointers;
+namespace hints3 = treatment::stage3::handPointers;
+namespace hints6 = treatment::stage6::handPointers;
 
 // The tap count at which the veins show; it starts one below.
 constexpr std::int32_t kVeinTap = 3;
@@ -30,7 +30,7 @@ Viens::Viens() {
 
 void Viens::Start() {
     engine::RequireObjects(*this, gameManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
 }
 
 void Viens::ShowViens() {
@@ -44,7 +44,7 @@ void Viens::ShowViens() {
 void Viens::ShowViensStage3() {
     GameManager& gm = *gameManager;
     if (tap == kVeinTap) {
-        namespace use3 = treatment::scene3CharactersToolsUse;
+        namespace use3 = treatment::stage3::toolUse;
         engine::Node* toolUse = gm.scene3CharactersToolsUse[0];
         ShowVeins(Child(toolUse, use3::veins), Child(toolUse, use3::veinsClean));
         Child(gm.scene3CharactersToolUseHandPointers, hints3::veinsHint)->SetActive(false);
@@ -62,7 +62,7 @@ void Viens::ShowViensStage6() {
         ++tap;
         return;
     }
-    namespace use6 = treatment::scene6CharacterToolsUse;
+    namespace use6 = treatment::stage6::toolUse;
     engine::Node* toolUse = gm.scene6CharacterToolsUse[GameManager::VariantOf(characterNumber)];
     ShowVeins(Child(toolUse, use6::veins), Child(toolUse, use6::veinsGlow));
     Child(gm.scene6HandPointers, hints6::veinsHints)->SetActive(false);

@@ -37,7 +37,7 @@ void Syring::PushingSyringHandle() {
     const std::int32_t push = handlePushed++;
     if (push != kLastCountedPush) return;
     engine::RequireComponent<engine::Image>(*bloodInSyring).SetFillAmount(0.0f);
-    engine::Child(gameManager->Scene4HandPointers, treatment::Scene4HandPointers::pushTheHandle)
+    engine::Child(gameManager->Scene4HandPointers, treatment::stage4::handPointers::pushTheHandle)
         ->SetActive(false);
     StartCoroutine(SyringTaskComplete());
     StartCoroutine(PlateHandPointer());
@@ -59,6 +59,6 @@ engine::Routine Syring::SyringTaskComplete() {
 
 engine::Routine Syring::PlateHandPointer() {
     co_await engine::WaitForSeconds(1.0);
-    engine::Child(gameManager->Scene4HandPointers, treatment::Scene4HandPointers::plateHint)
+    engine::Child(gameManager->Scene4HandPointers, treatment::stage4::handPointers::plateHint)
         ->SetActive(true);
 }

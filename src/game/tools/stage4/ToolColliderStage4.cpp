@@ -13,8 +13,8 @@ namespace {
 
 using engine::Child;
 using engine::RequireComponent;
-namespace use4 = treatment::scene4ToolUse;
-namespace hints4 = treatment::Scene4HandPointers;
+namespace use4 = treatment::stage4::toolUse;
+namespace hints4 = treatment::stage4::handPointers;
 
 }  // namespace
 
@@ -26,9 +26,9 @@ void ToolCollider::SyringContact(engine::Collider2D& /*tool*/) {
     engine::Node* inUse = Child(gm.scene4ToolUse, use4::syring);
     gm.syringUseAnimation->Play("SyringUseAnim");
     // Handle and cover are still hidden here; their clips run once the syringe is shown.
-    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::syring::handle))
+    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::stage4::syring::handle))
         .Play("SyringHandleUseAnim");
-    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::syring::cover))
+    RequireComponent<engine::ClipPlayer>(*Child(inUse, treatment::stage4::syring::cover))
         .Play("SyringCoverUseAnim");
     Child(gm.Scene4HandPointers, {hints4::syringHints, treatment::handPointerGroup::toTarget})
         ->SetActive(false);
@@ -51,7 +51,8 @@ engine::Routine ToolCollider::EnablingSyringImage() {
 engine::Routine ToolCollider::DisablingSyringIdleBloodImage() {
     co_await engine::WaitForSeconds(0.9);
     engine::Node* traySyringe = gameManager->syringIdleAnimation->node();
-    Child(traySyringe, treatment::syringIdleAnimation::bloodInTraySyringe)->SetActive(false);
+    Child(traySyringe, treatment::stage4::syringIdleAnimation::bloodInTraySyringe)
+        ->SetActive(false);
     traySyringe->SetActive(false);
 }
 

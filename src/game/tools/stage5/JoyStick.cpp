@@ -48,7 +48,7 @@ void JoyStick::MoveMagnifierGlass(engine::Vec2 direction) {
 }
 
 bool JoyStick::ToolOnOffer() const {
-    for (const engine::ChildLink& tool : treatment::scene5ToolIdle::tools) {
+    for (const engine::ChildLink& tool : treatment::stage5::toolIdle::tools) {
         if (engine::Child(gameManager->scene5ToolIdle, tool)->activeInHierarchy()) return true;
     }
     return false;

@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace tools = treatment::scene5ToolIdle;
+namespace tools = treatment::stage5::toolIdle;
 
 struct Offer {
     const char* bacterium;

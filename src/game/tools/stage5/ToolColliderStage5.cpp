@@ -38,7 +38,8 @@ void SetLazerDraggable(const GameManager& gm, bool on) {
 }
 
 engine::Node* LazerBeam(const GameManager& gm) {
-    return engine::Child(gm.lazerIdleAnimation->node(), treatment::lazerIdleAnimation::beam);
+    return engine::Child(gm.lazerIdleAnimation->node(),
+                         treatment::stage5::lazerIdleAnimation::beam);
 }
 
 void PlayLazerKillClip(const GameManager& gm, const engine::Node& bacterium) {
@@ -109,7 +110,7 @@ engine::Routine ToolCollider::LazerRemoveAnimation() {
     // After the first and the middle bacterium the laser is needed again.
     if (k == 1 || k == 3) SetLazerDraggable(gm, true);
     co_await engine::WaitForSeconds(1.0);
-    engine::Child(gameManager->scene5ToolIdle, treatment::scene5ToolIdle::lazerIdleAnimation)
+    engine::Child(gameManager->scene5ToolIdle, treatment::stage5::toolIdle::lazerIdleAnimation)
         ->SetActive(false);
 }
 
@@ -128,8 +129,9 @@ void ToolCollider::RemoveBactaria3AndShowBactaria4() {
 
 void ToolCollider::Bactaria2BlueDropperContact(engine::Collider2D& /*tool*/) {
     GameManager& gm = *gameManager;
-    engine::Node* button = engine::Child(gm.blueDropperIdleAnimation->node(),
-                                         treatment::blueDropperIdleAnimation::dropperButton);
+    engine::Node* button =
+        engine::Child(gm.blueDropperIdleAnimation->node(),
+                      treatment::stage5::blueDropperIdleAnimation::dropperButton);
     engine::RequireComponent<engine::Button>(*button).SetClickable(true);
     gm.blueDropperIdleAnimation->Play("BlueDropperKillAnim");
 }
@@ -146,7 +148,7 @@ void ToolCollider::Bactaria5GreenLiquidContact(engine::Collider2D& /*tool*/) {
 engine::Routine ToolCollider::EnablingGreenSplash() {
     co_await engine::WaitForSeconds(1.0);
     engine::Node* splash = engine::Child(gameManager->greenLiquidIdleAnimation->node(),
-                                         treatment::greenLiquidIdleAnimation::greenSplash);
+                                         treatment::stage5::greenLiquidIdleAnimation::greenSplash);
     splash->SetActive(true);
     engine::RequireComponent<engine::ClipPlayer>(*splash).Play();
     engine::RequireComponent<engine::ClipPlayer>(*Bacterium(*gameManager, 4)).Play();

@@ -2,7 +2,6 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameManager.h"
-#include "game/StoredSettings.h"
 #include "game/ToolDraging.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/ClipPlayer.h"
@@ -10,13 +9,14 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Lookup.h"
+#include "services/StoredPatient.h"
 
 namespace {
 
 using engine::Child;
 using engine::RequireComponent;
-namespace hints6 = treatment::scene6HandPointers;
-namespace hints7 = treatment::scene7HandPointers;
+namespace hints6 = treatment::stage6::handPointers;
+namespace hints7 = treatment::stage7::handPointers;
 
 constexpr float kFull = 100.0f;
 constexpr float kEmpty = 0.0f;
@@ -40,7 +40,7 @@ void PlayOn(engine::Node& node, const char* clip) {
 void Injection::Start() {
     slider = &RequireComponent<engine::Slider>(*node());
     engine::RequireObjects(*this, gameManager, soundManager);
-    characterNumber = StoredSettings::PatientNumber(engine());
+    characterNumber = StoredPatient(engine());
     currentSliderValue = slider->value();
     // The injection cannot be carried away before it is full.
     if (InStage6()) InjectionDrag().SetEnabled(false);
@@ -172,6 +172,5 @@ bool Injection::InStage7() const {
 
 ToolDraging& Injection::InjectionDrag() const {
     engine::Node* toolUse = gameManager->scene6CharacterToolsUse[Variant()];
-    return RequireComponent<ToolDraging>(
-        *Child(toolUse, treatment::scene6CharacterToolsUse::injection));
+    return RequireComponent<ToolDraging>(*Child(toolUse, treatment::stage6::toolUse::injection));
 }

@@ -1,6 +1,5 @@
 // Steps and routines of the stage-6 contact branches of ToolCollider.
 #include "audio/SoundManager.h"
-#include "game/OptionalServices.h"
 #include "game/ToolCollider.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Engine.h"
@@ -9,13 +8,14 @@
 #include "platform/engine/Lookup.h"
 #include "platform/engine/Text.h"
 #include "services/AdsManager.h"
+#include "services/OptionalServices.h"
 
 namespace {
 
 using engine::Child;
 using engine::RequireComponent;
-namespace use6 = treatment::scene6CharacterToolsUse;
-namespace hints6 = treatment::scene6HandPointers;
+namespace use6 = treatment::stage6::toolUse;
+namespace hints6 = treatment::stage6::handPointers;
 
 constexpr float kCottonRub = 0.05f;
 constexpr float kCottonGlowRub = 0.02f;
@@ -81,7 +81,8 @@ void ToolCollider::CottonContact(engine::Collider2D& /*tool*/) {
     engine::Node* mark = ToolUseChild(*gameManager, v, use6::cottonMark);
     mark->SetActive(true);
     Hint(*gameManager, hints6::cottonHints)->SetActive(false);
-    auto& fill = RequireComponent<engine::Image>(*Child(mark, treatment::cottonMark::cottonFill));
+    auto& fill =
+        RequireComponent<engine::Image>(*Child(mark, treatment::stage6::cottonMark::cottonFill));
     fill.SetFillAmount(fill.fillAmount() + kCottonRub);
     alphaColor += kCottonGlowRub;
     RequireComponent<engine::Image>(*ToolUseChild(*gameManager, v, use6::veinsGlow))
@@ -134,7 +135,6 @@ engine::Routine ToolCollider::BandAgeSound() {
 
 engine::Routine ToolCollider::BandAgePartcileSystemOff() {
     co_await engine::WaitForSeconds(2.0);
-    Child(gameManager->scene6CharacterHands[Variant()],
-          treatment::scene6CharacterHands::bandageSparkle)
+    Child(gameManager->scene6CharacterHands[Variant()], treatment::stage6::hands::bandageSparkle)
         ->SetActive(false);
 }

@@ -16,7 +16,7 @@ namespace {
 
 using engine::Child;
 using engine::RequireComponent;
-namespace hints7 = treatment::scene7HandPointers;
+namespace hints7 = treatment::stage7::handPointers;
 
 // Per tube: O, B, A.
 struct TubeDrop {
@@ -60,14 +60,14 @@ void InjectionWithButton::InjectionDrop() {
 void InjectionWithButton::DropInto(int tube) {
     const TubeDrop& drop = kTubes[tube];
     engine::Node* button =
-        Child(gameManager->injectionWithButton, treatment::injectionWithButton::dropButton);
+        Child(gameManager->injectionWithButton, treatment::stage7::injectionWithButton::dropButton);
     if (tube == 2) RequireComponent<engine::Button>(*button).SetClickable(false);
     Child(gameManager->scene7HandPointers, drop.pressHint)->SetActive(false);
     RequireComponent<engine::ClipPlayer>(*button).Play(drop.dropClip);
     soundManager->BloodDropOnMicroscopePlate();
     engine::Node* testTube = gameManager->testingTube.at(tube);
-    Child(testTube, treatment::testingTube::drop)->SetActive(true);
-    Child(testTube, treatment::testingTube::reagent)->SetActive(true);
+    Child(testTube, treatment::stage7::testingTube::drop)->SetActive(true);
+    Child(testTube, treatment::stage7::testingTube::reagent)->SetActive(true);
     gameManager->*drop.resting = false;
     TriggerAreaOf(*testTube).SetEnabled(false);
     if (tube < 2) TriggerAreaOf(*gameManager->testingTube.at(tube + 1)).SetEnabled(true);
@@ -116,7 +116,7 @@ engine::Routine InjectionWithButton::HandPointerForTestTubeA() {
 
 engine::Routine InjectionWithButton::TimerEnable() {
     co_await engine::WaitForSeconds(1.0);
-    Child(gameManager->scene7ToolUse, treatment::scene7ToolUse::timer)->SetActive(true);
+    Child(gameManager->scene7ToolUse, treatment::stage7::toolUse::timer)->SetActive(true);
     // Only O and B show a result: the blood group is always A.
     RequireComponent<engine::ClipPlayer>(*gameManager->testingTube.at(0)).Play();
     RequireComponent<engine::ClipPlayer>(*gameManager->testingTube.at(1)).Play();

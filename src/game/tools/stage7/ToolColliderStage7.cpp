@@ -8,8 +8,8 @@
 namespace {
 
 using engine::Child;
-namespace use7 = treatment::scene7ToolUse;
-namespace hints7 = treatment::scene7HandPointers;
+namespace use7 = treatment::stage7::toolUse;
+namespace hints7 = treatment::stage7::handPointers;
 
 void ShowHint(const GameManager& gm, const engine::ChildPath& hint) {
     Child(gm.scene7HandPointers, hint)->SetActive(true);

@@ -1,15 +1,22 @@
-#include "game/OptionalServices.h"
+#include "services/OptionalServices.h"
 
 #include <spdlog/spdlog.h>
 
 #include "platform/analytics/Analytics.h"
 #include "platform/engine/Engine.h"
 #include "services/AdsManager.h"
+#include "services/CrossPromo.h"
 
 engine::Optional<AdsManager> AdsManagerIfPresent() { return AdsManager::instance; }
 
+engine::Optional<CrossPromo> CrossPromoIfPresent() { return CrossPromo::i; }
+
 void CallAdsIfPresent(void (AdsManager::*placement)()) {
     AdsManagerIfPresent().IfPresent([placement](AdsManager& ads) { (ads.*placement)(); });
+}
+
+void CallCrossPromoIfPresent(void (CrossPromo::*operation)()) {
+    CrossPromoIfPresent().IfPresent([operation](CrossPromo& promo) { (promo.*operation)(); });
 }
 
 engine::Optional<analytics::Analytics> AnalyticsIfPresent(engine::Engine& engine) {

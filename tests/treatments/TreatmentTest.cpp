@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/AutoplayRun.h"
 #include "game/GameManager.h"
+#include "treatments/AutoplayRun.h"
 
 namespace e2e {
 namespace {

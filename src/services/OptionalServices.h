@@ -3,6 +3,7 @@
 #include "platform/engine/Lookup.h"
 
 class AdsManager;
+class CrossPromo;
 namespace analytics {
 class Analytics;
 }
@@ -10,13 +11,17 @@ namespace engine {
 class Engine;
 }
 
-// The two services that the treatment scene may legitimately lack: a build or a test without an
-// ad controller or analytics plays on and skips the call. Every other object that the scene uses
-// is part of its asset and required (engine::RequireObject, engine::RequireComponent).
+// The services the game may legitimately lack, the one way every screen and the treatment scene
+// reach them: a build or a test without an ad controller, a promotion or analytics plays on and
+// skips the call. Every other object that a scene uses is part of its asset and required
+// (engine::RequireObject, engine::RequireComponent).
 engine::Optional<AdsManager> AdsManagerIfPresent();
+engine::Optional<CrossPromo> CrossPromoIfPresent();
 // A placement without arguments on the ad controller, skipped without one:
 // CallAdsIfPresent(&AdsManager::HideBanner).
 void CallAdsIfPresent(void (AdsManager::*placement)());
+// The same for the promotion: CallCrossPromoIfPresent(&CrossPromo::HideCrossPromotionIcon).
+void CallCrossPromoIfPresent(void (CrossPromo::*operation)());
 engine::Optional<analytics::Analytics> AnalyticsIfPresent(engine::Engine& engine);
 
 // The log line of a placement, at error level so that it stands out in the device log; with

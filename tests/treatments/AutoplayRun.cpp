@@ -1,4 +1,4 @@
-#include "e2e/AutoplayRun.h"
+#include "treatments/AutoplayRun.h"
 
 #include <gtest/gtest.h>
 
