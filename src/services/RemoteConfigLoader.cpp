@@ -295,8 +295,8 @@ void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
                 spdlog::warn(
                     "remote configuration: '{}' is {}, not a number from {:g} to {:g}; it is "
                     "ignored and {:g} stays",
-                    key, value ? text : "\"" + engine::LoggableText(text) + "\"", range.low,
-                    range.high, store->GetFloat(key));
+                    key, value ? text : fmt::format("\"{}\"", engine::LoggableText(text)),
+                    range.low, range.high, store->GetFloat(key));
             }
         }
         for (auto key : kCrossPromoKeys) text(key);
