@@ -115,8 +115,8 @@ double DefaultOf(std::string_view key) {
     return 0.0;
 }
 
-constexpr std::array<std::string_view, 2> kCrossPromoKeys{"cross_promo_game_id",
-                                                          "cross_promo_game_image"};
+constexpr std::array<std::string_view, 2> kPromotionKeys{"cross_promo_game_id",
+                                                         "cross_promo_game_image"};
 
 // The C locale's default date-and-time form ("Thu Dec 24 02:55:35 2026"), in local time.
 std::string FormatFetchTime(std::chrono::system_clock::time_point time) {
@@ -299,7 +299,7 @@ void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
                     range.low, range.high, store->GetFloat(key));
             }
         }
-        for (auto key : kCrossPromoKeys) text(key);
+        for (auto key : kPromotionKeys) text(key);
     }
     // A listener added by one that runs now is called from the next save on.
     const std::vector<SavedListener> listeners = savedListeners_;
