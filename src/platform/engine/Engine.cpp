@@ -51,6 +51,7 @@ struct Engine::Task {
 // complete before the constructor, which makes (and on a throw destroys) the engine's list of them.
 struct Engine::PlacedCollider {
     Collider2D* collider;
+    const Node* node;  // its node, so that the sweep need not look at the collider
     std::uint64_t id;
     std::size_t order;  // position among the live colliders, in registration order
     Collider2D::WorldShape shape;
@@ -63,10 +64,10 @@ Engine::Engine() {
     slots_.push_back({});  // index 0 is never used, so a zero handle resolves to nothing
     sceneRoot_ = std::make_unique<Node>(*this, "<scene>");
     sceneRoot_->isContainer_ = true;
-    sceneRoot_->activeInHierarchy_ = true;
+    sceneRoot_->SetActiveInHierarchy(true);
     persistentRoot_ = std::make_unique<Node>(*this, "<persistent>");
     persistentRoot_->isContainer_ = true;
-    persistentRoot_->activeInHierarchy_ = true;
+    persistentRoot_->SetActiveInHierarchy(true);
     screen_.SetSize(1920, 1080);
 }
 
@@ -100,6 +101,7 @@ void Engine::UnregisterNode(Node* node) {
     NodeHandle h = node->handle();
     if (h.index >= slots_.size() || slots_[h.index].node != node) return;
     slots_[h.index].node = nullptr;
+    slots_[h.index].active = false;
     ++slots_[h.index].generation;
     freeSlots_.push_back(h.index);
 }
@@ -119,7 +121,7 @@ void Engine::OnComponentAttached(Node& node, Component& component) {
         behaviours_.push_back(b);
         for (auto& list : ticking_) {
             b->tickIndex_[&list - ticking_] = static_cast<std::uint32_t>(list.size());
-            list.push_back(b);
+            list.push_back({b, node.handle().index});
         }
         if (node.activeInHierarchy()) ActivateBehaviour(*b);
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
@@ -142,7 +144,7 @@ void Engine::OnComponentDetached(Component& component) {
         }
         for (auto& list : ticking_) {
             const std::uint32_t at = b->tickIndex_[&list - ticking_];
-            if (at < list.size() && list[at] == b) list[at] = nullptr;
+            if (at < list.size() && list[at].behaviour == b) list[at].behaviour = nullptr;
         }
         std::replace(pendingStarts_.begin(), pendingStarts_.end(), b,
                      static_cast<Behaviour*>(nullptr));
@@ -277,9 +279,9 @@ void Engine::ReplaceScene(const std::string& name) {
     trace_.Write("scene", {{"name", name}});
     // Build the tree switched off, then switch it on: wake and enable run over the whole new
     // tree, in tree order, after every node of it exists.
-    sceneRoot_->activeInHierarchy_ = false;
+    sceneRoot_->SetActiveInHierarchy(false);
     scenes_.at(name)(*sceneRoot_);
-    sceneRoot_->activeInHierarchy_ = false;
+    sceneRoot_->SetActiveInHierarchy(false);
     // A wake step may move its node to the persistent root, so walk a snapshot of the roots.
     std::vector<NodeHandle> roots;
     for (const auto& child : sceneRoot_->children_) roots.push_back(child->handle());
@@ -287,11 +289,11 @@ void Engine::ReplaceScene(const std::string& name) {
         Node* child = Resolve(h);
         if (!child) continue;
         if (child->activeSelf_ && !child->activeInHierarchy_) {
-            sceneRoot_->activeInHierarchy_ = true;
+            sceneRoot_->SetActiveInHierarchy(true);
             child->SetHierarchyActive(true);
         }
     }
-    sceneRoot_->activeInHierarchy_ = true;
+    sceneRoot_->SetActiveInHierarchy(true);
 }
 
 void Engine::MarkPersistent(Node* node) {
@@ -344,10 +346,10 @@ void Engine::FreeDestroyed() {
             behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
         std::erase(pendingStarts_, nullptr);
         for (auto& list : ticking_) {
-            std::erase(list, nullptr);
+            std::erase_if(list, [](const Ticking& t) { return t.behaviour == nullptr; });
             const auto tick = static_cast<std::size_t>(&list - ticking_);
             for (std::size_t i = 0; i < list.size(); ++i)
-                list[i]->tickIndex_[tick] = static_cast<std::uint32_t>(i);
+                list[i].behaviour->tickIndex_[tick] = static_cast<std::uint32_t>(i);
         }
     }
     CompactTasks();
@@ -676,7 +678,7 @@ void Engine::DetectContacts() {
     for (Collider2D* c : colliders_) {
         if (!c->enabled() || !c->node()->activeInHierarchy_) continue;
         const Collider2D::WorldShape shape = c->InWorld();
-        unsorted.push_back({c, c->id() & 0xffffffffu, unsorted.size(), shape,
+        unsorted.push_back({c, c->node(), c->id() & 0xffffffffu, unsorted.size(), shape,
                             shape.center.x - shape.half.x, shape.center.x + shape.half.x});
     }
     // Sweep along x: once a collider starts right of another's end, no later one can touch it.
@@ -721,7 +723,7 @@ void Engine::DetectContacts() {
         const float reach = p.right + 1e-4f * (1.0f + std::fabs(p.right));
         for (std::size_t j = i + 1; j < placed.size() && placed[j].left <= reach; ++j) {
             const PlacedCollider& q = placed[j];
-            if (p.collider->node() == q.collider->node()) continue;
+            if (p.node == q.node) continue;
             if (!Collider2D::Overlap(p.shape, q.shape)) continue;
             const std::uint64_t key = PairKey(p.id, q.id);
             touching_.push_back(key);
@@ -800,10 +802,11 @@ void Engine::RunStarts() {
 void Engine::RunTick(Tick tick) {
     static constexpr unsigned kBit[3] = {Behaviour::kTickUpdate, Behaviour::kTickLate,
                                          Behaviour::kTickFixed};
-    std::vector<Behaviour*>& list = ticking_[tick];
+    std::vector<Ticking>& list = ticking_[tick];
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count && i < list.size(); ++i) {
-        Behaviour* b = list[i];
+        if (!slots_[list[i].slot].active) continue;
+        Behaviour* b = list[i].behaviour;
         if (!b || !b->started_ || !b->enabled_ || b->destroyed_ || !b->node()->activeInHierarchy_)
             continue;
         switch (tick) {
@@ -818,8 +821,8 @@ void Engine::RunTick(Tick tick) {
                 break;
         }
         // The step may have added behaviours (the list may have moved) but frees none.
-        if ((b->plainTicks_ & kBit[tick]) && list[i] == b) {
-            list[i] = nullptr;
+        if ((b->plainTicks_ & kBit[tick]) && list[i].behaviour == b) {
+            list[i].behaviour = nullptr;
             behavioursDirty_ = true;
         }
     }

@@ -201,12 +201,17 @@ void Node::SetActive(bool on) {
     if (shouldBeActive != activeInHierarchy_) SetHierarchyActive(shouldBeActive);
 }
 
+void Node::SetActiveInHierarchy(bool on) {
+    activeInHierarchy_ = on;
+    if (handle_.index < engine_.slots_.size()) engine_.slots_[handle_.index].active = on;
+}
+
 // Walks the subtree that changes visibility, pre-order, telling the engine about each node.
 // A node switched off or destroyed by a wake or enable step of the walk is left as it is.
 void Node::SetHierarchyActive(bool on) {
     if (on) {
         if (destroyed_ || !activeSelf_) return;
-        activeInHierarchy_ = true;
+        SetActiveInHierarchy(true);
         engine_.OnNodeActivated(*this);
         // A wake step may add, move or destroy children: walk a snapshot and skip what left.
         std::vector<NodeHandle> snapshot;
@@ -220,7 +225,7 @@ void Node::SetHierarchyActive(bool on) {
         }
     } else {
         if (!activeInHierarchy_) return;
-        activeInHierarchy_ = false;
+        SetActiveInHierarchy(false);
         engine_.OnNodeDeactivated(*this);
         for (std::size_t i = 0; i < children_.size(); ++i) {
             Node* child = children_[i].get();

@@ -115,6 +115,7 @@ class Node {
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
     void SetHierarchyActive(bool on);
+    void SetActiveInHierarchy(bool on);
     std::unique_ptr<Node> DetachChild(Node* child);
 
     Engine& engine_;
