@@ -101,7 +101,6 @@ void Engine::UnregisterNode(Node* node) {
     NodeHandle h = node->handle();
     if (h.index >= slots_.size() || slots_[h.index].node != node) return;
     slots_[h.index].node = nullptr;
-    slots_[h.index].active = false;
     ++slots_[h.index].generation;
     freeSlots_.push_back(h.index);
 }
@@ -119,9 +118,10 @@ void Engine::OnComponentAttached(Node& node, Component& component) {
     if (auto* b = dynamic_cast<Behaviour*>(&component)) {
         b->registryIndex_ = static_cast<std::uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
-        for (auto& list : ticking_) {
-            b->tickIndex_[&list - ticking_] = static_cast<std::uint32_t>(list.size());
-            list.push_back({b, node.handle().index});
+        for (int t = 0; t < 3; ++t) {
+            b->tickIndex_[t] = static_cast<std::uint32_t>(ticking_[t].size());
+            ticking_[t].push_back(b);
+            tickingOn_[t].push_back(node.activeInHierarchy_ ? 1 : 0);
         }
         if (node.activeInHierarchy()) ActivateBehaviour(*b);
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
@@ -142,9 +142,12 @@ void Engine::OnComponentDetached(Component& component) {
             behaviours_[b->registryIndex_] = nullptr;
             behavioursDirty_ = true;
         }
-        for (auto& list : ticking_) {
-            const std::uint32_t at = b->tickIndex_[&list - ticking_];
-            if (at < list.size() && list[at].behaviour == b) list[at].behaviour = nullptr;
+        for (int t = 0; t < 3; ++t) {
+            const std::uint32_t at = b->tickIndex_[t];
+            if (at < ticking_[t].size() && ticking_[t][at] == b) {
+                ticking_[t][at] = nullptr;
+                tickingOn_[t][at] = 0;
+            }
         }
         std::replace(pendingStarts_.begin(), pendingStarts_.end(), b,
                      static_cast<Behaviour*>(nullptr));
@@ -345,11 +348,19 @@ void Engine::FreeDestroyed() {
         for (std::size_t i = 0; i < behaviours_.size(); ++i)
             behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
         std::erase(pendingStarts_, nullptr);
-        for (auto& list : ticking_) {
-            std::erase_if(list, [](const Ticking& t) { return t.behaviour == nullptr; });
-            const auto tick = static_cast<std::size_t>(&list - ticking_);
-            for (std::size_t i = 0; i < list.size(); ++i)
-                list[i].behaviour->tickIndex_[tick] = static_cast<std::uint32_t>(i);
+        for (int t = 0; t < 3; ++t) {
+            std::vector<Behaviour*>& list = ticking_[t];
+            std::vector<std::uint8_t>& on = tickingOn_[t];
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (!list[i]) continue;
+                list[kept] = list[i];
+                on[kept] = on[i];
+                list[kept]->tickIndex_[t] = static_cast<std::uint32_t>(kept);
+                ++kept;
+            }
+            list.resize(kept);
+            on.resize(kept);
         }
     }
     CompactTasks();
@@ -799,14 +810,30 @@ void Engine::RunStarts() {
 // One tick over the behaviours in registration order; those added meanwhile wait for the next.
 // Calling a base step does nothing but note it, so leaving such a behaviour out afterwards changes
 // nothing: its slot is cleared (and compacted with the registry).
+void Engine::NoteNodeActive(Node& node, bool on) {
+    for (const auto& c : node.components_) {
+        Behaviour* b = c->asBehaviour_;
+        if (!b) continue;
+        for (int t = 0; t < 3; ++t) {
+            const std::uint32_t at = b->tickIndex_[t];
+            if (at < ticking_[t].size() && ticking_[t][at] == b) tickingOn_[t][at] = on ? 1 : 0;
+        }
+    }
+}
+
 void Engine::RunTick(Tick tick) {
     static constexpr unsigned kBit[3] = {Behaviour::kTickUpdate, Behaviour::kTickLate,
                                          Behaviour::kTickFixed};
-    std::vector<Ticking>& list = ticking_[tick];
+    std::vector<Behaviour*>& list = ticking_[tick];
+    std::vector<std::uint8_t>& on = tickingOn_[tick];
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count && i < list.size(); ++i) {
-        if (!slots_[list[i].slot].active) continue;
-        Behaviour* b = list[i].behaviour;
+        // Straight to the next entry whose node is on.
+        const auto next = std::find(on.begin() + static_cast<std::ptrdiff_t>(i),
+                                    on.begin() + static_cast<std::ptrdiff_t>(count), 1);
+        i = static_cast<std::size_t>(next - on.begin());
+        if (i >= count) break;
+        Behaviour* b = list[i];
         if (!b || !b->started_ || !b->enabled_ || b->destroyed_ || !b->node()->activeInHierarchy_)
             continue;
         switch (tick) {
@@ -821,8 +848,9 @@ void Engine::RunTick(Tick tick) {
                 break;
         }
         // The step may have added behaviours (the list may have moved) but frees none.
-        if ((b->plainTicks_ & kBit[tick]) && list[i].behaviour == b) {
-            list[i].behaviour = nullptr;
+        if ((b->plainTicks_ & kBit[tick]) && list[i] == b) {
+            list[i] = nullptr;
+            on[i] = 0;
             behavioursDirty_ = true;
         }
     }

@@ -220,9 +220,6 @@ class Engine {
     struct Slot {
         Node* node = nullptr;
         std::uint32_t generation = 1;
-        // The node's activeInHierarchy(), kept here too: the ticks look at it in this one dense
-        // table before they go to the behaviour and its node.
-        bool active = false;
     };
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
@@ -236,11 +233,11 @@ class Engine {
     std::vector<Behaviour*> behaviours_;  // registration order; nullptr once destroyed
     // Per tick, the behaviours that may override it, in registration order: a behaviour leaves
     // (nullptr) once its base step ran, or when it is destroyed. Compacted with behaviours_.
-    struct Ticking {
-        Behaviour* behaviour;
-        std::uint32_t slot;  // of its node
-    };
-    std::vector<Ticking> ticking_[3];
+    std::vector<Behaviour*> ticking_[3];
+    // Beside each entry, whether its node is active in the hierarchy (kept by the node as it
+    // changes), so a tick skips the switched-off ones by scanning bytes, not behaviours.
+    std::vector<std::uint8_t> tickingOn_[3];
+    void NoteNodeActive(Node& node, bool on);
     std::vector<Behaviour*> pendingStarts_;
     std::vector<Collider2D*> colliders_;
     std::vector<ClipPlayer*> clipPlayers_;

@@ -203,7 +203,7 @@ void Node::SetActive(bool on) {
 
 void Node::SetActiveInHierarchy(bool on) {
     activeInHierarchy_ = on;
-    if (handle_.index < engine_.slots_.size()) engine_.slots_[handle_.index].active = on;
+    engine_.NoteNodeActive(*this, on);
 }
 
 // Walks the subtree that changes visibility, pre-order, telling the engine about each node.
