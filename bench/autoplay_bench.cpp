@@ -1,7 +1,8 @@
 // A whole treatment, and the whole app around one, played by the autoplay player, headless on the
 // fixed clock, as fast as the machine allows: the scene is built, every stage of the route is
 // played through pointer events, and the run ends when the end screen loads. Reported as game
-// seconds played per wall second.
+// seconds played per wall second. Goal: at least 10,000 for the whole app (one round from the logo)
+// and for one treatment (patient 0, microscope route, no pause).
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "autoplay/AutoplayPlayer.h"
 #include "platform/engine/Engine.h"
@@ -160,4 +163,29 @@ BENCHMARK(BM_AutoplayTreatment)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    class Collect : public benchmark::ConsoleReporter {
+      public:
+        std::vector<std::pair<std::string, double>> rates;
+        void ReportRuns(const std::vector<Run>& runs) override {
+            for (const Run& r : runs) {
+                if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+                if (auto it = r.counters.find("game_s_per_wall_s"); it != r.counters.end())
+                    rates.emplace_back(r.benchmark_name(), it->second.value);
+            }
+            ConsoleReporter::ReportRuns(runs);
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("\nautoplay, headless on the fixed clock, game seconds per wall second:\n");
+    for (const auto& [name, rate] : reporter.rates) {
+        const bool goal = name.rfind("BM_AutoplayWholeApp", 0) == 0 ||
+                          name.find("patient:0/route:0/pause_cs:0") != std::string::npos;
+        std::printf("  %-62s %8.0fx%s\n", name.c_str(), rate,
+                    goal ? " (goal: at least 10,000x)" : "");
+    }
+    return 0;
+}

@@ -1,7 +1,8 @@
 // Drawing cost of the front end with the software renderer, no display needed:
 //   frame time of the treatment scene and of a scene of about 300 image and text nodes at 1280×720
-//   (goal: 240 frames a second on one core), start-up to the first drawn frame (goal: under
-//   300 ms) and resident memory while drawing (goal: under 80 MB).
+//   (goal: 2,000 and 1,000 frames a second on one core), start-up to the first drawn frame (goal:
+//   under 300 ms) and resident memory while drawing (goal: under 80 MB). The offscreen surface
+//   keeps its pixels, as a software renderer's does, so a frame repaints where it changed.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/FontLibrary.h"
@@ -193,6 +195,7 @@ double ResidentMegabytes() {
 
 struct Figures {
     double fps = 0.0;
+    double wholeFps = 0.0;  // repainting the whole picture every frame
     double startupMs = 0.0;
     double rssMb = 0.0;
     int nodes = 0;
@@ -216,6 +219,7 @@ void BM_DrawSyntheticScene(benchmark::State& state) {
     Offscreen out;
     frontend::FontLibrary fonts(frontend::FindFont());
     frontend::SceneRenderer scene(out.renderer, fonts);
+    if (state.range(0) == 0) scene.SetOutputKeepsPixels(false);
     Node* popUp = e.FindPath("popUp");
     Node* tool = e.FindPath("tool5");
     int frame = 0;
@@ -229,7 +233,14 @@ void BM_DrawSyntheticScene(benchmark::State& state) {
     }
     Report(state, g_synthetic, scene);
 }
-BENCHMARK(BM_DrawSyntheticScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// keeps:1 is the figure of the goal; keeps:0 repaints the whole picture every frame, as a window
+// whose back buffer is lost between frames would, for comparison.
+BENCHMARK(BM_DrawSyntheticScene)
+    ->ArgName("keeps")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Steady drawing of the treatment scene as it plays: the engine steps on its fixed clock between
 // frames (not timed), so its hint hands, clips and fades go on.
@@ -245,6 +256,7 @@ void BM_DrawTreatmentScene(benchmark::State& state) {
     Offscreen out;
     frontend::FontLibrary fonts(frontend::FindFont());
     frontend::SceneRenderer scene(out.renderer, fonts);
+    if (state.range(0) == 0) scene.SetOutputKeepsPixels(false);
     for (auto _ : state) {
         state.PauseTiming();
         e.StepFixed();
@@ -255,7 +267,12 @@ void BM_DrawTreatmentScene(benchmark::State& state) {
     }
     Report(state, g_treatment, scene);
 }
-BENCHMARK(BM_DrawTreatmentScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DrawTreatmentScene)
+    ->ArgName("keeps")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // From nothing to the first frame: engine, scene, renderer, font, every texture made once.
 void StartupToFirstFrame(benchmark::State& state, bool treatment, Figures& f) {
@@ -296,9 +313,16 @@ int main(int argc, char** argv) {
       public:
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& r : runs) {
-                Figures* f = r.benchmark_name().rfind("BM_DrawSynthetic", 0) == 0   ? &g_synthetic
-                             : r.benchmark_name().rfind("BM_DrawTreatment", 0) == 0 ? &g_treatment
-                                                                                    : nullptr;
+                const std::string name = r.benchmark_name();
+                const bool whole = name.find("keeps:0") != std::string::npos;
+                Figures* f = name.rfind("BM_DrawSynthetic", 0) == 0   ? &g_synthetic
+                             : name.rfind("BM_DrawTreatment", 0) == 0 ? &g_treatment
+                                                                      : nullptr;
+                if (f && whole) {
+                    if (auto it = r.counters.find("fps"); it != r.counters.end())
+                        f->wholeFps = it->second.value;
+                    continue;
+                }
                 if (auto it = r.counters.find("fps"); f && it != r.counters.end())
                     f->fps = it->second.value;
             }
@@ -308,14 +332,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nfront end, software renderer, %dx%d, one thread\n", kWidth, kHeight);
-    for (const auto& [name, f] :
-         {std::pair{"treatment scene", g_treatment}, std::pair{"synthetic scene", g_synthetic}}) {
+    for (const auto& [name, f, goal] : {std::tuple{"treatment scene", g_treatment, 2000},
+                                        std::tuple{"synthetic scene", g_synthetic, 1000}}) {
         if (f.nodes == 0) {
             std::printf("%s: not measured\n", name);
             continue;
         }
         std::printf("%s (%d drawn nodes):\n", name, f.nodes);
-        std::printf("  drawing:   %.0f frames a second (goal: at least 240)\n", f.fps);
+        std::printf("  drawing:   %.0f frames a second (goal: at least %d)\n", f.fps, goal);
+        std::printf("             %.0f frames a second repainting all of every frame\n",
+                    f.wholeFps);
         std::printf(
             "  start-up:  %.0f ms to the first drawn frame, slowest of 5 (goal: under 300)\n",
             f.startupMs);

@@ -120,7 +120,12 @@ class WindowLoop {
         SDL_Event event;
         bool open = true;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_WINDOWEVENT) redraw_ = true;
+            if (event.type == SDL_WINDOWEVENT) {
+                // Uncovered, resized or moved: what the window shows may be gone, so all of it
+                // is painted again.
+                redraw_ = true;
+                scene_.Invalidate();
+            }
             if (InputMapper::TogglesFullScreen(event)) ToggleFullScreen();
             open = input_.Handle(event) && open;
         }

@@ -46,28 +46,185 @@ std::uint32_t Rgb(Color c) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), cache_(renderer, fonts) {}
+    : renderer_(renderer), cache_(renderer, fonts) {
+    SDL_RendererInfo info{};
+    keepsPixels_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+namespace {
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool Overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Adds a rectangle to a list of them, merging it with those it overlaps (and what the merged one
+// then overlaps), so no pixel is in two of them; a long list becomes its bounding box.
+void AddDirty(std::vector<SDL_Rect>& dirty, SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    for (std::size_t i = 0; i < dirty.size();) {
+        if (Overlaps(dirty[i], r)) {
+            r = Union(dirty[i], r);
+            dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    dirty.push_back(r);
+    constexpr std::size_t kMostRects = 12;
+    if (dirty.size() > kMostRects) {
+        SDL_Rect all = dirty.front();
+        for (const SDL_Rect& d : dirty) all = Union(all, d);
+        dirty.assign(1, all);
+    }
+}
+
+}  // namespace
+
+bool SceneRenderer::Op::operator==(const Op& o) const {
+    return kind == o.kind && blend == o.blend && colour.r == o.colour.r && colour.g == o.colour.g &&
+           colour.b == o.colour.b && colour.a == o.colour.a && flip == o.flip &&
+           serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst);
+}
 
 void SceneRenderer::Draw(engine::Engine& engine) {
     screen_ = &engine.screen();
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     cache_.BeginFrame();
 
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-
     const float scale = screen_->scaleFactor();
     const engine::Vec2 offset = screen_->offset();
     const int canvasH = Round(engine::Screen::kReferenceHeight * scale);
     canvas_ = {Round(offset.x), screen_->height() - Round(offset.y) - canvasH,
                Round(engine::Screen::kReferenceWidth * scale), canvasH};
-    SDL_RenderSetClipRect(renderer_, &canvas_);
 
+    // The frame's drawing is listed first, then issued: all of it, or, on an output that kept the
+    // last picture, only where it changed.
+    ops_.clear();
     DrawChildren(engine.sceneRoot(), false);
     DrawChildren(engine.persistentRoot(), false);
+
+    std::vector<SDL_Rect> dirty;
+    const bool whole = !keepsPixels_ || whole_ || !SameRect(canvas_, lastCanvas_) ||
+                       outputWidth_ != lastOutputWidth_ || outputHeight_ != lastOutputHeight_ ||
+                       !Changed(dirty);
+    if (whole) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetClipRect(renderer_, &canvas_);
+        for (const Op& op : ops_) Issue(op);
+    } else {
+        // Each changed rectangle is painted afresh from black: every drawing that reaches into it,
+        // in order, clipped to it. Outside them the last picture stands, and is this one.
+        for (const SDL_Rect& r : dirty) {
+            SDL_RenderSetClipRect(renderer_, &r);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &r);
+            for (const Op& op : ops_) {
+                if (Overlaps(op.dst, r)) Issue(op);
+            }
+        }
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    lastOps_.swap(ops_);
+    lastCanvas_ = canvas_;
+    lastOutputWidth_ = outputWidth_;
+    lastOutputHeight_ = outputHeight_;
+    whole_ = false;
+}
+
+bool SceneRenderer::Changed(std::vector<SDL_Rect>& dirty) const {
+    // Both lists walked in step: equal drawings pair off, in order; a drawing that pairs with none
+    // marks its rectangle, in the last frame or in this one. Outside the marks the same drawings
+    // reach every pixel in the same order, so the pixel is as it was. A few drawings added or gone
+    // are looked past, so the rest still pair off.
+    constexpr std::size_t kLookAhead = 24;
+    auto mark = [&](const Op& op) {
+        SDL_Rect r;
+        if (SDL_IntersectRect(&op.dst, &canvas_, &r)) AddDirty(dirty, r);
+    };
+    const std::vector<Op>& was = lastOps_;
+    const std::vector<Op>& is = ops_;
+    std::size_t i = 0, j = 0;
+    while (i < was.size() || j < is.size()) {
+        if (i < was.size() && j < is.size() && was[i] == is[j]) {
+            ++i, ++j;
+            continue;
+        }
+        std::size_t added = 0, gone = 0;
+        for (std::size_t d = 1; d <= kLookAhead && !added && !gone; ++d) {
+            if (i < was.size() && j + d < is.size() && was[i] == is[j + d]) added = d;
+            if (!added && i + d < was.size() && j < is.size() && was[i + d] == is[j]) gone = d;
+        }
+        if (added) {
+            for (; added > 0; --added) mark(is[j++]);
+        } else if (gone) {
+            for (; gone > 0; --gone) mark(was[i++]);
+        } else {
+            if (i < was.size()) mark(was[i++]);
+            if (j < is.size()) mark(is[j++]);
+        }
+    }
+    // A scaled or mirrored copy is only known to give the same pixels as a whole repaint when it is
+    // drawn whole: a rectangle that cuts into one grows to take all of it in.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Op& op : is) {
+            const bool plain =
+                op.kind != Op::Kind::CopyFlipped &&
+                (op.kind == Op::Kind::Fill || (op.src.w == op.dst.w && op.src.h == op.dst.h));
+            if (plain) continue;
+            SDL_Rect whole;
+            if (!SDL_IntersectRect(&op.dst, &canvas_, &whole)) continue;
+            for (const SDL_Rect& r : dirty) {
+                SDL_Rect both;
+                if (SDL_IntersectRect(&r, &whole, &both) && !SameRect(both, whole)) {
+                    AddDirty(dirty, whole);
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+    // Past half the canvas a whole repaint costs about as much and is simpler.
+    long area = 0;
+    for (const SDL_Rect& r : dirty) area += static_cast<long>(r.w) * r.h;
+    return area * 2 <= static_cast<long>(canvas_.w) * canvas_.h;
+}
+
+void SceneRenderer::Issue(const Op& op) {
+    switch (op.kind) {
+        case Op::Kind::Fill:
+            SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+            SDL_SetRenderDrawColor(renderer_, op.colour.r, op.colour.g, op.colour.b, op.colour.a);
+            SDL_RenderFillRect(renderer_, &op.dst);
+            return;
+        case Op::Kind::Copy:
+            SDL_SetTextureAlphaMod(op.texture, op.colour.a);
+            SDL_SetTextureBlendMode(op.texture, op.blend);
+            SDL_RenderCopy(renderer_, op.texture, &op.src, &op.dst);
+            return;
+        case Op::Kind::CopyFlipped:
+            SDL_SetTextureAlphaMod(op.texture, op.colour.a);
+            SDL_SetTextureBlendMode(op.texture, op.blend);
+            SDL_RenderCopyEx(renderer_, op.texture, &op.src, &op.dst, 0.0, nullptr,
+                             static_cast<SDL_RendererFlip>(op.flip));
+            return;
+    }
 }
 
 namespace {
@@ -199,7 +356,18 @@ void SceneRenderer::Blit(const CachedTexture& texture, Uint8 alpha, SDL_Rect src
     if (alpha == 0 || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
     // Colours are in the texture; only a fade modulates the copy. An opaque copy skips blending
     // altogether, which the software renderer does much faster.
-    SDL_SetTextureAlphaMod(texture.texture, alpha);
+    auto copy = [&](SDL_Texture* t, std::uint64_t serial, SDL_BlendMode blend, SDL_Rect from,
+                    SDL_Rect to) {
+        Op op;
+        op.kind = Op::Kind::Copy;
+        op.blend = blend;
+        op.colour.a = alpha;
+        op.texture = t;
+        op.serial = serial;
+        op.src = from;
+        op.dst = to;
+        ops_.push_back(op);
+    };
     const SDL_Rect& core = texture.core;
     const bool faded = alpha != 255;
     const bool split = !texture.opaque && core.w > 0 && (!faded || texture.solidCore) && !flipX &&
@@ -219,25 +387,19 @@ void SceneRenderer::Blit(const CachedTexture& texture, Uint8 alpha, SDL_Rect src
             const SDL_Rect to{dst.x + part.x - src.x, dst.y + part.y - src.y, part.w, part.h};
             if (i == 0 && faded) {
                 const SDL_Rect inCore{part.x - core.x, part.y - core.y, part.w, part.h};
-                SDL_SetTextureAlphaMod(texture.solidCore, alpha);
-                SDL_SetTextureBlendMode(texture.solidCore, SDL_BLENDMODE_BLEND);
-                SDL_RenderCopy(renderer_, texture.solidCore, &inCore, &to);
+                copy(texture.solidCore, texture.serial * 2 + 1, SDL_BLENDMODE_BLEND, inCore, to);
                 continue;
             }
-            SDL_SetTextureBlendMode(texture.texture,
-                                    i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_RenderCopy(renderer_, texture.texture, &part, &to);
+            copy(texture.texture, texture.serial * 2,
+                 i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, part, to);
         }
         return;
     }
-    SDL_SetTextureBlendMode(texture.texture,
-                            texture.opaque && !faded ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_BlendMode blend = texture.opaque && !faded ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    copy(texture.texture, texture.serial * 2, blend, src, dst);
     if (flipX || flipY) {
-        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyEx(renderer_, texture.texture, &src, &dst, 0.0, nullptr,
-                         static_cast<SDL_RendererFlip>(flip));
-    } else {
-        SDL_RenderCopy(renderer_, texture.texture, &src, &dst);
+        ops_.back().kind = Op::Kind::CopyFlipped;
+        ops_.back().flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     }
 }
 
@@ -261,9 +423,12 @@ void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& rect,
         const SDL_Color c = paint::ToSdl(greyed ? paint::Greyed(colour) : colour);
         if (c.a == 0) return;
         if (c.a == 255) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRect(renderer_, &dst);
+            Op op;
+            op.kind = Op::Kind::Fill;
+            op.blend = SDL_BLENDMODE_NONE;
+            op.colour = c;
+            op.dst = dst;
+            ops_.push_back(op);
             return;
         }
         // A see-through rectangle (a dimmed backdrop) fades a solid picture: much faster in
@@ -360,8 +525,13 @@ void SceneRenderer::DrawOverlay(std::string_view text) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 160);
     SDL_RenderFillRect(renderer_, &back);
+    // Drawn at once, over the frame and perhaps its black bars: the next frame repaints whole.
+    ops_.clear();
     Blit(*texture, 255, {0, 0, texture->width, texture->height},
          {pad, pad, texture->width, texture->height});
+    for (const Op& op : ops_) Issue(op);
+    ops_.clear();
+    whole_ = true;
 }
 
 }  // namespace frontend

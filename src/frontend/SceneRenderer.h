@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "frontend/TextureCache.h"
 #include "platform/engine/Engine.h"
@@ -35,7 +36,31 @@ class SceneRenderer {
     void DrawOverlay(std::string_view text);
     TextureCache& textures() { return cache_; }
 
+    // Whether the output keeps its pixels from one Draw to the next (a software renderer's
+    // surface does; a window's accelerated back buffer does not). Then Draw repaints only where
+    // the picture changed: the parts whose drawing differs from the last frame's, with everything
+    // drawn over them there, pixel for pixel as a whole repaint. On by default for a software
+    // renderer.
+    void SetOutputKeepsPixels(bool keeps) {
+        keepsPixels_ = keeps;
+        Invalidate();
+    }
+    // The next Draw repaints everything (something else drew on the output, or it was lost).
+    void Invalidate() { lastOps_.clear(), whole_ = true; }
+
   private:
+    // One drawing call of a frame, recorded first and issued once the frame's list is complete.
+    struct Op {
+        enum class Kind : std::uint8_t { Fill, Copy, CopyFlipped } kind = Kind::Fill;
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_Color colour{};  // a fill's colour; a copy's alpha is colour.a
+        int flip = 0;
+        SDL_Texture* texture = nullptr;  // valid only in the frame that recorded it
+        std::uint64_t serial = 0;        // which texture, compared across frames
+        SDL_Rect src{};
+        SDL_Rect dst{};
+        bool operator==(const Op& o) const;
+    };
     struct PixelRect {
         int x = 0, y = 0, w = 0, h = 0;  // SDL pixels: origin top left, y down
         bool flipX = false, flipY = false;
@@ -53,8 +78,18 @@ class SceneRenderer {
               bool flipX = false, bool flipY = false);
     PixelRect ToPixels(const engine::Node& node) const;
     bool Visible(const PixelRect& r) const;
+    void Issue(const Op& op);
+    // The rectangles where this frame's list differs from the last one's; false if the whole
+    // canvas is to be repainted.
+    bool Changed(std::vector<SDL_Rect>& dirty) const;
 
     SDL_Renderer* renderer_;
+    bool keepsPixels_ = false;
+    bool whole_ = true;
+    std::vector<Op> ops_;
+    std::vector<Op> lastOps_;
+    SDL_Rect lastCanvas_{};
+    int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     TextureCache cache_;
     const engine::Screen* screen_ = nullptr;
     SDL_Rect canvas_{};

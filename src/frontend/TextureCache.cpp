@@ -52,15 +52,18 @@ TextureCache::TextureCache(SDL_Renderer* renderer, FontLibrary& fonts, std::size
 
 TextureCache::~TextureCache() {
     for (auto& [key, entry] : entries_) Destroy(entry.texture);
+    for (auto& t : retired_) Destroy(t);
 }
 
 void TextureCache::Destroy(CachedTexture& texture) {
-    SDL_DestroyTexture(texture.texture);
+    if (texture.texture) SDL_DestroyTexture(texture.texture);
     if (texture.solidCore) SDL_DestroyTexture(texture.solidCore);
     texture = {};
 }
 
 void TextureCache::BeginFrame() {
+    for (auto& t : retired_) Destroy(t);
+    retired_.clear();
     ++frame_;
     if (bytes_ > budget_ || frame_ % kSweepEvery == 0) Evict();
 }
@@ -71,7 +74,13 @@ const CachedTexture* TextureCache::Use(Entry& entry) {
 }
 
 TextureCache::Entry& TextureCache::Store(std::uint64_t key, Entry entry) {
-    if (auto it = entries_.find(key); it != entries_.end()) Drop(it);
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        // Another picture of the same key, made this frame: the old one may be drawn still.
+        retired_.push_back(it->second.texture);
+        it->second.texture = {};
+        Drop(it);
+    }
+    entry.texture.serial = nextSerial_++;
     bytes_ += entry.bytes;
     entry.lastUsed = frame_;
     return entries_.emplace(key, std::move(entry)).first->second;

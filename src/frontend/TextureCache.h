@@ -25,6 +25,9 @@ struct CachedTexture {
     bool opaque = false;               // every pixel: then `texture` has no alpha channel
     SDL_Rect core{0, 0, 0, 0};         // a fully opaque part, if any
     SDL_Texture* solidCore = nullptr;  // that part without an alpha channel, for large pictures
+    // Never the same for two textures the cache made: what a drawing compares, where an address
+    // could be reused by a later texture.
+    std::uint64_t serial = 0;
 };
 
 // Textures of sprites (per sprite, pixel size, colour and look) and of texts (per text, pixel size,
@@ -76,6 +79,10 @@ class TextureCache {
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
+    // Textures replaced during a frame live on to its end: the frame's drawing is issued after
+    // all of it is known.
+    std::vector<CachedTexture> retired_;
+    std::uint64_t nextSerial_ = 1;
     SpriteRasterizer rasterizer_;
     std::size_t budget_;
     std::size_t bytes_ = 0;

@@ -55,9 +55,11 @@ class Behaviour : public Component {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // A behaviour that does not override a tick is called once for it and then left out of that
+    // tick's walk: the base steps below note that they ran. An override never calls them.
+    virtual void Update() { plainTicks_ |= kTickUpdate; }
+    virtual void LateUpdate() { plainTicks_ |= kTickLate; }
+    virtual void FixedUpdate() { plainTicks_ |= kTickFixed; }
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnBeginDrag(const PointerEvent&) {}
@@ -81,6 +83,10 @@ class Behaviour : public Component {
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyed_ = false;
     std::uint32_t registryIndex_ = 0;
+    // The ticks whose base (empty) step ran, and where this behaviour stands in each tick's list.
+    static constexpr unsigned kTickUpdate = 1, kTickLate = 2, kTickFixed = 4;
+    unsigned plainTicks_ = 0;
+    std::uint32_t tickIndex_[3] = {0, 0, 0};
     std::unordered_map<std::string, std::function<void()>> operations_;
 };
 

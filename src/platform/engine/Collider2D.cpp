@@ -31,8 +31,9 @@ bool Collider2D::Live() const { return enabled_ && node()->activeInHierarchy(); 
 
 Collider2D::WorldShape Collider2D::InWorld() const {
     const Node* n = node();
-    const Vec3 s = n->lossyScale();
-    const Vec2 center = n->position().xy() + Vec2{offset_.x * s.x, offset_.y * s.y};
+    Vec3 p, s;
+    n->WorldPlacement(p, s);
+    const Vec2 center = p.xy() + Vec2{offset_.x * s.x, offset_.y * s.y};
     if (shape_ == ColliderShape::Circle) {
         const float r = radius_ * std::max(std::fabs(s.x), std::fabs(s.y));
         return {ColliderShape::Circle, center, {r, r}, r};

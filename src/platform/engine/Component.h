@@ -4,6 +4,8 @@ namespace engine {
 
 class Node;
 class Engine;
+class Behaviour;
+class Collider2D;
 
 // Anything attached to a node. Owned by its node.
 class Component {
@@ -20,7 +22,12 @@ class Component {
 
   private:
     friend class Node;
+    friend class Engine;
     Node* node_ = nullptr;
+    // This very component as a behaviour or a collider, if it is one: noted once when it is
+    // attached, so that the frame loop does not ask the type system again every frame.
+    Behaviour* asBehaviour_ = nullptr;
+    Collider2D* asCollider_ = nullptr;
 };
 
 }  // namespace engine

@@ -51,6 +51,7 @@ struct Engine::Task {
 // complete before the constructor, which makes (and on a throw destroys) the engine's list of them.
 struct Engine::PlacedCollider {
     Collider2D* collider;
+    const Node* node;  // its node, so that the sweep need not look at the collider
     std::uint64_t id;
     std::size_t order;  // position among the live colliders, in registration order
     Collider2D::WorldShape shape;
@@ -63,10 +64,10 @@ Engine::Engine() {
     slots_.push_back({});  // index 0 is never used, so a zero handle resolves to nothing
     sceneRoot_ = std::make_unique<Node>(*this, "<scene>");
     sceneRoot_->isContainer_ = true;
-    sceneRoot_->activeInHierarchy_ = true;
+    sceneRoot_->SetActiveInHierarchy(true);
     persistentRoot_ = std::make_unique<Node>(*this, "<persistent>");
     persistentRoot_->isContainer_ = true;
-    persistentRoot_->activeInHierarchy_ = true;
+    persistentRoot_->SetActiveInHierarchy(true);
     screen_.SetSize(1920, 1080);
 }
 
@@ -117,6 +118,11 @@ void Engine::OnComponentAttached(Node& node, Component& component) {
     if (auto* b = dynamic_cast<Behaviour*>(&component)) {
         b->registryIndex_ = static_cast<std::uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
+        for (int t = 0; t < 3; ++t) {
+            b->tickIndex_[t] = static_cast<std::uint32_t>(ticking_[t].size());
+            ticking_[t].push_back(b);
+            tickingOn_[t].push_back(node.activeInHierarchy_ ? 1 : 0);
+        }
         if (node.activeInHierarchy()) ActivateBehaviour(*b);
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
         colliders_.push_back(c);
@@ -135,6 +141,13 @@ void Engine::OnComponentDetached(Component& component) {
         if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
             behaviours_[b->registryIndex_] = nullptr;
             behavioursDirty_ = true;
+        }
+        for (int t = 0; t < 3; ++t) {
+            const std::uint32_t at = b->tickIndex_[t];
+            if (at < ticking_[t].size() && ticking_[t][at] == b) {
+                ticking_[t][at] = nullptr;
+                tickingOn_[t][at] = 0;
+            }
         }
         std::replace(pendingStarts_.begin(), pendingStarts_.end(), b,
                      static_cast<Behaviour*>(nullptr));
@@ -177,7 +190,7 @@ void Engine::OnNodeActivated(Node& node) {
     // Index loop: a wake step may add components to its own node.
     for (std::size_t i = 0; i < node.components_.size(); ++i) {
         Component* c = node.components_[i].get();
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (auto* b = c->asBehaviour_) {
             ActivateBehaviour(*b);
         } else if (auto* a = dynamic_cast<AudioSource*>(c)) {
             if (a->playOnAwake()) a->Play();
@@ -189,7 +202,7 @@ void Engine::OnNodeActivated(Node& node) {
 void Engine::OnNodeDeactivated(Node& node) {
     bool hadBehaviour = false;
     for (const auto& c : node.components_) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        if (auto* b = c->asBehaviour_) {
             hadBehaviour = true;
             if (b->enabledCalled_) {
                 b->enabledCalled_ = false;
@@ -269,9 +282,9 @@ void Engine::ReplaceScene(const std::string& name) {
     trace_.Write("scene", {{"name", name}});
     // Build the tree switched off, then switch it on: wake and enable run over the whole new
     // tree, in tree order, after every node of it exists.
-    sceneRoot_->activeInHierarchy_ = false;
+    sceneRoot_->SetActiveInHierarchy(false);
     scenes_.at(name)(*sceneRoot_);
-    sceneRoot_->activeInHierarchy_ = false;
+    sceneRoot_->SetActiveInHierarchy(false);
     // A wake step may move its node to the persistent root, so walk a snapshot of the roots.
     std::vector<NodeHandle> roots;
     for (const auto& child : sceneRoot_->children_) roots.push_back(child->handle());
@@ -279,11 +292,11 @@ void Engine::ReplaceScene(const std::string& name) {
         Node* child = Resolve(h);
         if (!child) continue;
         if (child->activeSelf_ && !child->activeInHierarchy_) {
-            sceneRoot_->activeInHierarchy_ = true;
+            sceneRoot_->SetActiveInHierarchy(true);
             child->SetHierarchyActive(true);
         }
     }
-    sceneRoot_->activeInHierarchy_ = true;
+    sceneRoot_->SetActiveInHierarchy(true);
 }
 
 void Engine::MarkPersistent(Node* node) {
@@ -297,7 +310,7 @@ void Engine::Destroy(Node* node) {
     std::function<void(Node&)> mark = [&](Node& n) {
         n.destroyed_ = true;
         for (const auto& c : n.components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->destroyed_ = true;
+            if (auto* b = c->asBehaviour_) b->destroyed_ = true;
         }
         for (const auto& child : n.children_) mark(*child);
     };
@@ -308,7 +321,7 @@ void Engine::Destroy(Node* node) {
 void Engine::FreeNodeTree(Node* node) {
     for (const auto& child : node->children_) FreeNodeTree(child.get());
     for (const auto& c : node->components_) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        if (auto* b = c->asBehaviour_) {
             for (auto& t : tasks_) {
                 if (t->owner == b) KillTask(*t);
             }
@@ -335,6 +348,20 @@ void Engine::FreeDestroyed() {
         for (std::size_t i = 0; i < behaviours_.size(); ++i)
             behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
         std::erase(pendingStarts_, nullptr);
+        for (int t = 0; t < 3; ++t) {
+            std::vector<Behaviour*>& list = ticking_[t];
+            std::vector<std::uint8_t>& on = tickingOn_[t];
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (!list[i]) continue;
+                list[kept] = list[i];
+                on[kept] = on[i];
+                list[kept]->tickIndex_[t] = static_cast<std::uint32_t>(kept);
+                ++kept;
+            }
+            list.resize(kept);
+            on.resize(kept);
+        }
     }
     CompactTasks();
 }
@@ -344,16 +371,60 @@ Node* Engine::FindPath(std::string_view path) const {
     return persistentRoot_->Find(path);
 }
 
-void Engine::VisitActive(const std::function<bool(Node&)>& visit) const {
-    std::function<bool(Node&)> walk = [&](Node& n) {
-        for (const auto& child : n.children_) {
-            if (!child->activeInHierarchy_) continue;
-            if (!visit(*child)) return false;
-            if (!walk(*child)) return false;
-        }
-        return true;
+namespace {
+// The walk's path from the root: the child lists and the next index in each, on the stack up to a
+// depth that real scenes never reach, on the heap beyond.
+class WalkStack {
+  public:
+    using Children = std::vector<std::unique_ptr<Node>>;
+    struct Level {
+        const Children* children;
+        std::size_t next;
     };
-    if (walk(*sceneRoot_)) walk(*persistentRoot_);
+    bool empty() const { return size_ == 0; }
+    Level& back() { return size_ <= kInline ? inline_[size_ - 1] : spill_[size_ - 1 - kInline]; }
+    void push(const Children* c) {
+        if (size_ < kInline) {
+            inline_[size_] = {c, 0};
+        } else {
+            spill_.push_back({c, 0});
+        }
+        ++size_;
+    }
+    void pop() {
+        if (size_ > kInline) spill_.pop_back();
+        --size_;
+    }
+
+  private:
+    static constexpr std::size_t kInline = 32;
+    Level inline_[kInline];
+    std::vector<Level> spill_;
+    std::size_t size_ = 0;
+};
+
+// Pre-order over the active descendants of `root`; false once `visit` said stop. A child list is
+// read by index against its length each time.
+bool WalkActive(Node& root, const std::function<bool(Node&)>& visit) {
+    WalkStack stack;
+    stack.push(&root.children());
+    while (!stack.empty()) {
+        WalkStack::Level& level = stack.back();
+        if (level.next >= level.children->size()) {
+            stack.pop();
+            continue;
+        }
+        Node& child = *(*level.children)[level.next++];
+        if (!child.activeInHierarchy()) continue;
+        if (!visit(child)) return false;
+        stack.push(&child.children());
+    }
+    return true;
+}
+}  // namespace
+
+void Engine::VisitActive(const std::function<bool(Node&)>& visit) const {
+    if (WalkActive(*sceneRoot_, visit)) WalkActive(*persistentRoot_, visit);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -420,6 +491,7 @@ std::size_t Engine::RunningRoutineCount() const {
 
 void Engine::SetTaskWait(Task& task, const WaitRequest& wait) {
     task.wait = wait.kind;
+    if (wait.kind == WaitKind::EndOfFrame) endOfFrameWaits_ = true;
     task.setFrame = time_.frame;
     task.setPhase = phase_;
     switch (wait.kind) {
@@ -436,29 +508,35 @@ void Engine::SetTaskWait(Task& task, const WaitRequest& wait) {
 }
 
 bool Engine::TaskDue(const Task& task, bool endOfFrame) const {
-    if (task.dead || task.running || task.owner->destroyed_) return false;
+    if (task.dead || task.running) return false;
+    bool due = false;
     if (task.wait == WaitKind::EndOfFrame) {
         // Due at this frame's end if it was asked for before the end-of-frame phase began.
-        return endOfFrame &&
-               (task.setFrame < time_.frame || task.setPhase < FramePhase::EndOfFrame);
+        due = endOfFrame && (task.setFrame < time_.frame || task.setPhase < FramePhase::EndOfFrame);
+    } else if (!endOfFrame && task.setFrame < time_.frame) {
+        // A wait never ends in the frame it began.
+        switch (task.wait) {
+            case WaitKind::GameTime:
+                due = time_.gameTime + kTimeEpsilon >= task.due;
+                break;
+            case WaitKind::RealTime:
+                due = time_.realTime + kTimeEpsilon >= task.due;
+                break;
+            case WaitKind::NextFrame:
+                due = true;
+                break;
+            default:
+                break;
+        }
     }
-    if (endOfFrame) return false;
-    if (task.setFrame >= time_.frame) return false;  // a wait never ends in the frame it began
-    switch (task.wait) {
-        case WaitKind::GameTime:
-            return time_.gameTime + kTimeEpsilon >= task.due;
-        case WaitKind::RealTime:
-            return time_.realTime + kTimeEpsilon >= task.due;
-        case WaitKind::NextFrame:
-            return true;
-        default:
-            return false;
-    }
+    // The owner is looked at last: most tasks are not due, and it lies elsewhere in memory.
+    return due && !task.owner->destroyed_;
 }
 
 void Engine::ResumeTask(Task& task) {
     if (task.call) {
         task.dead = true;
+        tasksDied_ = true;
         if (trace_.enabled())
             trace_.Write("invoke", {{"node", task.owner->node()->Path()}, {"name", task.name}});
         auto call = std::move(task.call);
@@ -495,6 +573,7 @@ void Engine::ResumeTask(Task& task) {
 
 void Engine::KillTask(Task& task) {
     task.dead = true;
+    tasksDied_ = true;
     if (task.running) return;  // destroyed when its current step returns
     for (auto it = task.stack.rbegin(); it != task.stack.rend(); ++it) it->destroy();
     task.stack.clear();
@@ -502,14 +581,27 @@ void Engine::KillTask(Task& task) {
 }
 
 void Engine::CompactTasks() {
+    if (!tasksDied_) return;
+    tasksDied_ = false;
     std::erase_if(tasks_, [](const auto& t) { return t->dead && !t->running; });
+    // A task still running when it died is kept, and goes at a later compaction.
+    tasksDied_ = std::any_of(tasks_.begin(), tasks_.end(), [](const auto& t) { return t->dead; });
 }
 
 void Engine::RunTasks(bool endOfFrame) {
+    // The end-of-frame pass has nothing to do unless some routine waits for the end of a frame.
+    if (endOfFrame) {
+        if (!endOfFrameWaits_) return;
+        endOfFrameWaits_ = false;
+    }
     const std::size_t count = tasks_.size();
     for (std::size_t i = 0; i < count && i < tasks_.size(); ++i) {
         Task* t = tasks_[i].get();
-        if (!TaskDue(*t, endOfFrame)) continue;
+        if (!TaskDue(*t, endOfFrame)) {
+            // Still waiting for a later frame's end: the next end-of-frame pass looks again.
+            if (endOfFrame && !t->dead && t->wait == WaitKind::EndOfFrame) endOfFrameWaits_ = true;
+            continue;
+        }
         ResumeTask(*t);
     }
 }
@@ -526,13 +618,13 @@ void Engine::Step(double realDeltaSeconds) {
     phase_ = FramePhase::Starts;
     RunStarts();
     phase_ = FramePhase::Ticks;
-    RunUpdates();
+    RunTick(kUpdate);
     phase_ = FramePhase::Routines;
     RunTasks(false);
     phase_ = FramePhase::Clips;
     AdvanceClips();
     phase_ = FramePhase::EndOfFrame;
-    RunLateUpdates();
+    RunTick(kLateUpdate);
     RunTasks(true);
     phase_ = FramePhase::Cleanup;
     FreeDestroyed();
@@ -586,27 +678,48 @@ void Engine::BeginFrame(double realDt) {
 void Engine::RunPhysics() {
     while (physicsAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
         physicsAccumulator_ -= Time::kFixedDeltaTime;
-        const std::size_t count = behaviours_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
-        }
+        RunTick(kFixedUpdate);
         DetectContacts();
     }
 }
 
 void Engine::DetectContacts() {
-    std::vector<PlacedCollider>& placed = placed_;
-    placed.clear();
+    std::vector<PlacedCollider>& unsorted = placedScratch_;
+    unsorted.clear();
     for (Collider2D* c : colliders_) {
-        if (!c->Live()) continue;
+        if (!c->enabled() || !c->node()->activeInHierarchy_) continue;
         const Collider2D::WorldShape shape = c->InWorld();
-        placed.push_back({c, c->id() & 0xffffffffu, placed.size(), shape,
-                          shape.center.x - shape.half.x, shape.center.x + shape.half.x});
+        unsorted.push_back({c, c->node(), c->id() & 0xffffffffu, unsorted.size(), shape,
+                            shape.center.x - shape.half.x, shape.center.x + shape.half.x});
     }
     // Sweep along x: once a collider starts right of another's end, no later one can touch it.
-    std::sort(placed.begin(), placed.end(),
-              [](const auto& a, const auto& b) { return a.left < b.left; });
+    // The order is sorted by left edge by insertion, starting from the last tick's order when as
+    // many colliders take part: they move little between ticks, so it is nearly sorted already.
+    // Any start gives the same sorted order up to equal edges, and which of two equal edges comes
+    // first changes no contact, as the entered pairs are ordered again below.
+    if (sweepOrder_.size() != unsorted.size()) {
+        sweepOrder_.resize(unsorted.size());
+        for (std::size_t i = 0; i < sweepOrder_.size(); ++i)
+            sweepOrder_[i] = static_cast<std::uint32_t>(i);
+    }
+    // Colliders that jumped about (a new scene of as many) are sorted afresh instead.
+    std::size_t budget = 8 * sweepOrder_.size() + 64;
+    for (std::size_t i = 1; i < sweepOrder_.size() && budget > 0; ++i) {
+        const std::uint32_t moving = sweepOrder_[i];
+        const float left = unsorted[moving].left;
+        std::size_t j = i;
+        for (; j > 0 && left < unsorted[sweepOrder_[j - 1]].left && budget > 0; --j, --budget)
+            sweepOrder_[j] = sweepOrder_[j - 1];
+        sweepOrder_[j] = moving;
+    }
+    if (budget == 0) {
+        std::sort(sweepOrder_.begin(), sweepOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return unsorted[a].left < unsorted[b].left;
+        });
+    }
+    std::vector<PlacedCollider>& placed = placed_;
+    placed.clear();
+    for (const std::uint32_t i : sweepOrder_) placed.push_back(unsorted[i]);
     struct Entry {
         std::size_t first;  // the pair in registration order
         std::size_t second;
@@ -621,16 +734,17 @@ void Engine::DetectContacts() {
         const float reach = p.right + 1e-4f * (1.0f + std::fabs(p.right));
         for (std::size_t j = i + 1; j < placed.size() && placed[j].left <= reach; ++j) {
             const PlacedCollider& q = placed[j];
-            if (p.collider->node() == q.collider->node()) continue;
+            if (p.node == q.node) continue;
             if (!Collider2D::Overlap(p.shape, q.shape)) continue;
             const std::uint64_t key = PairKey(p.id, q.id);
-            touching_.insert(key);
-            if (contacts_.count(key)) continue;
+            touching_.push_back(key);
+            if (std::binary_search(contacts_.begin(), contacts_.end(), key)) continue;
             const bool pFirst = p.order < q.order;
             entries.push_back({pFirst ? p.order : q.order, pFirst ? q.order : p.order,
                                pFirst ? &p : &q, pFirst ? &q : &p});
         }
     }
+    std::sort(touching_.begin(), touching_.end());
     contacts_.swap(touching_);
     // Entries are delivered in registration order of the pairs, whatever the positions.
     std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
@@ -647,7 +761,7 @@ void Engine::DetectContacts() {
     // contact meets a started behaviour.
     const auto awaitsStart = [](const PlacedCollider* p) {
         for (const auto& c : p->collider->node()->components_) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* b = c->asBehaviour_;
             if (b && !b->started_ && b->isActiveAndEnabled()) return true;
         }
         return false;
@@ -660,7 +774,7 @@ void Engine::DetectContacts() {
     // change which pairs entered in this tick. A node freed or switched off meanwhile gets nothing.
     auto colliderOf = [&](Node* n, std::uint64_t id) -> Collider2D* {
         for (const auto& c : n->components_) {
-            if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->id() == id) return col;
+            if (auto* col = c->asCollider_; col && col->id() == id) return col;
         }
         return nullptr;
     };
@@ -674,7 +788,7 @@ void Engine::DetectContacts() {
                 colliderOf(other, side == 0 ? enteredIds[k].second : enteredIds[k].first);
             if (!otherCollider || !otherCollider->Live()) continue;
             for (std::size_t i = 0; i < self->components_.size(); ++i) {
-                auto* b = dynamic_cast<Behaviour*>(self->components_[i].get());
+                auto* b = self->components_[i]->asBehaviour_;
                 if (b && b->started_ && b->isActiveAndEnabled()) {
                     b->OnTriggerEnter2D(*otherCollider);
                 }
@@ -693,19 +807,52 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::RunUpdates() {
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
+// One tick over the behaviours in registration order; those added meanwhile wait for the next.
+// Calling a base step does nothing but note it, so leaving such a behaviour out afterwards changes
+// nothing: its slot is cleared (and compacted with the registry).
+void Engine::NoteNodeActive(Node& node, bool on) {
+    for (const auto& c : node.components_) {
+        Behaviour* b = c->asBehaviour_;
+        if (!b) continue;
+        for (int t = 0; t < 3; ++t) {
+            const std::uint32_t at = b->tickIndex_[t];
+            if (at < ticking_[t].size() && ticking_[t][at] == b) tickingOn_[t][at] = on ? 1 : 0;
+        }
     }
 }
 
-void Engine::RunLateUpdates() {
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
+void Engine::RunTick(Tick tick) {
+    static constexpr unsigned kBit[3] = {Behaviour::kTickUpdate, Behaviour::kTickLate,
+                                         Behaviour::kTickFixed};
+    std::vector<Behaviour*>& list = ticking_[tick];
+    std::vector<std::uint8_t>& on = tickingOn_[tick];
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count && i < list.size(); ++i) {
+        // Straight to the next entry whose node is on.
+        const auto next = std::find(on.begin() + static_cast<std::ptrdiff_t>(i),
+                                    on.begin() + static_cast<std::ptrdiff_t>(count), 1);
+        i = static_cast<std::size_t>(next - on.begin());
+        if (i >= count) break;
+        Behaviour* b = list[i];
+        if (!b || !b->started_ || !b->enabled_ || b->destroyed_ || !b->node()->activeInHierarchy_)
+            continue;
+        switch (tick) {
+            case kUpdate:
+                b->Update();
+                break;
+            case kLateUpdate:
+                b->LateUpdate();
+                break;
+            case kFixedUpdate:
+                b->FixedUpdate();
+                break;
+        }
+        // The step may have added behaviours (the list may have moved) but frees none.
+        if ((b->plainTicks_ & kBit[tick]) && list[i] == b) {
+            list[i] = nullptr;
+            on[i] = 0;
+            behavioursDirty_ = true;
+        }
     }
 }
 
@@ -735,7 +882,7 @@ bool Engine::InputDispatcherActive() const {
 Node* Engine::HandlerFor(Node* hit) const {
     for (Node* n = hit; n && !n->isContainer_; n = n->parent_) {
         for (const auto& c : n->components_) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* b = c->asBehaviour_;
             if (b && b->isActiveAndEnabled() && b->PointerEvents() != kPointerNone) return n;
         }
     }
@@ -755,7 +902,7 @@ Node* Engine::PointerTargetAt(Vec2 screen) const {
 
 void Engine::SendPointer(Node* target, unsigned kind, const PointerEvent& e) {
     for (std::size_t i = 0; i < target->components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(target->components_[i].get());
+        auto* b = target->components_[i]->asBehaviour_;
         if (!b || !b->isActiveAndEnabled() || !(b->PointerEvents() & kind)) continue;
         switch (kind) {
             case kPointerDown:

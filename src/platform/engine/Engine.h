@@ -185,10 +185,10 @@ class Engine {
     void DispatchPointers();
     void DispatchPointer(const RawPointer& raw);
     void RunStarts();
-    void RunUpdates();
+    enum Tick { kUpdate, kLateUpdate, kFixedUpdate };
+    void RunTick(Tick tick);
     void RunTasks(bool endOfFrame);
     void AdvanceClips();
-    void RunLateUpdates();
     void FreeDestroyed();
     void PerformSceneLoad();
     void ReplaceScene(const std::string& name);
@@ -231,18 +231,29 @@ class Engine {
     std::string pendingScene_;
 
     std::vector<Behaviour*> behaviours_;  // registration order; nullptr once destroyed
+    // Per tick, the behaviours that may override it, in registration order: a behaviour leaves
+    // (nullptr) once its base step ran, or when it is destroyed. Compacted with behaviours_.
+    std::vector<Behaviour*> ticking_[3];
+    // Beside each entry, whether its node is active in the hierarchy (kept by the node as it
+    // changes), so a tick skips the switched-off ones by scanning bytes, not behaviours.
+    std::vector<std::uint8_t> tickingOn_[3];
+    void NoteNodeActive(Node& node, bool on);
     std::vector<Behaviour*> pendingStarts_;
     std::vector<Collider2D*> colliders_;
     std::vector<ClipPlayer*> clipPlayers_;
     std::vector<AudioSource*> audioSources_;
     std::vector<InputDispatcher*> dispatchers_;
-    std::unordered_set<std::uint64_t> contacts_;  // pairs of collider ids in contact
+    std::vector<std::uint64_t> contacts_;  // pairs of collider ids in contact, sorted
     // Scratch of the physics step, kept to spare allocations on every tick.
     struct PlacedCollider;
     std::vector<PlacedCollider> placed_;
-    std::unordered_set<std::uint64_t> touching_;
+    std::vector<PlacedCollider> placedScratch_;
+    std::vector<std::uint32_t> sweepOrder_;  // last tick's order along x, as indices
+    std::vector<std::uint64_t> touching_;
     std::vector<std::unique_ptr<Task>> tasks_;
     std::uint64_t nextTaskId_ = 1;
+    bool tasksDied_ = false;        // some task is dead and waits to be compacted away
+    bool endOfFrameWaits_ = false;  // some routine may wait for the end of a frame
     std::vector<NodeHandle> destroyQueue_;
     PointerCapture pointer_;
     bool behavioursDirty_ = false;  // a behaviour was freed: its registry slot needs compacting

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Collider2D.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -119,9 +120,41 @@ Vec3 Node::lossyScale() const {
     return s;
 }
 
+// The world position is the parent's world position plus the local position scaled by the
+// parent's world scale, each world scale being the product of the local scales from the node up.
+// One walk up collects the chain, then the sums and products are made top down in the very order
+// of that definition, so every bit of the result is as the definition gives it.
+void Node::WorldPlacement(Vec3& position, Vec3& scale) const {
+    constexpr int kChain = 32;
+    const Node* chain[kChain];
+    int depth = 0;
+    for (const Node* n = this; n; n = n->parent_) {
+        if (depth == kChain) {  // deeper than any scene: the definition as it stands
+            position = parent_->position() + Scale(localPosition_, parent_->lossyScale());
+            scale = lossyScale();
+            return;
+        }
+        chain[depth++] = n;
+    }
+    // The world scale of chain[k]: its own scale times those of its ancestors, from it up.
+    auto worldScale = [&](int k) {
+        Vec3 s = chain[k]->localScale_;
+        for (int a = k + 1; a < depth; ++a) s = Scale(s, chain[a]->localScale_);
+        return s;
+    };
+    // chain[depth - 1] is the root; walk down from it.
+    Vec3 world = chain[depth - 1]->localPosition_;
+    for (int k = depth - 2; k >= 0; --k)
+        world = world + Scale(chain[k]->localPosition_, worldScale(k + 1));
+    position = world;
+    scale = worldScale(0);
+}
+
 Vec3 Node::position() const {
     if (!parent_) return localPosition_;
-    return parent_->position() + Scale(localPosition_, parent_->lossyScale());
+    Vec3 p, s;
+    WorldPlacement(p, s);
+    return p;
 }
 
 void Node::SetPosition(Vec3 world) {
@@ -136,8 +169,9 @@ void Node::SetPosition(Vec3 world) {
 }
 
 Rect Node::WorldRect() const {
-    Vec3 s = lossyScale();
-    return {position().xy(), {size_.x * std::fabs(s.x), size_.y * std::fabs(s.y)}};
+    Vec3 p, s;
+    WorldPlacement(p, s);
+    return {p.xy(), {size_.x * std::fabs(s.x), size_.y * std::fabs(s.y)}};
 }
 
 bool Node::IsRaycastTarget() const {
@@ -149,6 +183,8 @@ bool Node::IsRaycastTarget() const {
 
 void Node::Attach(std::unique_ptr<Component> component) {
     component->node_ = this;
+    component->asBehaviour_ = dynamic_cast<Behaviour*>(component.get());
+    component->asCollider_ = dynamic_cast<Collider2D*>(component.get());
     Component& c = *component;
     components_.push_back(std::move(component));
     engine_.OnComponentAttached(*this, c);
@@ -165,12 +201,17 @@ void Node::SetActive(bool on) {
     if (shouldBeActive != activeInHierarchy_) SetHierarchyActive(shouldBeActive);
 }
 
+void Node::SetActiveInHierarchy(bool on) {
+    activeInHierarchy_ = on;
+    engine_.NoteNodeActive(*this, on);
+}
+
 // Walks the subtree that changes visibility, pre-order, telling the engine about each node.
 // A node switched off or destroyed by a wake or enable step of the walk is left as it is.
 void Node::SetHierarchyActive(bool on) {
     if (on) {
         if (destroyed_ || !activeSelf_) return;
-        activeInHierarchy_ = true;
+        SetActiveInHierarchy(true);
         engine_.OnNodeActivated(*this);
         // A wake step may add, move or destroy children: walk a snapshot and skip what left.
         std::vector<NodeHandle> snapshot;
@@ -184,7 +225,7 @@ void Node::SetHierarchyActive(bool on) {
         }
     } else {
         if (!activeInHierarchy_) return;
-        activeInHierarchy_ = false;
+        SetActiveInHierarchy(false);
         engine_.OnNodeDeactivated(*this);
         for (std::size_t i = 0; i < children_.size(); ++i) {
             Node* child = children_[i].get();

@@ -71,6 +71,8 @@ class Node {
     Vec3 position() const;
     void SetPosition(Vec3 world);
     Vec3 lossyScale() const;
+    // position() and lossyScale() at once, from one walk up the tree.
+    void WorldPlacement(Vec3& position, Vec3& scale) const;
     // UI rectangle: the anchored position is the position relative to the parent's centre, in
     // canvas units (the same as the local position's x and y); size is the unscaled rectangle.
     Vec2 anchoredPosition() const { return localPosition_.xy(); }
@@ -113,6 +115,7 @@ class Node {
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
     void SetHierarchyActive(bool on);
+    void SetActiveInHierarchy(bool on);
     std::unique_ptr<Node> DetachChild(Node* child);
 
     Engine& engine_;
