@@ -47,7 +47,8 @@ P Rotate(P v, float degrees) {
 float BoxDistance(P p, P half, float radius) {
     const float qx = std::fabs(p.x) - half.x + radius;
     const float qy = std::fabs(p.y) - half.y + radius;
-    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    // Off a corner only one side counts, and hypot of it and zero is that side itself.
+    const float outside = qx > 0.0f && qy > 0.0f ? std::hypot(qx, qy) : std::max({qx, qy, 0.0f});
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
@@ -207,6 +208,12 @@ OpaqueCore SpriteRasterizer::Rasterize(const engine::Sprite& sprite, const Raste
         }
     }
     return FindOpaqueCore(pixels, request.width, request.height);
+}
+
+bool SpriteRasterizer::UsesPixelsPerUnit(const engine::Sprite& sprite) {
+    return std::any_of(sprite.parts.begin(), sprite.parts.end(), [](const SpritePart& part) {
+        return part.outline.a > 0.0f && part.outlineWidth > 0.0f;
+    });
 }
 
 void SpriteRasterizer::DrawPart(const SpritePart& part, const RasterRequest& request,

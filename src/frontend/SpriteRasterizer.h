@@ -34,6 +34,9 @@ class SpriteRasterizer {
     // blending work for solid art.
     OpaqueCore Rasterize(const engine::Sprite& sprite, const RasterRequest& request,
                          std::vector<std::uint32_t>& pixels);
+    // Whether the picture depends on the request's pixels per unit: only outlines (and the lines
+    // they thicken) are measured in scene units, so a sprite without one looks the same at any.
+    static bool UsesPixelsPerUnit(const engine::Sprite& sprite);
 
   private:
     void DrawPart(const engine::SpritePart& part, const RasterRequest& request,

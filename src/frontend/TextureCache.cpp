@@ -28,9 +28,14 @@ std::uint64_t HashText(std::string_view s) {
 
 int Quantized(float pixelsPerUnit) { return static_cast<int>(std::lround(pixelsPerUnit * 256.0f)); }
 
-bool SameRequest(const RasterRequest& a, const RasterRequest& b) {
-    return a.width == b.width && a.height == b.height && a.greyed == b.greyed && a.tint == b.tint &&
-           Quantized(a.pixelsPerUnit) == Quantized(b.pixelsPerUnit);
+// Whether a picture made for `made` is the one `wanted` would make. Outlines are as wide as the
+// pixels per unit say, to the fraction of a pixel, so a sprite with one matches only at the very
+// same scale: a nearby one (a node that pulses) gives other edge pixels.
+bool SameRequest(const RasterRequest& made, const RasterRequest& wanted, bool exactScale) {
+    return made.width == wanted.width && made.height == wanted.height &&
+           made.greyed == wanted.greyed && made.tint == wanted.tint &&
+           (exactScale ? made.pixelsPerUnit == wanted.pixelsPerUnit
+                       : Quantized(made.pixelsPerUnit) == Quantized(wanted.pixelsPerUnit));
 }
 
 int AlignOf(engine::TextAlign a) {
@@ -114,8 +119,9 @@ const CachedTexture* TextureCache::Sprite(const engine::SpriteRef& sprite,
     key = Mix(key, static_cast<std::uint64_t>(Quantized(request.pixelsPerUnit)) << 1 |
                        (request.greyed ? 1u : 0u));
     key = Mix(key, request.tint);
-    if (auto it = entries_.find(key); it != entries_.end() && it->second.sprite == sprite &&
-                                      SameRequest(it->second.request, request)) {
+    if (auto it = entries_.find(key);
+        it != entries_.end() && it->second.sprite == sprite &&
+        SameRequest(it->second.request, request, it->second.exactScale)) {
         return Use(it->second);
     }
 
@@ -150,6 +156,7 @@ const CachedTexture* TextureCache::Sprite(const engine::SpriteRef& sprite,
 
     entry.sprite = sprite;
     entry.request = request;
+    entry.exactScale = SpriteRasterizer::UsesPixelsPerUnit(*sprite);
     return &Store(key, std::move(entry)).texture;
 }
 

@@ -30,10 +30,10 @@ struct CachedTexture {
     std::uint64_t serial = 0;
 };
 
-// Textures of sprites (per sprite, pixel size, colour and look) and of texts (per text, pixel size,
-// wrap width, alignment and colour). Transparency is not part of a texture but applied when it is
-// copied, so a fade costs nothing. Least recently used textures go when the budget is exceeded or
-// after long disuse.
+// Textures of sprites (per sprite, pixel size, colour, look and, for outlines, scale) and of texts
+// (per text, pixel size, wrap width, alignment and colour). Transparency is not part of a texture
+// but applied when it is copied, so a fade costs nothing. Least recently used textures go when the
+// budget is exceeded or after long disuse.
 class TextureCache {
   public:
     static constexpr std::size_t kDefaultBudgetBytes = 32u << 20;
@@ -67,6 +67,7 @@ class TextureCache {
         int align = 0;
         std::uint32_t rgb = 0;
         RasterRequest request;
+        bool exactScale = false;  // the sprite has outlines: it fits `request`'s scale alone
         std::uint64_t lastUsed = 0;
         std::size_t bytes = 0;
     };
