@@ -73,7 +73,7 @@ class MonkeyChecks {
     double openedAt_ = -1.0;  // real time the ad on screen opened; -1 when none is open
     int waitsSeen_ = 0;
     // The store and its count of changes when its values were last found in range.
-    const void* checkedStore_ = nullptr;
+    const store::KeyValueStore* checkedStore_ = nullptr;
     std::uint64_t checkedChanges_ = 0;
 };
 
