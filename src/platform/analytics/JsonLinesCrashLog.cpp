@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/engine/JsonLines.h"
 #include "platform/engine/KeptFile.h"
 
 namespace analytics {
@@ -87,20 +88,14 @@ std::size_t WriteJsonString(std::string_view text, char* out, std::size_t capaci
     return size;
 }
 
-// write() until all is written; gives up on an error.
-void WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
+// write() until all is written; gives up on an error, as a dying process can do no more.
+void WriteAll(int fd, std::string_view text) {
+    std::size_t written = 0;
+    int error = 0;
+    engine::WriteAll(fd, text, written, error);
 }
 
-void WriteAll(int fd, std::string_view text) { WriteAll(fd, text.data(), text.size()); }
+void WriteAll(int fd, const char* data, std::size_t size) { WriteAll(fd, {data, size}); }
 
 // Gives the calling thread the static signal stack, unless it has one already or another thread
 // was given it.

@@ -13,7 +13,8 @@ namespace engine {
 std::string JsonLine(const nlohmann::json& object);
 
 // Writes all of `text` to the file descriptor, again after an interrupted write. False when a write
-// fails: `written` says how much went, `error` is the errno (0 when a write took nothing).
+// fails: `written` says how much went, `error` is the errno (0 when a write took nothing). It
+// allocates nothing, so the crash log's signal handlers use it too.
 bool WriteAll(int fd, std::string_view text, std::size_t& written, int& error);
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/engine/JsonLines.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -92,16 +94,12 @@ bool WriteWhole(const fs::path& file, const std::string& text, std::string& erro
         return false;
     }
     std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-            ::close(fd);
-            fs::remove(temp, ec);
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
+    int writeError = 0;
+    if (!WriteAll(fd, text, written, writeError)) {
+        error = "cannot write " + temp.string() + ": " + std::strerror(writeError);
+        ::close(fd);
+        fs::remove(temp, ec);
+        return false;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         error = "cannot sync " + temp.string() + ": " + std::strerror(errno);
