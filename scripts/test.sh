@@ -1,23 +1,55 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the C++ format, builds every target with sanitizers and
-# warnings as errors, and runs every test. It is deterministic: nothing random whose outcome could
-# differ between two runs of the same commit (the fuzz corpora are replayed as tests, the monkey
-# and the kill-9 run use fixed seeds); the random searches are the deep checks (scripts/fuzz.sh,
-# scripts/soak.sh, a large scripts/kill9.sh). It uses the cores there are.
+# warnings as errors, and runs every test: the desktop's, the kill-9 run, and the page's in headless
+# Chromium. It is deterministic: nothing random whose outcome could differ between two runs of the
+# same commit (the fuzz corpora are replayed as tests, the monkey and the kill-9 run use fixed
+# seeds); the random searches are the deep checks (scripts/fuzz.sh, scripts/soak.sh, a large
+# scripts/kill9.sh). It uses the cores there are.
 # Usage: bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 started=$(date +%s)
 bash scripts/install-deps.sh
+bash scripts/install-web-deps.sh
 bash scripts/check-format.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+background=()
+# Each background part runs in a process group of its own, so a stop takes its children with it.
+trap 'for p in "${background[@]}"; do kill -- "-$p" 2>/dev/null || true; done' EXIT
 
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
+
+# The page is built for WebAssembly while the desktop tests run, at a lower priority: those tests
+# wait on servers, windows and each other part of the time, and the page's compile fills it.
+mkdir -p build
+setsid nice -n 10 bash scripts/web-build.sh >build/web-build.log 2>&1 &
+background+=($!)
+web_build=$!
 # Xvfb is installed above, so the window tests must run rather than skip.
 PC_REQUIRE_WINDOW_TESTS=1 ctest --preset ci -j "$jobs" --timeout 600
-# The store survives SIGKILL during its saves and at other moments: a fixed seed and count.
+if ! wait "$web_build"; then
+  tail -n 60 build/web-build.log
+  echo "test: the page's build failed (all of it in build/web-build.log)"
+  exit 1
+fi
+tail -n 1 build/web-build.log
+
+# The page's tests in headless Chromium, against a loopback server of their own, compared with the
+# desktop program just built; beside them, the store survives SIGKILL during its saves and at other
+# moments (a fixed seed and count).
+setsid /usr/bin/python3 tests/browser/browser_test.py --site build/web --program build/ci/app/pocket-clinic \
+  >build/browser-test.log 2>&1 &
+background+=($!)
+browser=$!
 bash scripts/kill9.sh 25 --seed 20261225
+browser_status=0
+wait "$browser" || browser_status=$?
+cat build/browser-test.log
+if [ "$browser_status" -ne 0 ]; then
+  echo "test: the page's tests failed"
+  exit 1
+fi
 echo "test: passed in $(( $(date +%s) - started )) s on $jobs cores"

@@ -8,8 +8,9 @@ start=$(date +%s)
 export NODE_PATH=/usr/share/nodejs
 jobs=${PC_JOBS:-$(nproc)}
 # The libraries are built once per machine and kept in the user's cache folder, under the hash of
-# the script that builds them (PC_WEB_DEPS overrides the place).
-deps=${PC_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/pocket-clinic/web-deps-$(sha256sum scripts/web-deps.sh | cut -c1-12)}
+# the script that builds them and the configuration it uses (PC_WEB_DEPS overrides the place).
+recipe=$(cat scripts/web-deps.sh web/deps/* | sha256sum | cut -c1-12)
+deps=${PC_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/pocket-clinic/web-deps-$recipe}
 PC_JOBS=$jobs bash scripts/web-deps.sh "$deps"
 if [ ! -f build/web-build/CMakeCache.txt ]; then
   cmake --preset web -DPC_WEB_DEPS="$deps" >/dev/null

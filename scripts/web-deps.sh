@@ -14,7 +14,7 @@ root=$PWD
 prefix=$(realpath -m "${1:-build/web-deps}")
 jobs=${PC_JOBS:-$(nproc)}
 export NODE_PATH=/usr/share/nodejs
-stamp=$prefix/.built-v1
+stamp=$prefix/.built-v2
 [ -f "$stamp" ] && exit 0
 
 work=$prefix/src
@@ -39,38 +39,78 @@ for dsc in ./*.dsc; do
 done
 srcdir() { ls -d "$work"/x-"$1"_* | head -n1; }
 
-ccflags="-O2"
-# SDL2: the software renderer and the audio output only; its window, events and the rest stay out.
+# Every library is compiled straight from its sources by one ninja file: no configure step. SDL's
+# configure alone runs some two hundred compile-and-link checks, minutes under emscripten; its
+# result for these options is kept in web/deps/ (SDL_config.h, and the sources it builds). The
+# compiler is the clang emscripten itself runs, with the flags it hands it (`emcc --cflags`), so
+# the objects are emcc's own without a Python start per file.
+cflags=$(emcc --cflags)
+echo 'int pc_probe;' >probe.c
+probe=$(emcc -v -c probe.c -o probe.o 2>&1)
+cc=$(printf '%s\n' "$probe" | sed -nE 's|^ *"([^"]*/clang[^"]*)".*|\1|p' | head -n1)
+[ -x "$cc" ] || { echo "web-deps: cannot tell which clang emcc runs" >&2; exit 1; }
 sdl=$(srcdir libsdl2)
-emcmake cmake -S "$sdl" -B b-sdl2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$ccflags" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
-  -DSDL_FILESYSTEM=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_THREADS=OFF >/dev/null &
 ft=$(srcdir freetype)
-emcmake cmake -S "$ft" -B b-freetype -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$ccflags" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
-  -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
-  >/dev/null &
-wait
-ninja -C b-sdl2 -j "$jobs" install >/dev/null &
-ninja -C b-freetype -j "$jobs" install >/dev/null &
-wait
-
-# HarfBuzz as its one-file build, over FreeType.
 hb=$(srcdir harfbuzz)
-mkdir -p b-harfbuzz "$prefix/include/harfbuzz"
-em++ -std=c++11 $ccflags -fno-exceptions -fno-rtti -DHAVE_FREETYPE -DHB_NO_MT \
-  -I"$prefix/include/freetype2" -c "$hb/src/harfbuzz.cc" -o b-harfbuzz/harfbuzz.o
-emar rcs "$prefix/lib/libharfbuzz.a" b-harfbuzz/harfbuzz.o
+ttf=$(srcdir libsdl2-ttf)
+
+# Public headers first: the libraries' own, the generated configuration, SDL2_ttf's.
+mkdir -p "$prefix/include/SDL2" "$prefix/include/freetype2/freetype/config" "$prefix/include/harfbuzz"
+for h in "$sdl"/include/*.h; do
+  case $(basename "$h") in SDL_config*.h) ;; *) cp "$h" "$prefix/include/SDL2/" ;; esac
+done
+cp "$root/web/deps/SDL_config.h" "$prefix/include/SDL2/SDL_config.h"
+cp "$ttf/SDL_ttf.h" "$prefix/include/SDL2/"
+cp -R "$ft"/include/. "$prefix/include/freetype2/"
+# FreeType's configure only says that unistd.h and fcntl.h are there.
+sed -e 's/^#undef HAVE_UNISTD_H$/#define HAVE_UNISTD_H 1/' -e 's/^#undef HAVE_FCNTL_H$/#define HAVE_FCNTL_H 1/' \
+  "$ft/builds/unix/ftconfig.h.in" >"$prefix/include/freetype2/freetype/config/ftconfig.h"
 cp "$hb"/src/hb.h "$hb"/src/hb-*.h "$prefix/include/harfbuzz/"
 [ -f "$prefix/include/harfbuzz/hb-version.h" ] || cp "$hb"/src/hb-version.h.in "$prefix/include/harfbuzz/hb-version.h"
 
-# SDL2_ttf with HarfBuzz, as Debian builds it.
-ttf=$(srcdir libsdl2-ttf)
-mkdir -p b-ttf
-emcc $ccflags -DTTF_USE_HARFBUZZ=1 -I"$prefix/include/SDL2" -I"$prefix/include/freetype2" \
-  -I"$prefix/include/harfbuzz" -c "$ttf/SDL_ttf.c" -o b-ttf/SDL_ttf.o
-emar rcs "$prefix/lib/libSDL2_ttf.a" b-ttf/SDL_ttf.o
-cp "$ttf/SDL_ttf.h" "$prefix/include/SDL2/"
+# The flags each library's own build uses (its release flags), then the ninja file.
+sdlflags="-O2 -idirafter $sdl/src/video/khronos -fno-strict-aliasing -fvisibility=hidden \
+-DSDL_BUILD_MAJOR_VERSION=2 -DSDL_BUILD_MINOR_VERSION=26 -DSDL_BUILD_MICRO_VERSION=5 -O3 -DNDEBUG \
+-DSDL_STATIC_LIB -DUSING_GENERATED_CONFIG_H -I$prefix/include/SDL2 -I$sdl/include"
+ftflags="-O2 -O3 -DNDEBUG -fvisibility=hidden -DFT2_BUILD_LIBRARY -I$prefix/include/freetype2 \
+-I$prefix/include/freetype2/freetype/config"
+hbflags="-std=c++11 -O2 -fno-exceptions -fno-rtti -DHAVE_FREETYPE -DHB_NO_MT -I$prefix/include/freetype2"
+ttfflags="-O2 -DTTF_USE_HARFBUZZ=1 -I$prefix/include/SDL2 -I$prefix/include/freetype2 -I$prefix/include/harfbuzz"
+ftsources=$(sed -n '/^set(BASE_SRCS/,/^)/p' "$ft/CMakeLists.txt" | grep -o 'src/[^ ]*\.c')
+{
+  echo "cflags = $cflags"
+  echo "rule cc"
+  echo "  command = $cc \$cflags \$flags -c \$in -o \$out"
+  echo "  description = \$out"
+  echo "rule cxx"
+  echo "  command = $cc \$cflags \$flags -c \$in -o \$out"
+  echo "  description = \$out"
+  echo "rule ar"
+  echo "  command = rm -f \$out && emar rcs \$out \$in"
+  echo "  description = \$out"
+  # The one big file first, so it starts at once and the small ones fill the other cores.
+  echo "build o/harfbuzz.o: cxx $hb/src/harfbuzz.cc"
+  echo "  flags = $hbflags"
+  echo "build $prefix/lib/libharfbuzz.a: ar o/harfbuzz.o"
+  objs=()
+  while read -r f; do
+    [ -n "$f" ] || continue
+    echo "build o/sdl/$f.o: cc $sdl/$f"
+    echo "  flags = $sdlflags"
+    objs+=("o/sdl/$f.o")
+  done <"$root/web/deps/sdl2-sources.txt"
+  echo "build $prefix/lib/libSDL2.a: ar ${objs[*]}"
+  objs=()
+  for f in $ftsources builds/unix/ftsystem.c src/base/ftdebug.c; do
+    echo "build o/ft/$f.o: cc $ft/$f"
+    echo "  flags = $ftflags"
+    objs+=("o/ft/$f.o")
+  done
+  echo "build $prefix/lib/libfreetype.a: ar ${objs[*]}"
+  echo "build o/SDL_ttf.o: cc $ttf/SDL_ttf.c"
+  echo "  flags = $ttfflags"
+  echo "build $prefix/lib/libSDL2_ttf.a: ar o/SDL_ttf.o"
+} >build.ninja
+ninja -j "$jobs" >build.log 2>&1 || { tail -n 40 build.log >&2; echo "web-deps: the build failed (all of it in $work/build.log)" >&2; exit 1; }
 touch "$stamp"
 echo "web-deps: SDL2, FreeType, HarfBuzz and SDL2_ttf for WebAssembly are in $prefix"

@@ -275,6 +275,10 @@ class Page {
             }
             return false;
         }
+        // Like the desktop's fixed-clock run, a step waits for the answers of the work it handed
+        // out (a fetch in flight). The browser delivers them between displayed frames, so the
+        // steps pause here until it has, and every answer lands on the frame after its request.
+        if (!options_.realtime && engine_.mainThread().expected() > 0) return false;
         if (player_ && player_->state() == AutoplayPlayer::State::Playing) player_->Tick();
         if (player_ && player_->state() != AutoplayPlayer::State::Playing) return false;
         engine_.StepFixed();

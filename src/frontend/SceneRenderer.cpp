@@ -229,14 +229,14 @@ void SceneRenderer::Issue(const Op& op) {
 
 namespace {
 
-void Mix(std::uint64_t& h, const void* data, std::size_t size) {
+void MixInto(std::uint64_t& h, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
 }
 
 template <typename T>
-void Mix(std::uint64_t& h, const T& value) {
-    Mix(h, &value, sizeof value);
+void MixInto(std::uint64_t& h, const T& value) {
+    MixInto(h, &value, sizeof value);
 }
 
 }  // namespace
@@ -244,8 +244,8 @@ void Mix(std::uint64_t& h, const T& value) {
 std::uint64_t SceneRenderer::Fingerprint(engine::Engine& engine) {
     screen_ = &engine.screen();
     std::uint64_t h = 1469598103934665603ull;
-    Mix(h, screen_->width());
-    Mix(h, screen_->height());
+    MixInto(h, screen_->width());
+    MixInto(h, screen_->height());
     for (const Node* root : {&engine.sceneRoot(), &engine.persistentRoot()})
         Digest(*root, false, h);
     return h;
@@ -260,37 +260,37 @@ void SceneRenderer::Digest(const Node& node, bool greyed, std::uint64_t& h) cons
             const engine::Component* c = component.get();
             if (auto* image = dynamic_cast<const engine::Image*>(c)) {
                 drawn = true;
-                Mix(h, image->sprite().get());
-                Mix(h, image->color());
-                Mix(h, image->fillAmount());
-                Mix(h, image->fillMethod());
+                MixInto(h, image->sprite().get());
+                MixInto(h, image->color());
+                MixInto(h, image->fillAmount());
+                MixInto(h, image->fillMethod());
             } else if (auto* text = dynamic_cast<const engine::Text*>(c)) {
                 drawn = true;
-                Mix(h, text->text().data(), text->text().size());
-                Mix(h, text->fontSize());
-                Mix(h, text->color());
-                Mix(h, text->align());
+                MixInto(h, text->text().data(), text->text().size());
+                MixInto(h, text->fontSize());
+                MixInto(h, text->color());
+                MixInto(h, text->align());
             } else if (auto* slider = dynamic_cast<const engine::Slider*>(c)) {
                 drawn = true;
-                Mix(h, slider->value());
-                Mix(h, slider->minValue());
-                Mix(h, slider->maxValue());
-                Mix(h, slider->interactable());
+                MixInto(h, slider->value());
+                MixInto(h, slider->minValue());
+                MixInto(h, slider->maxValue());
+                MixInto(h, slider->interactable());
             } else if (auto* button = dynamic_cast<const engine::Button*>(c)) {
                 if (!button->clickable()) childGreyed = true;
             }
         }
         if (drawn) {
-            Mix(h, child.get());
+            MixInto(h, child.get());
             const PixelRect r = ToPixels(*child);
-            Mix(h, r.x);
-            Mix(h, r.y);
-            Mix(h, r.w);
-            Mix(h, r.h);
-            Mix(h, r.flipX);
-            Mix(h, r.flipY);
-            Mix(h, child->lossyScale());
-            Mix(h, childGreyed);
+            MixInto(h, r.x);
+            MixInto(h, r.y);
+            MixInto(h, r.w);
+            MixInto(h, r.h);
+            MixInto(h, r.flipX);
+            MixInto(h, r.flipY);
+            MixInto(h, child->lossyScale());
+            MixInto(h, childGreyed);
         }
         Digest(*child, childGreyed, h);
     }
