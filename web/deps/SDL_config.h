@@ -2,7 +2,8 @@
    emscripten 3.1.6 with the options scripts/web-deps.sh names (static, no threads, no joystick,
    haptic, sensor, HIDAPI, power, filesystem, locale or misc). Kept here so that build compiles
    SDL's sources directly instead of running that configure, whose two hundred compile-and-link
-   checks take minutes under emscripten. */
+   checks take minutes under emscripten. SDL's own text, left in SDL's own layout. */
+/* clang-format off */
 /*
   Simple DirectMedia Layer
   Copyright (C) 1997-2023 Sam Lantinga <slouken@libsdl.org>
