@@ -5,8 +5,10 @@
 //   keeps its pixels, as a software renderer's does, so a frame repaints where it changed.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+#include "autoplay/AutoplayPlayer.h"
+#include "frontend/CanvasPixels.h"
 #include "frontend/FontLibrary.h"
 #include "frontend/Frontend.h"
 #include "frontend/SceneRenderer.h"
@@ -136,7 +140,7 @@ constexpr const char* kTreatment = "6-MainGame";
 
 // An engine with the game's scenes (and their store) or with the synthetic scene above.
 struct Game {
-    explicit Game(bool treatment) {
+    explicit Game(bool treatment, const char* scene = kTreatment) {
         e->screen().SetSize(kWidth, kHeight);
         if (!treatment) {
             e->RegisterScene("Bench", BuildScene);
@@ -149,10 +153,10 @@ struct Game {
         analytics = std::make_unique<analytics::JsonLinesAnalytics>(e->trace(), dir);
         e->services().Set<analytics::Analytics>(analytics.get());
         scenes::RegisterScenes(*e);
-        if (!e->HasScene(kTreatment)) return;
+        if (!e->HasScene(scene)) return;
         store->SetInt("CharacterSelected", 0);
         store->SetInt("GamePlay", 0);
-        e->LoadSceneNow(kTreatment);
+        e->LoadSceneNow(scene);
         ready = true;
     }
     ~Game() {
@@ -274,6 +278,58 @@ BENCHMARK(BM_DrawTreatmentScene)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// The page's frame, natively: the whole app from the logo played by the autoplay player at its
+// own pace, each frame one step of the engine, the draw into a software surface that keeps its
+// pixels, and what changed turned into a canvas's RGBA bytes, as the page does each displayed
+// frame. bench/web/page_bench.py measures the page's own frames over the same first seconds and
+// runs this beside it. Reported: the median of the frames' times.
+double g_pageFrameMs = 0.0, g_pageFrameMeanMs = 0.0;
+void BM_PageFrame(benchmark::State& state) {
+    constexpr int kFrames = 1200;  // the first 20 s of game time
+    spdlog::set_level(spdlog::level::off);
+    std::vector<double> all;
+    for (auto _ : state) {
+        Game game(true, scenes::FirstScene());
+        if (!game.ready) {
+            state.SkipWithError("the build has no first scene");
+            break;
+        }
+        engine::Engine& e = *game.e;
+        autoplay::AutoplayPlayer player(e, autoplay::AutoplaySettings{});
+        Offscreen out;
+        frontend::FontLibrary fonts(frontend::FindFont());
+        frontend::SceneRenderer scene(out.renderer, fonts);
+        std::vector<std::uint8_t> rgba;
+        std::vector<int> copied;
+        double total = 0.0;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const auto begin = std::chrono::steady_clock::now();
+            if (player.state() == autoplay::AutoplayPlayer::State::Playing) player.Tick();
+            e.StepFixed();
+            scene.Draw(e);
+            SDL_RenderFlush(out.renderer);
+            copied.clear();
+            frontend::CopyAsRgba(*out.surface, scene.repainted(), rgba, copied);
+            benchmark::DoNotOptimize(rgba.data());
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                    .count();
+            all.push_back(ms);
+            total += ms;
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+    spdlog::set_level(spdlog::level::info);
+    if (all.empty()) return;
+    double sum = 0.0;
+    for (double ms : all) sum += ms;
+    g_pageFrameMeanMs = sum / static_cast<double>(all.size());
+    std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+    g_pageFrameMs = all[all.size() / 2];
+    state.counters["median_frame_ms"] = g_pageFrameMs;
+}
+BENCHMARK(BM_PageFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 // From nothing to the first frame: engine, scene, renderer, font, every texture made once.
 void StartupToFirstFrame(benchmark::State& state, bool treatment, Figures& f) {
     for (auto _ : state) {
@@ -332,6 +388,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nfront end, software renderer, %dx%d, one thread\n", kWidth, kHeight);
+    if (g_pageFrameMs > 0.0) {
+        std::printf(
+            "the page's frame, natively (step, draw, canvas bytes): median %.3f ms, mean %.3f "
+            "ms\n",
+            g_pageFrameMs, g_pageFrameMeanMs);
+    }
     for (const auto& [name, f, goal] : {std::tuple{"treatment scene", g_treatment, 2000},
                                         std::tuple{"synthetic scene", g_synthetic, 1000}}) {
         if (f.nodes == 0) {

@@ -1,14 +1,16 @@
 # The page's build (PC_BROWSER, configured with emcmake): the game's layers compiled to
-# WebAssembly with emscripten, over SDL2, FreeType, HarfBuzz and SDL2_ttf built for it from
-# Debian's sources (scripts/web-deps.sh, in PC_WEB_DEPS), and the header-only libraries copied
-# from Debian's include folder to a folder of their own: never -I/usr/include, which would bring
-# glibc's headers in.
+# WebAssembly with emscripten, over SDL2, FreeType, HarfBuzz, SDL2_ttf, spdlog and fmt built for
+# it from Debian's sources (scripts/web-deps.sh, in PC_WEB_DEPS), and the headers of the
+# header-only libraries copied from Debian's include folder to a folder of their own: never
+# -I/usr/include, which would bring glibc's headers in.
 set(PC_WEB_DEPS "${PROJECT_BINARY_DIR}/../web-deps" CACHE PATH
   "Where scripts/web-deps.sh put the libraries built for WebAssembly")
 get_filename_component(PC_WEB_DEPS "${PC_WEB_DEPS}" ABSOLUTE)
-if(NOT EXISTS "${PC_WEB_DEPS}/lib/libSDL2.a")
-  message(FATAL_ERROR "no SDL2 for WebAssembly in ${PC_WEB_DEPS}: run scripts/web-deps.sh first")
-endif()
+foreach(lib SDL2 spdlog)
+  if(NOT EXISTS "${PC_WEB_DEPS}/lib/lib${lib}.a")
+    message(FATAL_ERROR "no ${lib} for WebAssembly in ${PC_WEB_DEPS}: run scripts/web-deps.sh first")
+  endif()
+endforeach()
 
 set(pc_headers "${PROJECT_BINARY_DIR}/header-only")
 foreach(dir nlohmann spdlog fmt stb)
@@ -24,14 +26,17 @@ set(PC_STB_INCLUDE_DIR "${pc_headers}" CACHE PATH "stb's headers, copied for the
 target_include_directories(pc_options SYSTEM INTERFACE ${PROJECT_SOURCE_DIR}/web/compat
   ${pc_headers})
 target_compile_options(pc_options INTERFACE -fexceptions)
-target_compile_definitions(pc_options INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY
-  SPDLOG_NO_THREAD_ID)
+# spdlog and fmt are linked compiled (scripts/web-deps.sh builds them from Debian's sources of the
+# same versions as these headers): as header-only libraries every file would compile them again.
+target_compile_definitions(pc_options INTERFACE SPDLOG_COMPILED_LIB SPDLOG_NO_THREAD_ID)
 target_link_options(pc_options INTERFACE -fexceptions)
 
 # The packages' targets as the layers name them. SQLite and libcurl have no place in a page: the
 # files that use them are left out (PC_NATIVE_ONLY) and the browser layer stands in for them.
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 add_library(spdlog::spdlog INTERFACE IMPORTED)
+set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_LINK_LIBRARIES
+  "${PC_WEB_DEPS}/lib/libspdlog.a;${PC_WEB_DEPS}/lib/libfmt.a")
 add_library(Threads::Threads INTERFACE IMPORTED)
 add_library(SQLite::SQLite3 INTERFACE IMPORTED)
 add_library(CURL::libcurl INTERFACE IMPORTED)

@@ -37,17 +37,23 @@ if ! wait "$web_build"; then
 fi
 tail -n 1 build/web-build.log
 
-# The page's tests in headless Chromium, against a loopback server of their own, compared with the
-# desktop program just built; beside them, the store survives SIGKILL during its saves and at other
-# moments (a fixed seed and count).
-setsid /usr/bin/python3 tests/browser/browser_test.py --site build/web --program build/ci/app/pocket-clinic \
-  >build/browser-test.log 2>&1 &
+# The page's tests in headless Chromium, against loopback servers of their own, compared with the
+# desktop program just built: the one played at the speed of play (half a minute of waiting on the
+# game's own clock) beside the others. Beside them too, the store survives SIGKILL during its saves
+# and at other moments (a fixed seed and count).
+browser_test=(/usr/bin/python3 tests/browser/browser_test.py --site build/web
+  --program build/ci/app/pocket-clinic)
+setsid "${browser_test[@]}" -k test_reload_keeps_the_game >build/browser-test-1.log 2>&1 &
 background+=($!)
-browser=$!
+browser_1=$!
+setsid "${browser_test[@]}" --skip test_reload_keeps_the_game >build/browser-test-2.log 2>&1 &
+background+=($!)
+browser_2=$!
 bash scripts/kill9.sh 25 --seed 20261225
 browser_status=0
-wait "$browser" || browser_status=$?
-cat build/browser-test.log
+wait "$browser_1" || browser_status=1
+wait "$browser_2" || browser_status=1
+cat build/browser-test-1.log build/browser-test-2.log
 if [ "$browser_status" -ne 0 ]; then
   echo "test: the page's tests failed"
   exit 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the C libraries the page links, for WebAssembly, from Debian's own source packages of the
 # versions the desktop program runs on (so the page draws and lays out text as the window does):
-# SDL2 (its software renderer and its Web Audio output), FreeType, HarfBuzz and SDL2_ttf.
+# SDL2 (its software renderer and its Web Audio output), FreeType, HarfBuzz and SDL2_ttf; and the
+# compiled parts of spdlog and fmt, which every file of the page would otherwise compile again.
 #
 #   bash scripts/web-deps.sh [PREFIX]      (default build/web-deps)
 #
@@ -14,7 +15,7 @@ root=$PWD
 prefix=$(realpath -m "${1:-build/web-deps}")
 jobs=${PC_JOBS:-$(nproc)}
 export NODE_PATH=/usr/share/nodejs
-stamp=$prefix/.built-v2
+stamp=$prefix/.built-v3
 [ -f "$stamp" ] && exit 0
 
 work=$prefix/src
@@ -28,7 +29,7 @@ archive=${archive:-http://deb.debian.org/debian}
 echo "deb-src ${archive%/} bookworm main" >src.list
 apt_opts=(-o "Dir::Etc::sourcelist=$work/src.list" -o Dir::Etc::sourceparts=- -o "Dir::State::Lists=$work/lists")
 
-packages=(libsdl2 freetype harfbuzz libsdl2-ttf)
+packages=(libsdl2 freetype harfbuzz libsdl2-ttf spdlog fmtlib)
 if ! ls ./*.dsc >/dev/null 2>&1 || [ "$(ls ./*.dsc | wc -l)" -lt ${#packages[@]} ]; then
   apt-get "${apt_opts[@]}" -qq update
   apt-get "${apt_opts[@]}" -qq source --download-only "${packages[@]}"
@@ -53,6 +54,8 @@ sdl=$(srcdir libsdl2)
 ft=$(srcdir freetype)
 hb=$(srcdir harfbuzz)
 ttf=$(srcdir libsdl2-ttf)
+spd=$(srcdir spdlog)
+fmt=$(srcdir fmtlib)
 
 # Public headers first: the libraries' own, the generated configuration, SDL2_ttf's.
 mkdir -p "$prefix/include/SDL2" "$prefix/include/freetype2/freetype/config" "$prefix/include/harfbuzz"
@@ -76,6 +79,9 @@ ftflags="-O2 -O3 -DNDEBUG -fvisibility=hidden -DFT2_BUILD_LIBRARY -I$prefix/incl
 -I$prefix/include/freetype2/freetype/config"
 hbflags="-std=c++11 -O2 -fno-exceptions -fno-rtti -DHAVE_FREETYPE -DHB_NO_MT -I$prefix/include/freetype2"
 ttfflags="-O2 -DTTF_USE_HARFBUZZ=1 -I$prefix/include/SDL2 -I$prefix/include/freetype2 -I$prefix/include/harfbuzz"
+# The logging libraries as the page's own files use them: C++20 with exceptions, no thread ids.
+fmtflags="-std=c++20 -O2 -DNDEBUG -fexceptions -I$fmt/include"
+spdflags="$fmtflags -DSPDLOG_COMPILED_LIB -DSPDLOG_NO_THREAD_ID -I$spd/include"
 ftsources=$(sed -n '/^set(BASE_SRCS/,/^)/p' "$ft/CMakeLists.txt" | grep -o 'src/[^ ]*\.c')
 {
   echo "cflags = $cflags"
@@ -84,6 +90,10 @@ ftsources=$(sed -n '/^set(BASE_SRCS/,/^)/p' "$ft/CMakeLists.txt" | grep -o 'src/
   echo "  description = \$out"
   echo "rule cxx"
   echo "  command = $cc \$cflags \$flags -c \$in -o \$out"
+  echo "  description = \$out"
+  # C++ with exceptions takes emcc's own driver, which sets up its exception handling.
+  echo "rule emxx"
+  echo "  command = em++ \$flags -c \$in -o \$out"
   echo "  description = \$out"
   echo "rule ar"
   echo "  command = rm -f \$out && emar rcs \$out \$in"
@@ -107,10 +117,20 @@ ftsources=$(sed -n '/^set(BASE_SRCS/,/^)/p' "$ft/CMakeLists.txt" | grep -o 'src/
     objs+=("o/ft/$f.o")
   done
   echo "build $prefix/lib/libfreetype.a: ar ${objs[*]}"
+  echo "build o/fmt/format.o: emxx $fmt/src/format.cc"
+  echo "  flags = $fmtflags"
+  echo "build $prefix/lib/libfmt.a: ar o/fmt/format.o"
+  objs=()
+  for f in spdlog stdout_sinks color_sinks async; do
+    echo "build o/spdlog/$f.o: emxx $spd/src/$f.cpp"
+    echo "  flags = $spdflags"
+    objs+=("o/spdlog/$f.o")
+  done
+  echo "build $prefix/lib/libspdlog.a: ar ${objs[*]}"
   echo "build o/SDL_ttf.o: cc $ttf/SDL_ttf.c"
   echo "  flags = $ttfflags"
   echo "build $prefix/lib/libSDL2_ttf.a: ar o/SDL_ttf.o"
 } >build.ninja
 ninja -j "$jobs" >build.log 2>&1 || { tail -n 40 build.log >&2; echo "web-deps: the build failed (all of it in $work/build.log)" >&2; exit 1; }
 touch "$stamp"
-echo "web-deps: SDL2, FreeType, HarfBuzz and SDL2_ttf for WebAssembly are in $prefix"
+echo "web-deps: SDL2, FreeType, HarfBuzz, SDL2_ttf, spdlog and fmt for WebAssembly are in $prefix"

@@ -102,14 +102,20 @@
       const box = canvas.getBoundingClientRect();
       return [Math.max(1, Math.round(box.width * ratio)), Math.max(1, Math.round(box.height * ratio))];
     },
-    pcPutFrame: function (pixels, width, height) {
+    pcPutFrame: function (pixels, width, height, rects) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
-      // The frame straight from the program's memory, with no copy of its own.
-      const view = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
-      context.putImageData(new ImageData(view, width, height), 0, 0);
+      // The frame straight from the program's memory, with no copy of its own; only the
+      // rectangles that changed are put, the rest of the canvas already shows them.
+      if (rects.length > 0) {
+        const view = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+        const image = new ImageData(view, width, height);
+        for (let i = 0; i + 3 < rects.length; i += 4) {
+          context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+        }
+      }
       page.frames += 1;
       if (page.firstFrameMs === null) {
         page.firstFrameMs = performance.now();

@@ -4,14 +4,18 @@
   - the first drawn frame, in ms after navigation, on a fresh profile;
   - the engine step plus the draw per displayed frame, in ms, at 1280x720, over an autoplay round
     at the speed of play;
-  - the transfer size of the page (.wasm + .js + data + page files), gzipped.
+  - the transfer size of the page (.wasm + .js + data + page files), gzipped;
+  - with --native (the desktop's frontend_bench of the same sources, a release build), the same
+    frame natively, measured in the same run, and how many times the page's costs.
 
-    /usr/bin/python3 bench/web/page_bench.py --site build/web
+    /usr/bin/python3 bench/web/page_bench.py --site build/web --native build/release/bench/frontend_bench
 """
 import argparse
 import gzip
 import os
+import re
 import statistics
+import subprocess
 import sys
 import time
 
@@ -24,6 +28,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     parser.add_argument("--seconds", type=float, default=20.0)
+    parser.add_argument("--native", help="frontend_bench of a release build, run beside the page")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
 
@@ -70,10 +75,23 @@ def main():
     server.shutdown()
     step_draw = [s[0] * 1000 for s in samples]
     draw = [s[1] * 1000 for s in samples]
-    print("step+draw at 1280x720: median %.2f ms, 95th percentile %.2f ms (draw alone median "
-          "%.2f ms) over %d frames" % (statistics.median(step_draw),
+    print("step+draw at 1280x720: median %.2f ms, mean %.2f ms, 95th percentile %.2f ms (draw "
+          "alone median %.2f ms) over %d frames; the page's clock counts in steps of up to 0.1 ms"
+          % (statistics.median(step_draw), statistics.mean(step_draw),
                                       sorted(step_draw)[int(len(step_draw) * 0.95)],
                                       statistics.median(draw), len(step_draw)))
+    if args.native:
+        out = subprocess.run([args.native, "--benchmark_filter=BM_PageFrame"], check=True,
+                             capture_output=True, text=True).stdout
+        found = re.search(r"the page's frame, natively .*: median ([0-9.]+) ms, mean ([0-9.]+) ms",
+                          out)
+        if not found:
+            sys.exit("no native figure in the output of " + args.native)
+        median, mean = float(found.group(1)), float(found.group(2))
+        print("the same frames natively: median %.3f ms, mean %.3f ms; the page costs %.1fx "
+              "native by the median, %.1fx by the mean (goal: at most 3x)" % (
+                  median, mean, statistics.median(step_draw) / median,
+                  statistics.mean(step_draw) / mean))
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@
 #include "browser/BrowserLinkOpener.h"
 #include "browser/BrowserStore.h"
 #include "frontend/AudioOutput.h"
+#include "frontend/CanvasPixels.h"
 #include "frontend/FontLibrary.h"
 #include "frontend/SceneRenderer.h"
 #include "platform/ads/LocalAdNetwork.h"
@@ -79,8 +80,11 @@ EM_JS(void, pc_canvas_size, (int* width, int* height), {
     HEAP32[height >> 2] = size[1];
 });
 
-EM_JS(void, pc_put_frame, (const std::uint8_t* pixels, int width, int height), {
-    Module.pcPutFrame(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+// The frame's pixels, and the rectangles of them (x, y, w, h each) that changed since the last.
+EM_JS(void, pc_put_frame, (const std::uint8_t* pixels, int width, int height, const int* rects,
+                           int count), {
+    Module.pcPutFrame(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
+                      HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
 });
 
 EM_JS(void, pc_sync_data, (), { Module.pcSyncData(); });
@@ -231,9 +235,15 @@ class Page {
         }
         if (audio_) audio_->Sync(engine_);
         const auto drawStart = Now();
-        Draw();
+        const bool drawn = Draw();
+        // What the figures count is the program's own work, up to the picture's pixels; handing
+        // them to the canvas is the browser's.
         stepDrawSeconds_ = Now() - stepStart;
         drawSeconds_ = Now() - drawStart;
+        if (drawn) {
+            pc_put_frame(rgba_.data(), surface_->w, surface_->h, changed_.data(),
+                         static_cast<int>(changed_.size() / 4));
+        }
         EmitTrace();
         if (now - lastSync_ >= kSyncPeriodSeconds) {
             lastSync_ = now;
@@ -359,24 +369,16 @@ class Page {
         surface_ = nullptr;
     }
 
-    void Draw() {
-        if (!scene_) return;
+    // Draws the frame into the canvas's pixels; false when there is no canvas to draw on.
+    bool Draw() {
+        if (!scene_) return false;
         scene_->Draw(engine_);
         SDL_RenderFlush(renderer_);
-        // ARGB8888 is B, G, R, A in memory; the canvas takes R, G, B, A, opaque.
-        const int w = surface_->w, h = surface_->h;
-        const auto* rows = static_cast<const std::uint8_t*>(surface_->pixels);
-        std::uint8_t* out = rgba_.data();
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* in = rows + static_cast<std::size_t>(y) * surface_->pitch;
-            for (int x = 0; x < w; ++x, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 255;
-            }
-        }
-        pc_put_frame(rgba_.data(), w, h);
+        // Only what the renderer painted again is turned into the canvas's pixels and handed over;
+        // the rest of both stands from the frames before.
+        changed_.clear();
+        frontend::CopyAsRgba(*surface_, scene_->repainted(), rgba_, changed_);
+        return true;
     }
 
     // The trace lines written since the last frame, each to the console on its own.
@@ -409,6 +411,7 @@ class Page {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<frontend::SceneRenderer> scene_;
     std::vector<std::uint8_t> rgba_;
+    std::vector<int> changed_;  // the rectangles of the last frame that changed: x, y, w, h each
     int traceFd_ = -1;
     std::string pendingTrace_;
     double lastFrame_ = 0.0;

@@ -126,6 +126,7 @@ void SceneRenderer::Draw(engine::Engine& engine) {
         SDL_RenderClear(renderer_);
         SDL_RenderSetClipRect(renderer_, &canvas_);
         for (const Op& op : ops_) Issue(op);
+        repainted_.assign(1, SDL_Rect{0, 0, outputWidth_, outputHeight_});
     } else {
         // Each changed rectangle is painted afresh from black: every drawing that reaches into it,
         // in order, clipped to it. Outside them the last picture stands, and is this one.
@@ -138,6 +139,7 @@ void SceneRenderer::Draw(engine::Engine& engine) {
                 if (Overlaps(op.dst, r)) Issue(op);
             }
         }
+        repainted_.swap(dirty);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     lastOps_.swap(ops_);

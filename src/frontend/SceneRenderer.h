@@ -47,6 +47,9 @@ class SceneRenderer {
     }
     // The next Draw repaints everything (something else drew on the output, or it was lost).
     void Invalidate() { lastOps_.clear(), whole_ = true; }
+    // Where the last Draw painted, in output pixels (origin top left): the whole output, the
+    // rectangles that changed, or nothing when the picture stayed the same.
+    const std::vector<SDL_Rect>& repainted() const { return repainted_; }
 
   private:
     // One drawing call of a frame, recorded first and issued once the frame's list is complete.
@@ -88,6 +91,7 @@ class SceneRenderer {
     bool whole_ = true;
     std::vector<Op> ops_;
     std::vector<Op> lastOps_;
+    std::vector<SDL_Rect> repainted_;
     SDL_Rect lastCanvas_{};
     int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     TextureCache cache_;

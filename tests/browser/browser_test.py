@@ -502,7 +502,9 @@ def test_same_picture(ctx):
 
 def test_remote_values_reach_the_game(ctx):
     """A remote configuration served on loopback is fetched, activated and used: with the banner
-    switched off remotely, no banner is asked for."""
+    switched off remotely, no banner is asked for. The answer lands on the frame after its request,
+    as on the desktop's fixed clock, however long the fetch takes, so the first banner request
+    never goes out on the defaults."""
     doc = json.dumps({"show_banner_ad": False, "show_mrec_ad": False}).encode()
     ctx.served.documents["/remote/config.json"] = (doc, '"rc-1"')
     b = ctx.browser()
@@ -520,6 +522,20 @@ def test_remote_values_reach_the_game(ctx):
         with ctx.served.lock:
             asked = [r for r in ctx.served.requests if r[0] == "/remote/config.json"]
         expect(asked, "the page never asked the loopback server")
+        if ctx.args.program:
+            work = tempfile.mkdtemp(prefix="pc-native-")
+            try:
+                native_run(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
+                                              "--remote-config", url, "--trace", "trace.jsonl"],
+                           work)
+                with open(os.path.join(work, "trace.jsonl")) as f:
+                    native = [json.loads(line) for line in f if line.strip()]
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
+            moments = lambda t: [(l["f"], l.get("op")) for l in t if l.get("ev") == "remoteconfig"]
+            expect(moments(trace) == moments(native),
+                   "the remote configuration's steps by frame: page %s, desktop %s" % (
+                       moments(trace), moments(native)))
     finally:
         b.close()
         ctx.served.documents.pop("/remote/config.json", None)
@@ -645,7 +661,8 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--program")
     parser.add_argument("--keep-pictures")
-    parser.add_argument("-k", dest="only")
+    parser.add_argument("-k", dest="only", help="run only the cases whose name holds this")
+    parser.add_argument("--skip", help="leave out the cases whose name holds this")
     args = parser.parse_args()
     args.site = os.path.abspath(args.site)
     if args.program:
@@ -656,7 +673,8 @@ def main():
     ctx = Context(args, base, served)
     passed = failed = 0
     for case in CASES:
-        if args.only and args.only not in case.__name__:
+        name = case.__name__
+        if (args.only and args.only not in name) or (args.skip and args.skip in name):
             continue
         start = time.monotonic()
         try:
