@@ -140,7 +140,7 @@ constexpr const char* kTreatment = "6-MainGame";
 
 // An engine with the game's scenes (and their store) or with the synthetic scene above.
 struct Game {
-    explicit Game(bool treatment, const char* scene = kTreatment) {
+    explicit Game(bool treatment) {
         e->screen().SetSize(kWidth, kHeight);
         if (!treatment) {
             e->RegisterScene("Bench", BuildScene);
@@ -153,10 +153,10 @@ struct Game {
         analytics = std::make_unique<analytics::JsonLinesAnalytics>(e->trace(), dir);
         e->services().Set<analytics::Analytics>(analytics.get());
         scenes::RegisterScenes(*e);
-        if (!e->HasScene(scene)) return;
+        if (!e->HasScene(kTreatment)) return;
         store->SetInt("CharacterSelected", 0);
         store->SetInt("GamePlay", 0);
-        e->LoadSceneNow(scene);
+        e->LoadSceneNow(kTreatment);
         ready = true;
     }
     ~Game() {
@@ -278,20 +278,20 @@ BENCHMARK(BM_DrawTreatmentScene)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-// The page's frame, natively: the whole app from the logo played by the autoplay player at its
-// own pace, each frame one step of the engine, the draw into a software surface that keeps its
-// pixels, and what changed turned into a canvas's RGBA bytes, as the page does each displayed
-// frame. bench/web/page_bench.py measures the page's own frames over the same first seconds and
-// runs this beside it. Reported: the median of the frames' times.
+// The page's frame, natively: the treatment of patient 0 played by the autoplay player at its own
+// pace, each frame one step of the engine, the draw into a software surface that keeps its pixels,
+// and what changed turned into a canvas's RGBA bytes, as the page does each displayed frame.
+// bench/web/page_bench.py measures the page's own frames over the same first seconds of the same
+// treatment and runs this beside it. Reported: the median and the mean of the frames' times.
 double g_pageFrameMs = 0.0, g_pageFrameMeanMs = 0.0;
 void BM_PageFrame(benchmark::State& state) {
-    constexpr int kFrames = 1200;  // the first 20 s of game time
+    constexpr int kFrames = 1200;  // the first 20 s of the treatment
     spdlog::set_level(spdlog::level::off);
     std::vector<double> all;
     for (auto _ : state) {
-        Game game(true, scenes::FirstScene());
+        Game game(true);
         if (!game.ready) {
-            state.SkipWithError("the build has no first scene");
+            state.SkipWithError("the build has no treatment scene");
             break;
         }
         engine::Engine& e = *game.e;

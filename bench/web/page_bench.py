@@ -2,8 +2,8 @@
 """The page's figures in headless Chromium on a loopback server (not part of the test command):
 
   - the first drawn frame, in ms after navigation, on a fresh profile;
-  - the engine step plus the draw per displayed frame, in ms, at 1280x720, over an autoplay round
-    at the speed of play;
+  - the engine step plus the draw per displayed frame, in ms, at 1280x720, over the first seconds
+    of the treatment an autoplay round reaches, at the speed of play;
   - the transfer size of the page (.wasm + .js + data + page files), gzipped;
   - with --native (the desktop's frontend_bench of the same sources, a release build), the same
     frame natively, measured in the same run, and how many times the page's costs.
@@ -57,8 +57,18 @@ def main():
 
     b = bt.Browser(chromium)
     try:
-        b.driver.get(base + "?autoplay&rounds=1&realtime&window=1280x720")
-        b.wait("the first frame", "window.pocketClinic.firstFrameMs", 30)
+        # The treatment of patient 0 as the whole app's autoplay reaches it at the speed of play:
+        # the frames from its first on are the ones measured (the desktop's BM_PageFrame plays the
+        # same treatment).
+        # No banner or MREC, which the desktop's benchmark has no ad network to show: the page's
+        # remote configuration, served here, switches them off.
+        served.documents["/remote/config.json"] = (
+            b'{"show_banner_ad": false, "show_mrec_ad": false}', None)
+        b.console = []
+        b.driver.get(base + "?autoplay&rounds=1&realtime&patient=0&trace&window=1280x720"
+                     "&remote-config=" + base + "remote/config.json")
+        b.wait_trace("the treatment", lambda l: l.get("ev") == "scene" and
+                     l.get("name") == "6-MainGame", 180)
         samples = []
         end = time.monotonic() + args.seconds
         while time.monotonic() < end:
