@@ -28,8 +28,11 @@ const frontend::ModuleApi* Open(const fs::path& file, std::string& problem) {
     // It stays open to the end: the window's libraries keep threads and handlers of their own.
     void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
+        // The loader's reason starts with the file's name, which the caller already gives.
         const char* why = dlerror();
         problem = why ? why : "it cannot be opened";
+        if (const std::string named = file.string() + ": "; problem.rfind(named, 0) == 0)
+            problem.erase(0, named.size());
         return nullptr;
     }
     auto entry = reinterpret_cast<frontend::ModuleEntry>(dlsym(module, frontend::kModuleEntry));
