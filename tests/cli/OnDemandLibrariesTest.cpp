@@ -67,7 +67,9 @@ TEST(OnDemandLibraries, EachRunLoadsOnlyWhatItUses) {
         EXPECT_EQ(Opened(run, "libSDL2-2.0.so"), c.frontEnd);
         EXPECT_EQ(Opened(run, "libSDL2_ttf-2.0.so"), c.frontEnd);
         EXPECT_EQ(Opened(run, "libcurl.so.4"), c.curl);
-        if (c.curl) EXPECT_NE(run.err.find("loopback"), std::string::npos) << run.err;
+        if (c.curl) {
+            EXPECT_NE(run.err.find("loopback"), std::string::npos) << run.err;
+        }
     }
 }
 
