@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "CommandLine.h"
+#include "FrontendLoader.h"
 #include "ReplayStart.h"
 #include "TraceTarget.h"
 #include "autoplay/AutoplayPlayer.h"
@@ -42,11 +43,6 @@
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
 
-#if __has_include("frontend/Frontend.h") && defined(PC_HAVE_FRONTEND)
-#include "frontend/Frontend.h"
-#define PC_FRONTEND 1
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +52,8 @@ using autoplay::AutoplayPlayer;
 constexpr int kBadCommandLine = 2;
 constexpr int kFailed = 1;
 
-#ifdef PC_FRONTEND
+// The build made the front-end module, which a window or a picture opens (FrontendLoader.h).
+#ifdef PC_HAVE_FRONTEND
 constexpr bool kHaveFrontend = true;
 #else
 constexpr bool kHaveFrontend = false;
@@ -217,18 +214,21 @@ int AutoplayEnd(const Options& o, engine::Engine& engine, AutoplayPlayer& player
     return 0;
 }
 
+// Whether the run opens a window or draws a picture, and so needs the front end.
+bool NeedsFrontend(const Options& o) { return !o.screenshot.empty() || !o.headless; }
+
+// `frontEnd` is the loaded front end for a run that NeedsFrontend, null otherwise.
 int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
-        engine::InputReplayer* replayer) {
+        engine::InputReplayer* replayer, const frontend::ModuleApi* frontEnd) {
     if (replayer) return Replay(o, engine, *replayer);
     const bool realtime = o.realtime;
-    if (!o.screenshot.empty()) {
-#ifdef PC_FRONTEND
+    if (!o.screenshot.empty() && frontEnd) {
         // With --autoplay the treatment plays itself up to the moment of the picture.
         RunFixed(engine, realtime, player, [&] {
             return o.atRealGiven ? engine.time().realTime + 1e-9 < o.atReal
                                  : engine.time().runTime() + 1e-9 < o.at;
         });
-        if (!frontend::SaveScreenshot(engine, o.screenshot, o.width, o.height)) {
+        if (!frontEnd->saveScreenshot(engine, o.screenshot, o.width, o.height)) {
             std::fprintf(stderr, "pocket-clinic: could not write screenshot %s\n",
                          o.screenshot.c_str());
             return kFailed;
@@ -236,7 +236,6 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
         std::printf("screenshot at %.2f s of game time (%.2f s real) written to %s\n",
                     engine.time().gameTime, engine.time().realTime, o.screenshot.c_str());
         return 0;
-#endif
     }
 
     if (o.headless && player) {
@@ -253,22 +252,19 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
         return 0;
     }
 
-#ifdef PC_FRONTEND
+    if (!frontEnd) return kFailed;  // refused before the run
     frontend::WindowOptions window;
     window.width = o.width;
     window.height = o.height;
     window.showFrameTime = o.frameTime;
     // As headless, the run ends when the autoplay is done.
-    const int code = frontend::RunWindow(engine, window, [&] {
+    const int code = frontEnd->runWindow(engine, window, [&] {
         if (player && player->state() == AutoplayPlayer::State::Playing) player->Tick();
         if (player && player->state() != AutoplayPlayer::State::Playing)
             engine.application().Quit();
     });
     SayHowLongAdsHeld(engine);  // as its replay will
     return code == 0 && player ? AutoplayEnd(o, engine, *player) : code;
-#else
-    return kFailed;  // refused before the run
-#endif
 }
 
 // A run whose trace or output was not fully written has failed, whatever it printed before.
@@ -446,6 +442,17 @@ int main(int argc, char** argv) {
     if (std::string problem = RemoteConfigProblem(o, *settings, settingsFile); !problem.empty()) {
         return Refuse(problem);
     }
+    // The front end is opened only for a window or a picture, and before anything is written: a
+    // program installed without it stops here, saying where it looked.
+    const frontend::ModuleApi* frontEnd = nullptr;
+    if (kHaveFrontend && NeedsFrontend(o)) {
+        std::string problem;
+        frontEnd = app::LoadFrontend(problem);
+        if (!frontEnd) {
+            std::fprintf(stderr, "pocket-clinic: %s\n", problem.c_str());
+            return kFailed;
+        }
+    }
 
     // The data folder as the run finds it, before anything opens it; a replay from another start
     // is refused before the folder is made.
@@ -496,7 +503,7 @@ int main(int argc, char** argv) {
         }
         player = std::make_unique<AutoplayPlayer>(engine, autoplaySettings);
     }
-    int code = Run(o, engine, player.get(), replayer.get());
+    int code = Run(o, engine, player.get(), replayer.get(), frontEnd);
     if (recorder) {
         std::string problem;
         if (!recorder->Save(o.record, problem)) {

@@ -21,6 +21,10 @@ foreach(installed bin/pocket-clinic share/pocket-clinic/fonts/DejaVuSans.ttf
     message(FATAL_ERROR "the install lacks ${installed}")
   endif()
 endforeach()
+# The front end that the window and the pictures open (the picture below shows it is found).
+if(FRONTEND AND NOT EXISTS ${prefix}/lib/pocket-clinic/pocket-clinic-frontend.so)
+  message(FATAL_ERROR "the install lacks the front end lib/pocket-clinic/pocket-clinic-frontend.so")
+endif()
 
 # The desktop's application menu: the entry, the icon it names in the hicolor theme at every
 # size, and the AppStream metainfo, each as the desktop's own checkers read them.

@@ -179,8 +179,23 @@ std::optional<OpenError> CheckSchema(sqlite3* db, bool& empty) {
     return std::nullopt;
 }
 
+// The number of pages of the main database: 0 for a file that was just made.
+int PageCount(sqlite3* db) {
+    int rc = SQLITE_OK;
+    Statement count = Prepare(db, "PRAGMA page_count", rc);
+    if (rc != SQLITE_OK || sqlite3_step(count.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int(count.get(), 0);
+}
+
 std::optional<OpenError> Configure(sqlite3* db, bool empty) {
     int rc = SQLITE_OK;
+    // A file that was just made has nothing to roll back: its switch to WAL writes its first page
+    // without a rollback journal (whose two syncs and the folder's would guard nothing), and is
+    // still synced before the WAL holds anything. A crash in between leaves a file with no data.
+    if (empty && PageCount(db) == 0) {
+        rc = sqlite3_exec(db, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return Failure(db, rc);
+    }
     Statement journal = Prepare(db, "PRAGMA journal_mode = WAL", rc);
     if (rc != SQLITE_OK) {
         return Failure(db, rc);

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #else
 #include <curl/curl.h>
+#include <dlfcn.h>
+#include <spdlog/spdlog.h>
+
+#include <condition_variable>
 #endif
 
 #include <algorithm>
@@ -26,9 +30,90 @@ namespace {
 #ifndef __EMSCRIPTEN__
 using Clock = std::chrono::steady_clock;
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, opened on first use: a run that neither parses a URL nor fetches anything never loads
+// it, nor the TLS, compression and directory libraries it pulls in, nor reads the TLS settings
+// of its global start. Only the functions below are used, each checked at the opening.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+struct Curl {
+    bool loaded = false;
+    std::string problem;  // why it is not loaded
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_free) free = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+};
+
+Curl OpenCurl() {
+    Curl c;
+    // Never closed: its global state and its threads' resolvers live to the end of the program.
+    void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        c.problem = std::string(kCurlLibrary) + " cannot be loaded: " + (why ? why : "?");
+        spdlog::error("web: {}", c.problem);
+        return c;
+    }
+    std::string missing;
+    auto find = [&](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        if (!function) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    };
+    find(c.global_init, "curl_global_init");
+    find(c.free, "curl_free");
+    find(c.url, "curl_url");
+    find(c.url_set, "curl_url_set");
+    find(c.url_get, "curl_url_get");
+    find(c.url_cleanup, "curl_url_cleanup");
+    find(c.easy_init, "curl_easy_init");
+    find(c.easy_cleanup, "curl_easy_cleanup");
+    find(c.easy_setopt, "curl_easy_setopt");
+    find(c.easy_getinfo, "curl_easy_getinfo");
+    find(c.easy_strerror, "curl_easy_strerror");
+    find(c.slist_append, "curl_slist_append");
+    find(c.slist_free_all, "curl_slist_free_all");
+    find(c.multi_init, "curl_multi_init");
+    find(c.multi_cleanup, "curl_multi_cleanup");
+    find(c.multi_add_handle, "curl_multi_add_handle");
+    find(c.multi_remove_handle, "curl_multi_remove_handle");
+    find(c.multi_perform, "curl_multi_perform");
+    find(c.multi_info_read, "curl_multi_info_read");
+    find(c.multi_poll, "curl_multi_poll");
+    find(c.multi_wakeup, "curl_multi_wakeup");
+    if (!missing.empty()) {
+        c.problem = std::string(kCurlLibrary) + " is too old: it lacks " + missing;
+    } else if (const CURLcode rc = c.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
+        c.problem = std::string(kCurlLibrary) + " does not start: " + c.easy_strerror(rc);
+    } else {
+        c.loaded = true;
+        return c;
+    }
+    spdlog::error("web: {}", c.problem);
+    return c;
+}
+
+// The one opening of libcurl, on the first call from any thread.
+const Curl& GetCurl() {
+    static const Curl curl = OpenCurl();
+    return curl;
 }
 #endif
 
@@ -83,25 +168,27 @@ bool SchemeAndHost(std::string_view url, std::string& scheme, std::string& host)
 #else
 // The scheme and host of a URL, as libcurl's own parser reads them; false if it is no URL.
 bool SchemeAndHost(std::string_view url, std::string& scheme, std::string& host) {
-    CURLU* parsed = curl_url();
+    const Curl& curl = GetCurl();
+    if (!curl.loaded) return false;
+    CURLU* parsed = curl.url();
     if (!parsed) return false;
     const std::string text(url);
-    bool ok = curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
+    bool ok = curl.url_set(parsed, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
     char* part = nullptr;
-    if (ok && curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
+    if (ok && curl.url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
         scheme = Lower(part);
-        curl_free(part);
+        curl.free(part);
     } else {
         ok = false;
     }
     part = nullptr;
-    if (ok && curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+    if (ok && curl.url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
         host = part;
-        curl_free(part);
+        curl.free(part);
     } else {
         ok = false;
     }
-    curl_url_cleanup(parsed);
+    curl.url_cleanup(parsed);
     return ok;
 }
 #endif
@@ -139,6 +226,9 @@ bool AllowedUrl(std::string_view url, std::string* why) {
         if (why) *why = std::move(reason);
         return false;
     };
+#ifndef __EMSCRIPTEN__
+    if (const Curl& curl = GetCurl(); !curl.loaded) return refuse("no URL parser: " + curl.problem);
+#endif
     if (!SchemeAndHost(url, scheme, host)) return refuse("not a URL with a scheme and a host");
     if (scheme == "https") return true;
     if (scheme != "http") return refuse("the scheme '" + scheme + "' is not https");
@@ -167,8 +257,8 @@ struct Transfer {
     std::array<char, CURL_ERROR_SIZE> error{};
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) GetCurl().easy_cleanup(easy);
+        if (headers) GetCurl().slist_free_all(headers);
     }
 };
 
@@ -216,25 +306,49 @@ struct HttpClient::Worker {
     std::vector<std::unique_ptr<Transfer>> incoming;
     std::vector<Ticket> cancels;
     bool stopping = false;
+    bool started = false;  // libcurl and the thread, on the first request
     Ticket nextTicket = 1;
+    std::condition_variable wake;  // the thread's wake-up without libcurl
 
+    // Set once, under the mutex, when the first request starts the worker.
+    const Curl* curl = nullptr;
     CURLM* multi = nullptr;
+    std::string unavailable;  // why requests cannot be sent, when multi is null
     std::map<Ticket, std::unique_ptr<Transfer>> running;  // worker thread only
     std::thread thread;
 
-    Worker() {
-        InitCurlOnce();
-        multi = curl_multi_init();
-        thread = std::thread([this] { Run(); });
-    }
     ~Worker() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
+            if (!started) return;
         }
-        curl_multi_wakeup(multi);
+        Wake();
         thread.join();
-        curl_multi_cleanup(multi);
+        if (multi) curl->multi_cleanup(multi);
+    }
+
+    // With the mutex held. A client that is never asked for anything loads nothing.
+    void StartLocked() {
+        if (started) return;
+        started = true;
+        curl = &GetCurl();
+        if (curl->loaded) {
+            multi = curl->multi_init();
+            if (!multi) unavailable = "libcurl has no multi handle";
+        } else {
+            unavailable = curl->problem;
+        }
+        thread = std::thread([this] { multi ? Run() : RunWithoutCurl(); });
+    }
+
+    // Without the mutex held, after a change the thread must see.
+    void Wake() {
+        if (multi) {
+            curl->multi_wakeup(multi);
+        } else {
+            wake.notify_one();
+        }
     }
 
     void Run() {
@@ -263,15 +377,37 @@ struct HttpClient::Worker {
                 return;
             }
             int active = 0;
-            curl_multi_perform(multi, &active);
+            curl->multi_perform(multi, &active);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 Transfer* t = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+                curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
                 Completed(*t, msg->data.result);
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    // Without libcurl every request fails at once, on this thread as it would have with it.
+    void RunWithoutCurl() {
+        for (;;) {
+            std::vector<std::unique_ptr<Transfer>> started;
+            bool stop = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return stopping || !incoming.empty(); });
+                started.swap(incoming);
+                cancels.clear();
+                stop = stopping;
+            }
+            for (auto& t : started) {
+                const Ticket ticket = t->ticket;
+                const std::string url = t->request.url;
+                running.emplace(ticket, std::move(t));
+                Finish(ticket, HttpOutcome::ConnectionError, "GET " + url + ": " + unavailable);
+            }
+            if (stop) return;
         }
     }
 
@@ -288,30 +424,30 @@ struct HttpClient::Worker {
             Finish(ticket, HttpOutcome::Refused, "GET " + transfer.url + " refused: " + why);
             return;
         }
-        transfer.easy = curl_easy_init();
+        transfer.easy = curl->easy_init();
         if (!transfer.easy) {
             Finish(ticket, HttpOutcome::ConnectionError, "GET " + transfer.url + ": no handle");
             return;
         }
         CURL* e = transfer.easy;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &transfer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(e, CURLOPT_PRIVATE, &transfer);
+        curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         // Redirects are followed here, hop by hop, so that each is checked before it is asked.
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(transfer.request.connectTimeoutSeconds * 1000.0));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, transfer.error.data());
+        curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                          static_cast<long>(transfer.request.connectTimeoutSeconds * 1000.0));
+        curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+        curl->easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+        curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+        curl->easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+        curl->easy_setopt(e, CURLOPT_ERRORBUFFER, transfer.error.data());
         if (!transfer.request.ifNoneMatch.empty()) {
-            transfer.headers = curl_slist_append(
+            transfer.headers = curl->slist_append(
                 nullptr, ("If-None-Match: " + transfer.request.ifNoneMatch).c_str());
-            curl_easy_setopt(e, CURLOPT_HTTPHEADER, transfer.headers);
+            curl->easy_setopt(e, CURLOPT_HTTPHEADER, transfer.headers);
         }
         Send(transfer);
     }
@@ -326,14 +462,14 @@ struct HttpClient::Worker {
         t.body.clear();
         t.etag.clear();
         t.error[0] = '\0';
-        curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
-        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, left);
-        curl_multi_add_handle(multi, t.easy);
+        curl->easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+        curl->easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, left);
+        curl->multi_add_handle(multi, t.easy);
     }
 
     void Completed(Transfer& t, CURLcode result) {
         const Ticket ticket = t.ticket;
-        curl_multi_remove_handle(multi, t.easy);
+        curl->multi_remove_handle(multi, t.easy);
         const std::string where = "GET " + t.url;
         if (result != CURLE_OK) {
             if (t.overCap) {
@@ -342,12 +478,12 @@ struct HttpClient::Worker {
                            " bytes");
                 return;
             }
-            const std::string what = t.error[0] ? t.error.data() : curl_easy_strerror(result);
+            const std::string what = t.error[0] ? t.error.data() : curl->easy_strerror(result);
             Finish(ticket, HttpOutcome::ConnectionError, where + ": " + what);
             return;
         }
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200 && status < 300) {
             Finish(ticket, HttpOutcome::Ok, {}, status);
         } else if (status == 304) {
@@ -363,7 +499,7 @@ struct HttpClient::Worker {
     void Redirect(Transfer& t, long status) {
         const std::string where = "GET " + t.url;
         char* location = nullptr;
-        curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+        curl->easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
         if (!location) {
             Finish(t.ticket, HttpOutcome::ProtocolError,
                    where + ": HTTP status " + std::to_string(status) + " without a location",
@@ -400,7 +536,7 @@ struct HttpClient::Worker {
         if (found == running.end()) return;
         std::unique_ptr<Transfer> t = std::move(found->second);
         running.erase(found);
-        if (t->easy) curl_multi_remove_handle(multi, t->easy);
+        if (t->easy) curl->multi_remove_handle(multi, t->easy);
         HttpResponse response;
         response.outcome = outcome;
         response.status = status;
@@ -426,20 +562,22 @@ HttpClient::Ticket HttpClient::Get(HttpRequest request, std::function<void(HttpR
     Ticket ticket = 0;
     {
         std::lock_guard<std::mutex> lock(worker_->mutex);
+        worker_->StartLocked();
         ticket = worker_->nextTicket++;
         t->ticket = ticket;
         worker_->incoming.push_back(std::move(t));
     }
-    curl_multi_wakeup(worker_->multi);
+    worker_->Wake();
     return ticket;
 }
 
 void HttpClient::Cancel(Ticket ticket) {
     {
         std::lock_guard<std::mutex> lock(worker_->mutex);
+        if (!worker_->started) return;  // nothing was asked yet, so nothing runs
         worker_->cancels.push_back(ticket);
     }
-    curl_multi_wakeup(worker_->multi);
+    worker_->Wake();
 }
 
 #endif  // __EMSCRIPTEN__
