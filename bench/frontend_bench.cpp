@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -305,7 +306,10 @@ void BM_PageFrame(benchmark::State& state) {
         for (int frame = 0; frame < kFrames; ++frame) {
             const auto begin = std::chrono::steady_clock::now();
             if (player.state() == autoplay::AutoplayPlayer::State::Playing) player.Tick();
-            e.StepFixed();
+            // The page at the speed of play steps on the display's clock, whose frames are never
+            // exactly 1/60 s apart; the same small spread here (so animations take the same
+            // in-between values, and outlined sprites are drawn again at each new scale).
+            e.Step((1.0 + 0.01 * std::sin(frame * 0.7)) / 60.0);
             scene.Draw(e);
             SDL_RenderFlush(out.renderer);
             copied.clear();
