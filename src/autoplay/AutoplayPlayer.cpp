@@ -23,7 +23,7 @@ AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, AutoplaySettings settings
     : AutoplayPlayer(engine, ownHand_, settings) {}
 
 AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, Hand& hand, AutoplaySettings settings)
-    : engine_(engine), settings_(settings), ownHand_(engine), hand_(hand) {
+    : engine_(engine), settings_(settings), ownHand_(engine), hand_(hand), shown_(engine) {
     progress_.rounds = settings_.rounds;
     progress_.patient = settings_.patient;
 }
@@ -42,12 +42,12 @@ void AutoplayPlayer::BuildRules() {
     rules_.clear();
     rulesScene_ = engine_.activeSceneName();
     rulesSceneMark_ = SceneMark(engine_);
-    rules_ = OverlayRules(engine_, settings_);
+    rules_ = OverlayRules(engine_, shown_, settings_);
     std::vector<Rule> screen;
     if (rulesScene_ == kTreatmentScene) {
         screen = TreatmentRules(engine_);
     } else if (WholeApp()) {
-        screen = ScreenRules(engine_, progress_);
+        screen = ScreenRules(engine_, shown_, progress_);
     }
     for (Rule& rule : screen) rules_.push_back(std::move(rule));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "autoplay/Hand.h"
+#include "autoplay/ShownIndex.h"
 #include "platform/engine/Engine.h"
 
 namespace autoplay {
@@ -79,6 +80,8 @@ class AutoplayPlayer {
     AppProgress progress_;
     Hand ownHand_;
     Hand& hand_;
+    // The names the rules look for, answered from one walk after each change of the tree.
+    ShownIndex shown_;
     std::vector<Rule> rules_;
     std::string rulesScene_;
     engine::NodeHandle
@@ -94,10 +97,12 @@ class AutoplayPlayer {
 
 // The rules of the treatment scene, built against its node tree (see TreatmentRules.cpp).
 std::vector<Rule> TreatmentRules(engine::Engine& engine);
-// The rules of the screen on show, other than the treatment scene (see AppRules.cpp).
-std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress);
+// The rules of the screen on show, other than the treatment scene (see AppRules.cpp). They find
+// the controls by name through `index`, which must outlive them.
+std::vector<Rule> ScreenRules(engine::Engine& engine, ShownIndex& index, AppProgress& progress);
 // What may lie over any screen and comes first: a consent form to answer, a full-screen ad to
 // close once its close button shows, a parental gate to answer (see AppRules.cpp).
-std::vector<Rule> OverlayRules(engine::Engine& engine, const AutoplaySettings& settings);
+std::vector<Rule> OverlayRules(engine::Engine& engine, ShownIndex& index,
+                               const AutoplaySettings& settings);
 
 }  // namespace autoplay

@@ -102,6 +102,7 @@ void Engine::UnregisterNode(Node* node) {
     if (h.index >= slots_.size() || slots_[h.index].node != node) return;
     slots_[h.index].node = nullptr;
     ++slots_[h.index].generation;
+    NoteTreeChanged();
     freeSlots_.push_back(h.index);
 }
 

@@ -125,6 +125,10 @@ class Engine {
     Node* FindPath(std::string_view path) const;
     // Pre-order walk over active nodes, scene first, then persistent ones; return false to stop.
     void VisitActive(const std::function<bool(Node&)>& visit) const;
+    // Moves on whenever what VisitActive would see may have changed: a node added, freed, moved
+    // to another parent, renamed, or switched on or off in the hierarchy. While it stands still,
+    // a search over the active nodes gives the answer it gave before.
+    std::uint64_t treeVersion() const { return treeVersion_; }
 
     // --- Platform ---------------------------------------------------------------------
     Input& input() { return input_; }
@@ -238,6 +242,8 @@ class Engine {
     // changes), so a tick skips the switched-off ones by scanning bytes, not behaviours.
     std::vector<std::uint8_t> tickingOn_[3];
     void NoteNodeActive(Node& node, bool on);
+    void NoteTreeChanged() { ++treeVersion_; }
+    std::uint64_t treeVersion_ = 0;
     std::vector<Behaviour*> pendingStarts_;
     std::vector<Collider2D*> colliders_;
     std::vector<ClipPlayer*> clipPlayers_;

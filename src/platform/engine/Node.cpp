@@ -21,6 +21,11 @@ Node::~Node() {
     engine_.UnregisterNode(this);
 }
 
+void Node::SetName(std::string name) {
+    name_ = std::move(name);
+    engine_.NoteTreeChanged();
+}
+
 bool Node::persistent() const {
     const Node* n = this;
     while (n->parent_) n = n->parent_;
@@ -73,6 +78,7 @@ Node* Node::AddChild(std::string name) {
     Node* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    engine_.NoteTreeChanged();
     if (activeInHierarchy_) raw->SetHierarchyActive(true);
     return raw;
 }
@@ -84,6 +90,7 @@ std::unique_ptr<Node> Node::DetachChild(Node* child) {
     auto owned = std::move(*it);
     children_.erase(it);
     owned->parent_ = nullptr;
+    engine_.NoteTreeChanged();
     return owned;
 }
 
@@ -93,6 +100,7 @@ void Node::SetParent(Node* newParent) {
     auto owned = parent_->DetachChild(this);
     parent_ = newParent;
     newParent->children_.push_back(std::move(owned));
+    engine_.NoteTreeChanged();
     SetPosition(world);
     const bool shouldBeActive = activeSelf_ && newParent->activeInHierarchy_;
     if (shouldBeActive != activeInHierarchy_) SetHierarchyActive(shouldBeActive);
@@ -203,6 +211,7 @@ void Node::SetActive(bool on) {
 
 void Node::SetActiveInHierarchy(bool on) {
     activeInHierarchy_ = on;
+    engine_.NoteTreeChanged();
     engine_.NoteNodeActive(*this, on);
 }
 
