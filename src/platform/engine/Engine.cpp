@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/ClipPlayer.h"
@@ -128,7 +129,9 @@ void Engine::OnComponentAttached(Node& node, Component& component) {
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
         colliders_.push_back(c);
     } else if (auto* p = dynamic_cast<ClipPlayer*>(&component)) {
+        p->slot_ = static_cast<std::uint32_t>(clipPlayers_.size());
         clipPlayers_.push_back(p);
+        clipPlaying_.push_back(p->isPlaying() ? 1 : 0);
     } else if (auto* a = dynamic_cast<AudioSource*>(&component)) {
         audioSources_.push_back(a);
         if (node.activeInHierarchy() && a->playOnAwake()) a->Play();
@@ -162,7 +165,12 @@ void Engine::OnComponentDetached(Component& component) {
             return (key >> 32) == id || (key & 0xffffffffu) == id;
         });
     } else if (auto* p = dynamic_cast<ClipPlayer*>(&component)) {
-        EraseValue(clipPlayers_, p);
+        if (p->slot_ < clipPlayers_.size() && clipPlayers_[p->slot_] == p) {
+            clipPlayers_[p->slot_] = nullptr;
+            clipPlaying_[p->slot_] = 0;
+            clipsDirty_ = true;
+        }
+        p->slot_ = ClipPlayer::kNoSlot;
     } else if (auto* a = dynamic_cast<AudioSource*>(&component)) {
         EraseValue(audioSources_, a);
     } else if (auto* d = dynamic_cast<InputDispatcher*>(&component)) {
@@ -363,6 +371,19 @@ void Engine::FreeDestroyed() {
             list.resize(kept);
             on.resize(kept);
         }
+    }
+    if (clipsDirty_) {
+        clipsDirty_ = false;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < clipPlayers_.size(); ++i) {
+            if (!clipPlayers_[i]) continue;
+            clipPlayers_[kept] = clipPlayers_[i];
+            clipPlaying_[kept] = clipPlaying_[i];
+            clipPlayers_[kept]->slot_ = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+        clipPlayers_.resize(kept);
+        clipPlaying_.resize(kept);
     }
     CompactTasks();
 }
@@ -830,10 +851,10 @@ void Engine::RunTick(Tick tick) {
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count && i < list.size(); ++i) {
         // Straight to the next entry whose node is on.
-        const auto next = std::find(on.begin() + static_cast<std::ptrdiff_t>(i),
-                                    on.begin() + static_cast<std::ptrdiff_t>(count), 1);
-        i = static_cast<std::size_t>(next - on.begin());
-        if (i >= count) break;
+        const std::uint8_t* bytes = on.data();
+        const void* next = std::memchr(bytes + i, 1, count - i);
+        if (!next) break;
+        i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes);
         Behaviour* b = list[i];
         if (!b || !b->started_ || !b->enabled_ || b->destroyed_ || !b->node()->activeInHierarchy_)
             continue;
@@ -858,10 +879,16 @@ void Engine::RunTick(Tick tick) {
 }
 
 void Engine::AdvanceClips() {
+    // Players added meanwhile (by a clip event) wait for the next frame.
     const std::size_t count = clipPlayers_.size();
-    for (std::size_t i = 0; i < count && i < clipPlayers_.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        // Straight to the next playing one; an event may have moved the list.
+        const std::uint8_t* bytes = clipPlaying_.data();
+        const void* next = std::memchr(bytes + i, 1, count - i);
+        if (!next) break;
+        i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes);
         ClipPlayer* p = clipPlayers_[i];
-        if (p->isPlaying() && p->node()->activeInHierarchy()) p->Advance(time_.deltaTime);
+        if (p && p->isPlaying() && p->node()->activeInHierarchy()) p->Advance(time_.deltaTime);
     }
 }
 

@@ -158,6 +158,7 @@ class Engine {
     // them only through Node (activation, components) and Behaviour (routines, delayed calls).
     friend class Node;
     friend class Behaviour;
+    friend class ClipPlayer;
 
     NodeHandle RegisterNode(Node* node);
     void UnregisterNode(Node* node);
@@ -246,7 +247,13 @@ class Engine {
     std::uint64_t treeVersion_ = 0;
     std::vector<Behaviour*> pendingStarts_;
     std::vector<Collider2D*> colliders_;
+    // Clip players in registration order (nullptr once freed, compacted with the behaviours), and
+    // beside each whether it plays (kept by the player), so the clip phase passes over the still
+    // ones by scanning bytes.
     std::vector<ClipPlayer*> clipPlayers_;
+    std::vector<std::uint8_t> clipPlaying_;
+    bool clipsDirty_ = false;
+    void NoteClipPlaying(std::uint32_t slot, bool on) { clipPlaying_[slot] = on ? 1 : 0; }
     std::vector<AudioSource*> audioSources_;
     std::vector<InputDispatcher*> dispatchers_;
     std::vector<std::uint64_t> contacts_;  // pairs of collider ids in contact, sorted
