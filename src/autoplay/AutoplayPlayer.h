@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,15 @@ struct AppProgress {
 // tools on the tray, buttons that can be pressed), `act` gestures with the hand.
 // `watch`, if set, is shown the screen on every tick, busy or not, so a rule can remember what it
 // saw (a hint that came and went) between its checks.
+// `shownWhen`, if set, is what must be on screen for the rule to look at anything (the stage it
+// belongs to): while it says no, neither `watch` nor `ready` is called. Rules that share it share
+// one look a tick.
 struct Rule {
     std::string step;
     std::function<bool()> ready;
     std::function<void(Hand&)> act;
     std::function<void()> watch;
+    std::shared_ptr<const std::function<bool()>> shownWhen;
 };
 
 // Plays the treatment scene, or the whole app, through pointer events and the back key only.
@@ -72,6 +78,8 @@ class AutoplayPlayer {
 
   private:
     void BuildRules();
+    // Whether rule `r` may look at the screen in this tick (its `shownWhen`, asked once a tick).
+    bool Open(std::size_t r);
 
     bool WholeApp() const { return settings_.rounds > 0; }
 
@@ -83,6 +91,11 @@ class AutoplayPlayer {
     // The names the rules look for, answered from one walk after each change of the tree.
     ShownIndex shown_;
     std::vector<Rule> rules_;
+    // The distinct `shownWhen` of the rules, each rule's among them (-1: none), and this tick's
+    // answers (-1: not asked yet).
+    std::vector<std::shared_ptr<const std::function<bool()>>> gates_;
+    std::vector<int> ruleGate_;
+    std::vector<std::int8_t> gateOpen_;
     std::string rulesScene_;
     engine::NodeHandle
         rulesSceneMark_;  // tells a reload of the same scene from the one the rules were built for

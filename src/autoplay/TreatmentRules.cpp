@@ -247,14 +247,10 @@ Rule TapRule(ViewPtr view, std::string step, Find hint, Find control, double ret
 }
 
 // A stage's rules look at nothing while its root is off: only the stage on screen is played.
-Rule InStage(ViewPtr view, engine::Node* GameManager::*root, Rule rule) {
-    auto onScreen = [view, root] { return View::Shown(view->gm().*root); };
-    if (rule.watch)
-        rule.watch = [onScreen, watch = std::move(rule.watch)] {
-            if (onScreen()) watch();
-        };
-    rule.ready = [onScreen, ready = std::move(rule.ready)] { return onScreen() && ready(); };
-    return rule;
+using OnScreen = std::shared_ptr<const std::function<bool()>>;
+OnScreen StageShown(ViewPtr view, engine::Node* GameManager::*root) {
+    return std::make_shared<const std::function<bool()>>(
+        [view, root] { return View::Shown(view->gm().*root); });
 }
 
 // --- The pop-up ---------------------------------------------------------------------------------
@@ -637,7 +633,11 @@ std::vector<Rule> TreatmentRules(engine::Engine& engine) {
     for (const auto& [root, add] : stages) {
         std::vector<Rule> stageRules;
         add(view, stageRules);
-        for (Rule& rule : stageRules) rules.push_back(InStage(view, root, std::move(rule)));
+        const OnScreen onScreen = StageShown(view, root);
+        for (Rule& rule : stageRules) {
+            rule.shownWhen = onScreen;
+            rules.push_back(std::move(rule));
+        }
     }
     return rules;
 }
