@@ -42,6 +42,8 @@ class Collider2D : public Component {
         float radius = 0.0f;
     };
     WorldShape InWorld() const;
+    // The same, written into `out`.
+    void PlaceInWorld(WorldShape& out) const;
     static bool Overlap(const WorldShape& a, const WorldShape& b);
 
     Collider2D(ColliderShape shape, Vec2 size, float radius, Vec2 offset);

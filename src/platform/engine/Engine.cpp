@@ -28,6 +28,16 @@ void EraseValue(std::vector<T*>& v, const T* value) {
     auto it = std::find(v.begin(), v.end(), value);
     if (it != v.end()) v.erase(it);
 }
+
+// The first index from `from` below `count` whose byte is set, or `count`: the byte at `from`
+// is looked at in place (a run of entries that are on costs no call), a run of zeros is skipped
+// by memchr.
+std::size_t NextSet(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t count) {
+    if (from >= count || bytes[from]) return from;
+    const void* next = std::memchr(bytes.data() + from, 1, count - from);
+    return next ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes.data())
+                : count;
+}
 }  // namespace
 
 // A started routine (a stack of coroutine frames: the routine and the sub-routines it awaits)
@@ -54,7 +64,6 @@ struct Engine::PlacedCollider {
     Collider2D* collider;
     const Node* node;  // its node, so that the sweep need not look at the collider
     std::uint64_t id;
-    std::size_t order;  // position among the live colliders, in registration order
     Collider2D::WorldShape shape;
     float left;
     float right;
@@ -706,21 +715,31 @@ void Engine::RunPhysics() {
 }
 
 void Engine::DetectContacts() {
-    std::vector<PlacedCollider>& unsorted = placedScratch_;
-    unsorted.clear();
+    // The live colliders in registration order, each placed once, and their left edges beside
+    // them in an array of their own for the sort.
+    std::vector<PlacedCollider>& placed = placed_;
+    std::vector<float>& lefts = lefts_;
+    placed.clear();
+    lefts.clear();
     for (Collider2D* c : colliders_) {
-        if (!c->enabled() || !c->node()->activeInHierarchy_) continue;
-        const Collider2D::WorldShape shape = c->InWorld();
-        unsorted.push_back({c, c->node(), c->id() & 0xffffffffu, unsorted.size(), shape,
-                            shape.center.x - shape.half.x, shape.center.x + shape.half.x});
+        const Node* n = c->node();
+        if (!c->enabled() || !n->activeInHierarchy_) continue;
+        PlacedCollider& p = placed.emplace_back();
+        p.collider = c;
+        p.node = n;
+        p.id = c->id() & 0xffffffffu;
+        c->PlaceInWorld(p.shape);
+        p.left = p.shape.center.x - p.shape.half.x;
+        p.right = p.shape.center.x + p.shape.half.x;
+        lefts.push_back(p.left);
     }
     // Sweep along x: once a collider starts right of another's end, no later one can touch it.
     // The order is sorted by left edge by insertion, starting from the last tick's order when as
     // many colliders take part: they move little between ticks, so it is nearly sorted already.
     // Any start gives the same sorted order up to equal edges, and which of two equal edges comes
     // first changes no contact, as the entered pairs are ordered again below.
-    if (sweepOrder_.size() != unsorted.size()) {
-        sweepOrder_.resize(unsorted.size());
+    if (sweepOrder_.size() != placed.size()) {
+        sweepOrder_.resize(placed.size());
         for (std::size_t i = 0; i < sweepOrder_.size(); ++i)
             sweepOrder_[i] = static_cast<std::uint32_t>(i);
     }
@@ -728,20 +747,20 @@ void Engine::DetectContacts() {
     std::size_t budget = 8 * sweepOrder_.size() + 64;
     for (std::size_t i = 1; i < sweepOrder_.size() && budget > 0; ++i) {
         const std::uint32_t moving = sweepOrder_[i];
-        const float left = unsorted[moving].left;
+        const float left = lefts[moving];
         std::size_t j = i;
-        for (; j > 0 && left < unsorted[sweepOrder_[j - 1]].left && budget > 0; --j, --budget)
+        for (; j > 0 && left < lefts[sweepOrder_[j - 1]] && budget > 0; --j, --budget)
             sweepOrder_[j] = sweepOrder_[j - 1];
         sweepOrder_[j] = moving;
     }
     if (budget == 0) {
-        std::sort(sweepOrder_.begin(), sweepOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return unsorted[a].left < unsorted[b].left;
-        });
+        std::sort(sweepOrder_.begin(), sweepOrder_.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return lefts[a] < lefts[b]; });
     }
-    std::vector<PlacedCollider>& placed = placed_;
-    placed.clear();
-    for (const std::uint32_t i : sweepOrder_) placed.push_back(unsorted[i]);
+    // The left edges in sweep order, read one after the other by the sweep.
+    std::vector<float>& sortedLefts = sortedLefts_;
+    sortedLefts.resize(sweepOrder_.size());
+    for (std::size_t k = 0; k < sweepOrder_.size(); ++k) sortedLefts[k] = lefts[sweepOrder_[k]];
     struct Entry {
         std::size_t first;  // the pair in registration order
         std::size_t second;
@@ -751,19 +770,22 @@ void Engine::DetectContacts() {
     std::vector<Entry> entries;
     // Pairs touching now keep their contact; the others (apart, switched off, gone) end theirs.
     touching_.clear();
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        const PlacedCollider& p = placed[i];
+    const std::size_t count = sweepOrder_.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t pi = sweepOrder_[k];
+        const PlacedCollider& p = placed[pi];
         const float reach = p.right + 1e-4f * (1.0f + std::fabs(p.right));
-        for (std::size_t j = i + 1; j < placed.size() && placed[j].left <= reach; ++j) {
-            const PlacedCollider& q = placed[j];
+        for (std::size_t m = k + 1; m < count && sortedLefts[m] <= reach; ++m) {
+            const std::size_t qi = sweepOrder_[m];
+            const PlacedCollider& q = placed[qi];
             if (p.node == q.node) continue;
             if (!Collider2D::Overlap(p.shape, q.shape)) continue;
             const std::uint64_t key = PairKey(p.id, q.id);
             touching_.push_back(key);
             if (std::binary_search(contacts_.begin(), contacts_.end(), key)) continue;
-            const bool pFirst = p.order < q.order;
-            entries.push_back({pFirst ? p.order : q.order, pFirst ? q.order : p.order,
-                               pFirst ? &p : &q, pFirst ? &q : &p});
+            const bool pFirst = pi < qi;
+            entries.push_back(
+                {pFirst ? pi : qi, pFirst ? qi : pi, pFirst ? &p : &q, pFirst ? &q : &p});
         }
     }
     std::sort(touching_.begin(), touching_.end());
@@ -851,10 +873,8 @@ void Engine::RunTick(Tick tick) {
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count && i < list.size(); ++i) {
         // Straight to the next entry whose node is on.
-        const std::uint8_t* bytes = on.data();
-        const void* next = std::memchr(bytes + i, 1, count - i);
-        if (!next) break;
-        i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes);
+        i = NextSet(on, i, count);
+        if (i >= count) break;
         Behaviour* b = list[i];
         if (!b || !b->started_ || !b->enabled_ || b->destroyed_ || !b->node()->activeInHierarchy_)
             continue;
@@ -882,11 +902,9 @@ void Engine::AdvanceClips() {
     // Players added meanwhile (by a clip event) wait for the next frame.
     const std::size_t count = clipPlayers_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // Straight to the next playing one; an event may have moved the list.
-        const std::uint8_t* bytes = clipPlaying_.data();
-        const void* next = std::memchr(bytes + i, 1, count - i);
-        if (!next) break;
-        i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes);
+        // Straight to the next playing one.
+        i = NextSet(clipPlaying_, i, count);
+        if (i >= count) break;
         ClipPlayer* p = clipPlayers_[i];
         if (p && p->isPlaying() && p->node()->activeInHierarchy()) p->Advance(time_.deltaTime);
     }

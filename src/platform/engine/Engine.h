@@ -259,9 +259,10 @@ class Engine {
     std::vector<std::uint64_t> contacts_;  // pairs of collider ids in contact, sorted
     // Scratch of the physics step, kept to spare allocations on every tick.
     struct PlacedCollider;
-    std::vector<PlacedCollider> placed_;
-    std::vector<PlacedCollider> placedScratch_;
+    std::vector<PlacedCollider> placed_;     // the live colliders, in registration order
+    std::vector<float> lefts_;               // their left edges, in the same order
     std::vector<std::uint32_t> sweepOrder_;  // last tick's order along x, as indices
+    std::vector<float> sortedLefts_;         // the left edges in that order
     std::vector<std::uint64_t> touching_;
     std::vector<std::unique_ptr<Task>> tasks_;
     std::uint64_t nextTaskId_ = 1;

@@ -118,20 +118,21 @@ class Node {
     void SetActiveInHierarchy(bool on);
     std::unique_ptr<Node> DetachChild(Node* child);
 
+    // What the physics step reads of every node up a collider's chain comes first, together.
     Engine& engine_;
-    NodeHandle handle_;
-    std::string name_;
-    std::string tag_;
+    Node* parent_ = nullptr;
+    Vec3 localPosition_;
+    Vec3 localScale_{1, 1, 1};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
     bool isContainer_ = false;  // the engine's scene and persistent roots; not part of paths
-    Node* parent_ = nullptr;
+    NodeHandle handle_;
+    Vec2 size_;
+    std::string name_;
+    std::string tag_;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    Vec3 localPosition_;
-    Vec3 localScale_{1, 1, 1};
-    Vec2 size_;
 };
 
 // A child-index contract of the scene asset: the child at `index` of `node`, which the asset must
