@@ -53,6 +53,7 @@ Rule TapWhenClickable(const Eyes& eyes, std::string step, std::string_view contr
             [find](Hand& hand) {
                 if (Node* n = find()) hand.Tap(n->position().xy());
             },
+            {},
             {}};
 }
 
@@ -150,6 +151,7 @@ std::vector<Rule> MenuRules(const Eyes& eyes, AppProgress& progress) {
                          return !more() && !quitOpen() && Clickable(engine, play());
                      },
                      [](Hand& hand) { hand.BackKey(); },
+                     {},
                      {}});
     rules.push_back(
         TapWhenClickable(eyes, "menu: quit, yes", "yesButton", [more] { return !more(); }));
@@ -205,6 +207,7 @@ std::vector<Rule> OverlayRules(engine::Engine& engine, ShownIndex& index,
              [gate](Hand& hand) {
                  if (Node* answer = GateAnswer(gate)) hand.Tap(answer->position().xy());
              },
+             {},
              {}}};
 }
 
