@@ -23,7 +23,10 @@ Collider2D* Collider2D::Circle(Node* node, float radius, Vec2 offset) {
     return node->AddComponent<Collider2D>(ColliderShape::Circle, Vec2{}, radius, offset);
 }
 
-void Collider2D::SetEnabled(bool on) { enabled_ = on; }
+void Collider2D::SetEnabled(bool on) {
+    enabled_ = on;
+    if (slot_ != kNoSlot) engine().NoteColliderLive(*this);
+}
 
 const std::string& Collider2D::tag() const { return node()->tag(); }
 

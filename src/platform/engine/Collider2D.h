@@ -49,12 +49,15 @@ class Collider2D : public Component {
     Collider2D(ColliderShape shape, Vec2 size, float radius, Vec2 offset);
 
   private:
+    friend class Engine;
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
     ColliderShape shape_;
     Vec2 size_;
     float radius_;
     Vec2 offset_;
     bool enabled_ = true;
     std::uint64_t id_;
+    std::uint32_t slot_ = kNoSlot;  // where the engine lists this collider
 };
 
 }  // namespace engine

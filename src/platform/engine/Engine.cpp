@@ -136,7 +136,9 @@ void Engine::OnComponentAttached(Node& node, Component& component) {
         }
         if (node.activeInHierarchy()) ActivateBehaviour(*b);
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
+        c->slot_ = static_cast<std::uint32_t>(colliders_.size());
         colliders_.push_back(c);
+        colliderLive_.push_back(c->enabled() && node.activeInHierarchy_ ? 1 : 0);
     } else if (auto* p = dynamic_cast<ClipPlayer*>(&component)) {
         p->slot_ = static_cast<std::uint32_t>(clipPlayers_.size());
         clipPlayers_.push_back(p);
@@ -168,7 +170,12 @@ void Engine::OnComponentDetached(Component& component) {
             if (t->owner == b) KillTask(*t);
         }
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
-        EraseValue(colliders_, c);
+        if (c->slot_ < colliders_.size() && colliders_[c->slot_] == c) {
+            colliders_[c->slot_] = nullptr;
+            colliderLive_[c->slot_] = 0;
+            collidersDirty_ = true;
+        }
+        c->slot_ = Collider2D::kNoSlot;
         std::erase_if(contacts_, [&](std::uint64_t key) {
             const std::uint64_t id = c->id() & 0xffffffffu;
             return (key >> 32) == id || (key & 0xffffffffu) == id;
@@ -380,6 +387,19 @@ void Engine::FreeDestroyed() {
             list.resize(kept);
             on.resize(kept);
         }
+    }
+    if (collidersDirty_) {
+        collidersDirty_ = false;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < colliders_.size(); ++i) {
+            if (!colliders_[i]) continue;
+            colliders_[kept] = colliders_[i];
+            colliderLive_[kept] = colliderLive_[i];
+            colliders_[kept]->slot_ = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+        colliders_.resize(kept);
+        colliderLive_.resize(kept);
     }
     if (clipsDirty_) {
         clipsDirty_ = false;
@@ -721,7 +741,10 @@ void Engine::DetectContacts() {
     std::vector<float>& lefts = lefts_;
     placed.clear();
     lefts.clear();
-    for (Collider2D* c : colliders_) {
+    const std::size_t registered = colliders_.size();
+    for (std::size_t i = NextSet(colliderLive_, 0, registered); i < registered;
+         i = NextSet(colliderLive_, i + 1, registered)) {
+        Collider2D* c = colliders_[i];
         const Node* n = c->node();
         if (!c->enabled() || !n->activeInHierarchy_) continue;
         PlacedCollider& p = placed.emplace_back();
@@ -854,8 +877,17 @@ void Engine::RunStarts() {
 // One tick over the behaviours in registration order; those added meanwhile wait for the next.
 // Calling a base step does nothing but note it, so leaving such a behaviour out afterwards changes
 // nothing: its slot is cleared (and compacted with the registry).
+void Engine::NoteColliderLive(Collider2D& c) {
+    colliderLive_[c.slot_] = c.enabled() && c.node()->activeInHierarchy_ ? 1 : 0;
+}
+
 void Engine::NoteNodeActive(Node& node, bool on) {
     for (const auto& c : node.components_) {
+        if (Collider2D* collider = c->asCollider_) {
+            if (collider->slot_ != Collider2D::kNoSlot)
+                colliderLive_[collider->slot_] = on && collider->enabled() ? 1 : 0;
+            continue;
+        }
         Behaviour* b = c->asBehaviour_;
         if (!b) continue;
         for (int t = 0; t < 3; ++t) {

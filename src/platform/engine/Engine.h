@@ -159,6 +159,7 @@ class Engine {
     friend class Node;
     friend class Behaviour;
     friend class ClipPlayer;
+    friend class Collider2D;
 
     NodeHandle RegisterNode(Node* node);
     void UnregisterNode(Node* node);
@@ -246,7 +247,13 @@ class Engine {
     void NoteTreeChanged() { ++treeVersion_; }
     std::uint64_t treeVersion_ = 0;
     std::vector<Behaviour*> pendingStarts_;
+    // Colliders in registration order (nullptr once freed, compacted with the behaviours), and
+    // beside each whether it takes part: enabled and on a node active in the hierarchy (kept by
+    // the collider and its node as they change), so the contact pass looks only at the live ones.
     std::vector<Collider2D*> colliders_;
+    std::vector<std::uint8_t> colliderLive_;
+    bool collidersDirty_ = false;
+    void NoteColliderLive(Collider2D& c);
     // Clip players in registration order (nullptr once freed, compacted with the behaviours), and
     // beside each whether it plays (kept by the player), so the clip phase passes over the still
     // ones by scanning bytes.
