@@ -32,12 +32,9 @@ bool Node::persistent() const {
     return n == &engine_.persistentRoot();
 }
 
-Node* Node::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) {
-        Fatal("scene asset broken: node '" + Path() + "' has no child " + std::to_string(index) +
-              " (it has " + std::to_string(childCount()) + ")");
-    }
-    return children_[static_cast<std::size_t>(index)].get();
+void Node::MissingChild(int index) const {
+    Fatal("scene asset broken: node '" + Path() + "' has no child " + std::to_string(index) +
+          " (it has " + std::to_string(childCount()) + ")");
 }
 
 Node* Child(const Node* node, int index, std::string_view name) {

@@ -51,7 +51,11 @@ class Node {
     Node* parent() const { return parent_; }
     int childCount() const { return static_cast<int>(children_.size()); }
     // A missing index is a fatal error naming this node's path and the index.
-    Node* GetChild(int index) const;
+    Node* GetChild(int index) const {
+        if (index < 0 || index >= childCount()) [[unlikely]]
+            MissingChild(index);
+        return children_[static_cast<std::size_t>(index)].get();
+    }
     Node* FindChild(std::string_view name) const;
     // Looks a descendant up by names joined with '/'; nullptr if absent.
     Node* Find(std::string_view path) const;
@@ -113,6 +117,7 @@ class Node {
 
   private:
     friend class Engine;
+    [[noreturn]] void MissingChild(int index) const;
     void Attach(std::unique_ptr<Component> component);
     void SetHierarchyActive(bool on);
     void SetActiveInHierarchy(bool on);
