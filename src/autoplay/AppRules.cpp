@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autoplay/AutoplayPlayer.h"
+#include "autoplay/ShownIndex.h"
 #include "autoplay/Sight.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Text.h"
@@ -21,15 +22,13 @@ using engine::Node;
 
 constexpr int kPatients = 7;
 
-// The first shown node of the screen with the name; nullptr while there is none.
-Node* Shown(engine::Engine& engine, const std::string& name) {
-    Node* found = nullptr;
-    engine.VisitActive([&](Node& n) {
-        if (n.name() == name) found = &n;
-        return found == nullptr;
-    });
-    return found;
-}
+// What the rules of a screen look with: the engine, and the index of the names they look for
+// (the first shown node of the screen with a name; nullptr while there is none).
+struct Eyes {
+    engine::Engine& engine;
+    ShownIndex& index;
+    Named operator[](std::string_view name) const { return Named(index, name); }
+};
 
 // Not sliding or swiping: a looping attention clip does not count, as it never ends.
 bool Still(const Node* n) {
@@ -38,29 +37,40 @@ bool Still(const Node* n) {
 }
 
 // A screen that shows its loading overlay is on its way out: nothing on it is pressed.
-bool Leaving(engine::Engine& engine) { return Seen(Shown(engine, "LOADING")); }
+bool Leaving(const Named& loading) { return Seen(loading()); }
 
 // A tap on `control` once it is seen, uncovered and takes a tap, and `also` holds. A control of a
 // screen on its way out is left alone, unless it lies over every screen (`overScreens`).
-Rule TapWhenClickable(engine::Engine& engine, std::string step, std::string control,
+Rule TapWhenClickable(const Eyes& eyes, std::string step, std::string_view control,
                       std::function<bool()> also = {}, bool overScreens = false) {
-    auto find = [&engine, control] { return Shown(engine, control); };
+    const Named find = eyes[control];
     return {std::move(step),
-            [&engine, find, also = std::move(also), overScreens] {
-                return (overScreens || !Leaving(engine)) && Clickable(engine, find()) &&
+            [&engine = eyes.engine, loading = eyes["LOADING"], find, also = std::move(also),
+             overScreens] {
+                return (overScreens || !Leaving(loading)) && Clickable(engine, find()) &&
                        OnTop(engine, find()) && (!also || also());
             },
             [find](Hand& hand) {
                 if (Node* n = find()) hand.Tap(n->position().xy());
             },
+            {},
             {}};
 }
 
+// The carousel's cards, by patient.
+using Cards = std::vector<Named>;
+Cards CardsOf(const Eyes& eyes) {
+    Cards cards;
+    for (int p = 0; p < kPatients; ++p)
+        cards.push_back(eyes["characters[" + std::to_string(p) + "]"]);
+    return cards;
+}
+
 // The carousel card on show at rest, or -1 while it slides.
-int CardOnShow(engine::Engine& engine) {
+int CardOnShow(const Cards& cards) {
     int shown = -1;
     for (int p = 0; p < kPatients; ++p) {
-        Node* card = Shown(engine, "characters[" + std::to_string(p) + "]");
+        Node* card = cards[static_cast<std::size_t>(p)]();
         if (!card) continue;
         if (shown >= 0 || !Still(card)) return -1;
         shown = p;
@@ -68,61 +78,64 @@ int CardOnShow(engine::Engine& engine) {
     return shown;
 }
 
-std::vector<Rule> SelectionRules(engine::Engine& engine, AppProgress& progress) {
+std::vector<Rule> SelectionRules(const Eyes& eyes, AppProgress& progress) {
     if (progress.patient < 0) {
-        const auto* store = engine.services().Get<store::KeyValueStore>();
+        const auto* store = eyes.engine.services().Get<store::KeyValueStore>();
         const int stored = store ? store->GetInt("CharacterSelected") : 0;
         progress.patient = (stored >= 0 && stored < kPatients) ? stored : 0;
     }
     const int wanted = progress.patient;
+    const Cards cards = CardsOf(eyes);
     std::vector<Rule> rules;
-    rules.push_back(TapWhenClickable(engine, "carousel: next", "NextButton", [&engine, wanted] {
-        const int shown = CardOnShow(engine);
+    rules.push_back(TapWhenClickable(eyes, "carousel: next", "NextButton", [cards, wanted] {
+        const int shown = CardOnShow(cards);
         return shown >= 0 && shown < wanted;
     }));
-    rules.push_back(TapWhenClickable(engine, "carousel: previous", "PreviousButton",
-                                     [&engine, wanted] { return CardOnShow(engine) > wanted; }));
-    rules.push_back(TapWhenClickable(engine, "carousel: choose patient", "chooseButton",
-                                     [&engine, wanted] { return CardOnShow(engine) == wanted; }));
+    rules.push_back(TapWhenClickable(eyes, "carousel: previous", "PreviousButton",
+                                     [cards, wanted] { return CardOnShow(cards) > wanted; }));
+    rules.push_back(TapWhenClickable(eyes, "carousel: choose patient", "chooseButton",
+                                     [cards, wanted] { return CardOnShow(cards) == wanted; }));
     return rules;
 }
 
-std::vector<Rule> EndRules(engine::Engine& engine, AppProgress& progress) {
+std::vector<Rule> EndRules(const Eyes& eyes, AppProgress& progress) {
     std::vector<Rule> rules;
     auto more = [&progress] { return progress.roundsPlayed < progress.rounds; };
-    rules.push_back(TapWhenClickable(engine, "end: next patient", "nextbutton", more));
+    rules.push_back(TapWhenClickable(eyes, "end: next patient", "nextbutton", more));
     // After the last round the player goes home through the corner panel, once the praise is
     // over: the settings button slides the home button out, and the home button leads to the menu.
-    auto done = [&engine, more] { return !more() && Seen(Shown(engine, "nextbutton")); };
+    auto done = [next = eyes["nextbutton"], more] { return !more() && Seen(next()); };
     auto panelOpen = std::make_shared<bool>(false);
-    Rule open = TapWhenClickable(engine, "end: open the settings panel", "setting",
+    Rule open = TapWhenClickable(eyes, "end: open the settings panel", "setting",
                                  [done, panelOpen] { return done() && !*panelOpen; });
     open.act = [act = open.act, panelOpen](Hand& hand) {
         *panelOpen = true;
         act(hand);
     };
     rules.push_back(std::move(open));
-    rules.push_back(TapWhenClickable(engine, "end: home", "homeButton", [&engine, done, panelOpen] {
-        return done() && *panelOpen && Still(Shown(engine, "homeButton"));
-    }));
+    rules.push_back(TapWhenClickable(eyes, "end: home", "homeButton",
+                                     [home = eyes["homeButton"], done, panelOpen] {
+                                         return done() && *panelOpen && Still(home());
+                                     }));
     return rules;
 }
 
-std::vector<Rule> MenuRules(engine::Engine& engine, AppProgress& progress) {
+std::vector<Rule> MenuRules(const Eyes& eyes, AppProgress& progress) {
+    engine::Engine& engine = eyes.engine;
     std::vector<Rule> rules;
     auto more = [&progress] { return progress.roundsPlayed < progress.rounds; };
-    auto quitOpen = [&engine] { return Seen(Shown(engine, "yesButton")); };
+    auto quitOpen = [yes = eyes["yesButton"]] { return Seen(yes()); };
     // In family mode the player also asks for the privacy page once, as a parent would, and so
     // meets the parental gate (answered by the overlay rules) before the first round.
     const auto* settings = engine.services().Get<BuildSettings>();
     const bool visitLink = settings && settings->familyMode;
     auto linkDone = [visitLink, &progress] { return !visitLink || progress.linkVisited; };
     if (visitLink) {
-        rules.push_back(
-            TapWhenClickable(engine, "menu: privacy", "privacyButton", [&engine, linkDone] {
-                return !linkDone() && !Seen(Shown(engine, "privacyYesButton"));
-            }));
-        Rule yes = TapWhenClickable(engine, "menu: privacy, yes", "privacyYesButton",
+        rules.push_back(TapWhenClickable(eyes, "menu: privacy", "privacyButton",
+                                         [privacyYes = eyes["privacyYesButton"], linkDone] {
+                                             return !linkDone() && !Seen(privacyYes());
+                                         }));
+        Rule yes = TapWhenClickable(eyes, "menu: privacy, yes", "privacyYesButton",
                                     [linkDone] { return !linkDone(); });
         yes.act = [act = yes.act, &progress](Hand& hand) {
             progress.linkVisited = true;
@@ -130,28 +143,28 @@ std::vector<Rule> MenuRules(engine::Engine& engine, AppProgress& progress) {
         };
         rules.push_back(std::move(yes));
     }
-    rules.push_back(TapWhenClickable(
-        engine, "menu: play", "playButton",
-        [more, quitOpen, linkDone] { return more() && !quitOpen() && linkDone(); }));
+    rules.push_back(TapWhenClickable(eyes, "menu: play", "playButton", [more, quitOpen, linkDone] {
+        return more() && !quitOpen() && linkDone();
+    }));
     rules.push_back({"menu: back key",
-                     [&engine, more, quitOpen] {
-                         return !more() && !quitOpen() &&
-                                Clickable(engine, Shown(engine, "playButton"));
+                     [&engine, play = eyes["playButton"], more, quitOpen] {
+                         return !more() && !quitOpen() && Clickable(engine, play());
                      },
                      [](Hand& hand) { hand.BackKey(); },
+                     {},
                      {}});
     rules.push_back(
-        TapWhenClickable(engine, "menu: quit, yes", "yesButton", [more] { return !more(); }));
+        TapWhenClickable(eyes, "menu: quit, yes", "yesButton", [more] { return !more(); }));
     return rules;
 }
 
 // The button of a parental gate that answers its question, as a grown-up reads it: the two
 // numbers the question names in words, multiplied; nullptr while no gate asks.
-Node* GateAnswer(engine::Engine& engine) {
+Node* GateAnswer(const Named& gates) {
     static constexpr const char* kNumbers[] = {"zero", "one",    "two",   "three", "four",
                                                "five", "six",    "seven", "eight", "nine",
                                                "ten",  "eleven", "twelve"};
-    Node* gate = Shown(engine, "ParentalGate");
+    Node* gate = gates();
     const Node* question = gate ? gate->FindChild("question") : nullptr;
     const auto* text = question ? question->GetComponent<engine::Text>() : nullptr;
     if (!Seen(question) || !text) return nullptr;
@@ -178,29 +191,34 @@ Node* GateAnswer(engine::Engine& engine) {
 
 }  // namespace
 
-std::vector<Rule> OverlayRules(engine::Engine& engine, const AutoplaySettings& settings) {
-    auto form = [&engine] { return Seen(Shown(engine, "ConsentForm")); };
-    return {TapWhenClickable(engine, "consent form: answer",
+std::vector<Rule> OverlayRules(engine::Engine& engine, ShownIndex& index,
+                               const AutoplaySettings& settings) {
+    const Eyes eyes{engine, index};
+    auto form = [form = eyes["ConsentForm"]] { return Seen(form()); };
+    const Named gate = eyes["ParentalGate"];
+    return {TapWhenClickable(eyes, "consent form: answer",
                              settings.consent ? "consentButton" : "declineButton", form, true),
-            TapWhenClickable(engine, "full-screen ad: close", "closeButton", {}, true),
+            TapWhenClickable(eyes, "full-screen ad: close", "closeButton", {}, true),
             {"parental gate: answer",
-             [&engine] {
-                 Node* answer = GateAnswer(engine);
+             [&engine, gate] {
+                 Node* answer = GateAnswer(gate);
                  return Clickable(engine, answer) && OnTop(engine, answer);
              },
-             [&engine](Hand& hand) {
-                 if (Node* answer = GateAnswer(engine)) hand.Tap(answer->position().xy());
+             [gate](Hand& hand) {
+                 if (Node* answer = GateAnswer(gate)) hand.Tap(answer->position().xy());
              },
+             {},
              {}}};
 }
 
-std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress) {
+std::vector<Rule> ScreenRules(engine::Engine& engine, ShownIndex& index, AppProgress& progress) {
+    const Eyes eyes{engine, index};
     const std::string& scene = engine.activeSceneName();
-    if (scene == "0-EmptyScene") return {TapWhenClickable(engine, "tap to start", "TapBttn")};
-    if (scene == "2-MainMenu") return MenuRules(engine, progress);
-    if (scene == "4-CharacterSelection") return SelectionRules(engine, progress);
-    if (scene == "5-PatientDetail") return {TapWhenClickable(engine, "detail: next", "nextButton")};
-    if (scene == "7-EndScene") return EndRules(engine, progress);
+    if (scene == "0-EmptyScene") return {TapWhenClickable(eyes, "tap to start", "TapBttn")};
+    if (scene == "2-MainMenu") return MenuRules(eyes, progress);
+    if (scene == "4-CharacterSelection") return SelectionRules(eyes, progress);
+    if (scene == "5-PatientDetail") return {TapWhenClickable(eyes, "detail: next", "nextButton")};
+    if (scene == "7-EndScene") return EndRules(eyes, progress);
     return {};  // the logo and the pre-loading screen move on by themselves
 }
 

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace autoplay {
@@ -23,7 +24,7 @@ AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, AutoplaySettings settings
     : AutoplayPlayer(engine, ownHand_, settings) {}
 
 AutoplayPlayer::AutoplayPlayer(engine::Engine& engine, Hand& hand, AutoplaySettings settings)
-    : engine_(engine), settings_(settings), ownHand_(engine), hand_(hand) {
+    : engine_(engine), settings_(settings), ownHand_(engine), hand_(hand), shown_(engine) {
     progress_.rounds = settings_.rounds;
     progress_.patient = settings_.patient;
 }
@@ -42,14 +43,34 @@ void AutoplayPlayer::BuildRules() {
     rules_.clear();
     rulesScene_ = engine_.activeSceneName();
     rulesSceneMark_ = SceneMark(engine_);
-    rules_ = OverlayRules(engine_, settings_);
+    rules_ = OverlayRules(engine_, shown_, settings_);
     std::vector<Rule> screen;
     if (rulesScene_ == kTreatmentScene) {
         screen = TreatmentRules(engine_);
     } else if (WholeApp()) {
-        screen = ScreenRules(engine_, progress_);
+        screen = ScreenRules(engine_, shown_, progress_);
     }
     for (Rule& rule : screen) rules_.push_back(std::move(rule));
+    gates_.clear();
+    ruleGate_.clear();
+    for (const Rule& rule : rules_) {
+        int gate = -1;
+        if (rule.shownWhen) {
+            const auto at = std::find(gates_.begin(), gates_.end(), rule.shownWhen);
+            gate = static_cast<int>(at - gates_.begin());
+            if (at == gates_.end()) gates_.push_back(rule.shownWhen);
+        }
+        ruleGate_.push_back(gate);
+    }
+    gateOpen_.assign(gates_.size(), -1);
+}
+
+bool AutoplayPlayer::Open(std::size_t r) {
+    const int gate = ruleGate_[r];
+    if (gate < 0) return true;
+    std::int8_t& open = gateOpen_[static_cast<std::size_t>(gate)];
+    if (open < 0) open = (*gates_[static_cast<std::size_t>(gate)])() ? 1 : 0;
+    return open == 1;
 }
 
 void AutoplayPlayer::Tick() {
@@ -71,8 +92,10 @@ void AutoplayPlayer::Tick() {
         BuildRules();
         lastActionAt_ = engine_.time().runTime();
     }
-    for (const Rule& rule : rules_) {
-        if (rule.watch) rule.watch();
+    // Nothing on screen changes within a tick: each stage is looked at once.
+    std::fill(gateOpen_.begin(), gateOpen_.end(), std::int8_t{-1});
+    for (std::size_t r = 0; r < rules_.size(); ++r) {
+        if (rules_[r].watch && Open(r)) rules_[r].watch();
     }
     hand_.Tick();
     if (hand_.busy()) return;
@@ -80,8 +103,9 @@ void AutoplayPlayer::Tick() {
     // Under a full-screen ad that never closes game time stands still: its real time counts too,
     // so the player gives up instead of waiting for ever.
     const double now = engine_.time().runTime();
-    for (const Rule& rule : rules_) {
-        if (!rule.ready()) continue;
+    for (std::size_t r = 0; r < rules_.size(); ++r) {
+        const Rule& rule = rules_[r];
+        if (!Open(r) || !rule.ready()) continue;
         // Look before acting, as a person would; the rule must still hold after the look.
         const double real = engine_.time().realTime;
         if (lookUntil_ < 0.0) lookUntil_ = real + settings_.pauseBetweenActions;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "autoplay/Hand.h"
+#include "autoplay/ShownIndex.h"
 #include "platform/engine/Engine.h"
 
 namespace autoplay {
@@ -37,11 +40,15 @@ struct AppProgress {
 // tools on the tray, buttons that can be pressed), `act` gestures with the hand.
 // `watch`, if set, is shown the screen on every tick, busy or not, so a rule can remember what it
 // saw (a hint that came and went) between its checks.
+// `shownWhen`, if set, is what must be on screen for the rule to look at anything (the stage it
+// belongs to): while it says no, neither `watch` nor `ready` is called. Rules that share it share
+// one look a tick.
 struct Rule {
     std::string step;
     std::function<bool()> ready;
     std::function<void(Hand&)> act;
     std::function<void()> watch;
+    std::shared_ptr<const std::function<bool()>> shownWhen;
 };
 
 // Plays the treatment scene, or the whole app, through pointer events and the back key only.
@@ -71,6 +78,8 @@ class AutoplayPlayer {
 
   private:
     void BuildRules();
+    // Whether rule `r` may look at the screen in this tick (its `shownWhen`, asked once a tick).
+    bool Open(std::size_t r);
 
     bool WholeApp() const { return settings_.rounds > 0; }
 
@@ -79,7 +88,14 @@ class AutoplayPlayer {
     AppProgress progress_;
     Hand ownHand_;
     Hand& hand_;
+    // The names the rules look for, answered from one walk after each change of the tree.
+    ShownIndex shown_;
     std::vector<Rule> rules_;
+    // The distinct `shownWhen` of the rules, each rule's among them (-1: none), and this tick's
+    // answers (-1: not asked yet).
+    std::vector<std::shared_ptr<const std::function<bool()>>> gates_;
+    std::vector<int> ruleGate_;
+    std::vector<std::int8_t> gateOpen_;
     std::string rulesScene_;
     engine::NodeHandle
         rulesSceneMark_;  // tells a reload of the same scene from the one the rules were built for
@@ -94,10 +110,12 @@ class AutoplayPlayer {
 
 // The rules of the treatment scene, built against its node tree (see TreatmentRules.cpp).
 std::vector<Rule> TreatmentRules(engine::Engine& engine);
-// The rules of the screen on show, other than the treatment scene (see AppRules.cpp).
-std::vector<Rule> ScreenRules(engine::Engine& engine, AppProgress& progress);
+// The rules of the screen on show, other than the treatment scene (see AppRules.cpp). They find
+// the controls by name through `index`, which must outlive them.
+std::vector<Rule> ScreenRules(engine::Engine& engine, ShownIndex& index, AppProgress& progress);
 // What may lie over any screen and comes first: a consent form to answer, a full-screen ad to
 // close once its close button shows, a parental gate to answer (see AppRules.cpp).
-std::vector<Rule> OverlayRules(engine::Engine& engine, const AutoplaySettings& settings);
+std::vector<Rule> OverlayRules(engine::Engine& engine, ShownIndex& index,
+                               const AutoplaySettings& settings);
 
 }  // namespace autoplay

@@ -247,14 +247,10 @@ Rule TapRule(ViewPtr view, std::string step, Find hint, Find control, double ret
 }
 
 // A stage's rules look at nothing while its root is off: only the stage on screen is played.
-Rule InStage(ViewPtr view, engine::Node* GameManager::*root, Rule rule) {
-    auto onScreen = [view, root] { return View::Shown(view->gm().*root); };
-    if (rule.watch)
-        rule.watch = [onScreen, watch = std::move(rule.watch)] {
-            if (onScreen()) watch();
-        };
-    rule.ready = [onScreen, ready = std::move(rule.ready)] { return onScreen() && ready(); };
-    return rule;
+using OnScreen = std::shared_ptr<const std::function<bool()>>;
+OnScreen StageShown(ViewPtr view, engine::Node* GameManager::*root) {
+    return std::make_shared<const std::function<bool()>>(
+        [view, root] { return View::Shown(view->gm().*root); });
 }
 
 // --- The pop-up ---------------------------------------------------------------------------------
@@ -398,26 +394,28 @@ void AddStage4Rules(ViewPtr view, std::vector<Rule>& rules) {
 
 // --- Stage 5 ------------------------------------------------------------------------------------
 
-// What the player remembers of the bacteria: which it has treated, and when.
+// What the player remembers of the bacteria: which it has treated, and when. It keeps handles,
+// so a node freed meanwhile is never touched nor mistaken for a new one at its address.
 struct Microscope {
-    std::vector<std::pair<const Node*, double>> treated;
-    Node* glass = nullptr;
+    std::vector<std::pair<engine::NodeHandle, double>> treated;
+    engine::NodeHandle glass;
     int wrongWays = 0;  // steers in a row after which the glass went away from its bacterium
 
     bool Untreated(const Node* b, double now) const {
         for (const auto& [node, at] : treated) {
-            if (node == b) return now - at >= kTreatAgain;
+            if (node == b->handle()) return now - at >= kTreatAgain;
         }
         return true;
     }
     void Treat(const Node* b, double now) {
+        if (!b) return;
         for (auto& entry : treated) {
-            if (entry.first == b) {
+            if (entry.first == b->handle()) {
                 entry.second = now;
                 return;
             }
         }
-        treated.emplace_back(b, now);
+        treated.emplace_back(b->handle(), now);
     }
 };
 
@@ -428,9 +426,10 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
         if (!View::Shown(gm.scene5)) return nullptr;
         if (!scope->glass) {
             if (auto* g = view->engine().FindObjectOfType<MagnifierGlass>())
-                scope->glass = g->node();
+                scope->glass = g->node()->handle();
         }
-        return View::Shown(scope->glass) ? scope->glass : nullptr;
+        Node* g = view->engine().Resolve(scope->glass);
+        return View::Shown(g) ? g : nullptr;
     };
     auto offered = [&gm]() -> Node* {
         if (!View::Shown(gm.scene5ToolIdle)) return nullptr;
@@ -505,8 +504,10 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
             if (!b || d <= 0.0f) return;
             const Vec2 way = (Where(*b) - Where(*g)) / d;
             const Vec2 from = Where(*g);
-            auto found = [scope, glass, offered, b, d, from] {
+            // The finger is held over frames: the bacterium is kept by its handle.
+            auto found = [view, scope, glass, offered, target = b->handle(), d, from] {
                 Node* now = glass();
+                Node* b = view->engine().Resolve(target);
                 if (!now || !View::Shown(b)) return true;
                 if (offered()) {
                     scope->wrongWays = 0;
@@ -637,7 +638,11 @@ std::vector<Rule> TreatmentRules(engine::Engine& engine) {
     for (const auto& [root, add] : stages) {
         std::vector<Rule> stageRules;
         add(view, stageRules);
-        for (Rule& rule : stageRules) rules.push_back(InStage(view, root, std::move(rule)));
+        const OnScreen onScreen = StageShown(view, root);
+        for (Rule& rule : stageRules) {
+            rule.shownWhen = onScreen;
+            rules.push_back(std::move(rule));
+        }
     }
     return rules;
 }

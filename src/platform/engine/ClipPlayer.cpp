@@ -44,12 +44,17 @@ void ClipPlayer::Play(const std::string& name) {
 void ClipPlayer::Start(const ClipRef& clip) {
     current_ = clip;
     time_ = 0.0f;
-    playing_ = true;
+    SetPlaying(true);
     fresh_ = true;
     engine().trace().Write("clip", {{"node", node()->Path()}, {"clip", clip->name}});
 }
 
-void ClipPlayer::Stop() { playing_ = false; }
+void ClipPlayer::Stop() { SetPlaying(false); }
+
+void ClipPlayer::SetPlaying(bool on) {
+    playing_ = on;
+    if (slot_ != kNoSlot) engine().NoteClipPlaying(slot_, on);
+}
 
 bool ClipPlayer::IsPlaying(const std::string& name) const {
     return playing_ && current_ && current_->name == name;
@@ -76,7 +81,7 @@ void ClipPlayer::Advance(double dt) {
     time_ = to;
     Sample(to);
     FireEvents(from, to, includeFrom);
-    if (ends && current_ == clip && time_ == to && !fresh_) playing_ = false;
+    if (ends && current_ == clip && time_ == to && !fresh_) SetPlaying(false);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,17 @@ class ClipPlayer : public Component {
     void Start(const ClipRef& clip);
     void Sample(float t);
     void FireEvents(float from, float to, bool includeFrom);
+    // Every change of playing_ goes through here, so the engine's byte for this player follows.
+    void SetPlaying(bool on);
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
 
     std::vector<ClipRef> clips_;
     ClipRef default_;
     ClipRef current_;
     float time_ = 0.0f;
     bool playing_ = false;
-    bool fresh_ = false;  // started since the last advance: events at time 0 still due
+    bool fresh_ = false;            // started since the last advance: events at time 0 still due
+    std::uint32_t slot_ = kNoSlot;  // where the engine lists this player
 };
 
 // Boolean parameters of an animator. A parameter may be bound to clips of the node's clip player,

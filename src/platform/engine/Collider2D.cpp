@@ -23,25 +23,37 @@ Collider2D* Collider2D::Circle(Node* node, float radius, Vec2 offset) {
     return node->AddComponent<Collider2D>(ColliderShape::Circle, Vec2{}, radius, offset);
 }
 
-void Collider2D::SetEnabled(bool on) { enabled_ = on; }
+void Collider2D::SetEnabled(bool on) {
+    enabled_ = on;
+    if (slot_ != kNoSlot) engine().NoteColliderLive(*this);
+}
 
 const std::string& Collider2D::tag() const { return node()->tag(); }
 
 bool Collider2D::Live() const { return enabled_ && node()->activeInHierarchy(); }
 
 Collider2D::WorldShape Collider2D::InWorld() const {
+    WorldShape shape;
+    PlaceInWorld(shape);
+    return shape;
+}
+
+void Collider2D::PlaceInWorld(WorldShape& out) const {
     const Node* n = node();
     Vec3 p, s;
     n->WorldPlacement(p, s);
     const Vec2 center = p.xy() + Vec2{offset_.x * s.x, offset_.y * s.y};
+    out.center = center;
     if (shape_ == ColliderShape::Circle) {
         const float r = radius_ * std::max(std::fabs(s.x), std::fabs(s.y));
-        return {ColliderShape::Circle, center, {r, r}, r};
+        out.shape = ColliderShape::Circle;
+        out.half = {r, r};
+        out.radius = r;
+        return;
     }
-    return {ColliderShape::Box,
-            center,
-            {size_.x * std::fabs(s.x) * 0.5f, size_.y * std::fabs(s.y) * 0.5f},
-            0.0f};
+    out.shape = ColliderShape::Box;
+    out.half = {size_.x * std::fabs(s.x) * 0.5f, size_.y * std::fabs(s.y) * 0.5f};
+    out.radius = 0.0f;
 }
 
 bool Collider2D::Overlaps(const Collider2D& other) const {

@@ -42,17 +42,22 @@ class Collider2D : public Component {
         float radius = 0.0f;
     };
     WorldShape InWorld() const;
+    // The same, written into `out`.
+    void PlaceInWorld(WorldShape& out) const;
     static bool Overlap(const WorldShape& a, const WorldShape& b);
 
     Collider2D(ColliderShape shape, Vec2 size, float radius, Vec2 offset);
 
   private:
+    friend class Engine;
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
     ColliderShape shape_;
     Vec2 size_;
     float radius_;
     Vec2 offset_;
     bool enabled_ = true;
     std::uint64_t id_;
+    std::uint32_t slot_ = kNoSlot;  // where the engine lists this collider
 };
 
 }  // namespace engine

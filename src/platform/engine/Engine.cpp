@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/ClipPlayer.h"
@@ -26,6 +27,16 @@ template <typename T>
 void EraseValue(std::vector<T*>& v, const T* value) {
     auto it = std::find(v.begin(), v.end(), value);
     if (it != v.end()) v.erase(it);
+}
+
+// The first index from `from` below `count` whose byte is set, or `count`: the byte at `from`
+// is looked at in place (a run of entries that are on costs no call), a run of zeros is skipped
+// by memchr.
+std::size_t NextSet(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t count) {
+    if (from >= count || bytes[from]) return from;
+    const void* next = std::memchr(bytes.data() + from, 1, count - from);
+    return next ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes.data())
+                : count;
 }
 }  // namespace
 
@@ -53,7 +64,6 @@ struct Engine::PlacedCollider {
     Collider2D* collider;
     const Node* node;  // its node, so that the sweep need not look at the collider
     std::uint64_t id;
-    std::size_t order;  // position among the live colliders, in registration order
     Collider2D::WorldShape shape;
     float left;
     float right;
@@ -102,6 +112,7 @@ void Engine::UnregisterNode(Node* node) {
     if (h.index >= slots_.size() || slots_[h.index].node != node) return;
     slots_[h.index].node = nullptr;
     ++slots_[h.index].generation;
+    NoteTreeChanged();
     freeSlots_.push_back(h.index);
 }
 
@@ -125,9 +136,13 @@ void Engine::OnComponentAttached(Node& node, Component& component) {
         }
         if (node.activeInHierarchy()) ActivateBehaviour(*b);
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
+        c->slot_ = static_cast<std::uint32_t>(colliders_.size());
         colliders_.push_back(c);
+        colliderLive_.push_back(c->enabled() && node.activeInHierarchy_ ? 1 : 0);
     } else if (auto* p = dynamic_cast<ClipPlayer*>(&component)) {
+        p->slot_ = static_cast<std::uint32_t>(clipPlayers_.size());
         clipPlayers_.push_back(p);
+        clipPlaying_.push_back(p->isPlaying() ? 1 : 0);
     } else if (auto* a = dynamic_cast<AudioSource*>(&component)) {
         audioSources_.push_back(a);
         if (node.activeInHierarchy() && a->playOnAwake()) a->Play();
@@ -155,13 +170,23 @@ void Engine::OnComponentDetached(Component& component) {
             if (t->owner == b) KillTask(*t);
         }
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
-        EraseValue(colliders_, c);
+        if (c->slot_ < colliders_.size() && colliders_[c->slot_] == c) {
+            colliders_[c->slot_] = nullptr;
+            colliderLive_[c->slot_] = 0;
+            collidersDirty_ = true;
+        }
+        c->slot_ = Collider2D::kNoSlot;
         std::erase_if(contacts_, [&](std::uint64_t key) {
             const std::uint64_t id = c->id() & 0xffffffffu;
             return (key >> 32) == id || (key & 0xffffffffu) == id;
         });
     } else if (auto* p = dynamic_cast<ClipPlayer*>(&component)) {
-        EraseValue(clipPlayers_, p);
+        if (p->slot_ < clipPlayers_.size() && clipPlayers_[p->slot_] == p) {
+            clipPlayers_[p->slot_] = nullptr;
+            clipPlaying_[p->slot_] = 0;
+            clipsDirty_ = true;
+        }
+        p->slot_ = ClipPlayer::kNoSlot;
     } else if (auto* a = dynamic_cast<AudioSource*>(&component)) {
         EraseValue(audioSources_, a);
     } else if (auto* d = dynamic_cast<InputDispatcher*>(&component)) {
@@ -362,6 +387,32 @@ void Engine::FreeDestroyed() {
             list.resize(kept);
             on.resize(kept);
         }
+    }
+    if (collidersDirty_) {
+        collidersDirty_ = false;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < colliders_.size(); ++i) {
+            if (!colliders_[i]) continue;
+            colliders_[kept] = colliders_[i];
+            colliderLive_[kept] = colliderLive_[i];
+            colliders_[kept]->slot_ = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+        colliders_.resize(kept);
+        colliderLive_.resize(kept);
+    }
+    if (clipsDirty_) {
+        clipsDirty_ = false;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < clipPlayers_.size(); ++i) {
+            if (!clipPlayers_[i]) continue;
+            clipPlayers_[kept] = clipPlayers_[i];
+            clipPlaying_[kept] = clipPlaying_[i];
+            clipPlayers_[kept]->slot_ = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+        clipPlayers_.resize(kept);
+        clipPlaying_.resize(kept);
     }
     CompactTasks();
 }
@@ -684,21 +735,34 @@ void Engine::RunPhysics() {
 }
 
 void Engine::DetectContacts() {
-    std::vector<PlacedCollider>& unsorted = placedScratch_;
-    unsorted.clear();
-    for (Collider2D* c : colliders_) {
-        if (!c->enabled() || !c->node()->activeInHierarchy_) continue;
-        const Collider2D::WorldShape shape = c->InWorld();
-        unsorted.push_back({c, c->node(), c->id() & 0xffffffffu, unsorted.size(), shape,
-                            shape.center.x - shape.half.x, shape.center.x + shape.half.x});
+    // The live colliders in registration order, each placed once, and their left edges beside
+    // them in an array of their own for the sort.
+    std::vector<PlacedCollider>& placed = placed_;
+    std::vector<float>& lefts = lefts_;
+    placed.clear();
+    lefts.clear();
+    const std::size_t registered = colliders_.size();
+    for (std::size_t i = NextSet(colliderLive_, 0, registered); i < registered;
+         i = NextSet(colliderLive_, i + 1, registered)) {
+        Collider2D* c = colliders_[i];
+        const Node* n = c->node();
+        if (!c->enabled() || !n->activeInHierarchy_) continue;
+        PlacedCollider& p = placed.emplace_back();
+        p.collider = c;
+        p.node = n;
+        p.id = c->id() & 0xffffffffu;
+        c->PlaceInWorld(p.shape);
+        p.left = p.shape.center.x - p.shape.half.x;
+        p.right = p.shape.center.x + p.shape.half.x;
+        lefts.push_back(p.left);
     }
     // Sweep along x: once a collider starts right of another's end, no later one can touch it.
     // The order is sorted by left edge by insertion, starting from the last tick's order when as
     // many colliders take part: they move little between ticks, so it is nearly sorted already.
     // Any start gives the same sorted order up to equal edges, and which of two equal edges comes
     // first changes no contact, as the entered pairs are ordered again below.
-    if (sweepOrder_.size() != unsorted.size()) {
-        sweepOrder_.resize(unsorted.size());
+    if (sweepOrder_.size() != placed.size()) {
+        sweepOrder_.resize(placed.size());
         for (std::size_t i = 0; i < sweepOrder_.size(); ++i)
             sweepOrder_[i] = static_cast<std::uint32_t>(i);
     }
@@ -706,20 +770,20 @@ void Engine::DetectContacts() {
     std::size_t budget = 8 * sweepOrder_.size() + 64;
     for (std::size_t i = 1; i < sweepOrder_.size() && budget > 0; ++i) {
         const std::uint32_t moving = sweepOrder_[i];
-        const float left = unsorted[moving].left;
+        const float left = lefts[moving];
         std::size_t j = i;
-        for (; j > 0 && left < unsorted[sweepOrder_[j - 1]].left && budget > 0; --j, --budget)
+        for (; j > 0 && left < lefts[sweepOrder_[j - 1]] && budget > 0; --j, --budget)
             sweepOrder_[j] = sweepOrder_[j - 1];
         sweepOrder_[j] = moving;
     }
     if (budget == 0) {
-        std::sort(sweepOrder_.begin(), sweepOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return unsorted[a].left < unsorted[b].left;
-        });
+        std::sort(sweepOrder_.begin(), sweepOrder_.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return lefts[a] < lefts[b]; });
     }
-    std::vector<PlacedCollider>& placed = placed_;
-    placed.clear();
-    for (const std::uint32_t i : sweepOrder_) placed.push_back(unsorted[i]);
+    // The left edges in sweep order, read one after the other by the sweep.
+    std::vector<float>& sortedLefts = sortedLefts_;
+    sortedLefts.resize(sweepOrder_.size());
+    for (std::size_t k = 0; k < sweepOrder_.size(); ++k) sortedLefts[k] = lefts[sweepOrder_[k]];
     struct Entry {
         std::size_t first;  // the pair in registration order
         std::size_t second;
@@ -729,19 +793,22 @@ void Engine::DetectContacts() {
     std::vector<Entry> entries;
     // Pairs touching now keep their contact; the others (apart, switched off, gone) end theirs.
     touching_.clear();
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        const PlacedCollider& p = placed[i];
+    const std::size_t count = sweepOrder_.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t pi = sweepOrder_[k];
+        const PlacedCollider& p = placed[pi];
         const float reach = p.right + 1e-4f * (1.0f + std::fabs(p.right));
-        for (std::size_t j = i + 1; j < placed.size() && placed[j].left <= reach; ++j) {
-            const PlacedCollider& q = placed[j];
+        for (std::size_t m = k + 1; m < count && sortedLefts[m] <= reach; ++m) {
+            const std::size_t qi = sweepOrder_[m];
+            const PlacedCollider& q = placed[qi];
             if (p.node == q.node) continue;
             if (!Collider2D::Overlap(p.shape, q.shape)) continue;
             const std::uint64_t key = PairKey(p.id, q.id);
             touching_.push_back(key);
             if (std::binary_search(contacts_.begin(), contacts_.end(), key)) continue;
-            const bool pFirst = p.order < q.order;
-            entries.push_back({pFirst ? p.order : q.order, pFirst ? q.order : p.order,
-                               pFirst ? &p : &q, pFirst ? &q : &p});
+            const bool pFirst = pi < qi;
+            entries.push_back(
+                {pFirst ? pi : qi, pFirst ? qi : pi, pFirst ? &p : &q, pFirst ? &q : &p});
         }
     }
     std::sort(touching_.begin(), touching_.end());
@@ -810,8 +877,17 @@ void Engine::RunStarts() {
 // One tick over the behaviours in registration order; those added meanwhile wait for the next.
 // Calling a base step does nothing but note it, so leaving such a behaviour out afterwards changes
 // nothing: its slot is cleared (and compacted with the registry).
+void Engine::NoteColliderLive(Collider2D& c) {
+    colliderLive_[c.slot_] = c.enabled() && c.node()->activeInHierarchy_ ? 1 : 0;
+}
+
 void Engine::NoteNodeActive(Node& node, bool on) {
     for (const auto& c : node.components_) {
+        if (Collider2D* collider = c->asCollider_) {
+            if (collider->slot_ != Collider2D::kNoSlot)
+                colliderLive_[collider->slot_] = on && collider->enabled() ? 1 : 0;
+            continue;
+        }
         Behaviour* b = c->asBehaviour_;
         if (!b) continue;
         for (int t = 0; t < 3; ++t) {
@@ -829,9 +905,7 @@ void Engine::RunTick(Tick tick) {
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count && i < list.size(); ++i) {
         // Straight to the next entry whose node is on.
-        const auto next = std::find(on.begin() + static_cast<std::ptrdiff_t>(i),
-                                    on.begin() + static_cast<std::ptrdiff_t>(count), 1);
-        i = static_cast<std::size_t>(next - on.begin());
+        i = NextSet(on, i, count);
         if (i >= count) break;
         Behaviour* b = list[i];
         if (!b || !b->started_ || !b->enabled_ || b->destroyed_ || !b->node()->activeInHierarchy_)
@@ -857,10 +931,14 @@ void Engine::RunTick(Tick tick) {
 }
 
 void Engine::AdvanceClips() {
+    // Players added meanwhile (by a clip event) wait for the next frame.
     const std::size_t count = clipPlayers_.size();
-    for (std::size_t i = 0; i < count && i < clipPlayers_.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        // Straight to the next playing one.
+        i = NextSet(clipPlaying_, i, count);
+        if (i >= count) break;
         ClipPlayer* p = clipPlayers_[i];
-        if (p->isPlaying() && p->node()->activeInHierarchy()) p->Advance(time_.deltaTime);
+        if (p && p->isPlaying() && p->node()->activeInHierarchy()) p->Advance(time_.deltaTime);
     }
 }
 

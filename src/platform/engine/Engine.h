@@ -125,6 +125,10 @@ class Engine {
     Node* FindPath(std::string_view path) const;
     // Pre-order walk over active nodes, scene first, then persistent ones; return false to stop.
     void VisitActive(const std::function<bool(Node&)>& visit) const;
+    // Moves on whenever what VisitActive would see may have changed: a node added, freed, moved
+    // to another parent, renamed, or switched on or off in the hierarchy. While it stands still,
+    // a search over the active nodes gives the answer it gave before.
+    std::uint64_t treeVersion() const { return treeVersion_; }
 
     // --- Platform ---------------------------------------------------------------------
     Input& input() { return input_; }
@@ -154,6 +158,8 @@ class Engine {
     // them only through Node (activation, components) and Behaviour (routines, delayed calls).
     friend class Node;
     friend class Behaviour;
+    friend class ClipPlayer;
+    friend class Collider2D;
 
     NodeHandle RegisterNode(Node* node);
     void UnregisterNode(Node* node);
@@ -238,17 +244,32 @@ class Engine {
     // changes), so a tick skips the switched-off ones by scanning bytes, not behaviours.
     std::vector<std::uint8_t> tickingOn_[3];
     void NoteNodeActive(Node& node, bool on);
+    void NoteTreeChanged() { ++treeVersion_; }
+    std::uint64_t treeVersion_ = 0;
     std::vector<Behaviour*> pendingStarts_;
+    // Colliders in registration order (nullptr once freed, compacted with the behaviours), and
+    // beside each whether it takes part: enabled and on a node active in the hierarchy (kept by
+    // the collider and its node as they change), so the contact pass looks only at the live ones.
     std::vector<Collider2D*> colliders_;
+    std::vector<std::uint8_t> colliderLive_;
+    bool collidersDirty_ = false;
+    void NoteColliderLive(Collider2D& c);
+    // Clip players in registration order (nullptr once freed, compacted with the behaviours), and
+    // beside each whether it plays (kept by the player), so the clip phase passes over the still
+    // ones by scanning bytes.
     std::vector<ClipPlayer*> clipPlayers_;
+    std::vector<std::uint8_t> clipPlaying_;
+    bool clipsDirty_ = false;
+    void NoteClipPlaying(std::uint32_t slot, bool on) { clipPlaying_[slot] = on ? 1 : 0; }
     std::vector<AudioSource*> audioSources_;
     std::vector<InputDispatcher*> dispatchers_;
     std::vector<std::uint64_t> contacts_;  // pairs of collider ids in contact, sorted
     // Scratch of the physics step, kept to spare allocations on every tick.
     struct PlacedCollider;
-    std::vector<PlacedCollider> placed_;
-    std::vector<PlacedCollider> placedScratch_;
+    std::vector<PlacedCollider> placed_;     // the live colliders, in registration order
+    std::vector<float> lefts_;               // their left edges, in the same order
     std::vector<std::uint32_t> sweepOrder_;  // last tick's order along x, as indices
+    std::vector<float> sortedLefts_;         // the left edges in that order
     std::vector<std::uint64_t> touching_;
     std::vector<std::unique_ptr<Task>> tasks_;
     std::uint64_t nextTaskId_ = 1;

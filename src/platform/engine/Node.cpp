@@ -21,18 +21,20 @@ Node::~Node() {
     engine_.UnregisterNode(this);
 }
 
+void Node::SetName(std::string name) {
+    name_ = std::move(name);
+    engine_.NoteTreeChanged();
+}
+
 bool Node::persistent() const {
     const Node* n = this;
     while (n->parent_) n = n->parent_;
     return n == &engine_.persistentRoot();
 }
 
-Node* Node::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) {
-        Fatal("scene asset broken: node '" + Path() + "' has no child " + std::to_string(index) +
-              " (it has " + std::to_string(childCount()) + ")");
-    }
-    return children_[static_cast<std::size_t>(index)].get();
+void Node::MissingChild(int index) const {
+    Fatal("scene asset broken: node '" + Path() + "' has no child " + std::to_string(index) +
+          " (it has " + std::to_string(childCount()) + ")");
 }
 
 Node* Child(const Node* node, int index, std::string_view name) {
@@ -73,6 +75,7 @@ Node* Node::AddChild(std::string name) {
     Node* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    engine_.NoteTreeChanged();
     if (activeInHierarchy_) raw->SetHierarchyActive(true);
     return raw;
 }
@@ -84,6 +87,7 @@ std::unique_ptr<Node> Node::DetachChild(Node* child) {
     auto owned = std::move(*it);
     children_.erase(it);
     owned->parent_ = nullptr;
+    engine_.NoteTreeChanged();
     return owned;
 }
 
@@ -93,6 +97,7 @@ void Node::SetParent(Node* newParent) {
     auto owned = parent_->DetachChild(this);
     parent_ = newParent;
     newParent->children_.push_back(std::move(owned));
+    engine_.NoteTreeChanged();
     SetPosition(world);
     const bool shouldBeActive = activeSelf_ && newParent->activeInHierarchy_;
     if (shouldBeActive != activeInHierarchy_) SetHierarchyActive(shouldBeActive);
@@ -136,18 +141,32 @@ void Node::WorldPlacement(Vec3& position, Vec3& scale) const {
         }
         chain[depth++] = n;
     }
-    // The world scale of chain[k]: its own scale times those of its ancestors, from it up.
-    auto worldScale = [&](int k) {
-        Vec3 s = chain[k]->localScale_;
-        for (int a = k + 1; a < depth; ++a) s = Scale(s, chain[a]->localScale_);
+    // The world scale of chain[k]: its own scale times those of its ancestors, from it up. A
+    // factor of exactly 1 changes no bit of a product, so the products leave out the nodes whose
+    // scale is exactly 1 (most nodes) and multiply the others in the same order: the same bits.
+    int scaled[kChain];  // the chain's nodes of another scale, from the node up
+    int scaledCount = 0;
+    for (int a = 0; a < depth; ++a) {
+        const Vec3 s = chain[a]->localScale_;
+        if (s.x != 1.0f || s.y != 1.0f || s.z != 1.0f) scaled[scaledCount++] = a;
+    }
+    // `from`: the first entry of `scaled` at or above chain[k].
+    auto worldScale = [&](int from) {
+        if (from >= scaledCount) return Vec3{1, 1, 1};
+        Vec3 s = chain[scaled[from]]->localScale_;
+        for (int i = from + 1; i < scaledCount; ++i) s = Scale(s, chain[scaled[i]]->localScale_);
         return s;
     };
     // chain[depth - 1] is the root; walk down from it.
     Vec3 world = chain[depth - 1]->localPosition_;
-    for (int k = depth - 2; k >= 0; --k)
-        world = world + Scale(chain[k]->localPosition_, worldScale(k + 1));
+    int from = scaledCount;  // the first entry of `scaled` at or above chain[k + 1]
+    for (int k = depth - 2; k >= 0; --k) {
+        while (from > 0 && scaled[from - 1] >= k + 1) --from;
+        world = world + Scale(chain[k]->localPosition_, worldScale(from));
+    }
+    while (from > 0 && scaled[from - 1] >= 0) --from;
     position = world;
-    scale = worldScale(0);
+    scale = worldScale(from);
 }
 
 Vec3 Node::position() const {
@@ -203,6 +222,7 @@ void Node::SetActive(bool on) {
 
 void Node::SetActiveInHierarchy(bool on) {
     activeInHierarchy_ = on;
+    engine_.NoteTreeChanged();
     engine_.NoteNodeActive(*this, on);
 }
 

@@ -36,7 +36,7 @@ class Node {
     NodeHandle handle() const { return handle_; }
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -51,7 +51,11 @@ class Node {
     Node* parent() const { return parent_; }
     int childCount() const { return static_cast<int>(children_.size()); }
     // A missing index is a fatal error naming this node's path and the index.
-    Node* GetChild(int index) const;
+    Node* GetChild(int index) const {
+        if (index < 0 || index >= childCount()) [[unlikely]]
+            MissingChild(index);
+        return children_[static_cast<std::size_t>(index)].get();
+    }
     Node* FindChild(std::string_view name) const;
     // Looks a descendant up by names joined with '/'; nullptr if absent.
     Node* Find(std::string_view path) const;
@@ -113,25 +117,27 @@ class Node {
 
   private:
     friend class Engine;
+    [[noreturn]] void MissingChild(int index) const;
     void Attach(std::unique_ptr<Component> component);
     void SetHierarchyActive(bool on);
     void SetActiveInHierarchy(bool on);
     std::unique_ptr<Node> DetachChild(Node* child);
 
+    // What the physics step reads of every node up a collider's chain comes first, together.
     Engine& engine_;
-    NodeHandle handle_;
-    std::string name_;
-    std::string tag_;
+    Node* parent_ = nullptr;
+    Vec3 localPosition_;
+    Vec3 localScale_{1, 1, 1};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
     bool isContainer_ = false;  // the engine's scene and persistent roots; not part of paths
-    Node* parent_ = nullptr;
+    NodeHandle handle_;
+    Vec2 size_;
+    std::string name_;
+    std::string tag_;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    Vec3 localPosition_;
-    Vec3 localScale_{1, 1, 1};
-    Vec2 size_;
 };
 
 // A child-index contract of the scene asset: the child at `index` of `node`, which the asset must
