@@ -38,6 +38,22 @@ std::size_t NextSet(const std::vector<std::uint8_t>& bytes, std::size_t from, st
     return next ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes.data())
                 : count;
 }
+
+// Drops the freed (null) entries of one of the engine's lists, keeping the byte beside each
+// entry in step and telling each entry where it now stands (`place` names its index field).
+template <typename T, typename Place>
+void CompactListed(std::vector<T*>& list, std::vector<std::uint8_t>& bytes, Place place) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[kept] = list[i];
+        bytes[kept] = bytes[i];
+        place(*list[kept]) = static_cast<std::uint32_t>(kept);
+        ++kept;
+    }
+    list.resize(kept);
+    bytes.resize(kept);
+}
 }  // namespace
 
 // A started routine (a stack of coroutine frames: the routine and the sub-routines it awaits)
@@ -374,45 +390,19 @@ void Engine::FreeDestroyed() {
             behaviours_[i]->registryIndex_ = static_cast<std::uint32_t>(i);
         std::erase(pendingStarts_, nullptr);
         for (int t = 0; t < 3; ++t) {
-            std::vector<Behaviour*>& list = ticking_[t];
-            std::vector<std::uint8_t>& on = tickingOn_[t];
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                if (!list[i]) continue;
-                list[kept] = list[i];
-                on[kept] = on[i];
-                list[kept]->tickIndex_[t] = static_cast<std::uint32_t>(kept);
-                ++kept;
-            }
-            list.resize(kept);
-            on.resize(kept);
+            CompactListed(ticking_[t], tickingOn_[t],
+                          [t](Behaviour& b) -> std::uint32_t& { return b.tickIndex_[t]; });
         }
     }
     if (collidersDirty_) {
         collidersDirty_ = false;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < colliders_.size(); ++i) {
-            if (!colliders_[i]) continue;
-            colliders_[kept] = colliders_[i];
-            colliderLive_[kept] = colliderLive_[i];
-            colliders_[kept]->slot_ = static_cast<std::uint32_t>(kept);
-            ++kept;
-        }
-        colliders_.resize(kept);
-        colliderLive_.resize(kept);
+        CompactListed(colliders_, colliderLive_,
+                      [](Collider2D& c) -> std::uint32_t& { return c.slot_; });
     }
     if (clipsDirty_) {
         clipsDirty_ = false;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < clipPlayers_.size(); ++i) {
-            if (!clipPlayers_[i]) continue;
-            clipPlayers_[kept] = clipPlayers_[i];
-            clipPlaying_[kept] = clipPlaying_[i];
-            clipPlayers_[kept]->slot_ = static_cast<std::uint32_t>(kept);
-            ++kept;
-        }
-        clipPlayers_.resize(kept);
-        clipPlaying_.resize(kept);
+        CompactListed(clipPlayers_, clipPlaying_,
+                      [](ClipPlayer& c) -> std::uint32_t& { return c.slot_; });
     }
     CompactTasks();
 }
