@@ -291,6 +291,17 @@ def native_run(program, args, work):
     return result
 
 
+def native_trace(program, args):
+    """The trace of the desktop program run with `args` in a folder of its own, line by line."""
+    work = tempfile.mkdtemp(prefix="pc-native-")
+    try:
+        native_run(program, args + ["--trace", "trace.jsonl"], work)
+        with open(os.path.join(work, "trace.jsonl")) as f:
+            return [json.loads(line) for line in f if line.strip()]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 # ---------------------------------------------------------------------------------------------
 # A small PNG reader (8-bit RGB or RGBA, not interlaced), for the desktop's screenshot.
 
@@ -378,14 +389,8 @@ def test_whole_round(ctx):
         expect(not errors, "errors on the console: %s" % errors[:3])
         print("  round played in %.1f s of wall time, %d trace lines" % (took, len(trace)))
         if ctx.args.program:
-            work = tempfile.mkdtemp(prefix="pc-native-")
-            try:
-                native_run(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
-                                              "--patient", "3", "--trace", "trace.jsonl"], work)
-                with open(os.path.join(work, "trace.jsonl")) as f:
-                    native = [json.loads(line) for line in f if line.strip()]
-            finally:
-                shutil.rmtree(work, ignore_errors=True)
+            native = native_trace(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
+                                                     "--patient", "3"])
             ours, theirs = comparable(trace), comparable(native)
             for i, (a, n) in enumerate(zip(ours, theirs)):
                 expect(a == n, "the traces part at line %d:\n  page:    %s\n  desktop: %s" % (i, a, n))
@@ -523,15 +528,8 @@ def test_remote_values_reach_the_game(ctx):
             asked = [r for r in ctx.served.requests if r[0] == "/remote/config.json"]
         expect(asked, "the page never asked the loopback server")
         if ctx.args.program:
-            work = tempfile.mkdtemp(prefix="pc-native-")
-            try:
-                native_run(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
-                                              "--remote-config", url, "--trace", "trace.jsonl"],
-                           work)
-                with open(os.path.join(work, "trace.jsonl")) as f:
-                    native = [json.loads(line) for line in f if line.strip()]
-            finally:
-                shutil.rmtree(work, ignore_errors=True)
+            native = native_trace(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
+                                                     "--remote-config", url])
             moments = lambda t: [(l["f"], l.get("op")) for l in t if l.get("ev") == "remoteconfig"]
             expect(moments(trace) == moments(native),
                    "the remote configuration's steps by frame: page %s, desktop %s" % (

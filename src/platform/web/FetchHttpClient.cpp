@@ -109,8 +109,6 @@ EM_JS(void, pc_fetch_forget, (double id), {
 });
 // clang-format on
 
-bool PlainHttp(std::string_view url) { return url.substr(0, 7) == "http://"; }
-
 // What the browser answered, as pc_fetch_done hands it over.
 struct Answer {
     int outcome = 0;

@@ -193,12 +193,12 @@ bool SchemeAndHost(std::string_view url, std::string& scheme, std::string& host)
 }
 #endif
 
+}  // namespace
+
 bool PlainHttp(std::string_view url) {
     std::string scheme, host;
     return SchemeAndHost(url, scheme, host) && scheme == "http";
 }
-
-}  // namespace
 
 std::string_view ToString(HttpOutcome outcome) {
     switch (outcome) {

@@ -41,6 +41,9 @@ struct HttpResponse {
 // Whether a request may go to `url`: https anywhere, plain http only to a loopback address
 // (127.0.0.0/8, ::1, localhost). `why` says what is wrong otherwise.
 bool AllowedUrl(std::string_view url, std::string* why = nullptr);
+// Whether `url` is plain http, as the same parser reads its scheme (a redirect out of https is
+// refused by both clients).
+bool PlainHttp(std::string_view url);
 
 // Runs GET requests on one worker thread of its own, with libcurl; no call ever waits for the
 // network. Destroying the client cancels what is still running and joins the worker.
