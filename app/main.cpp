@@ -463,6 +463,10 @@ int main(int argc, char** argv) {
             app::StartDifference(replay->header, settingsFile, dataDir, dataFiles);
         if (!difference.empty()) return Refuse("cannot replay " + o.replay + ": " + difference);
     }
+    // Every save in a folder the store cannot use would be lost.
+    if (std::string problem = store::SqliteStore::PathProblem(dataDir); !problem.empty()) {
+        return Refuse(problem);
+    }
     std::error_code ec;
     if (o.monkey && o.dataDir.empty()) fs::remove_all(dataDir, ec);  // a fresh folder of its own
     fs::create_directories(dataDir, ec);

@@ -182,6 +182,13 @@ std::optional<Values> ReadStore(const fs::path& dataDir, Checker& check) {
     if (!fs::exists(file)) return Values{};  // killed before the store was created
     const fs::path copy = fs::temp_directory_path() / ("store-check-" + std::to_string(getpid()));
     fs::remove_all(copy);
+    struct RemoveCopy {
+        const fs::path& copy;
+        ~RemoveCopy() {
+            std::error_code ec;
+            fs::remove_all(copy, ec);
+        }
+    } removeCopy{copy};
     fs::create_directories(copy);
     for (const char* suffix : {"", "-wal", "-journal"}) {
         const fs::path from = dataDir / (std::string(kFileName) + suffix);
@@ -223,7 +230,6 @@ std::optional<Values> ReadStore(const fs::path& dataDir, Checker& check) {
             }
         }
     }
-    fs::remove_all(copy);
     if (!read) return std::nullopt;
     return values;
 }
@@ -318,7 +324,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     Checker check;
-    const std::optional<Values> values = ReadStore(dataDir, check);
+    std::optional<Values> values;
+    try {
+        values = ReadStore(dataDir, check);
+    } catch (const fs::filesystem_error& e) {
+        // A folder out of reach (a path longer than the system takes, no permission) is a store
+        // the game could not have kept either.
+        check.Problem("cannot read the store in " + dataDir.string() + ": " +
+                      e.code().message());
+    }
     if (values) {
         CheckRanges(*values, check);
         CheckGroups(*values, check);

@@ -645,6 +645,21 @@ bool DeleteRow(sqlite3_stmt* remove, const std::string& key) {
 
 void SqliteStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
+std::string SqliteStore::PathProblem(const fs::path& dataDir) {
+    std::error_code ec;
+    fs::path folder = fs::absolute(dataDir, ec);
+    // The path SQLite opens: it follows every link of the part that exists, as it opens a file.
+    if (!ec) folder = fs::weakly_canonical(folder, ec);
+    const std::string file = (ec ? dataDir : folder / kFileName).string();
+    if (!ec && file.size() <= kLongestFilePath) return {};
+    const std::string length = ec ? "too long for this system (" + ec.message() + ")"
+                                  : fmt::format("{} characters long", file.size());
+    return fmt::format(
+        "the data folder {} is too deep for the store: the path of its {} from the root, "
+        "with links followed, is {}, and the store can use one of at most {}",
+        dataDir.string(), kFileName, length, kLongestFilePath);
+}
+
 std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     const fs::path file = dataDir / kFileName;
     auto inMemory = [&file](const std::string& problem, Values values = {}) {

@@ -23,6 +23,14 @@ namespace store {
 class SqliteStore final : public KeyValueStore {
   public:
     static constexpr std::string_view kFileName = "store.sqlite3";
+    // The longest path of the store's file SQLite opens, from the root with every symbolic link
+    // followed: its own limit (512) less the room for the "-journal" it adds to the name.
+    static constexpr std::size_t kLongestFilePath = 504;
+
+    // Why the store could never use a file in `dataDir`, or empty: its path (made absolute, with
+    // every link followed) would be longer than kLongestFilePath. Such a folder is refused before
+    // anything is written, since every save in it would be lost.
+    static std::string PathProblem(const std::filesystem::path& dataDir);
 
     // Never fails: an unusable file (damaged, not laid out as the store lays it out, or one
     // SQLite will read but not write) is moved aside and replaced by a fresh one; every key
