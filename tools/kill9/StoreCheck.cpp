@@ -330,8 +330,7 @@ int main(int argc, char** argv) {
     } catch (const fs::filesystem_error& e) {
         // A folder out of reach (a path longer than the system takes, no permission) is a store
         // the game could not have kept either.
-        check.Problem("cannot read the store in " + dataDir.string() + ": " +
-                      e.code().message());
+        check.Problem("cannot read the store in " + dataDir.string() + ": " + e.code().message());
     }
     if (values) {
         CheckRanges(*values, check);
