@@ -42,15 +42,15 @@ TEST_P(LongDataFolder, IsUsedOrRefusedBeforeAnythingIsWritten) {
         named = base / "link";
         fs::create_directory_symlink(real, named);
     }
-    const auto run = Play({"--headless", "--seconds", "1", "--data-dir", named.string()},
-                          base / "out");
+    const auto run =
+        Play({"--headless", "--seconds", "1", "--data-dir", named.string()}, base / "out");
     if (c.saves) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err.find("out of reach"), std::string::npos) << run.err;
         // The first-run defaults are on disk, and the next run finds them.
         EXPECT_EQ(saves_test::Stored(real, "settingsDone110"), "int 95");
-        const auto again = Play({"--headless", "--seconds", "1", "--data-dir", named.string()},
-                                base / "out");
+        const auto again =
+            Play({"--headless", "--seconds", "1", "--data-dir", named.string()}, base / "out");
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(again.err.find("store:"), std::string::npos) << again.err;
     } else {
