@@ -3,6 +3,7 @@
 //
 // The whole command line is checked before anything is written: a rejected command line leaves
 // the data folder, the store and any trace file as they were.
+#include <spdlog/cfg/env.h>
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
@@ -346,6 +347,7 @@ class Launch {
 
     engine::Engine& engine() { return *engine_; }
     store::SqliteStore& store() { return *store_; }
+    const store::SqliteStore& store() const { return *store_; }
     const std::string& traceProblem() const { return traceProblem_; }
 
   private:
@@ -384,6 +386,7 @@ class RecordedLaunch final : public autoplay::LaunchedApp {
     bool SaveReplay(const fs::path& file, std::string& error) override {
         return recorder_->Save(file, error);
     }
+    const store::SqliteStore* store() const override { return &launch_.store(); }
 
   private:
     std::vector<engine::ReplayDataFile> files_;  // the data folder before the launch opened it
@@ -412,6 +415,8 @@ int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& s
 
 int main(int argc, char** argv) {
     engine::SendLogToStderr();
+    // SPDLOG_LEVEL=debug shows the debug lines too, such as each save of the store.
+    spdlog::cfg::load_env_levels();
     Options o;
     if (auto code = app::ParseCommandLine(argc, argv, o)) return *code;
     // A replay starts as the recorded run did: its scene, flags and settings come from the file.

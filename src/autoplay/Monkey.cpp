@@ -121,6 +121,16 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
                 break;
             }
         }
+        // What the launch saved must be on disk for the next one.
+        if (const store::SqliteStore* kept = app->store(); kept && !report.failed) {
+            if (std::string lost = SavesNotOnDisk(kept->SavedThisRun(), settings.dataDir);
+                !lost.empty()) {
+                report.failed = true;
+                report.check = std::move(lost);
+                report.frame = engine.time().frame;
+                report.launchTime = engine.time().gameTime;
+            }
+        }
         report.gameSeconds += engine.time().runTime();
         report.heldSeconds += engine.time().heldTime;
         report.gestures += input.gestures();

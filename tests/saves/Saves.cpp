@@ -3,9 +3,21 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace saves_test {
 
 namespace fs = std::filesystem;
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    ::setenv(name, value.c_str(), 1);
+}
+ScopedEnv::~ScopedEnv() { ::unsetenv(name_); }
+
+fs::path Tool(const std::string& name) {
+    const char* build = std::getenv("PC_BINARY_DIR");
+    return fs::path(build ? build : ".") / "tools" / name;
+}
 
 cli_test::Outcome Play(const std::vector<std::string>& args, const fs::path& folder) {
     fs::create_directories(folder);

@@ -10,6 +10,21 @@
 // fresh process reads it.
 namespace saves_test {
 
+// An environment variable set for the programs the test starts while it lives.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+};
+
+// The build's own programs and libraries: tools/NAME.
+std::filesystem::path Tool(const std::string& name);
+
 // A run of the program with `args`, its output kept in `folder`.
 cli_test::Outcome Play(const std::vector<std::string>& args, const std::filesystem::path& folder);
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 #include <type_traits>
@@ -773,6 +774,8 @@ bool SqliteStore::Save() {
     if (changed_.empty()) {
         return true;
     }
+    const std::string changes = ChangesText();
+    if (!changes.empty()) spdlog::debug("store: saving {}", changes);
     if (!WriteChanges()) {
         const int code = sqlite3_extended_errcode(db_.get());
         const std::string reason = sqlite3_errmsg(db_.get());
@@ -785,8 +788,46 @@ bool SqliteStore::Save() {
         spdlog::error("store: saving {} change(s) failed: {}", changed_.size(), reason);
         return false;
     }
-    changed_.clear();
+    Saved(changes);
     return true;
+}
+
+std::string SqliteStore::ChangesText() const {
+    if (!spdlog::default_logger_raw()->should_log(spdlog::level::debug)) return {};
+    nlohmann::json changes = nlohmann::json::object();
+    for (const std::string& key : changed_) {
+        const auto it = values_.find(key);
+        if (it == values_.end()) {
+            changes[key] = nullptr;
+        } else {
+            changes[key] = {
+                TypeName(it->second),
+                std::visit([](const auto& v) { return nlohmann::json(v); }, it->second)};
+        }
+    }
+    return changes.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void SqliteStore::Saved(const std::string& changes) {
+    for (const std::string& key : changed_) {
+        const auto it = values_.find(key);
+        saved_.insert_or_assign(
+            key, it == values_.end() ? std::nullopt : std::optional<Value>(it->second));
+    }
+    changed_.clear();
+    if (!changes.empty()) spdlog::debug("store: saved {}", changes);
+}
+
+std::variant<SqliteStore::Values, std::string> SqliteStore::ReadFile(const fs::path& dataDir) {
+    const fs::path file = dataDir / kFileName;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection db(raw);
+    if (rc != SQLITE_OK) return ErrorText(db.get(), rc);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    Values values;
+    if (auto error = ReadValues(db.get(), file, values)) return error->reason;
+    return values;
 }
 
 bool SqliteStore::SaveToAFreshFile(const std::string& reason) {
@@ -811,6 +852,8 @@ bool SqliteStore::SaveToAFreshFile(const std::string& reason) {
     }
     db_ = Database(std::get<Loaded>(fresh).db.release());
     for (const auto& [key, value] : values_) changed_.insert(key);
+    const std::string changes = ChangesText();
+    if (!changes.empty()) spdlog::debug("store: saving {}", changes);
     if (!WriteChanges()) {
         spdlog::error("store: {}, but saving to a fresh store failed too: {}", moved,
                       sqlite3_errmsg(db_.get()));
@@ -819,7 +862,7 @@ bool SqliteStore::SaveToAFreshFile(const std::string& reason) {
         }
         return false;
     }
-    changed_.clear();
+    Saved(changes);
     spdlog::error("store: {} and saved every value of this run, {} in all, to a fresh store", moved,
                   values_.size());
     return true;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -72,6 +73,18 @@ class SqliteStore final : public KeyValueStore {
     using Value = std::variant<int, float, std::string>;
     using Values = std::map<std::string, Value, std::less<>>;
 
+    // What this run's saves wrote to the file, key by key: the value each key was last saved
+    // with, or nothing for a key last deleted. With the log at debug level every save is also
+    // said before it starts ("store: saving {...}") and once it is on disk ("store: saved
+    // {...}"), each key with its [type, value] or null, so a check from outside can hold the
+    // file to what the game saved.
+    using Saves = std::map<std::string, std::optional<Value>, std::less<>>;
+    const Saves& SavedThisRun() const { return saved_; }
+
+    // The values of the store's file in `dataDir` as a fresh reader finds them, changing nothing;
+    // or why it cannot read them.
+    static std::variant<Values, std::string> ReadFile(const std::filesystem::path& dataDir);
+
   private:
     struct CloseDatabase {
         void operator()(sqlite3* db) const;
@@ -84,6 +97,10 @@ class SqliteStore final : public KeyValueStore {
     T Get(std::string_view key) const;
     void Set(std::string_view key, Value value);
     bool WriteChanges();
+    // The changed keys as the log says them: {"key": [type, value] or null, ...}.
+    std::string ChangesText() const;
+    // After a save that reached the file: the changed keys go to saved_, and are no longer pending.
+    void Saved(const std::string& changes);
     // After a save the file refused for what it holds: moves it aside and writes every value
     // of this run to a fresh file.
     bool SaveToAFreshFile(const std::string& reason);
@@ -93,6 +110,7 @@ class SqliteStore final : public KeyValueStore {
     Values values_;
     // Keys set or deleted since the last successful save; absent from values_ means deleted.
     std::set<std::string, std::less<>> changed_;
+    Saves saved_;
 };
 
 }  // namespace store
