@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -642,9 +643,76 @@ bool DeleteRow(sqlite3_stmt* remove, const std::string& key) {
     return BindText(remove, 1, key) == SQLITE_OK && RunOnce(remove);
 }
 
+// The URI of a file SQLite reads as it is, without its journals and without locking: for a folder
+// SQLite cannot make its shared-memory file in.
+std::string ImmutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += fmt::format("%{:02X}", c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+std::variant<SqliteStore::Values, std::string> ReadOnce(const fs::path& file,
+                                                        const std::string& name, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | flags, nullptr);
+    Connection db(raw);
+    if (rc != SQLITE_OK) return ErrorText(db.get(), rc);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    SqliteStore::Values values;
+    if (auto error = ReadValues(db.get(), file, values)) {
+        // Not the store's own table: whatever holds its rows.
+        SqliteStore::Values kept = KeepRows(db.get(), file);
+        if (kept.empty()) return error->reason;
+        return kept;
+    }
+    return values;
+}
+
+// The values of a store file read without writing anything: for a file the store cannot write.
+std::variant<SqliteStore::Values, std::string> ReadWithoutWriting(const fs::path& file) {
+    if (!Exists(file)) return std::string("there is no file");
+    auto read = ReadOnce(file, file.string(), 0);
+    if (std::holds_alternative<SqliteStore::Values>(read)) return read;
+    // Without room or permission for the shared-memory file of its journal, SQLite reads the file
+    // as it is only when the journal holds nothing that is not in the file yet.
+    std::error_code ec;
+    const auto journal = fs::file_size(WithSuffix(file, "-wal"), ec);
+    if (!ec && journal > 0) return read;
+    auto asItIs = ReadOnce(file, ImmutableUri(file), SQLITE_OPEN_URI);
+    return std::holds_alternative<SqliteStore::Values>(asItIs) ? asItIs : read;
+}
+
 }  // namespace
 
 void SqliteStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+std::unique_ptr<SqliteStore> SqliteStore::InMemory(const fs::path& file, Values values,
+                                                   std::string whyNotSaved, bool retry) {
+    auto kv = std::unique_ptr<SqliteStore>(new SqliteStore(file, nullptr, std::move(values)));
+    kv->whyNotSaved_ = std::move(whyNotSaved);
+    kv->retryOpen_ = retry;
+    return kv;
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::OpenReadOnly(const fs::path& dataDir,
+                                                       const std::string& whyNotSaved) {
+    const fs::path file = dataDir / kFileName;
+    auto read = ReadWithoutWriting(file);
+    if (auto* values = std::get_if<Values>(&read)) {
+        spdlog::warn("store: {}: read the {} saved value(s) of {}; this run saves nothing",
+                     whyNotSaved, values->size(), file.string());
+        return InMemory(file, std::move(*values), whyNotSaved, false);
+    }
+    spdlog::warn("store: {}: {} cannot be read ({}); this run saves nothing", whyNotSaved,
+                 file.string(), std::get<std::string>(read));
+    return InMemory(file, {}, whyNotSaved, false);
+}
 
 std::string SqliteStore::PathProblem(const fs::path& dataDir) {
     std::error_code ec;
@@ -665,7 +733,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     const fs::path file = dataDir / kFileName;
     auto inMemory = [&file](const std::string& problem, Values values = {}) {
         spdlog::error("store: {}; settings are kept in memory for this run only", problem);
-        return std::unique_ptr<SqliteStore>(new SqliteStore(file, nullptr, std::move(values)));
+        return InMemory(file, std::move(values), problem, false);
     };
 
     std::error_code ec;
@@ -680,8 +748,17 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     std::optional<Values> kept;
     if (auto* error = std::get_if<OpenError>(&result)) {
         if (error->problem == Problem::Unavailable) {
-            return inMemory(file.string() + " is out of reach (" + error->reason +
-                            "); it stays as it is");
+            const std::string problem =
+                file.string() + " is out of reach (" + error->reason + "); it stays as it is";
+            // What it holds is still read, so the run starts from what was saved.
+            auto read = ReadWithoutWriting(file);
+            auto* values = std::get_if<Values>(&read);
+            if (!values) return inMemory(problem);
+            spdlog::error(
+                "store: {}; read its {} saved value(s); settings are kept in memory until a save "
+                "can write the file",
+                problem, values->size());
+            return InMemory(file, std::move(*values), problem, true);
         }
         kept = std::move(error->kept);
         const Aside aside = MoveAside(file);
@@ -767,8 +844,23 @@ void SqliteStore::DeleteKey(std::string_view key) {
 }
 
 bool SqliteStore::Save() {
+    if (!db_ && retryOpen_ && !changed_.empty()) {
+        // The file may be within reach again (the disk has room again): only a store file that
+        // opens as it is takes the changes.
+        LoadResult again = Load(file_);
+        if (auto* loaded = std::get_if<Loaded>(&again)) {
+            db_ = Database(loaded->db.release());
+            retryOpen_ = false;
+            spdlog::info("store: {} can be written again", file_.string());
+        }
+    }
     if (!db_) {
-        spdlog::error("store: no store file this run; {} change(s) not saved", changed_.size());
+        if (!saidNotSaved_) {
+            spdlog::error("store: {}; {} change(s) not saved{}", whyNotSaved_, changed_.size(),
+                          retryOpen_ ? ", and each later save tries again without saying so"
+                                     : ", nor will any later save of this run be");
+            saidNotSaved_ = true;
+        }
         return false;
     }
     if (changed_.empty()) {
@@ -785,7 +877,15 @@ bool SqliteStore::Save() {
         if (RefusedForWhatItHolds(code)) {
             return SaveToAFreshFile(reason);
         }
-        spdlog::error("store: saving {} change(s) failed: {}", changed_.size(), reason);
+        if (!saidNotSaved_) {
+            spdlog::error(
+                "store: saving {} change(s) failed: {}; not saved yet: each later save tries "
+                "again, and a later failure of this run is not said again",
+                changed_.size(), reason);
+            saidNotSaved_ = true;
+        } else {
+            spdlog::debug("store: saving {} change(s) failed again: {}", changed_.size(), reason);
+        }
         return false;
     }
     Saved(changes);
@@ -819,15 +919,7 @@ void SqliteStore::Saved(const std::string& changes) {
 }
 
 std::variant<SqliteStore::Values, std::string> SqliteStore::ReadFile(const fs::path& dataDir) {
-    const fs::path file = dataDir / kFileName;
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Connection db(raw);
-    if (rc != SQLITE_OK) return ErrorText(db.get(), rc);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-    Values values;
-    if (auto error = ReadValues(db.get(), file, values)) return error->reason;
-    return values;
+    return ReadWithoutWriting(dataDir / kFileName);
 }
 
 bool SqliteStore::SaveToAFreshFile(const std::string& reason) {

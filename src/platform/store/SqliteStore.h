@@ -44,7 +44,18 @@ class SqliteStore final : public KeyValueStore {
     // A few keys have a range (the coins are never negative, the sound volume lies between 0
     // and 1): such a value outside it, read from the file, reads as the key's first-run
     // default, with a warning; the file keeps it until the key is written again.
+    //
+    // A file out of reach for writing (a read-only folder or file system, a full disk) is still
+    // read when SQLite can read it: the run starts from what was saved, and each later Save()
+    // tries the file again, so a disk that has room again takes the run's changes. The first
+    // save that cannot be written says so; the later ones do not repeat it.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir);
+
+    // Reads the store's file in `dataDir` as Open() would (an unusable file's salvage included),
+    // but never writes anything: every Save() returns false, and the first says `whyNotSaved`.
+    // For a data folder another copy of the game is using.
+    static std::unique_ptr<SqliteStore> OpenReadOnly(const std::filesystem::path& dataDir,
+                                                     const std::string& whyNotSaved);
 
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -92,6 +103,10 @@ class SqliteStore final : public KeyValueStore {
     using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
     SqliteStore(std::filesystem::path file, Database db, Values values);
+    // A store kept in memory whose saves fail for `whyNotSaved`; with `retry`, each save first
+    // tries to open the file again.
+    static std::unique_ptr<SqliteStore> InMemory(const std::filesystem::path& file, Values values,
+                                                 std::string whyNotSaved, bool retry);
 
     template <typename T>
     T Get(std::string_view key) const;
@@ -111,6 +126,11 @@ class SqliteStore final : public KeyValueStore {
     // Keys set or deleted since the last successful save; absent from values_ means deleted.
     std::set<std::string, std::less<>> changed_;
     Saves saved_;
+    // Without a file: why saves fail, whether a save tries to open the file again, and whether a
+    // failed save has said so already.
+    std::string whyNotSaved_;
+    bool retryOpen_ = false;
+    bool saidNotSaved_ = false;
 };
 
 }  // namespace store
