@@ -355,14 +355,69 @@ constexpr int kKeptValueBytes = 16 << 20;
 
 int SpendBudget(void* checks) { return ++*static_cast<int*>(checks) > kKeptChecks ? 1 : 0; }
 
-bool ReadRelation(sqlite3* db, const std::string& name, const fs::path& file,
-                  SqliteStore::Values& values) {
-    char* sql = sqlite3_mprintf("SELECT key, type, value FROM \"%w\"", name.c_str());
-    if (sql == nullptr) return false;
+// The columns of a table or view, in their order.
+std::vector<std::string> ColumnsOf(sqlite3* db, const std::string& relation) {
+    std::vector<std::string> columns;
+    char* sql = sqlite3_mprintf("SELECT name FROM pragma_table_info(%Q)", relation.c_str());
+    if (sql == nullptr) return columns;
     int rc = SQLITE_OK;
     Statement select = Prepare(db, sql, rc);
     sqlite3_free(sql);
-    if (rc != SQLITE_OK) return false;  // no such columns: not the store's rows
+    if (rc != SQLITE_OK) return columns;
+    while (sqlite3_step(select.get()) == SQLITE_ROW) columns.push_back(ColumnText(select.get(), 0));
+    return columns;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
+// The query that reads a relation's rows as (key, type, value), by the names of its columns: the
+// key is the column named "key" (or else the first), the type the one named "type" (or else the
+// type each value is kept as), the value the one named "value" (or else the first other column).
+// Empty when the relation has no column for the values.
+std::string SalvageQuery(sqlite3* db, const std::string& relation) {
+    const std::vector<std::string> columns = ColumnsOf(db, relation);
+    const auto named = [&](std::string_view want) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (SameName(columns[i], want)) return i;
+        }
+        return std::nullopt;
+    };
+    if (columns.size() < 2) return {};
+    const std::size_t key = named("key").value_or(0);
+    std::optional<std::size_t> type = named("type");
+    if (type == key) type.reset();
+    std::optional<std::size_t> value = named("value");
+    if (value == key || value == type) value.reset();
+    for (std::size_t i = 0; i < columns.size() && !value; ++i) {
+        if (i != key && i != type) value = i;
+    }
+    if (!value) return {};
+    char* typeSql =
+        type ? sqlite3_mprintf("\"%w\"", columns[*type].c_str())
+             : sqlite3_mprintf(
+                   "CASE typeof(\"%w\") WHEN 'integer' THEN 'int' WHEN 'real' THEN 'float' "
+                   "WHEN 'text' THEN 'text' END",
+                   columns[*value].c_str());
+    char* sql = typeSql
+                    ? sqlite3_mprintf("SELECT \"%w\", %s, \"%w\" FROM \"%w\"", columns[key].c_str(),
+                                      typeSql, columns[*value].c_str(), relation.c_str())
+                    : nullptr;
+    std::string query = sql ? sql : "";
+    sqlite3_free(sql);
+    sqlite3_free(typeSql);
+    return query;
+}
+
+bool ReadRelation(sqlite3* db, const std::string& name, const fs::path& file,
+                  SqliteStore::Values& values) {
+    const std::string sql = SalvageQuery(db, name);
+    if (sql.empty()) return false;
+    int rc = SQLITE_OK;
+    Statement select = Prepare(db, sql.c_str(), rc);
+    if (rc != SQLITE_OK) return false;  // not rows of keys and values
     int checks = 0;
     sqlite3_progress_handler(db, kKeptStepsPerCheck, SpendBudget, &checks);
     int rows = 0;
@@ -375,8 +430,8 @@ bool ReadRelation(sqlite3* db, const std::string& name, const fs::path& file,
 }
 
 // The rows of a file whose schema changed: the relation named `kv` first (a table with another
-// layout, or a view), then any other table or view with the store's three columns (a renamed
-// table); a key read once is not read again.
+// layout, or a view), then any other table or view (a renamed table), each read by the names of
+// its columns (SalvageQuery); a key read once is not read again.
 SqliteStore::Values KeepRows(sqlite3* db, const fs::path& file) {
     SqliteStore::Values kept;
     std::vector<std::string> names;
