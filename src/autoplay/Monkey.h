@@ -88,6 +88,11 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch);
 // frame, the crash and the replay command, and returns 1.
 int RunMonkeyWatched(const MonkeySettings& settings, const Launcher& launch, std::FILE* out);
 
+// The first key a store said it saved (SqliteStore::SavedThisRun) that a fresh read of the file
+// in `dataDir` does not hold with that value, described; empty when every save is there.
+std::string SavesNotOnDisk(const store::SqliteStore::Saves& saved,
+                           const std::filesystem::path& dataDir);
+
 // The report as lines for a person: the summary, or the failure with its replay command.
 std::string Describe(const MonkeySettings& settings, const MonkeyReport& report);
 

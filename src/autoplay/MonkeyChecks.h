@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -10,7 +9,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/store/KeyValueStore.h"
-#include "platform/store/SqliteStore.h"
 
 namespace autoplay {
 
@@ -30,11 +28,6 @@ struct StoredRange {
 const std::vector<StoredRange>& StoredRanges();
 // The first stored value outside its range, described; empty when all are in range.
 std::string StoreOutOfRange(const store::KeyValueStore& store);
-
-// The first key a store said it saved (SqliteStore::SavedThisRun) that a fresh read of the file
-// in `dataDir` does not hold with that value, described; empty when every save is there.
-std::string SavesNotOnDisk(const store::SqliteStore::Saves& saved,
-                           const std::filesystem::path& dataDir);
 
 // How long a full-screen wait may last before its ad shows or gives up, in real seconds, by the
 // placement or the ad format that started it.
