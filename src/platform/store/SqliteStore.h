@@ -37,18 +37,16 @@ class SqliteStore final : public KeyValueStore {
     // SQLite will read but not write) is moved aside and replaced by a fresh one; every key
     // whose row still reads as one of the store's types is first copied into it, unless the
     // file failed SQLite's integrity check. A symbolic link at the store's file names is moved
-    // aside, never written through. A file out of reach (no permission, read-only, locked, a
-    // path SQLite cannot open) stays as it is; then, as whenever no file can be used, the store
-    // keeps its values in memory only and Save() returns false.
+    // aside, never written through. A file out of reach (no permission, read-only, a full disk,
+    // locked, a path SQLite cannot open) stays as it is; then, as whenever no file can be used,
+    // the store keeps its values in memory and Save() returns false. What such a file holds is
+    // still read when SQLite can read it, so the run starts from what was saved, and each later
+    // Save() tries the file again: a disk that has room again takes the run's changes. The first
+    // save that cannot be written says so; later ones of the run do not repeat it.
     //
     // A few keys have a range (the coins are never negative, the sound volume lies between 0
     // and 1): such a value outside it, read from the file, reads as the key's first-run
     // default, with a warning; the file keeps it until the key is written again.
-    //
-    // A file out of reach for writing (a read-only folder or file system, a full disk) is still
-    // read when SQLite can read it: the run starts from what was saved, and each later Save()
-    // tries the file again, so a disk that has room again takes the run's changes. The first
-    // save that cannot be written says so; the later ones do not repeat it.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir);
 
     // Reads the store's file in `dataDir` as Open() would (an unusable file's salvage included),
