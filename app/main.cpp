@@ -3,6 +3,7 @@
 //
 // The whole command line is checked before anything is written: a rejected command line leaves
 // the data folder, the store and any trace file as they were.
+#include <spdlog/cfg/env.h>
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "CommandLine.h"
+#include "DataFolderLock.h"
 #include "FrontendLoader.h"
 #include "ReplayStart.h"
 #include "TraceTarget.h"
@@ -288,8 +290,10 @@ class Launch {
   public:
     // With a trace file, the trace is opened first, so that it holds every line of the start;
     // when it cannot be, nothing else is made and traceProblem() says why.
+    // With `ownFolder`, the data folder is in use by another copy of the game: the store only
+    // reads it, and the rest writes to `ownFolder` (a private copy of the data folder).
     Launch(const Options& o, const BuildSettings& settings, const fs::path& dataDir,
-           engine::LinkOpener* linkOpener)
+           engine::LinkOpener* linkOpener, const fs::path& ownFolder = {})
         : settings_(settings) {
         if (!o.trace.empty() && !engine_->trace().OpenFile(o.trace)) {
             traceProblem_ = "cannot write trace file: " + engine_->trace().writeError();
@@ -301,13 +305,17 @@ class Launch {
         if ((o.headless || !o.screenshot.empty()) && !o.realtime && o.replay.empty()) {
             engine_->mainThread().SetLockstep(true);
         }
-        store_ = store::SqliteStore::Open(dataDir);
+        store_ = ownFolder.empty()
+                     ? store::SqliteStore::Open(dataDir)
+                     : store::SqliteStore::OpenReadOnly(
+                           dataDir, "another copy of the game is using the data folder");
+        const fs::path& writes = ownFolder.empty() ? dataDir : ownFolder;
         engine_->services().Set<store::KeyValueStore>(store_.get());
         engine_->services().Set<BuildSettings>(&settings_);
         display_.showFps = o.showFps;
         engine_->services().Set<scenes::DisplayOptions>(&display_);
-        analytics_ = std::make_unique<analytics::JsonLinesAnalytics>(engine_->trace(), dataDir);
-        crashLog_ = std::make_unique<analytics::JsonLinesCrashLog>(dataDir);
+        analytics_ = std::make_unique<analytics::JsonLinesAnalytics>(engine_->trace(), writes);
+        crashLog_ = std::make_unique<analytics::JsonLinesCrashLog>(writes);
         engine_->services().Set<analytics::Analytics>(analytics_.get());
         engine_->services().Set<analytics::CrashLog>(crashLog_.get());
         // In family mode a parental gate comes before the system's opener (or before none,
@@ -315,7 +323,7 @@ class Launch {
         parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, o.gateSeed);
         httpClient_ = std::make_unique<web::HttpClient>();
         remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
-            engine_->mainThreadQueue(), engine_->trace(), RemoteConfigSource(o, settings_), dataDir,
+            engine_->mainThreadQueue(), engine_->trace(), RemoteConfigSource(o, settings_), writes,
             settings_.remoteConfigPollSeconds, *httpClient_);
         engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
         pictureDownload_ =
@@ -324,7 +332,7 @@ class Launch {
         consent::LocalConsentOptions consentOptions;
         consentOptions.failUpdate = settings_.consentFailUpdate;
         consentOptions.failForm = settings_.consentFailForm;
-        consentSdk_ = std::make_unique<consent::LocalConsent>(*engine_, dataDir, consentOptions);
+        consentSdk_ = std::make_unique<consent::LocalConsent>(*engine_, writes, consentOptions);
         engine_->services().Set<consent::ConsentSdk>(consentSdk_.get());
         adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
         engine_->services().Set<ads::AdSdk>(adNetwork_.get());
@@ -346,6 +354,7 @@ class Launch {
 
     engine::Engine& engine() { return *engine_; }
     store::SqliteStore& store() { return *store_; }
+    const store::SqliteStore& store() const { return *store_; }
     const std::string& traceProblem() const { return traceProblem_; }
 
   private:
@@ -384,6 +393,7 @@ class RecordedLaunch final : public autoplay::LaunchedApp {
     bool SaveReplay(const fs::path& file, std::string& error) override {
         return recorder_->Save(file, error);
     }
+    const store::SqliteStore* store() const override { return &launch_.store(); }
 
   private:
     std::vector<engine::ReplayDataFile> files_;  // the data folder before the launch opened it
@@ -412,6 +422,8 @@ int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& s
 
 int main(int argc, char** argv) {
     engine::SendLogToStderr();
+    // SPDLOG_LEVEL=debug shows the debug lines too, such as each save of the store.
+    spdlog::cfg::load_env_levels();
     Options o;
     if (auto code = app::ParseCommandLine(argc, argv, o)) return *code;
     // A replay starts as the recorded run did: its scene, flags and settings come from the file.
@@ -463,17 +475,40 @@ int main(int argc, char** argv) {
             app::StartDifference(replay->header, settingsFile, dataDir, dataFiles);
         if (!difference.empty()) return Refuse("cannot replay " + o.replay + ": " + difference);
     }
+    // Every save in a folder the store cannot use would be lost.
+    if (std::string problem = store::SqliteStore::PathProblem(dataDir); !problem.empty()) {
+        return Refuse(problem);
+    }
     std::error_code ec;
     if (o.monkey && o.dataDir.empty()) fs::remove_all(dataDir, ec);  // a fresh folder of its own
     fs::create_directories(dataDir, ec);
     if (ec) return Refuse("cannot create data folder " + dataDir.string() + ": " + ec.message());
+    // One copy of the game writes a data folder; a second one plays from what is saved there and
+    // writes nothing to it.
+    app::DataFolderLock lock(dataDir);
+    std::unique_ptr<app::PrivateCopy> ownFolder;
+    if (lock.state() == app::DataFolderLock::State::NoLock) {
+        spdlog::warn("data folder {}: {}; another copy of the game on it would not be noticed",
+                     dataDir.string(), lock.problem());
+    } else if (lock.state() == app::DataFolderLock::State::InUse) {
+        if (o.monkey) {
+            return Refuse("another copy of the game is using the data folder " + dataDir.string());
+        }
+        spdlog::warn(
+            "another copy of the game is using the data folder {}: this one plays from what is "
+            "saved there and writes nothing to it",
+            dataDir.string());
+        ownFolder = std::make_unique<app::PrivateCopy>(dataDir);
+        if (ownFolder->path().empty()) return kFailed;
+    }
     if (o.monkey) return RunMonkey(o, *settings, settingsFile, dataDir, argv[0]);
 
     // The gate's questions repeat from run to run headless; in the window they are drawn at
     // random unless a seed is given (a replay gives the recorded one).
     if (!o.gateSeedGiven && !o.headless) o.gateSeed = std::random_device{}();
     web::SpawnLinkOpener linkOpener;
-    Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener);
+    Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener,
+                  ownFolder ? ownFolder->path() : fs::path());
     if (!launch.traceProblem().empty()) return Refuse(launch.traceProblem());
     engine::Engine& engine = launch.engine();
     if (presetTreatment) {

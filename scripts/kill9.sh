@@ -16,8 +16,14 @@
 # write, sync, truncation or removal of a store file drawn at random from those a whole run
 # makes), the third at a moment drawn from the whole run. After each kill the store must pass
 # store-check: SQLite's integrity check, the store's one table, every value of its type and in its
-# range, the values saved together all there or none, and, against the store after the run
-# before, no key lost and no value changed that no save changes. The run's log must not say the
+# range, the values saved together all there or none, and, against the run's log (each run logs at
+# debug level, where the store says each save as it starts and once it is on disk) and the store
+# after the run before: every key holds the value the run last saved, or its value before the run
+# when the run did not save it (the last save of a killed run whole or not at all), so a save that
+# never reached the disk, or a patient number moved to another one without a save, fails. The two
+# runs that measure the draws and the run after the last kill are held to their logs the same
+# way. PC_KILL9_PRELOAD names one more library to preload into every run of the game, so that a
+# test can show the check catching a fault it injects. The run's log must not say the
 # store was unusable, out of reach or failed to save, and nothing may be moved aside. A run that
 # was not killed (its kill came after its end) must have played to its end. Once all runs are
 # done, one more run on the folder must play to its end.
@@ -83,7 +89,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 play() {  # play DATA_DIR ERR_FILE [ENV...]: one run in the background; its pid in $pid
   local dir="$1" err="$2"
   shift 2
-  env LD_PRELOAD="$shim" "$@" "$program" --headless --autoplay --rounds "$rounds" \
+  env LD_PRELOAD="$shim${PC_KILL9_PRELOAD:+:$PC_KILL9_PRELOAD}" SPDLOG_LEVEL=debug "$@" \
+    "$program" --headless --autoplay --rounds "$rounds" \
     --data-dir "$dir" >"$err.out" 2>"$err" &
   pid=$!
 }
@@ -93,7 +100,7 @@ draw() { echo $(( (RANDOM * 32768 + RANDOM) % $1 )); }
 
 # What in a run's log says the store lost or could not keep something.
 store_trouble() {
-  grep -E 'store: .*(unusable|out of reach|failed|not saved|cannot|ignoring key)|AddressSanitizer|runtime error:|LeakSanitizer' "$1" | head -3
+  grep -v '\[debug\]' "$1" | grep -E 'store: .*(unusable|out of reach|failed|not saved|cannot|ignoring key)|AddressSanitizer|runtime error:|LeakSanitizer' | head -3
 }
 
 killed_in_save=0
@@ -127,6 +134,13 @@ for pass in first second; do
     echo "kill9: the $pass whole run on a folder of its own failed (exit $status); see $work/calibration-$pass.err"
     exit 1
   fi
+  if ! check=$("$checker" "$calibration" --saves "$work/calibration-$pass.err" --ended \
+      --previous "$work/calibration.json" --write "$work/calibration.json.new" 2>&1); then
+    echo "kill9: the store after the $pass whole run on a folder of its own: $(echo "$check" | tr '\n' ' ')"
+    echo "kill9: its log in $work/calibration-$pass.err"
+    exit 1
+  fi
+  mv "$work/calibration.json.new" "$work/calibration.json"
 done
 calls=$(cat "$work/calls")
 echo "kill9: $runs runs on $data, seed $seed; a whole run makes $calls store calls in ${elapsed_ms} ms"
@@ -156,7 +170,10 @@ for (( i = 1; i <= runs; i++ )); do
   [ -z "$trouble" ] || fail "$i" "its log says: $trouble"
   aside=$(find "$data" -maxdepth 1 -name '*.corrupt-*' | head -1)
   [ -z "$aside" ] || fail "$i" "the store was moved aside to $aside"
-  if ! check=$("$checker" "$data" --previous "$snapshot" --write "$snapshot.new" 2>&1); then
+  ended=()
+  [ "$status" -eq 137 ] || ended=(--ended)
+  if ! check=$("$checker" "$data" --saves "$err" "${ended[@]}" --previous "$snapshot" \
+      --write "$snapshot.new" 2>&1); then
     fail "$i" "$(echo "$check" | tr '\n' ' ')"
   fi
   mv "$snapshot.new" "$snapshot"
@@ -171,7 +188,8 @@ status=$?
 if [ "$status" -ne 0 ] || ! grep -q '^autoplay: played' "$err.out" || [ -n "$(store_trouble "$err")" ]; then
   fail final "the run after the last kill did not play to its end (exit $status): $(tail -1 "$err")"
 fi
-"$checker" "$data" --previous "$snapshot" >/dev/null || fail final "$("$checker" "$data" --previous "$snapshot")"
+"$checker" "$data" --saves "$err" --ended --previous "$snapshot" >/dev/null ||
+  fail final "$("$checker" "$data" --saves "$err" --ended --previous "$snapshot")"
 
 summary "$runs" "0 failures; the folder still plays"
 if [ "$keep" -eq 1 ]; then echo "kill9: work folder kept in $work"; else rm -rf "$work"; fi

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -77,6 +78,57 @@ void SaveFailedLaunch(const MonkeySettings& s, LaunchedApp& app, MonkeyReport& r
 
 }  // namespace
 
+namespace {
+
+std::string DescribeSaved(const std::optional<store::SqliteStore::Value>& value) {
+    if (!value) return "no value";
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return "'" + v + "'";
+            } else {
+                return fmt::format("{}", v);
+            }
+        },
+        *value);
+}
+
+bool SameValue(const std::optional<store::SqliteStore::Value>& a,
+               const std::optional<store::SqliteStore::Value>& b) {
+    if (a && b && std::holds_alternative<float>(*a) && std::holds_alternative<float>(*b) &&
+        std::isnan(std::get<float>(*a)) && std::isnan(std::get<float>(*b))) {
+        return true;
+    }
+    return a == b;
+}
+
+}  // namespace
+
+std::string SavesNotOnDisk(const store::SqliteStore::Saves& saved,
+                           const std::filesystem::path& dataDir) {
+    if (saved.empty()) return {};
+    const auto read = store::SqliteStore::ReadFile(dataDir);
+    if (const auto* why = std::get_if<std::string>(&read)) {
+        return fmt::format(
+            "the store said it saved {} key(s), but a fresh read of its file fails: {}",
+            saved.size(), *why);
+    }
+    const auto& onDisk = std::get<store::SqliteStore::Values>(read);
+    for (const auto& [key, value] : saved) {
+        const auto it = onDisk.find(key);
+        const std::optional<store::SqliteStore::Value> found =
+            it == onDisk.end() ? std::nullopt : std::optional(it->second);
+        if (!SameValue(found, value)) {
+            return fmt::format(
+                "a lost save: the store said it saved {} as {}, but a fresh read of its file finds "
+                "{}",
+                key, DescribeSaved(value), DescribeSaved(found));
+        }
+    }
+    return {};
+}
+
 MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
     MonkeyReport report;
     report.dataCopy = settings.workDir / "launch-data";
@@ -119,6 +171,16 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
             if (engine.application().quitRequested()) {
                 quit = true;
                 break;
+            }
+        }
+        // What the launch saved must be on disk for the next one.
+        if (const store::SqliteStore* kept = app->store(); kept && !report.failed) {
+            if (std::string lost = SavesNotOnDisk(kept->SavedThisRun(), settings.dataDir);
+                !lost.empty()) {
+                report.failed = true;
+                report.check = std::move(lost);
+                report.frame = engine.time().frame;
+                report.launchTime = engine.time().gameTime;
             }
         }
         report.gameSeconds += engine.time().runTime();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/store/SqliteStore.h"
 
 namespace autoplay {
 
@@ -26,6 +27,9 @@ class LaunchedApp {
         error = "this launch is not recorded";
         return false;
     }
+    // The launch's store, whose saves are held to the file when the launch ends; none when the
+    // launch keeps no store on disk.
+    virtual const store::SqliteStore* store() const { return nullptr; }
 };
 using Launcher = std::function<std::unique_ptr<LaunchedApp>()>;
 
@@ -72,8 +76,10 @@ struct MonkeyReport {
 
 // Lets a random player loose on the whole app for `seconds` of game time, one seed one run:
 // every launch starts from the logo; when the game quits (the quit pop-up's yes), the app is
-// started again on the same data folder. Every frame is checked (MonkeyChecks); the first failed
-// check ends the run, with a replay file beside the copy of the data folder it starts from.
+// started again on the same data folder. Every frame is checked (MonkeyChecks), and at the end of
+// each launch what its store says it saved is held to a fresh read of the file (SavesNotOnDisk);
+// the first failed check ends the run, with a replay file beside the copy of the data folder it
+// starts from.
 MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch);
 
 // RunMonkey in a child process, watched: its report goes to `out` and its exit code (0 passed,
@@ -81,6 +87,11 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch);
 // in the data folder tells what of), the watcher writes the replay file, prints the seed, the
 // frame, the crash and the replay command, and returns 1.
 int RunMonkeyWatched(const MonkeySettings& settings, const Launcher& launch, std::FILE* out);
+
+// The first key a store said it saved (SqliteStore::SavedThisRun) that a fresh read of the file
+// in `dataDir` does not hold with that value, described; empty when every save is there.
+std::string SavesNotOnDisk(const store::SqliteStore::Saves& saved,
+                           const std::filesystem::path& dataDir);
 
 // The report as lines for a person: the summary, or the failure with its replay command.
 std::string Describe(const MonkeySettings& settings, const MonkeyReport& report);

@@ -104,6 +104,7 @@ class TestLaunch final : public LaunchedApp {
     bool SaveReplay(const fs::path& file, std::string& error) override {
         return recorder_->Save(file, error);
     }
+    const store::SqliteStore* store() const override { return store_.get(); }
     engine::InputReplayer& replayer() { return *replayer_; }
 
   private:

@@ -1,4 +1,4 @@
-// store-check DATA_DIR [--previous SNAPSHOT] [--write SNAPSHOT]
+// store-check DATA_DIR [--previous SNAPSHOT] [--write SNAPSHOT] [--saves LOG [--ended]]
 //
 // Looks at the store a killed game left in DATA_DIR as the game's next start would find it, and
 // says whether it holds what the game saved: SQLite's integrity check passes, the file holds only
@@ -7,6 +7,14 @@
 // --previous (what the check before wrote with --write) it also holds the store to the earlier
 // one: no key is lost or changes its type, a value no save of a later run changes is the same,
 // and a flag that is only ever raised stays raised.
+//
+// With --saves, the log of the run (played with SPDLOG_LEVEL=debug, so that the store says each
+// save as it starts and once it is on disk) tells what the run saved: every key it saved must
+// hold the value it was last saved with, and, with --previous, every other key the value it had
+// before (a snapshot that does not exist yet stands for a folder that had no store), so a save
+// that never reached the disk or a value that moved without a save is found. The last save of a
+// killed run that started but was not said to be on disk may be there whole or not at all; with
+// --ended (the run ended by itself) it must not be there.
 //
 // The files are read from a copy, so the folder stays exactly as the kill left it. Prints one
 // line per problem and exits 1 when there is any; 0 with a line of the key count otherwise.
@@ -182,6 +190,13 @@ std::optional<Values> ReadStore(const fs::path& dataDir, Checker& check) {
     if (!fs::exists(file)) return Values{};  // killed before the store was created
     const fs::path copy = fs::temp_directory_path() / ("store-check-" + std::to_string(getpid()));
     fs::remove_all(copy);
+    struct RemoveCopy {
+        const fs::path& copy;
+        ~RemoveCopy() {
+            std::error_code ec;
+            fs::remove_all(copy, ec);
+        }
+    } removeCopy{copy};
     fs::create_directories(copy);
     for (const char* suffix : {"", "-wal", "-journal"}) {
         const fs::path from = dataDir / (std::string(kFileName) + suffix);
@@ -223,7 +238,6 @@ std::optional<Values> ReadStore(const fs::path& dataDir, Checker& check) {
             }
         }
     }
-    fs::remove_all(copy);
     if (!read) return std::nullopt;
     return values;
 }
@@ -278,6 +292,97 @@ void CheckAgainst(const Values& before, const Values& now, Checker& check) {
     }
 }
 
+// What a run's log says of its saves: the value each key was last saved with (null: deleted), and
+// the save that started last without being said to be on disk, if any.
+struct RunSaves {
+    std::map<std::string, std::optional<Value>> saved;
+    std::optional<std::map<std::string, std::optional<Value>>> unfinished;
+};
+
+std::optional<std::map<std::string, std::optional<Value>>> ParseChanges(const std::string& text) {
+    const json doc = json::parse(text, nullptr, false);
+    if (!doc.is_object()) return std::nullopt;  // a line a kill cut short
+    std::map<std::string, std::optional<Value>> changes;
+    for (const auto& [key, v] : doc.items()) {
+        if (v.is_null()) {
+            changes[key] = std::nullopt;
+        } else if (v.is_array() && v.size() == 2 && v[0].is_string()) {
+            changes[key] = Value{v[0].get<std::string>(), v[1]};
+        } else {
+            return std::nullopt;
+        }
+    }
+    return changes;
+}
+
+std::optional<RunSaves> ReadSaves(const fs::path& log, Checker& check) {
+    std::ifstream in(log);
+    if (!in) {
+        check.Problem("cannot read the run's log " + log.string());
+        return std::nullopt;
+    }
+    RunSaves saves;
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const std::string marker : {"store: saving ", "store: saved "}) {
+            const std::size_t at = line.find(marker);
+            if (at == std::string::npos) continue;
+            auto changes = ParseChanges(line.substr(at + marker.size()));
+            if (!changes) break;
+            if (marker == "store: saving ") {
+                saves.unfinished = std::move(changes);  // one that failed before is not on disk
+            } else {
+                for (auto& [key, value] : *changes) saves.saved[key] = value;
+                saves.unfinished.reset();
+            }
+            break;
+        }
+    }
+    return saves;
+}
+
+std::string Describe(const std::optional<Value>& value) {
+    return value ? value->type + " " + value->value.dump() : std::string("nothing");
+}
+
+std::optional<Value> Held(const Values& values, const std::string& key) {
+    const auto it = values.find(key);
+    return it == values.end() ? std::nullopt : std::optional<Value>(it->second);
+}
+
+// Holds the file to what the run saved and, when known, to what the store held before the run.
+void CheckSaves(RunSaves saves, const std::optional<Values>& before, const Values& now, bool ended,
+                Checker& check) {
+    if (saves.unfinished && !ended) {
+        // Killed in its last save: that save is in the file whole, or not at all.
+        bool whole = true;
+        for (const auto& [key, value] : *saves.unfinished) whole = whole && Held(now, key) == value;
+        if (whole) {
+            for (auto& [key, value] : *saves.unfinished) saves.saved[key] = value;
+        }
+    }
+    for (const auto& [key, value] : saves.saved) {
+        if (Held(now, key) != value) {
+            check.Problem("key '" + key + "' was saved as " + Describe(value) +
+                          " but the file holds " + Describe(Held(now, key)));
+        }
+    }
+    if (!before) return;
+    for (const auto& [key, old] : *before) {
+        if (saves.saved.count(key) == 0 && Held(now, key) != old) {
+            check.Problem("key '" + key + "' held " + old.type + " " + old.value.dump() +
+                          " before the run, which saved no other value, and now holds " +
+                          Describe(Held(now, key)));
+        }
+    }
+    for (const auto& [key, value] : now) {
+        if (saves.saved.count(key) == 0 && before->count(key) == 0) {
+            check.Problem("key '" + key + "' holds " + Describe(value) +
+                          " though no save of the run wrote it");
+        }
+    }
+}
+
 json ToJson(const Values& values) {
     json out = json::object();
     for (const auto& [key, v] : values) out[key] = {v.type, v.value};
@@ -300,30 +405,57 @@ std::optional<Values> FromJson(const fs::path& file, Checker& check) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    fs::path dataDir, previous, write;
+    fs::path dataDir, previous, write, savesLog;
+    bool ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--previous" && i + 1 < args.size()) {
             previous = args[++i];
+        } else if (args[i] == "--saves" && i + 1 < args.size()) {
+            savesLog = args[++i];
+        } else if (args[i] == "--ended") {
+            ended = true;
         } else if (args[i] == "--write" && i + 1 < args.size()) {
             write = args[++i];
         } else if (dataDir.empty() && args[i].rfind("--", 0) != 0) {
             dataDir = args[i];
         } else {
-            std::fprintf(stderr, "usage: store-check DATA_DIR [--previous FILE] [--write FILE]\n");
+            std::fprintf(
+                stderr,
+                "usage: store-check DATA_DIR [--previous FILE] [--write FILE] [--saves LOG "
+                "[--ended]]\n");
             return 2;
         }
     }
     if (dataDir.empty()) {
-        std::fprintf(stderr, "usage: store-check DATA_DIR [--previous FILE] [--write FILE]\n");
+        std::fprintf(stderr,
+                     "usage: store-check DATA_DIR [--previous FILE] [--write FILE] [--saves LOG "
+                     "[--ended]]\n");
         return 2;
     }
     Checker check;
-    const std::optional<Values> values = ReadStore(dataDir, check);
+    std::optional<Values> values;
+    try {
+        values = ReadStore(dataDir, check);
+    } catch (const fs::filesystem_error& e) {
+        // A folder out of reach (a path longer than the system takes, no permission) is a store
+        // the game could not have kept either.
+        check.Problem("cannot read the store in " + dataDir.string() + ": " + e.code().message());
+    }
     if (values) {
         CheckRanges(*values, check);
         CheckGroups(*values, check);
+        std::optional<Values> before;
         if (!previous.empty() && fs::exists(previous)) {
-            if (auto before = FromJson(previous, check)) CheckAgainst(*before, *values, check);
+            before = FromJson(previous, check);
+        } else if (!previous.empty()) {
+            before = Values{};  // no snapshot yet: the folder had no store
+        }
+        if (!savesLog.empty()) {
+            if (auto saves = ReadSaves(savesLog, check)) {
+                CheckSaves(std::move(*saves), before, *values, ended, check);
+            }
+        } else if (before) {
+            CheckAgainst(*before, *values, check);
         }
         if (!write.empty()) std::ofstream(write) << ToJson(*values).dump() << "\n";
     }

@@ -5,11 +5,13 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 #include <type_traits>
@@ -353,14 +355,69 @@ constexpr int kKeptValueBytes = 16 << 20;
 
 int SpendBudget(void* checks) { return ++*static_cast<int*>(checks) > kKeptChecks ? 1 : 0; }
 
-bool ReadRelation(sqlite3* db, const std::string& name, const fs::path& file,
-                  SqliteStore::Values& values) {
-    char* sql = sqlite3_mprintf("SELECT key, type, value FROM \"%w\"", name.c_str());
-    if (sql == nullptr) return false;
+// The columns of a table or view, in their order.
+std::vector<std::string> ColumnsOf(sqlite3* db, const std::string& relation) {
+    std::vector<std::string> columns;
+    char* sql = sqlite3_mprintf("SELECT name FROM pragma_table_info(%Q)", relation.c_str());
+    if (sql == nullptr) return columns;
     int rc = SQLITE_OK;
     Statement select = Prepare(db, sql, rc);
     sqlite3_free(sql);
-    if (rc != SQLITE_OK) return false;  // no such columns: not the store's rows
+    if (rc != SQLITE_OK) return columns;
+    while (sqlite3_step(select.get()) == SQLITE_ROW) columns.push_back(ColumnText(select.get(), 0));
+    return columns;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
+// The query that reads a relation's rows as (key, type, value), by the names of its columns: the
+// key is the column named "key" (or else the first), the type the one named "type" (or else the
+// type each value is kept as), the value the one named "value" (or else the first other column).
+// Empty when the relation has no column for the values.
+std::string SalvageQuery(sqlite3* db, const std::string& relation) {
+    const std::vector<std::string> columns = ColumnsOf(db, relation);
+    const auto named = [&](std::string_view want) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (SameName(columns[i], want)) return i;
+        }
+        return std::nullopt;
+    };
+    if (columns.size() < 2) return {};
+    const std::size_t key = named("key").value_or(0);
+    std::optional<std::size_t> type = named("type");
+    if (type == key) type.reset();
+    std::optional<std::size_t> value = named("value");
+    if (value == key || value == type) value.reset();
+    for (std::size_t i = 0; i < columns.size() && !value; ++i) {
+        if (i != key && i != type) value = i;
+    }
+    if (!value) return {};
+    char* typeSql =
+        type ? sqlite3_mprintf("\"%w\"", columns[*type].c_str())
+             : sqlite3_mprintf(
+                   "CASE typeof(\"%w\") WHEN 'integer' THEN 'int' WHEN 'real' THEN 'float' "
+                   "WHEN 'text' THEN 'text' END",
+                   columns[*value].c_str());
+    char* sql = typeSql
+                    ? sqlite3_mprintf("SELECT \"%w\", %s, \"%w\" FROM \"%w\"", columns[key].c_str(),
+                                      typeSql, columns[*value].c_str(), relation.c_str())
+                    : nullptr;
+    std::string query = sql ? sql : "";
+    sqlite3_free(sql);
+    sqlite3_free(typeSql);
+    return query;
+}
+
+bool ReadRelation(sqlite3* db, const std::string& name, const fs::path& file,
+                  SqliteStore::Values& values) {
+    const std::string sql = SalvageQuery(db, name);
+    if (sql.empty()) return false;
+    int rc = SQLITE_OK;
+    Statement select = Prepare(db, sql.c_str(), rc);
+    if (rc != SQLITE_OK) return false;  // not rows of keys and values
     int checks = 0;
     sqlite3_progress_handler(db, kKeptStepsPerCheck, SpendBudget, &checks);
     int rows = 0;
@@ -373,8 +430,8 @@ bool ReadRelation(sqlite3* db, const std::string& name, const fs::path& file,
 }
 
 // The rows of a file whose schema changed: the relation named `kv` first (a table with another
-// layout, or a view), then any other table or view with the store's three columns (a renamed
-// table); a key read once is not read again.
+// layout, or a view), then any other table or view (a renamed table), each read by the names of
+// its columns (SalvageQuery); a key read once is not read again.
 SqliteStore::Values KeepRows(sqlite3* db, const fs::path& file) {
     SqliteStore::Values kept;
     std::vector<std::string> names;
@@ -641,15 +698,97 @@ bool DeleteRow(sqlite3_stmt* remove, const std::string& key) {
     return BindText(remove, 1, key) == SQLITE_OK && RunOnce(remove);
 }
 
+// The URI of a file SQLite reads as it is, without its journals and without locking: for a folder
+// SQLite cannot make its shared-memory file in.
+std::string ImmutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += fmt::format("%{:02X}", c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+std::variant<SqliteStore::Values, std::string> ReadOnce(const fs::path& file,
+                                                        const std::string& name, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | flags, nullptr);
+    Connection db(raw);
+    if (rc != SQLITE_OK) return ErrorText(db.get(), rc);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    SqliteStore::Values values;
+    if (auto error = ReadValues(db.get(), file, values)) {
+        // Not the store's own table: whatever holds its rows.
+        SqliteStore::Values kept = KeepRows(db.get(), file);
+        if (kept.empty()) return error->reason;
+        return kept;
+    }
+    return values;
+}
+
+// The values of a store file read without writing anything: for a file the store cannot write.
+std::variant<SqliteStore::Values, std::string> ReadWithoutWriting(const fs::path& file) {
+    if (!Exists(file)) return std::string("there is no file");
+    auto read = ReadOnce(file, file.string(), 0);
+    if (std::holds_alternative<SqliteStore::Values>(read)) return read;
+    // Without room or permission for the shared-memory file of its journal, SQLite reads the file
+    // as it is only when the journal holds nothing that is not in the file yet.
+    std::error_code ec;
+    const auto journal = fs::file_size(WithSuffix(file, "-wal"), ec);
+    if (!ec && journal > 0) return read;
+    auto asItIs = ReadOnce(file, ImmutableUri(file), SQLITE_OPEN_URI);
+    return std::holds_alternative<SqliteStore::Values>(asItIs) ? asItIs : read;
+}
+
 }  // namespace
 
 void SqliteStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+std::unique_ptr<SqliteStore> SqliteStore::InMemory(const fs::path& file, Values values,
+                                                   std::string whyNotSaved, bool retry) {
+    auto kv = std::unique_ptr<SqliteStore>(new SqliteStore(file, nullptr, std::move(values)));
+    kv->whyNotSaved_ = std::move(whyNotSaved);
+    kv->retryOpen_ = retry;
+    return kv;
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::OpenReadOnly(const fs::path& dataDir,
+                                                       const std::string& whyNotSaved) {
+    const fs::path file = dataDir / kFileName;
+    auto read = ReadWithoutWriting(file);
+    if (auto* values = std::get_if<Values>(&read)) {
+        spdlog::warn("store: {}: read the {} saved value(s) of {}; this run saves nothing",
+                     whyNotSaved, values->size(), file.string());
+        return InMemory(file, std::move(*values), whyNotSaved, false);
+    }
+    spdlog::warn("store: {}: {} cannot be read ({}); this run saves nothing", whyNotSaved,
+                 file.string(), std::get<std::string>(read));
+    return InMemory(file, {}, whyNotSaved, false);
+}
+
+std::string SqliteStore::PathProblem(const fs::path& dataDir) {
+    std::error_code ec;
+    fs::path folder = fs::absolute(dataDir, ec);
+    // The path SQLite opens: it follows every link of the part that exists, as it opens a file.
+    if (!ec) folder = fs::weakly_canonical(folder, ec);
+    const std::string file = (ec ? dataDir : folder / kFileName).string();
+    if (!ec && file.size() <= kLongestFilePath) return {};
+    const std::string length = ec ? "too long for this system (" + ec.message() + ")"
+                                  : fmt::format("{} characters long", file.size());
+    return fmt::format(
+        "the data folder {} is too deep for the store: the path of its {} from the root, "
+        "with links followed, is {}, and the store can use one of at most {}",
+        dataDir.string(), kFileName, length, kLongestFilePath);
+}
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     const fs::path file = dataDir / kFileName;
     auto inMemory = [&file](const std::string& problem, Values values = {}) {
         spdlog::error("store: {}; settings are kept in memory for this run only", problem);
-        return std::unique_ptr<SqliteStore>(new SqliteStore(file, nullptr, std::move(values)));
+        return InMemory(file, std::move(values), problem, false);
     };
 
     std::error_code ec;
@@ -664,8 +803,17 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& dataDir) {
     std::optional<Values> kept;
     if (auto* error = std::get_if<OpenError>(&result)) {
         if (error->problem == Problem::Unavailable) {
-            return inMemory(file.string() + " is out of reach (" + error->reason +
-                            "); it stays as it is");
+            const std::string problem =
+                file.string() + " is out of reach (" + error->reason + "); it stays as it is";
+            // What it holds is still read, so the run starts from what was saved.
+            auto read = ReadWithoutWriting(file);
+            auto* values = std::get_if<Values>(&read);
+            if (!values) return inMemory(problem);
+            spdlog::error(
+                "store: {}; read its {} saved value(s); settings are kept in memory until a save "
+                "can write the file",
+                problem, values->size());
+            return InMemory(file, std::move(*values), problem, true);
         }
         kept = std::move(error->kept);
         const Aside aside = MoveAside(file);
@@ -751,13 +899,30 @@ void SqliteStore::DeleteKey(std::string_view key) {
 }
 
 bool SqliteStore::Save() {
+    if (!db_ && retryOpen_ && !changed_.empty()) {
+        // The file may be within reach again (the disk has room again): only a store file that
+        // opens as it is takes the changes.
+        LoadResult again = Load(file_);
+        if (auto* loaded = std::get_if<Loaded>(&again)) {
+            db_ = Database(loaded->db.release());
+            retryOpen_ = false;
+            spdlog::info("store: {} can be written again", file_.string());
+        }
+    }
     if (!db_) {
-        spdlog::error("store: no store file this run; {} change(s) not saved", changed_.size());
+        if (!saidNotSaved_) {
+            spdlog::error("store: {}; {} change(s) not saved{}", whyNotSaved_, changed_.size(),
+                          retryOpen_ ? ", and each later save tries again without saying so"
+                                     : ", nor will any later save of this run be");
+            saidNotSaved_ = true;
+        }
         return false;
     }
     if (changed_.empty()) {
         return true;
     }
+    const std::string changes = ChangesText();
+    if (!changes.empty()) spdlog::debug("store: saving {}", changes);
     if (!WriteChanges()) {
         const int code = sqlite3_extended_errcode(db_.get());
         const std::string reason = sqlite3_errmsg(db_.get());
@@ -767,11 +932,49 @@ bool SqliteStore::Save() {
         if (RefusedForWhatItHolds(code)) {
             return SaveToAFreshFile(reason);
         }
-        spdlog::error("store: saving {} change(s) failed: {}", changed_.size(), reason);
+        if (!saidNotSaved_) {
+            spdlog::error(
+                "store: saving {} change(s) failed: {}; not saved yet: each later save tries "
+                "again, and a later failure of this run is not said again",
+                changed_.size(), reason);
+            saidNotSaved_ = true;
+        } else {
+            spdlog::debug("store: saving {} change(s) failed again: {}", changed_.size(), reason);
+        }
         return false;
     }
-    changed_.clear();
+    Saved(changes);
     return true;
+}
+
+std::string SqliteStore::ChangesText() const {
+    if (!spdlog::default_logger_raw()->should_log(spdlog::level::debug)) return {};
+    nlohmann::json changes = nlohmann::json::object();
+    for (const std::string& key : changed_) {
+        const auto it = values_.find(key);
+        if (it == values_.end()) {
+            changes[key] = nullptr;
+        } else {
+            changes[key] = {
+                TypeName(it->second),
+                std::visit([](const auto& v) { return nlohmann::json(v); }, it->second)};
+        }
+    }
+    return changes.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void SqliteStore::Saved(const std::string& changes) {
+    for (const std::string& key : changed_) {
+        const auto it = values_.find(key);
+        saved_.insert_or_assign(
+            key, it == values_.end() ? std::nullopt : std::optional<Value>(it->second));
+    }
+    changed_.clear();
+    if (!changes.empty()) spdlog::debug("store: saved {}", changes);
+}
+
+std::variant<SqliteStore::Values, std::string> SqliteStore::ReadFile(const fs::path& dataDir) {
+    return ReadWithoutWriting(dataDir / kFileName);
 }
 
 bool SqliteStore::SaveToAFreshFile(const std::string& reason) {
@@ -796,6 +999,8 @@ bool SqliteStore::SaveToAFreshFile(const std::string& reason) {
     }
     db_ = Database(std::get<Loaded>(fresh).db.release());
     for (const auto& [key, value] : values_) changed_.insert(key);
+    const std::string changes = ChangesText();
+    if (!changes.empty()) spdlog::debug("store: saving {}", changes);
     if (!WriteChanges()) {
         spdlog::error("store: {}, but saving to a fresh store failed too: {}", moved,
                       sqlite3_errmsg(db_.get()));
@@ -804,7 +1009,7 @@ bool SqliteStore::SaveToAFreshFile(const std::string& reason) {
         }
         return false;
     }
-    changed_.clear();
+    Saved(changes);
     spdlog::error("store: {} and saved every value of this run, {} in all, to a fresh store", moved,
                   values_.size());
     return true;

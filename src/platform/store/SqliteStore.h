@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,19 +24,36 @@ namespace store {
 class SqliteStore final : public KeyValueStore {
   public:
     static constexpr std::string_view kFileName = "store.sqlite3";
+    // The longest path of the store's file SQLite opens, from the root with every symbolic link
+    // followed: its own limit (512) less the room for the "-journal" it adds to the name.
+    static constexpr std::size_t kLongestFilePath = 504;
+
+    // Why the store could never use a file in `dataDir`, or empty: its path (made absolute, with
+    // every link followed) would be longer than kLongestFilePath. Such a folder is refused before
+    // anything is written, since every save in it would be lost.
+    static std::string PathProblem(const std::filesystem::path& dataDir);
 
     // Never fails: an unusable file (damaged, not laid out as the store lays it out, or one
     // SQLite will read but not write) is moved aside and replaced by a fresh one; every key
     // whose row still reads as one of the store's types is first copied into it, unless the
     // file failed SQLite's integrity check. A symbolic link at the store's file names is moved
-    // aside, never written through. A file out of reach (no permission, read-only, locked, a
-    // path SQLite cannot open) stays as it is; then, as whenever no file can be used, the store
-    // keeps its values in memory only and Save() returns false.
+    // aside, never written through. A file out of reach (no permission, read-only, a full disk,
+    // locked, a path SQLite cannot open) stays as it is; then, as whenever no file can be used,
+    // the store keeps its values in memory and Save() returns false. What such a file holds is
+    // still read when SQLite can read it, so the run starts from what was saved, and each later
+    // Save() tries the file again: a disk that has room again takes the run's changes. The first
+    // save that cannot be written says so; later ones of the run do not repeat it.
     //
     // A few keys have a range (the coins are never negative, the sound volume lies between 0
     // and 1): such a value outside it, read from the file, reads as the key's first-run
     // default, with a warning; the file keeps it until the key is written again.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir);
+
+    // Reads the store's file in `dataDir` as Open() would (an unusable file's salvage included),
+    // but never writes anything: every Save() returns false, and the first says `whyNotSaved`.
+    // For a data folder another copy of the game is using.
+    static std::unique_ptr<SqliteStore> OpenReadOnly(const std::filesystem::path& dataDir,
+                                                     const std::string& whyNotSaved);
 
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -64,6 +82,18 @@ class SqliteStore final : public KeyValueStore {
     using Value = std::variant<int, float, std::string>;
     using Values = std::map<std::string, Value, std::less<>>;
 
+    // What this run's saves wrote to the file, key by key: the value each key was last saved
+    // with, or nothing for a key last deleted. With the log at debug level every save is also
+    // said before it starts ("store: saving {...}") and once it is on disk ("store: saved
+    // {...}"), each key with its [type, value] or null, so a check from outside can hold the
+    // file to what the game saved.
+    using Saves = std::map<std::string, std::optional<Value>, std::less<>>;
+    const Saves& SavedThisRun() const { return saved_; }
+
+    // The values of the store's file in `dataDir` as a fresh reader finds them, changing nothing;
+    // or why it cannot read them.
+    static std::variant<Values, std::string> ReadFile(const std::filesystem::path& dataDir);
+
   private:
     struct CloseDatabase {
         void operator()(sqlite3* db) const;
@@ -71,11 +101,19 @@ class SqliteStore final : public KeyValueStore {
     using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
     SqliteStore(std::filesystem::path file, Database db, Values values);
+    // A store kept in memory whose saves fail for `whyNotSaved`; with `retry`, each save first
+    // tries to open the file again.
+    static std::unique_ptr<SqliteStore> InMemory(const std::filesystem::path& file, Values values,
+                                                 std::string whyNotSaved, bool retry);
 
     template <typename T>
     T Get(std::string_view key) const;
     void Set(std::string_view key, Value value);
     bool WriteChanges();
+    // The changed keys as the log says them: {"key": [type, value] or null, ...}.
+    std::string ChangesText() const;
+    // After a save that reached the file: the changed keys go to saved_, and are no longer pending.
+    void Saved(const std::string& changes);
     // After a save the file refused for what it holds: moves it aside and writes every value
     // of this run to a fresh file.
     bool SaveToAFreshFile(const std::string& reason);
@@ -85,6 +123,12 @@ class SqliteStore final : public KeyValueStore {
     Values values_;
     // Keys set or deleted since the last successful save; absent from values_ means deleted.
     std::set<std::string, std::less<>> changed_;
+    Saves saved_;
+    // Without a file: why saves fail, whether a save tries to open the file again, and whether a
+    // failed save has said so already.
+    std::string whyNotSaved_;
+    bool retryOpen_ = false;
+    bool saidNotSaved_ = false;
 };
 
 }  // namespace store
