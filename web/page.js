@@ -279,7 +279,11 @@
   // lock when the tab closes or dies. A reload's earlier page may still be letting go: it is waited
   // for a moment.
   function holdKeptData() {
-    if (!navigator.locks) return Promise.resolve(true);
+    if (!navigator.locks) {
+      console.info("page: this browser cannot tell whether the game is open in another tab " +
+        "(no Web Locks here); this tab keeps its progress as if it were the only one");
+      return Promise.resolve(true);
+    }
     return new Promise((resolve) => {
       const stop = new AbortController();
       const timer = setTimeout(() => stop.abort(), 1500);

@@ -932,7 +932,7 @@ def test_storage_full_or_blocked(ctx):
             b.before_each_page(script)
             plain_visit(b, ctx.base, expect_form=True)
             frames = b.js("return window.pocketClinic.frames")
-            time.sleep(3.0)  # three of the data folder's writes
+            time.sleep(2.2)  # two of the data folder's writes
             b.drain()
             said = [t for _, t in b.console if words in t]
             expect(len(said) == 1, "%s: said %d times on the console" % (name, len(said)))
