@@ -987,8 +987,9 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--program")
     parser.add_argument("--keep-pictures")
-    parser.add_argument("-k", dest="only", help="run only the cases whose name holds this")
-    parser.add_argument("--skip", help="leave out the cases whose name holds this")
+    parser.add_argument("-k", dest="only",
+                        help="run only the cases whose name holds this (or one of a,b,...)")
+    parser.add_argument("--skip", help="leave out the cases whose name holds this (or one of a,b,...)")
     args = parser.parse_args()
     args.site = os.path.abspath(args.site)
     if args.program:
@@ -1000,7 +1001,8 @@ def main():
     passed = failed = 0
     for case in CASES:
         name = case.__name__
-        if (args.only and args.only not in name) or (args.skip and args.skip in name):
+        holds = lambda words: any(word in name for word in words.split(","))
+        if (args.only and not holds(args.only)) or (args.skip and holds(args.skip)):
             continue
         start = time.monotonic()
         try:
