@@ -44,10 +44,13 @@
   }
   function storageFailed(e) {
     if (errorName(e) === "QuotaExceededError") {
-      tell("full", "The browser's storage for this page is full. The game goes on, but what it saves now is not kept.");
+      tell("full",
+        "The browser's storage for this page is full. The game goes on, but what it saves now " +
+          "is not kept.");
     } else {
       tell("unwritable",
-        "The game cannot save in this browser (" + errorName(e) + "). The game goes on, but what it saves now is not kept.");
+        "The game cannot save in this browser (" + errorName(e) + "). The game goes on, but " +
+          "what it saves now is not kept.");
     }
   }
 
@@ -125,7 +128,8 @@
         FS.mkdir("/page");
         Module.addRunDependency("pc-data");
         openDataFolder(FS)
-          .catch((e) => console.warn("page: the saved game cannot be read (" + e + "); starting afresh"))
+          .catch((e) =>
+            console.warn("page: the saved game cannot be read (" + e + "); starting afresh"))
           .finally(() => Module.removeRunDependency("pc-data"));
         Module.addRunDependency("pc-settings");
         fetch("settings.json", { cache: "no-cache" })
@@ -270,7 +274,9 @@
       const files = db.objectStoreNames.contains(FILES)
         ? request.transaction.objectStore(FILES)
         : db.createObjectStore(FILES);
-      if (!files.indexNames.contains("timestamp")) files.createIndex("timestamp", "timestamp", { unique: false });
+      if (!files.indexNames.contains("timestamp")) {
+        files.createIndex("timestamp", "timestamp", { unique: false });
+      }
     };
     return idb(request);
   }
@@ -299,7 +305,9 @@
 
   const toBase64 = (bytes) => {
     let text = "";
-    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    for (let i = 0; i < bytes.length; i += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    }
     return btoa(text);
   };
   const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
@@ -312,12 +320,14 @@
       try {
         saved = JSON.parse(window.sessionStorage.getItem(TEST_DATA) || "{}") || {};
       } catch (e) {
-        console.warn("page: the test visit's folder cannot be read (" + errorName(e) + "); it starts empty");
+        console.warn("page: the test visit's folder cannot be read (" + errorName(e) +
+          "); it starts empty");
       }
       for (const path of Object.keys(saved).sort()) {
         const entry = saved[path];
         try {
-          restoreEntry(FS, path, entry, entry && typeof entry.contents === "string" ? fromBase64(entry.contents) : null);
+          const bytes = entry && typeof entry.contents === "string" ? fromBase64(entry.contents) : null;
+          restoreEntry(FS, path, entry, bytes);
         } catch (e) {
           console.warn("page: the test visit's file '" + path + "' is left out: " + e.message);
         }
@@ -356,11 +366,15 @@
     }
     // Each record read on its own, so that one that cannot be read costs only itself.
     const files = db.transaction(FILES, "readonly").objectStore(FILES);
-    const keys = (await idb(files.getAllKeys())).filter((k) => typeof k === "string" && k.startsWith(DATA + "/"));
-    const records = await Promise.all(keys.map((k) => idb(files.get(k)).catch((e) => ({ unreadable: e }))));
+    const keys = (await idb(files.getAllKeys())).filter(
+      (k) => typeof k === "string" && k.startsWith(DATA + "/"));
+    const records = await Promise.all(
+      keys.map((k) => idb(files.get(k)).catch((e) => ({ unreadable: e }))));
     const known = new Map(); // what the database holds, as this tab last read or wrote it
     const damaged = [];
-    const order = keys.map((path, i) => [path, records[i]]).sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+    const order = keys
+      .map((path, i) => [path, records[i]])
+      .sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
     for (const [path, record] of order) {
       try {
         if (record && record.unreadable) throw new Error(errorName(record.unreadable));
@@ -371,7 +385,9 @@
       }
     }
     if (dataMode === READ_ONLY) {
-      for (const [path, , why] of damaged) console.warn("page: the saved file '" + path + "' is damaged (" + why + ") and left out");
+      for (const [path, , why] of damaged) {
+        console.warn("page: the saved file '" + path + "' is damaged (" + why + ") and left out");
+      }
       return;
     }
     if (damaged.length) {
@@ -384,8 +400,8 @@
             aside.delete(path);
           }
         } catch (_) {}
-        console.warn("page: the saved file '" + path + "' is damaged (" + why + "); set aside as '" + name +
-          "', and the other saved files are read");
+        console.warn("page: the saved file '" + path + "' is damaged (" + why + "); set aside as '" +
+          name + "', and the other saved files are read");
       }
     }
     writeFolder = (done) => {

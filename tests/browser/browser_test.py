@@ -947,7 +947,8 @@ def test_storage_full_or_blocked(ctx):
 
 def test_second_tab(ctx):
     """A second tab of the game says so and plays without writing over the first tab's progress;
-    once the first tab is closed, the next visit keeps its progress again."""
+    once the first tab is closed, the next visit keeps its progress again, and a reload is not
+    taken for a second tab."""
     b = ctx.browser()
     try:
         plain_visit(b, ctx.base, expect_form=True)
@@ -973,6 +974,11 @@ def test_second_tab(ctx):
         expect(not b.js("return document.getElementById('notice').textContent"),
                "the tab left alone still says another holds the game")
         expect(store() is not None, "the tab left alone keeps nothing")
+        # A reload is no second tab: the page it replaces lets go of the game as it goes.
+        b.driver.refresh()
+        b.wait("the reloaded game", "window.pocketClinic && window.pocketClinic.frames > 0", 30)
+        expect(not b.js("return document.getElementById('notice').textContent"),
+               "a reload was taken for a second tab")
     finally:
         b.close()
 
