@@ -17,6 +17,7 @@ import http.server
 import importlib.util
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -853,7 +854,17 @@ def test_addresses_keep_nothing(ctx):
                "the parameters that are not the game's: %s" % lines)
         expect(not b.console_has("throw-away"), "unknown parameters made a test visit")
 
-        # The page runs under its policy: an inline script put into it does not run.
+        # The page runs under its policy, the one a host is asked to send (less the framing rule,
+        # which only a header can carry): an inline script put into it does not run.
+        meta = b.js("return document.querySelector('meta[http-equiv=Content-Security-Policy]')"
+                    ".content")
+        expect(meta + "; frame-ancestors 'none'" == WEB_SERVE.CONTENT_SECURITY_POLICY,
+               "the page's policy %r is not the served one" % meta)
+        # Nor do its scripts turn text into code anywhere, on paths these cases take or not.
+        for name in ("page.js", "pocket-clinic.js"):
+            with open(os.path.join(ctx.args.site, name)) as f:
+                found = re.findall(r"(?<![\w.$])eval\(|new Function\(", f.read())
+            expect(not found, "%s turns text into code: %s" % (name, found[:3]))
         b.js("const s = document.createElement('script'); s.textContent = 'window.__inline = 1';"
              "document.body.appendChild(s);")
         expect(b.js("return window.__inline") is None, "an inline script ran in the page")
