@@ -63,7 +63,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_option("--trace", o.trace,
                    "Write the trace (JSON lines) to this file; it must be outside the data folder "
                    "and, if it exists, be empty or a trace");
-    cli.add_option("--data-dir", o.dataDir, "Data folder (default: $XDG_DATA_HOME/pocket-clinic)");
+    cli.add_option("--data-dir", o.dataDir,
+                   "Data folder (default: $XDG_DATA_HOME/pocket-clinic; --autoplay and --monkey: "
+                   "a throw-away folder of their own)");
     cli.add_flag("--speed", o.speed, "Headless: run as fast as possible (the default)");
     cli.add_flag("--realtime", o.realtime,
                  "Headless, also with --autoplay and --screenshot: pace frames at real time");

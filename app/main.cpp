@@ -5,6 +5,7 @@
 // the data folder, the store and any trace file as they were.
 #include <spdlog/cfg/env.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "CommandLine.h"
 #include "DataFolderLock.h"
@@ -70,6 +72,9 @@ fs::path DefaultDataDir(const Options& o) {
     // The monkey never plays on a player's data: without --data-dir it has a folder of its own.
     if (o.monkey)
         return fs::temp_directory_path() / ("pocket-clinic-monkey-" + std::to_string(o.seed));
+    // Nor does an autoplay, which answers the consent form: it plays on a throw-away folder.
+    if (o.autoplay)
+        return fs::temp_directory_path() / ("pocket-clinic-autoplay-" + std::to_string(::getpid()));
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
         return fs::path(xdg) / "pocket-clinic";
     }
@@ -78,6 +83,22 @@ fs::path DefaultDataDir(const Options& o) {
     }
     return fs::temp_directory_path() / "pocket-clinic";
 }
+
+// A folder removed, with what it holds, before and after the run that plays on it.
+class ThrowAwayFolder {
+  public:
+    explicit ThrowAwayFolder(fs::path path) : path_(std::move(path)) { Remove(); }
+    ~ThrowAwayFolder() { Remove(); }
+    ThrowAwayFolder(const ThrowAwayFolder&) = delete;
+    ThrowAwayFolder& operator=(const ThrowAwayFolder&) = delete;
+
+  private:
+    void Remove() const {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    fs::path path_;
+};
 
 std::unique_ptr<engine::Engine> NewEngine() {
     auto engine = std::make_unique<engine::Engine>();
@@ -481,6 +502,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     if (o.monkey && o.dataDir.empty()) fs::remove_all(dataDir, ec);  // a fresh folder of its own
+    // An autoplay's folder of its own starts empty and goes when the run ends.
+    const ThrowAwayFolder autoplayFolder(o.autoplay && o.dataDir.empty() ? dataDir : fs::path());
     fs::create_directories(dataDir, ec);
     if (ec) return Refuse("cannot create data folder " + dataDir.string() + ": " + ec.message());
     // One copy of the game writes a data folder; a second one plays from what is saved there and

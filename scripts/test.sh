@@ -39,14 +39,16 @@ tail -n 1 build/web-build.log
 
 # The page's tests in headless Chromium, against loopback servers of their own, compared with the
 # desktop program just built: the one played at the speed of play (half a minute of waiting on the
-# game's own clock) beside the others. Beside them too, the store survives SIGKILL during its saves
+# game's own clock) and the table of crafted addresses (each waiting for the data folder's writes)
+# beside the others. Beside them too, the store survives SIGKILL during its saves
 # and at other moments (a fixed seed and count).
 browser_test=(/usr/bin/python3 tests/browser/browser_test.py --site build/web
   --program build/ci/app/pocket-clinic)
-setsid "${browser_test[@]}" -k test_reload_keeps_the_game >build/browser-test-1.log 2>&1 &
+first_half=test_reload_keeps_the_game,test_addresses_keep_nothing
+setsid "${browser_test[@]}" -k "$first_half" >build/browser-test-1.log 2>&1 &
 background+=($!)
 browser_1=$!
-setsid "${browser_test[@]}" --skip test_reload_keeps_the_game >build/browser-test-2.log 2>&1 &
+setsid "${browser_test[@]}" --skip "$first_half" >build/browser-test-2.log 2>&1 &
 background+=($!)
 browser_2=$!
 bash scripts/kill9.sh 25 --seed 20261225

@@ -1,10 +1,25 @@
 #!/usr/bin/env python3
 """Serves a folder of static files on 127.0.0.1 (the page in build/web/), as any static host
-would, with the type browsers need for WebAssembly. Prints the page's address."""
+would, with the type browsers need for WebAssembly and the headers a host of the page should send
+(HEADERS: its content security policy, no framing by other sites). Prints the page's address."""
 import argparse
 import functools
 import http.server
 import sys
+
+
+# The page runs no inline script and compiles only its own WebAssembly; it fetches its own files,
+# and the remote configuration and pictures over https; no other site may frame it.
+CONTENT_SECURITY_POLICY = (
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self' https:; "
+    "img-src 'self' data:; style-src 'self'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'")
+HEADERS = {
+    "Content-Security-Policy": CONTENT_SECURITY_POLICY,
+    "X-Frame-Options": "DENY",
+    "X-Content-Type-Options": "nosniff",
+    "Referrer-Policy": "no-referrer",
+}
 
 
 class StaticFiles(http.server.SimpleHTTPRequestHandler):
@@ -15,6 +30,11 @@ class StaticFiles(http.server.SimpleHTTPRequestHandler):
         ".json": "application/json",
         ".data": "application/octet-stream",
     }
+
+    def end_headers(self):
+        for name, value in HEADERS.items():
+            self.send_header(name, value)
+        super().end_headers()
 
     def log_message(self, format, *args):  # one short line per request
         sys.stderr.write("web-serve: %s\n" % (format % args))

@@ -1,12 +1,15 @@
 // The page's loader and its platform around the program (pocket-clinic.js/.wasm): the address's
 // parameters as the program's arguments, the settings file served beside the page, the data
-// folder kept in the browser's IndexedDB, the canvas, one pointer from mouse, touch or pen, the
-// back key, the window's focus, sound unlocked by the first gesture, and the end of the game.
+// folder kept in the browser's IndexedDB (and the store's item in its local storage) for one tab
+// at a time, a throw-away folder for a test visit, the canvas, one pointer from mouse, touch or
+// pen, the back key, the window's focus, sound unlocked by the first gesture, and the end of the
+// game.
 (function () {
   "use strict";
 
   const statusBox = document.getElementById("status");
   const endedBox = document.getElementById("ended");
+  const noticeBox = document.getElementById("notice");
   const canvas = document.getElementById("canvas");
   // What tests and benchmarks read: when the first frame came, how the game ended.
   const page = (window.pocketClinic = {
@@ -18,6 +21,38 @@
     error: null,
     audioUnlocked: false,
   });
+
+  // What the player should know but the game goes on without: said once each, on the page (for a
+  // while, over the game's top edge, never in the way of a tap) and on the console.
+  const told = new Map();
+  let noticeTimer = null;
+  function tell(kind, text) {
+    if (told.has(kind)) return;
+    told.set(kind, text);
+    console.warn("page: " + text);
+    noticeBox.textContent = Array.from(told.values()).join(" ");
+    noticeBox.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => (noticeBox.hidden = true), 12000);
+  }
+  const errorName = (e) => String((e && e.name) || e);
+  // The browser refuses its storage to the page (turned off, or a private window that refuses it).
+  function storageBlocked(e) {
+    tell("blocked",
+      "This browser keeps nothing for this page (its storage is blocked: " + errorName(e) + "). " +
+        "The game goes on, but nothing is kept once the page closes.");
+  }
+  function storageFailed(e) {
+    if (errorName(e) === "QuotaExceededError") {
+      tell("full",
+        "The browser's storage for this page is full. The game goes on, but what it saves now " +
+          "is not kept.");
+    } else {
+      tell("unwritable",
+        "The game cannot save in this browser (" + errorName(e) + "). The game goes on, but " +
+          "what it saves now is not kept.");
+    }
+  }
 
   function showError(text) {
     if (page.error) return;
@@ -58,6 +93,25 @@
     if (m) fixedSize = [Number(m[1]), Number(m[2])];
   }
 
+  // A visit with a test parameter (the program holds the same list: src/browser/PageOptions.h)
+  // plays on a throw-away data folder: the tab's own storage, gone with the tab, never the
+  // player's kept data, so no link can change what a later plain visit finds.
+  const TEST_PARAMETERS = ["autoplay", "rounds", "patient", "consent", "remote-config", "trace",
+    "at", "window", "realtime", "gate-seed"];
+  const testVisit = args.some((arg) => TEST_PARAMETERS.includes(arg.split("=")[0]));
+  // 0: the player's kept data; 1: the test visit's throw-away folder; 2: the kept data read but
+  // never written, because another tab of the game holds it.
+  const KEPT = 0, THROWAWAY = 1, READ_ONLY = 2;
+  let dataMode = testVisit ? THROWAWAY : KEPT;
+
+  const DATA = "/data";
+  const KEPT_DB = "/data"; // the database's name, as the page has always called it
+  const KEPT_VERSION = 21;
+  const FILES = "FILE_DATA";
+  const TEST_DATA = "pocket-clinic.test-data"; // the throw-away folder's item in the tab's storage
+  const LOCK = "pocket-clinic.kept-data";
+  let writeFolder = null; // writes the data folder where this visit keeps it; null: nowhere
+
   const context = canvas.getContext("2d", { alpha: false });
 
   const Module = (window.Module = {
@@ -70,19 +124,13 @@
     preRun: [
       function () {
         const FS = Module.FS;
-        FS.mkdir("/data");
+        FS.mkdir(DATA);
         FS.mkdir("/page");
         Module.addRunDependency("pc-data");
-        try {
-          FS.mount(FS.filesystems.IDBFS, {}, "/data");
-          FS.syncfs(true, (err) => {
-            if (err) console.warn("page: the saved game cannot be read (" + err + "); starting afresh");
-            Module.removeRunDependency("pc-data");
-          });
-        } catch (e) {
-          console.warn("page: this browser keeps no saved game for the page (" + e + ")");
-          Module.removeRunDependency("pc-data");
-        }
+        openDataFolder(FS)
+          .catch((e) =>
+            console.warn("page: the saved game cannot be read (" + e + "); starting afresh"))
+          .finally(() => Module.removeRunDependency("pc-data"));
         Module.addRunDependency("pc-settings");
         fetch("settings.json", { cache: "no-cache" })
           .then((r) => {
@@ -96,6 +144,27 @@
           .catch((e) => showError("The game's settings (settings.json) cannot be loaded: " + e.message));
       },
     ],
+    pcDataMode: () => dataMode,
+    // The store's one item: in the local storage, or the tab's own for a test visit; a tab that
+    // does not hold the kept data writes nothing over the other tab's.
+    pcStoreRead: function (item) {
+      try {
+        return (dataMode === THROWAWAY ? window.sessionStorage : window.localStorage).getItem(item);
+      } catch (e) {
+        storageBlocked(e);
+        throw e;
+      }
+    },
+    pcStoreWrite: function (item, text) {
+      if (dataMode === READ_ONLY) return "";
+      try {
+        (dataMode === THROWAWAY ? window.sessionStorage : window.localStorage).setItem(item, text);
+        return "";
+      } catch (e) {
+        storageFailed(e);
+        return errorName(e);
+      }
+    },
     pcCanvasSize: function () {
       if (fixedSize) return fixedSize;
       const ratio = window.devicePixelRatio || 1;
@@ -139,24 +208,269 @@
     },
   });
 
-  // The data folder goes to IndexedDB now and then, and whenever the page is hidden or left.
+  // The data folder: the files under /data, each a record of the kept database (its path the key;
+  // its time, mode and bytes the value), read into memory before the program starts and written
+  // back now and then, and whenever the page is hidden or left. A record that cannot be read back
+  // is set aside alone (under "damaged:" and its path) and the others are read.
+  function folderEntries(FS) {
+    const out = new Map();
+    const folders = [DATA];
+    while (folders.length) {
+      const folder = folders.pop();
+      for (const name of FS.readdir(folder)) {
+        if (name === "." || name === "..") continue;
+        const path = folder + "/" + name;
+        const stat = FS.stat(path);
+        const dir = FS.isDir(stat.mode);
+        if (!dir && !FS.isFile(stat.mode)) continue;
+        out.set(path, { mode: stat.mode, time: stat.mtime.getTime(), dir: dir });
+        if (dir) folders.push(path);
+      }
+    }
+    return out;
+  }
+
+  // Puts one saved record into the folder; throws, saying why, when it is no file or folder.
+  function restoreEntry(FS, path, entry, contents) {
+    if (!entry || typeof entry !== "object") throw new Error("not a saved file");
+    const time = entry.timestamp instanceof Date ? entry.timestamp.getTime() : entry.timestamp;
+    if (typeof entry.mode !== "number" || typeof time !== "number" || !isFinite(time)) {
+      throw new Error("no mode or time");
+    }
+    const names = path.slice(DATA.length + 1).split("/");
+    if (names.some((n) => n === "" || n === "." || n === "..")) throw new Error("not a file name");
+    if (FS.isDir(entry.mode)) {
+      FS.mkdirTree(path);
+    } else if (FS.isFile(entry.mode)) {
+      if (!(contents instanceof Uint8Array)) throw new Error("no bytes");
+      if (names.length > 1) FS.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+      FS.writeFile(path, contents);
+    } else {
+      throw new Error("neither a file nor a folder");
+    }
+    FS.chmod(path, entry.mode);
+    FS.utime(path, time, time);
+  }
+
+  function idb(request) {
+    return new Promise((resolve, reject) => {
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = (e) => {
+        e.preventDefault();
+        reject(request.error);
+      };
+    });
+  }
+
+  function openKept() {
+    let request;
+    try {
+      request = window.indexedDB.open(KEPT_DB, KEPT_VERSION);
+    } catch (e) {
+      return Promise.reject(e);
+    }
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      const files = db.objectStoreNames.contains(FILES)
+        ? request.transaction.objectStore(FILES)
+        : db.createObjectStore(FILES);
+      if (!files.indexNames.contains("timestamp")) {
+        files.createIndex("timestamp", "timestamp", { unique: false });
+      }
+    };
+    return idb(request);
+  }
+
+  // Takes the kept data for this tab alone, if no other tab holds it: the browser lets go of the
+  // lock when the tab closes or dies. A reload's earlier page may still be letting go: it is waited
+  // for a moment.
+  function holdKeptData() {
+    if (!navigator.locks) {
+      console.info("page: this browser cannot tell whether the game is open in another tab " +
+        "(no Web Locks here); this tab keeps its progress as if it were the only one");
+      return Promise.resolve(true);
+    }
+    return new Promise((resolve) => {
+      const stop = new AbortController();
+      const timer = setTimeout(() => stop.abort(), 1500);
+      navigator.locks
+        .request(LOCK, { signal: stop.signal }, () => {
+          clearTimeout(timer);
+          resolve(true);
+          return new Promise(() => {}); // held for as long as the page lives
+        })
+        .catch(() => resolve(false));
+    });
+  }
+
+  const toBase64 = (bytes) => {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    }
+    return btoa(text);
+  };
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
+  async function openDataFolder(FS) {
+    if (dataMode === THROWAWAY) {
+      console.info("page: a test visit: it plays on a throw-away data folder of this tab's own; " +
+        "the player's kept data is neither read nor written");
+      let saved = {};
+      try {
+        saved = JSON.parse(window.sessionStorage.getItem(TEST_DATA) || "{}") || {};
+      } catch (e) {
+        console.warn("page: the test visit's folder cannot be read (" + errorName(e) +
+          "); it starts empty");
+      }
+      for (const path of Object.keys(saved).sort()) {
+        const entry = saved[path];
+        try {
+          const bytes = entry && typeof entry.contents === "string" ? fromBase64(entry.contents) : null;
+          restoreEntry(FS, path, entry, bytes);
+        } catch (e) {
+          console.warn("page: the test visit's file '" + path + "' is left out: " + e.message);
+        }
+      }
+      let last = null;
+      writeFolder = (done) => {
+        const snapshot = {};
+        for (const [path, e] of folderEntries(FS)) {
+          snapshot[path] = { mode: e.mode, timestamp: e.time };
+          if (!e.dir) snapshot[path].contents = toBase64(FS.readFile(path));
+        }
+        const text = JSON.stringify(snapshot);
+        if (text === last) return done(null);
+        try {
+          window.sessionStorage.setItem(TEST_DATA, text);
+          last = text;
+          done(null);
+        } catch (e) {
+          done(e);
+        }
+      };
+      return;
+    }
+    if (!(await holdKeptData())) {
+      dataMode = READ_ONLY;
+      tell("second-tab",
+        "Pocket Clinic is already open in another tab. This tab plays too, but keeps nothing, " +
+          "so the other tab's progress stays as it is.");
+    }
+    let db;
+    try {
+      db = await openKept();
+    } catch (e) {
+      storageBlocked(e);
+      return;
+    }
+    // Each record read on its own, so that one that cannot be read costs only itself.
+    const files = db.transaction(FILES, "readonly").objectStore(FILES);
+    const keys = (await idb(files.getAllKeys())).filter(
+      (k) => typeof k === "string" && k.startsWith(DATA + "/"));
+    const records = await Promise.all(
+      keys.map((k) => idb(files.get(k)).catch((e) => ({ unreadable: e }))));
+    const known = new Map(); // what the database holds, as this tab last read or wrote it
+    const damaged = [];
+    const order = keys
+      .map((path, i) => [path, records[i]])
+      .sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+    for (const [path, record] of order) {
+      try {
+        if (record && record.unreadable) throw new Error(errorName(record.unreadable));
+        restoreEntry(FS, path, record, record && record.contents);
+        known.set(path, FS.stat(path).mtime.getTime());
+      } catch (e) {
+        damaged.push([path, record, e.message]);
+      }
+    }
+    if (dataMode === READ_ONLY) {
+      for (const [path, , why] of damaged) {
+        console.warn("page: the saved file '" + path + "' is damaged (" + why + ") and left out");
+      }
+      return;
+    }
+    if (damaged.length) {
+      const aside = db.transaction(FILES, "readwrite").objectStore(FILES);
+      for (const [path, record, why] of damaged) {
+        const name = "damaged:" + path + "@" + Date.now();
+        try {
+          if (record && !record.unreadable) {
+            aside.put(record, name);
+            aside.delete(path);
+          }
+        } catch (_) {}
+        console.warn("page: the saved file '" + path + "' is damaged (" + why + "); set aside as '" +
+          name + "', and the other saved files are read");
+      }
+    }
+    writeFolder = (done) => {
+      const local = folderEntries(FS);
+      const puts = [];
+      const drops = [];
+      for (const [path, e] of local) if (known.get(path) !== e.time) puts.push(path);
+      for (const path of known.keys()) if (!local.has(path)) drops.push(path);
+      if (!puts.length && !drops.length) return done(null);
+      let finished = false;
+      const finish = (err) => {
+        if (finished) return;
+        finished = true;
+        done(err);
+      };
+      let write;
+      try {
+        write = db.transaction(FILES, "readwrite");
+        const store = write.objectStore(FILES);
+        for (const path of puts.sort()) {
+          const e = local.get(path);
+          const record = { timestamp: new Date(e.time), mode: e.mode };
+          if (!e.dir) record.contents = FS.readFile(path);
+          store.put(record, path);
+        }
+        for (const path of drops.sort().reverse()) store.delete(path);
+      } catch (e) {
+        try {
+          if (write) write.abort();
+        } catch (_) {}
+        return finish(e);
+      }
+      write.oncomplete = () => {
+        for (const path of puts) known.set(path, local.get(path).time);
+        for (const path of drops) known.delete(path);
+        finish(null);
+      };
+      write.onabort = () => finish(write.error || new Error("the write was given up"));
+    };
+  }
+
   let syncing = false;
   let syncAgain = false;
+  let writeFailed = false;
   function syncData() {
-    if (!Module.FS || !Module.calledRun) return;
+    if (!Module.FS || !Module.calledRun || !writeFolder) return;
     if (syncing) {
       syncAgain = true;
       return;
     }
     syncing = true;
-    Module.FS.syncfs(false, (err) => {
+    let answered = false;
+    const written = (err) => {
+      if (answered) return;
+      answered = true;
       syncing = false;
-      if (err) console.warn("page: the saved game cannot be written (" + err + ")");
+      if (err) storageFailed(err);
+      else if (writeFailed) console.info("page: the saved game is written again");
+      writeFailed = !!err;
       if (syncAgain) {
         syncAgain = false;
         syncData();
       }
-    });
+    };
+    try {
+      writeFolder(written);
+    } catch (e) {
+      written(e);
+    }
   }
 
   const running = () => Module.calledRun && page.exitCode === null;

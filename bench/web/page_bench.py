@@ -12,6 +12,7 @@
 """
 import argparse
 import gzip
+import json
 import os
 import re
 import statistics
@@ -46,7 +47,7 @@ def main():
     chromium = bt.find_chromium()
     firsts = []
     for _ in range(3):
-        b = bt.Browser(chromium)
+        b = bt.Browser(chromium, base)
         try:
             b.driver.get(base)
             firsts.append(b.wait("the first frame", "window.pocketClinic.firstFrameMs", 30))
@@ -55,7 +56,7 @@ def main():
     print("first frame: %.0f ms after navigation (median of %d: %s)" % (
         statistics.median(firsts), len(firsts), ", ".join("%.0f" % f for f in firsts)))
 
-    b = bt.Browser(chromium)
+    b = bt.Browser(chromium, base)
     try:
         # The treatment of patient 0 as the whole app's autoplay reaches it at the speed of play:
         # the frames from its first on are the ones measured (the desktop's BM_PageFrame plays the
@@ -64,6 +65,11 @@ def main():
         # remote configuration, served here, switches them off.
         served.documents["/remote/config.json"] = (
             b'{"show_banner_ad": false, "show_mrec_ad": false}', None)
+        # The address may name it: the served settings allow the page's own origin.
+        with open(os.path.join(site, "settings.json")) as f:
+            settings = json.load(f)
+        settings["remoteConfigAllowedOrigins"] = [base.rstrip("/")]
+        served.documents["/settings.json"] = (json.dumps(settings).encode(), None)
         b.console = []
         b.driver.get(base + "?autoplay&rounds=1&realtime&patient=0&trace&window=1280x720"
                      "&remote-config=" + base + "remote/config.json")

@@ -13,12 +13,13 @@ namespace {
 using nlohmann::json;
 
 // clang-format off
-// The item's text (to be freed), or null without local storage; `state` is 0 when there is no
-// item, 1 when there is one, -1 when local storage cannot be used.
+// The item's text (to be freed), or null; `state` is 0 when there is no item, 1 when there is one,
+// -1 when the browser's storage cannot be used. The loader (web/page.js) says which storage this
+// visit keeps its values in.
 EM_JS(char*, pc_storage_read, (const char* item, int* state), {
     let text = null;
     try {
-        text = window.localStorage.getItem(UTF8ToString(item));
+        text = Module.pcStoreRead(UTF8ToString(item));
     } catch (e) {
         HEAP32[state >> 2] = -1;
         return 0;
@@ -33,12 +34,7 @@ EM_JS(char*, pc_storage_read, (const char* item, int* state), {
 
 // Empty when stored, else why not.
 EM_JS(char*, pc_storage_write, (const char* item, const char* text), {
-    let why = "";
-    try {
-        window.localStorage.setItem(UTF8ToString(item), UTF8ToString(text));
-    } catch (e) {
-        why = String((e && e.name) || e);
-    }
+    const why = Module.pcStoreWrite(UTF8ToString(item), UTF8ToString(text));
     const n = lengthBytesUTF8(why) + 1;
     const p = _malloc(n);
     stringToUTF8(why, p, n);
@@ -79,6 +75,7 @@ std::string BrowserStore::Encode(const Values& values) {
 }
 
 bool BrowserStore::Decode(std::string_view text, Values& values, std::string& problem) {
+    problem.clear();
     json doc;
     try {
         doc = json::parse(text);
@@ -90,11 +87,15 @@ bool BrowserStore::Decode(std::string_view text, Values& values, std::string& pr
         problem = "not a JSON object";
         return false;
     }
+    // A key whose value is damaged is left out alone (and named in `problem`); the others stand.
     Values read;
+    const auto skip = [&problem](const std::string& what) {
+        if (problem.empty()) problem = what;
+    };
     for (const auto& [key, typed] : doc.items()) {
         if (!typed.is_object() || typed.size() != 1) {
-            problem = "key '" + key + "' holds no typed value";
-            return false;
+            skip("key '" + key + "' holds no typed value");
+            continue;
         }
         const auto only = typed.begin();
         const std::string& type = only.key();
@@ -107,8 +108,7 @@ bool BrowserStore::Decode(std::string_view text, Values& values, std::string& pr
         } else if (type == "string" && v.is_string()) {
             read.emplace(key, v.get<std::string>());
         } else {
-            problem = "key '" + key + "' holds a value of no known type";
-            return false;
+            skip("key '" + key + "' holds a value of no known type");
         }
     }
     values = std::move(read);
@@ -126,13 +126,13 @@ std::unique_ptr<BrowserStore> BrowserStore::Open() {
     }
     Values values;
     std::string problem;
-    if (state == 1 && !Decode(text, values, problem)) {
+    if (state == 1 && (!Decode(text, values, problem) || !problem.empty())) {
         const std::string why = Take(pc_storage_write(kDamagedItem, text.c_str()));
-        spdlog::error(
-            "store: the stored settings are damaged ({}); kept aside as '{}'{} and "
-            "starting afresh",
-            problem, kDamagedItem, why.empty() ? "" : " (could not: " + why + ")");
-        values.clear();
+        spdlog::error("store: the stored settings are damaged ({}); kept aside as '{}'{}; {}",
+                      problem, kDamagedItem, why.empty() ? "" : " (could not: " + why + ")",
+                      values.empty()
+                          ? "starting afresh"
+                          : "the " + std::to_string(values.size()) + " good values are read");
     }
     return std::unique_ptr<BrowserStore>(new BrowserStore(true, std::move(values)));
 }
@@ -176,16 +176,17 @@ void BrowserStore::DeleteKey(std::string_view key) {
 }
 
 bool BrowserStore::Save() {
-    if (!persistent_) {
-        spdlog::error("store: no local storage this run; the changes are not saved");
-        return false;
-    }
+    if (!persistent_) return false;  // said once, when the store opened
     if (!dirty_) return true;
     const std::string why = Take(pc_storage_write(kItem, Encode(values_).c_str()));
     if (!why.empty()) {
-        spdlog::error("store: saving the settings failed: {}", why);
-        return false;  // still pending: a later Save() tries again
+        // Said once (the loader also says it on the page); a later Save() tries again.
+        if (!saveFailed_) spdlog::error("store: saving the settings failed: {}", why);
+        saveFailed_ = true;
+        return false;
     }
+    if (saveFailed_) spdlog::info("store: the settings are saved again");
+    saveFailed_ = false;
     dirty_ = false;
     return true;
 }

@@ -11,14 +11,16 @@
 
 namespace browser {
 
-// The key-value store of the page, kept in the browser's local storage under one item
-// (kItem), so it survives a reload and a closed tab. The keys and types are the desktop store's:
+// The key-value store of the page, kept in the browser's storage under one item (kItem): the
+// local storage for a player's visit, so it survives a reload and a closed tab, or the tab's own
+// for a test visit (the loader, web/page.js, chooses). The keys and types are the desktop store's:
 // every value remembers whether it was written as an int, a float or a text.
 //
 // Every value is read when the store opens; Set/Delete change only memory and Save() writes the
 // whole store as one item, which the browser stores whole or not at all. A damaged item is kept
-// aside (kDamagedItem) and the store starts empty; without local storage (turned off, or a private
-// window that refuses it) the values live in memory only and Save() returns false.
+// aside (kDamagedItem) and its good values are read (a key whose value is damaged is left out);
+// without storage (turned off, or a private window that refuses it) the values live in memory
+// only and Save() returns false. A failing save is said once, not at every try.
 class BrowserStore final : public store::KeyValueStore {
   public:
     static constexpr const char* kItem = "pocket-clinic.store";
@@ -44,7 +46,8 @@ class BrowserStore final : public store::KeyValueStore {
     using Value = std::variant<int, float, std::string>;
     using Values = std::map<std::string, Value, std::less<>>;
 
-    // The item's text for `values`, and back; false when the text is not a store.
+    // The item's text for `values`, and back; false when the text is not a store. A key whose value
+    // is damaged is left out of `values` and named in `problem` (true is still returned).
     static std::string Encode(const Values& values);
     static bool Decode(std::string_view text, Values& values, std::string& problem);
 
@@ -57,6 +60,7 @@ class BrowserStore final : public store::KeyValueStore {
     bool persistent_;
     Values values_;
     bool dirty_ = false;
+    bool saveFailed_ = false;
 };
 
 }  // namespace browser

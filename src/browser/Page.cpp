@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/KeptFile.h"
+#include "platform/engine/WebLink.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/web/HttpClient.h"
 #include "platform/web/PictureDownload.h"
@@ -94,7 +97,47 @@ EM_JS(void, pc_page_ended, (int code, const char* text), {
 });
 
 EM_JS(void, pc_frozen, (double gameTime), { Module.pcFrozen(gameTime); });
+
+// Which data folder the loader gave this visit: 0 the player's kept one, 1 a throw-away one (a test
+// visit), 2 the kept one read but never written (another tab holds it).
+EM_JS(int, pc_data_mode, (), { return Module.pcDataMode(); });
+
+// A URL's origin as the browser's own parser reads it ("https://host:port"), to be freed; empty for
+// no URL.
+EM_JS(char*, pc_url_origin, (const char* text), {
+    let out = "";
+    try {
+        const origin = new URL(UTF8ToString(text)).origin;
+        if (origin !== "null") out = origin;
+    } catch (e) {}
+    const n = lengthBytesUTF8(out) + 1;
+    const p = _malloc(n);
+    stringToUTF8(out, p, n);
+    return p;
+});
 // clang-format on
+
+std::string UrlOrigin(const std::string& url) {
+    char* origin = pc_url_origin(url.c_str());
+    std::string out = origin ? origin : "";
+    std::free(origin);
+    return out;
+}
+
+// The remote configuration's source: the settings' own, or the address's remote-config URL when
+// its origin is one the settings allow. Any other is refused before a request goes out.
+std::string RemoteConfigSource(const PageOptions& o, const BuildSettings& settings) {
+    if (!o.remoteConfigGiven) return settings.remoteConfigUrl;
+    const std::string origin = UrlOrigin(o.remoteConfig);
+    for (const std::string& allowed : settings.remoteConfigAllowedOrigins) {
+        if (!origin.empty() && UrlOrigin(allowed) == origin) return o.remoteConfig;
+    }
+    spdlog::error(
+        "page: remote-config={} is refused: its origin is not among the settings' "
+        "remoteConfigAllowedOrigins; the configuration comes from the settings' own source",
+        engine::LoggableLink(o.remoteConfig));
+    return settings.remoteConfigUrl;
+}
 
 // The log to the browser's console, by level: errors as errors, warnings as warnings.
 class ConsoleSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
@@ -138,7 +181,7 @@ class Launch {
         engine_->services().Set<analytics::CrashLog>(crashLog_.get());
         parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, gateSeed);
         httpClient_ = std::make_unique<web::HttpClient>();
-        const std::string source = o.remoteConfigGiven ? o.remoteConfig : settings_.remoteConfigUrl;
+        const std::string source = RemoteConfigSource(o, settings_);
         remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
             engine_->mainThreadQueue(), engine_->trace(), source, kDataDir,
             settings_.remoteConfigPollSeconds, *httpClient_);
@@ -441,8 +484,13 @@ int StartPage(int argc, char** argv) {
     std::string problem;
     std::vector<std::string> ignored;
     std::optional<PageOptions> o = ParsePageOptions(parameters, problem, ignored);
-    for (const auto& name : ignored)
-        spdlog::info("page: the parameter '{}' is not one of ours", name);
+    if (!ignored.empty()) {
+        std::string names;
+        for (const auto& name : ignored)
+            names += (names.empty() ? "'" : ", '") + engine::LoggableText(name) + "'";
+        spdlog::info("page: the address's {} {} not the game's and {} ignored", names,
+                     ignored.size() == 1 ? "is" : "are", ignored.size() == 1 ? "is" : "are");
+    }
     if (!o) {
         spdlog::error("page: the address asks for what the game cannot do: {}", problem);
         pc_page_ended(2, ("the address asks for what the game cannot do: " + problem).c_str());
@@ -456,6 +504,13 @@ int StartPage(int argc, char** argv) {
         return 2;
     }
     if (o->familyMode) settings->familyMode = true;
+    // A test visit never plays on the player's kept data: the loader gave it a folder of its own.
+    if (o->IsTestRun() && pc_data_mode() == 0) {
+        const char* problem = "a test visit was given the player's kept data; it does not start";
+        spdlog::error("page: {}", problem);
+        pc_page_ended(2, problem);
+        return 2;
+    }
     std::error_code ec;
     fs::create_directories(kDataDir, ec);
     fs::create_directories(kSessionDir, ec);

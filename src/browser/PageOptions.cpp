@@ -64,6 +64,7 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
         } else if (name == "consent") {
             if (value != "accept" && value != "decline") return bad("must be accept or decline");
             o.consent = value;
+            o.consentGiven = true;
         } else if (name == "remote-config") {
             std::string why;
             if (!web::AllowedUrl(value, &why)) return bad("'" + value + "' is refused: " + why);

@@ -7,19 +7,24 @@
 namespace browser {
 
 // What the page's address asks for, from its query parameters (each "name" or "name=value"):
-//   autoplay, rounds=N (1 to 100), patient=P (0 to 6), consent=accept|decline, family-mode,
-//   remote-config=URL (https, or plain http to this machine), trace,
-// as the desktop program's flags of those names, and for tests and demonstrations
+//   family-mode and show-fps, which a player's visit may take; and for tests and demonstrations
+//   autoplay, rounds=N (1 to 100), patient=P (0 to 6), consent=accept|decline,
+//   remote-config=URL (https, or plain http to this machine; used only when its origin is among
+//   the settings' remoteConfigAllowedOrigins), trace, as the desktop program's flags of those
+//   names, and
 //   at=S (stop at S s of game time on the fixed clock and keep that picture),
 //   window=WxH (a canvas of exactly that many pixels instead of the window's),
 //   realtime (autoplay at the speed of play; otherwise it runs on the fixed clock as fast as the
-//   page can), show-fps, gate-seed=N.
+//   page can), gate-seed=N.
+// A visit with any of the test parameters plays on a throw-away data folder of its own, never on
+// the player's kept data (the loader, web/page.js, holds the same list).
 struct PageOptions {
     bool autoplay = false;
     int rounds = 1;
     bool roundsGiven = false;
     int patient = -1;
     std::string consent = "accept";
+    bool consentGiven = false;
     bool familyMode = false;
     std::string remoteConfig;
     bool remoteConfigGiven = false;
@@ -30,11 +35,17 @@ struct PageOptions {
     bool realtime = false;
     bool showFps = false;
     std::optional<unsigned> gateSeed;
+
+    // Whether the address holds a test parameter (see above).
+    bool IsTestRun() const {
+        return autoplay || roundsGiven || patient >= 0 || consentGiven || remoteConfigGiven ||
+               trace || at.has_value() || width > 0 || realtime || gateSeed.has_value();
+    }
 };
 
 // Reads the parameters; on a bad one returns nothing and says why in `problem`. An unknown
 // parameter is left alone (pages are often linked with parameters of their own) and named in
-// `ignored`.
+// `ignored`. Whether a remote-config URL may be used is the settings' to say (Page.cpp).
 std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& parameters,
                                             std::string& problem,
                                             std::vector<std::string>& ignored);

@@ -53,6 +53,18 @@ std::optional<std::string> HttpsLinkProblem(const std::string& link) {
     return std::nullopt;
 }
 
+// Whether `origin` is a scheme and a host (and port) with nothing after them.
+std::optional<std::string> OriginProblem(const std::string& origin) {
+    const auto shown = "\"" + engine::LoggableText(origin) + "\"";
+    const bool https = origin.starts_with("https://");
+    if (!https && !origin.starts_with("http://")) return shown + " is not an http or https origin";
+    const std::string rest = origin.substr(https ? 8 : 7);
+    if (rest.empty() || rest.find_first_of("/?#@\\ ") != std::string::npos) {
+        return shown + " is not an origin (a scheme and a host, with no path)";
+    }
+    return std::nullopt;
+}
+
 Reader LinkText(std::string StoreLinks::*field) {
     return [field](const json& value, BuildSettings& s) -> std::optional<std::string> {
         if (!value.is_string()) return "expected a text" + Found(value);
@@ -245,6 +257,20 @@ const std::vector<std::pair<std::string_view, Reader>>& Readers() {
          [](const json& value, BuildSettings& s) { return ReadLocalAds(value, s.localAds); }},
         {"remoteConfigUrl", Text(&BuildSettings::remoteConfigUrl)},
         {"familyMode", Flag(&BuildSettings::familyMode)},
+        {"remoteConfigAllowedOrigins",
+         [](const json& value, BuildSettings& s) -> std::optional<std::string> {
+             const std::string wanted = "expected a list of origins such as \"https://host\"";
+             if (!value.is_array()) return wanted + Found(value);
+             std::vector<std::string> origins;
+             for (const json& item : value) {
+                 if (!item.is_string()) return wanted + Found(item);
+                 const auto origin = item.get<std::string>();
+                 if (auto problem = OriginProblem(origin)) return *problem;
+                 origins.push_back(origin);
+             }
+             s.remoteConfigAllowedOrigins = std::move(origins);
+             return std::nullopt;
+         }},
         {"remoteConfigPollSeconds",
          [](const json& value, BuildSettings& s) -> std::optional<std::string> {
              const std::string wanted =

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ads/AdTypes.h"
 #include "platform/ads/LocalAdNetwork.h"
@@ -60,6 +61,9 @@ struct BuildSettings {
     std::string remoteConfigUrl;
     // How often the source is asked again while the game runs, in seconds of real time.
     double remoteConfigPollSeconds = 60.0;
+    // The page's only other sources: origins ("https://host[:port]", or plain http to a loopback
+    // address) that its address may name with remote-config=URL; empty, the page takes none.
+    std::vector<std::string> remoteConfigAllowedOrigins;
     // For listing in the stores' family and kids categories: a grown-up answers a parental gate
     // before any link leaves the app. --family-mode turns it on.
     bool familyMode = false;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The page in a real browser: headless Chromium, driven through its WebDriver, against a loopback
-server this test starts on 127.0.0.1 (the page's static folder, plus the documents a case serves:
-a remote configuration, a settings file).
+server this test starts on 127.0.0.1 (the page's static folder with the headers scripts/web-serve.py
+sends, its content security policy among them, plus the documents a case serves: a remote
+configuration, a settings file). Every case fails on a content security policy violation.
 
     /usr/bin/python3 tests/browser/browser_test.py --site build/web [--program PATH] [-k NAME]
 
@@ -13,8 +14,10 @@ import argparse
 import base64
 import functools
 import http.server
+import importlib.util
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -32,6 +35,19 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROUND_SECONDS = 240  # wall time one autoplay round may take at most, on a slow machine
 
 
+def load_web_serve():
+    spec = importlib.util.spec_from_file_location(
+        "web_serve", os.path.join(HERE, "..", "..", "scripts", "web-serve.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+# The static host of the page, as scripts/web-serve.py serves it: its types and its headers.
+WEB_SERVE = load_web_serve()
+CSP_VIOLATIONS = []  # what the browser refused under the page's policy, in any case so far
+
+
 # ---------------------------------------------------------------------------------------------
 # The loopback server: the site's files, and per-case documents under their own paths.
 
@@ -45,14 +61,7 @@ class Served:
         self.lock = threading.Lock()
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {
-        **http.server.SimpleHTTPRequestHandler.extensions_map,
-        ".wasm": "application/wasm",
-        ".js": "text/javascript",
-        ".json": "application/json",
-    }
-
+class Handler(WEB_SERVE.StaticFiles):
     def __init__(self, *args, served=None, **kwargs):
         self.served = served
         super().__init__(*args, **kwargs)
@@ -113,7 +122,8 @@ class Browser:
     """One headless Chromium with a profile of its own (so its storage starts empty and lasts
     across reloads until close)."""
 
-    def __init__(self, chromium, width=1280, height=720):
+    def __init__(self, chromium, base, width=1280, height=720):
+        self.base = base
         self.profile = tempfile.mkdtemp(prefix="pc-browser-")
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
@@ -142,7 +152,10 @@ class Browser:
 
     def drain(self):
         for entry in self.driver.get_log("browser"):
-            self.console.append((entry["level"], console_text(entry["message"])))
+            text = console_text(entry["message"])
+            self.console.append((entry["level"], text))
+            if "Content Security Policy" in text:
+                CSP_VIOLATIONS.append(text)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -191,7 +204,37 @@ class Browser:
             canvas, int(round(cx - box[0] / 2)), int(round(cy - box[1] / 2))).click().perform()
 
     def stored(self):
-        return json.loads(self.js("return localStorage.getItem('pocket-clinic.store')") or "{}")
+        """The store of a test visit: its throw-away folder is the tab's own storage."""
+        return json.loads(self.js("return sessionStorage.getItem('pocket-clinic.store')") or "{}")
+
+    def console_has(self, words):
+        return any(words in text for _, text in self.console)
+
+    def wait_console(self, words, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.drain()
+            if self.console_has(words):
+                return
+            time.sleep(0.1)
+        raise AssertionError("timed out after %d s waiting for %r on the console; it ends with:\n%s"
+                             % (seconds, words, "\n".join("  %s %s" % c for c in self.console[-15:])))
+
+    def kept(self):
+        """Everything the browser keeps for the page's origin (its local storage, and every record
+        of every IndexedDB database), read from another page of the site that runs no game."""
+        self.driver.get(self.base + "LICENSE-DejaVu.txt")
+        text = self.driver.execute_async_script(KEPT_SCRIPT)
+        expect(not text.startswith("error"), "the kept data cannot be read: %s" % text)
+        return json.loads(text)
+
+    def seed(self, records, store):
+        """Puts records into the kept data folder's database, as the page keeps its files (and
+        the store's item into the local storage), from a page of the site that runs no game."""
+        self.driver.get(self.base + "LICENSE-DejaVu.txt")
+        result = self.driver.execute_async_script(SEED_SCRIPT, records, store)
+        expect(result == "ok", "the kept data cannot be written: %s" % result)
+
 
     def trace(self):
         lines = []
@@ -204,6 +247,61 @@ class Browser:
                 if isinstance(line, dict) and "ev" in line:
                     lines.append(line)
         return lines
+
+# Reads every local storage item and IndexedDB record of the origin as JSON (bytes as text).
+KEPT_SCRIPT = """
+const done = arguments[arguments.length - 1];
+const wait = (r) => new Promise((ok, no) => { r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+const plain = (v) => JSON.parse(JSON.stringify(v, function (k, x) {
+  const raw = this[k];
+  if (raw instanceof Date) return "date:" + raw.getTime();
+  if (ArrayBuffer.isView(raw)) return "bytes:" + new TextDecoder().decode(raw);
+  return x;
+}));
+(async () => {
+  const out = { local: {}, databases: {} };
+  for (let i = 0; i < localStorage.length; i++) out.local[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
+  for (const { name } of await indexedDB.databases()) {
+    const db = await wait(indexedDB.open(name));
+    const records = {};
+    for (const storeName of db.objectStoreNames) {
+      const st = db.transaction(storeName).objectStore(storeName);
+      const keys = await wait(st.getAllKeys());
+      const values = await wait(st.getAll());
+      keys.forEach((k, i) => (records[storeName + " " + k] = plain(values[i])));
+    }
+    db.close();
+    out.databases[name] = records;
+  }
+  done(JSON.stringify(out));
+})().catch((e) => done("error: " + e));
+"""
+
+# Writes records (path -> {"mode", "text"} for a file, or any other JSON value as it stands, for a
+# damaged one) into the page's data folder database, and the store's item (if given).
+SEED_SCRIPT = """
+const [records, store, done] = arguments;
+const wait = (r) => new Promise((ok, no) => { r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+(async () => {
+  const open = indexedDB.open("/data", 21);
+  open.onupgradeneeded = () => open.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp", { unique: false });
+  const db = await wait(open);
+  const tx = db.transaction("FILE_DATA", "readwrite");
+  const st = tx.objectStore("FILE_DATA");
+  for (const [path, r] of Object.entries(records)) {
+    if (r && typeof r === "object" && "text" in r) {
+      st.put({ timestamp: new Date(), mode: r.mode, contents: new TextEncoder().encode(r.text) }, path);
+    } else {
+      st.put(r, path);
+    }
+  }
+  await new Promise((ok, no) => { tx.oncomplete = ok; tx.onabort = () => no(tx.error); });
+  db.close();
+  if (store !== null) localStorage.setItem("pocket-clinic.store", store);
+  done("ok");
+})().catch((e) => done("error: " + e));
+"""
+
 
 
 def console_text(message):
@@ -367,7 +465,20 @@ class Context:
         self.chromium = find_chromium()
 
     def browser(self):
-        return Browser(self.chromium)
+        return Browser(self.chromium, self.base)
+
+    def origin(self):
+        return self.base.rstrip("/")
+
+    def serve_settings(self, **changes):
+        """Serves the site's settings file with `changes` in place of the shipped one."""
+        with open(os.path.join(self.args.site, "settings.json")) as f:
+            settings = json.load(f)
+        settings.update(changes)
+        self.served.documents["/settings.json"] = (json.dumps(settings).encode(), None)
+
+    def shipped_settings(self):
+        self.served.documents.pop("/settings.json", None)
 
 
 def test_whole_round(ctx):
@@ -401,8 +512,9 @@ def test_whole_round(ctx):
 
 def test_reload_keeps_the_game(ctx):
     """The choices of one visit are there after a reload: the patient chosen on the carousel and
-    the sound switched off in the menu's settings (the key-value store, in local storage), and the
-    consent answer (the data folder, in IndexedDB)."""
+    the sound switched off in the menu's settings (the key-value store), and the consent answer
+    (the data folder). These are test visits, so both live in the tab's throw-away folder, which
+    lasts across the tab's reloads (the player's own are checked in test_addresses_keep_nothing)."""
     b = ctx.browser()
     try:
         b.open(ctx.base + "?autoplay&rounds=1&patient=5&consent=decline&trace")
@@ -512,6 +624,7 @@ def test_remote_values_reach_the_game(ctx):
     never goes out on the defaults."""
     doc = json.dumps({"show_banner_ad": False, "show_mrec_ad": False}).encode()
     ctx.served.documents["/remote/config.json"] = (doc, '"rc-1"')
+    ctx.serve_settings(remoteConfigAllowedOrigins=[ctx.origin()])
     b = ctx.browser()
     try:
         url = ctx.base.rstrip("/") + "/remote/config.json"
@@ -537,6 +650,7 @@ def test_remote_values_reach_the_game(ctx):
     finally:
         b.close()
         ctx.served.documents.pop("/remote/config.json", None)
+        ctx.shipped_settings()
 
 
 def test_remote_config_rules(ctx):
@@ -545,6 +659,7 @@ def test_remote_config_rules(ctx):
     is refused before anything is sent, and the page says so."""
     ctx.served.documents["/remote/big.json"] = (
         json.dumps({"cross_promo_game_id": "x" * (300 * 1024)}).encode(), None)
+    ctx.serve_settings(remoteConfigAllowedOrigins=[ctx.origin()])
     b = ctx.browser()
     try:
         url = ctx.base.rstrip("/") + "/remote/big.json"
@@ -567,6 +682,7 @@ def test_remote_config_rules(ctx):
     finally:
         b.close()
         ctx.served.documents.pop("/remote/big.json", None)
+        ctx.shipped_settings()
 
 
 def test_sound_starts_with_the_first_tap(ctx):
@@ -649,9 +765,238 @@ def test_error_page(ctx):
                 ctx.served.documents.pop(missing, None)
 
 
+CONSENT_FORM = "consent: the consent form is shown"
+CONSENT_GIVEN = "Consent allows ad requests"  # consent was answered or kept
+UNKNOWN_PARAMETERS = "not the game's and"
+
+
+def plain_visit(b, url, expect_form):
+    """A player's visit: the consent form is shown, or (with an answer kept) the game goes on to
+    ask for ads without it."""
+    b.open(url, until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+    b.wait_console(CONSENT_FORM if expect_form else CONSENT_GIVEN, 20)
+    expect(b.console_has(CONSENT_FORM) == expect_form,
+           "the consent form was%s shown" % ("" if b.console_has(CONSENT_FORM) else " not"))
+
+
+def test_addresses_keep_nothing(ctx):
+    """No address changes what a later plain visit finds: each crafted address (a configuration
+    on another site, one on the page's own site, autoplay answering consent, each test flag) runs,
+    and the browser's kept data is byte for byte what the player's own visit left; a configuration
+    on another site is never asked for; the next plain visit shows the consent form again and asks
+    for no configuration; parameters that are not the game's are named on one console line."""
+    foreign_served = Served()
+    foreign = start_server(ctx.args.site, foreign_served)
+    foreign_base = "http://127.0.0.1:%d/" % foreign.server_address[1]
+    doc = lambda site: json.dumps({"show_banner_ad": False, "cross_promo_game_image":
+                                   site + "promo.png", "cross_promo_game_id": site + "game"}).encode()
+    ctx.served.documents["/remote/config.json"] = (doc(ctx.base), None)
+    foreign_served.documents["/remote/config.json"] = (doc(foreign_base), None)
+    ctx.serve_settings(remoteConfigAllowedOrigins=[ctx.origin()])
+    own_config = ctx.base + "remote/config.json"
+    asked_own = lambda: [r for r in ctx.served.requests if r[0] == "/remote/config.json"]
+    running = "window.pocketClinic && window.pocketClinic.frames > 0"
+    frozen = "window.pocketClinic && window.pocketClinic.frozenAt !== null"
+    cases = [
+        # (name, address, what shows it is under way on the console or in the page)
+        ("another site's configuration", "?remote-config=" + foreign_base + "remote/config.json",
+         ("console", "is refused")),
+        ("the page's own site's configuration", "?remote-config=" + own_config,
+         ("requested", None)),
+        ("autoplay answering consent", "?autoplay&rounds=1&consent=accept",
+         ("console", "the player answered 'consent'")),
+        ("a consent answer and a patient", "?consent=decline&patient=4", ("page", running)),
+        ("trace", "?trace", ("page", running)),
+        ("a fixed moment", "?at=2", ("page", frozen)),
+        ("a fixed canvas", "?window=640x360", ("page", running)),
+        ("a gate seed", "?gate-seed=7", ("page", running)),
+        ("realtime", "?realtime", ("page", running)),
+    ]
+    b = ctx.browser()
+    try:
+        plain_visit(b, ctx.base, expect_form=True)
+        time.sleep(1.2)  # the data folder is written once a second
+        before = b.kept()
+        expect(before["local"].get("pocket-clinic.store"), "the plain visit kept no store")
+        expect("/data" in before["databases"], "the plain visit keeps no data folder")
+        for name, address, (kind, what) in cases:
+            asked = len(asked_own())
+            b.open(ctx.base + address, until="window.pocketClinic", seconds=30)
+            if kind == "console":
+                b.wait_console(what, 30)
+            elif kind == "page":
+                b.wait(what, what, 30)
+            else:
+                end = time.monotonic() + 30
+                while len(asked_own()) == asked and time.monotonic() < end:
+                    time.sleep(0.1)
+                expect(len(asked_own()) > asked, "%s: the allowed configuration was not asked for"
+                       % name)
+            time.sleep(1.2)
+            b.drain()
+            expect(b.js("return window.pocketClinic.error") is None, "%s: the page failed" % name)
+            expect(b.console_has("a test visit: it plays on a throw-away data folder"),
+                   "%s: not played as a test visit" % name)
+            after = b.kept()
+            expect(after == before, "%s: the kept data changed:\n  before %s\n  after  %s" % (
+                name, json.dumps(before)[:600], json.dumps(after)[:600]))
+        expect(not foreign_served.requests, "another site was asked: %s" % foreign_served.requests)
+
+        asked = len(asked_own())
+        plain_visit(b, ctx.base, expect_form=True)
+        time.sleep(1.2)
+        expect(len(asked_own()) == asked, "a plain visit asked for the address's configuration")
+        expect(b.js("return document.getElementById('notice').hidden"), "a notice on a plain visit")
+
+        plain_visit(b, ctx.base + "?utm_source=mail&fbclid=x1", expect_form=True)
+        lines = [t for _, t in b.console if UNKNOWN_PARAMETERS in t]
+        expect(len(lines) == 1 and "'utm_source'" in lines[0] and "'fbclid'" in lines[0],
+               "the parameters that are not the game's: %s" % lines)
+        expect(not b.console_has("throw-away"), "unknown parameters made a test visit")
+
+        # The page runs under its policy, the one a host is asked to send (less the framing rule,
+        # which only a header can carry): an inline script put into it does not run.
+        meta = b.js("return document.querySelector('meta[http-equiv=Content-Security-Policy]')"
+                    ".content")
+        expect(meta + "; frame-ancestors 'none'" == WEB_SERVE.CONTENT_SECURITY_POLICY,
+               "the page's policy %r is not the served one" % meta)
+        # Nor do its scripts turn text into code anywhere, on paths these cases take or not.
+        for name in ("page.js", "pocket-clinic.js"):
+            with open(os.path.join(ctx.args.site, name)) as f:
+                found = re.findall(r"(?<![\w.$])eval\(|new Function\(", f.read())
+            expect(not found, "%s turns text into code: %s" % (name, found[:3]))
+        b.js("const s = document.createElement('script'); s.textContent = 'window.__inline = 1';"
+             "document.body.appendChild(s);")
+        expect(b.js("return window.__inline") is None, "an inline script ran in the page")
+        b.drain()
+        expect(any("inline script" in v for v in CSP_VIOLATIONS), "no violation reported")
+        CSP_VIOLATIONS[:] = [v for v in CSP_VIOLATIONS if "inline script" not in v]
+    finally:
+        b.close()
+        foreign.shutdown()
+        ctx.served.documents.pop("/remote/config.json", None)
+        ctx.shipped_settings()
+
+
+def test_damaged_saved_file(ctx):
+    """One damaged record among the browser's saved files (and one damaged value in the store)
+    costs only itself: a kept consent answer is still read (no form), the good store values stand,
+    and the damaged record is set aside, not lost."""
+    b = ctx.browser()
+    try:
+        # The game's own files, made by a test visit in its throw-away folder.
+        b.open(ctx.base + "?autoplay&rounds=1&consent=accept", until="window.pocketClinic",
+               seconds=30)
+        b.wait_console("the player answered 'consent'", 30)
+        time.sleep(1.2)
+        folder = json.loads(b.js("return sessionStorage.getItem('pocket-clinic.test-data')"))
+        store = json.loads(b.js("return sessionStorage.getItem('pocket-clinic.store')"))
+        consent = [p for p in folder if "consent" in p]
+        expect(consent, "the test visit kept no consent answer: %s" % list(folder))
+        records = {p: {"mode": folder[p]["mode"], "text": base64.b64decode(
+            folder[p]["contents"]).decode()} for p in consent}
+        records["/data/a-broken.json"] = "not a saved file"
+        records["/data/z-no-bytes.json"] = {"mode": 33188, "timestamp": 0}
+        store["musicVolume"] = {"int": 0}
+        store["aBrokenKey"] = {"int": "x"}
+        b.seed(records, json.dumps(store))
+
+        plain_visit(b, ctx.base, expect_form=False)
+        for path in ("/data/a-broken.json", "/data/z-no-bytes.json"):
+            expect(b.console_has("the saved file '%s' is damaged" % path), "%s not named" % path)
+        expect(b.console_has("the stored settings are damaged"), "the damaged store value unnamed")
+        time.sleep(1.2)
+        kept = b.kept()
+        files = kept["databases"].get("/data", {})
+        expect(any(k.startswith("FILE_DATA damaged:/data/a-broken.json@") for k in files),
+               "the damaged record was not set aside: %s" % list(files))
+        expect("FILE_DATA /data/a-broken.json" not in files, "the damaged record is still read")
+        expect(all("FILE_DATA " + p in files for p in consent), "the consent answer was lost")
+        stored = json.loads(kept["local"]["pocket-clinic.store"])
+        expect(stored.get("musicVolume") == {"int": 0}, "the good values were lost: sound %s"
+               % stored.get("musicVolume"))
+        expect("aBrokenKey" in kept["local"].get("pocket-clinic.store.damaged", ""),
+               "the damaged store value was not set aside")
+    finally:
+        b.close()
+
+
+def test_storage_full_or_blocked(ctx):
+    """A full storage, or a browser that blocks the page's storage, is said once on the page and
+    once on the console, and the game goes on."""
+    full = """
+        const full = () => new DOMException("the disk is full", "QuotaExceededError");
+        Storage.prototype.setItem = function () { throw full(); };
+        IDBObjectStore.prototype.put = function () { throw full(); };
+    """
+    blocked = """
+        const no = () => { throw new DOMException("storage is blocked", "SecurityError"); };
+        Object.defineProperty(window, "localStorage", { get: no });
+        Object.defineProperty(window, "sessionStorage", { get: no });
+        IDBFactory.prototype.open = no;
+    """
+    cases = [("a full storage", full, "storage for this page is full"),
+             ("blocked storage", blocked, "its storage is blocked")]
+    for name, script, words in cases:
+        b = ctx.browser()
+        try:
+            b.before_each_page(script)
+            plain_visit(b, ctx.base, expect_form=True)
+            frames = b.js("return window.pocketClinic.frames")
+            time.sleep(2.2)  # two of the data folder's writes
+            b.drain()
+            said = [t for _, t in b.console if words in t]
+            expect(len(said) == 1, "%s: said %d times on the console" % (name, len(said)))
+            notice = b.js("const n = document.getElementById('notice');"
+                          "return n.hidden ? '' : n.textContent")
+            expect(words in notice, "%s: the page shows %r" % (name, notice))
+            expect(b.js("return window.pocketClinic.frames") > frames and
+                   b.js("return window.pocketClinic.exitCode") is None, "%s: the game stopped" % name)
+        finally:
+            b.close()
+
+
+def test_second_tab(ctx):
+    """A second tab of the game says so and plays without writing over the first tab's progress;
+    once the first tab is closed, the next visit keeps its progress again, and a reload is not
+    taken for a second tab."""
+    b = ctx.browser()
+    try:
+        plain_visit(b, ctx.base, expect_form=True)
+        first = b.driver.current_window_handle
+        time.sleep(1.2)
+        store = lambda: b.js("return localStorage.getItem('pocket-clinic.store')")
+        # With the store's item gone, a start writes the first day's values again: the second tab
+        # must not.
+        b.js("localStorage.removeItem('pocket-clinic.store')")
+        b.driver.switch_to.new_window("tab")
+        plain_visit(b, ctx.base, expect_form=True)
+        notice = b.js("return document.getElementById('notice').textContent")
+        expect("already open in another tab" in notice, "the second tab shows %r" % notice)
+        time.sleep(1.5)
+        expect(store() is None, "the second tab wrote over the first one's store")
+        expect(b.js("return window.pocketClinic.exitCode") is None, "the second tab stopped")
+        second = b.driver.current_window_handle
+        b.driver.switch_to.window(first)
+        b.driver.close()
+        b.driver.switch_to.window(second)
+        plain_visit(b, ctx.base, expect_form=True)
+        time.sleep(1.2)
+        expect(not b.js("return document.getElementById('notice').textContent"),
+               "the tab left alone still says another holds the game")
+        expect(store() is not None, "the tab left alone keeps nothing")
+        # A reload is no second tab: the page it replaces lets go of the game as it goes.
+        b.driver.refresh()
+        b.wait("the reloaded game", "window.pocketClinic && window.pocketClinic.frames > 0", 30)
+        expect(not b.js("return document.getElementById('notice').textContent"),
+               "a reload was taken for a second tab")
+    finally:
+        b.close()
+
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
          test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
-         test_error_page]
+         test_error_page, test_addresses_keep_nothing, test_damaged_saved_file,
+         test_storage_full_or_blocked, test_second_tab]
 
 
 def main():
@@ -659,8 +1004,9 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--program")
     parser.add_argument("--keep-pictures")
-    parser.add_argument("-k", dest="only", help="run only the cases whose name holds this")
-    parser.add_argument("--skip", help="leave out the cases whose name holds this")
+    parser.add_argument("-k", dest="only",
+                        help="run only the cases whose name holds this (or one of a,b,...)")
+    parser.add_argument("--skip", help="leave out the cases whose name holds this (or one of a,b,...)")
     args = parser.parse_args()
     args.site = os.path.abspath(args.site)
     if args.program:
@@ -672,11 +1018,15 @@ def main():
     passed = failed = 0
     for case in CASES:
         name = case.__name__
-        if (args.only and args.only not in name) or (args.skip and args.skip in name):
+        holds = lambda words: any(word in name for word in words.split(","))
+        if (args.only and not holds(args.only)) or (args.skip and holds(args.skip)):
             continue
         start = time.monotonic()
         try:
+            del CSP_VIOLATIONS[:]
             case(ctx)
+            expect(not CSP_VIOLATIONS, "the page broke its content security policy: %s"
+                   % CSP_VIOLATIONS[:3])
             passed += 1
             print("PASS %s (%.1f s)" % (case.__name__, time.monotonic() - start), flush=True)
         except Exception:

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Program.h"
@@ -254,6 +257,69 @@ TEST_F(CommandLine, LogLinesGoToStderrAndTheProgramsOwnLinesToStdout) {
     const Outcome plain = Run(Args({"--headless", "--seconds", "0.1"}));
     EXPECT_EQ(plain.out, "");
     EXPECT_NE(plain.err.find("headless run ended"), std::string::npos) << plain.err;
+}
+
+// The player's own data folder (the default one, under $XDG_DATA_HOME) as a test run finds it.
+class DefaultDataFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_DATA_HOME", "TMPDIR"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        fs::create_directories(home() / "pocket-clinic");
+        fs::create_directories(temp());
+        ::setenv("XDG_DATA_HOME", home().c_str(), 1);
+        ::setenv("TMPDIR", temp().c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+    fs::path home() const { return work_.path() / "home"; }
+    fs::path temp() const { return work_.path() / "tmp"; }
+    fs::path kept() const { return home() / "pocket-clinic"; }
+    const fs::path& work_path() const { return work_.path(); }
+
+  private:
+    testing_support::TempDir work_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DefaultDataFolder, AutoplayLeavesThePlayersConsentAnswerAndDataUntouched) {
+    // The player declined; an autoplay told to accept answers the form in a folder of its own.
+    WriteFile(kept() / "consent.json", R"({"answer": "declined"})");
+    ASSERT_EQ(cli_test::Run({"--headless", "--seconds", "0.1"}, work_path()).exitCode, 0);
+    ASSERT_TRUE(fs::exists(kept() / "store.sqlite3"));
+    const std::string consent = ReadFile(kept() / "consent.json");
+    const std::string store = ReadFile(kept() / "store.sqlite3");
+
+    const fs::path trace = home() / "trace.jsonl";
+    const Outcome outcome = cli_test::Run({"--headless", "--autoplay", "--rounds", "1", "--consent",
+                                           "accept", "--trace", trace.string()},
+                                          work_path());
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(ReadFile(trace).find(R"("op":"form")"), std::string::npos)
+        << "the autoplay was shown no consent form";
+    EXPECT_EQ(ReadFile(kept() / "consent.json"), consent);
+    EXPECT_EQ(ReadFile(kept() / "store.sqlite3"), store);
+    // Its own folder is gone with the run.
+    EXPECT_TRUE(fs::is_empty(temp())) << fs::directory_iterator(temp())->path();
+
+    // Given a data folder, the autoplay plays on that one.
+    const fs::path given = home() / "given";
+    ASSERT_EQ(
+        cli_test::Run({"--headless", "--autoplay", "--rounds", "1", "--data-dir", given.string()},
+                      work_path())
+            .exitCode,
+        0);
+    EXPECT_NE(ReadFile(given / "consent.json").find("consent"), std::string::npos);
+    EXPECT_EQ(ReadFile(kept() / "consent.json"), consent);
 }
 
 }  // namespace
