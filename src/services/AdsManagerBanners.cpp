@@ -66,6 +66,8 @@ void AdsManager::OnBannerLoadFailed(const ads::BannerView* view, const ads::AdEr
 
 void AdsManager::ShowBanner() {
     TracePlacement("ShowBanner");
+    // In family mode one ad is on screen at a time: the banner takes the medium rectangle's place.
+    if (familyMode && isMRECShowing) HideMREC();
     if (!show_banner_ad) {
         SetBannerBackdrop(false);
         return;
@@ -162,6 +164,7 @@ void AdsManager::OnMrecLoadFailed(const ads::BannerView* view, const ads::AdErro
 void AdsManager::ShowMREC() {
     TracePlacement("ShowMREC");
     if (!show_mrec_ad) return;
+    if (familyMode && isBannerShowing) HideBanner();  // and the rectangle the banner's
     isMRECShowing = true;
     if (bannerMREC) {
         bannerMREC->Show();
