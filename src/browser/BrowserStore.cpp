@@ -32,6 +32,13 @@ EM_JS(char*, pc_storage_read, (const char* item, int* state), {
 });
 
 // Empty when stored, else why not.
+EM_JS(void, pc_storage_remove, (const char* item), {
+    try {
+        window.localStorage.removeItem(UTF8ToString(item));
+    } catch (e) {
+    }
+});
+
 EM_JS(char*, pc_storage_write, (const char* item, const char* text), {
     let why = "";
     try {
@@ -175,7 +182,22 @@ void BrowserStore::DeleteKey(std::string_view key) {
     Changed();
 }
 
+bool BrowserStore::Erase() {
+    values_.clear();
+    dirty_ = false;
+    erased_ = true;
+    Changed();
+    if (!persistent_) return true;
+    pc_storage_remove(kItem);
+    pc_storage_remove(kDamagedItem);
+    return true;
+}
+
 bool BrowserStore::Save() {
+    if (erased_) {
+        spdlog::info("store: everything kept was deleted in this run; the changes are not saved");
+        return false;
+    }
     if (!persistent_) {
         spdlog::error("store: no local storage this run; the changes are not saved");
         return false;

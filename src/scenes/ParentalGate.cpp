@@ -64,9 +64,25 @@ bool ParentalGate::Open(const std::string& url) {
         return false;
     }
     link_ = url;
+    purpose_.clear();
+    passed_ = nullptr;
     question_ = NextQuestion();
     Show();
     return false;
+}
+
+bool ParentalGate::Ask(const std::string& purpose, std::function<void()> passed) {
+    if (showing()) {
+        spdlog::info("parental gate: already asking about {}; not asking for {}",
+                     link_.empty() ? purpose_ : link_, purpose);
+        return false;
+    }
+    link_.clear();
+    purpose_ = purpose;
+    passed_ = std::move(passed);
+    question_ = NextQuestion();
+    Show();
+    return true;
 }
 
 GateQuestion ParentalGate::NextQuestion() {
@@ -129,6 +145,13 @@ void ParentalGate::Answered(std::optional<int> choice) {
     dialog_ = {};
     engine_.input().ReleaseBackKey(this);
     const bool passed = choice && *choice == question_->answer();
+    if (std::function<void()> then = std::exchange(passed_, nullptr); !purpose_.empty()) {
+        engine_.trace().Write("gate", {{"for", purpose_}, {"passed", passed}});
+        spdlog::info("parental gate for {}: {}", std::exchange(purpose_, {}),
+                     passed ? "passed" : (choice ? "wrong answer" : "closed"));
+        if (passed && then) then();
+        return;
+    }
     engine_.trace().Write("gate", {{"link", link_}, {"passed", passed}});
     const std::string link = std::exchange(link_, {});
     if (!passed) {

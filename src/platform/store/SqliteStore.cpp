@@ -750,7 +750,31 @@ void SqliteStore::DeleteKey(std::string_view key) {
     Changed();
 }
 
+bool SqliteStore::Erase() {
+    db_.reset();
+    values_.clear();
+    changed_.clear();
+    erased_ = true;
+    Changed();
+    bool removed = true;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::filesystem::path file = file_.string() + suffix;
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        if (ec) {
+            spdlog::error("store: cannot remove {}: {}", file.string(), ec.message());
+            removed = false;
+        }
+    }
+    return removed;
+}
+
 bool SqliteStore::Save() {
+    if (erased_) {
+        spdlog::info("store: everything kept was deleted in this run; {} change(s) not saved",
+                     changed_.size());
+        return false;
+    }
     if (!db_) {
         spdlog::error("store: no store file this run; {} change(s) not saved", changed_.size());
         return false;

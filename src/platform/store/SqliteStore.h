@@ -57,12 +57,12 @@ class SqliteStore final : public KeyValueStore {
     // open included, to a fresh file; it then returns true.
     bool Save() override;
 
+    Values Entries() const override { return values_; }
+    // Closes the file and removes it with its journals.
+    bool Erase() override;
+
     // False when the store could not use any file this run and keeps values in memory only.
     bool IsPersistent() const { return db_ != nullptr; }
-
-    // A stored value; the alternative held is the type it was written with.
-    using Value = std::variant<int, float, std::string>;
-    using Values = std::map<std::string, Value, std::less<>>;
 
   private:
     struct CloseDatabase {
@@ -85,6 +85,7 @@ class SqliteStore final : public KeyValueStore {
     Values values_;
     // Keys set or deleted since the last successful save; absent from values_ means deleted.
     std::set<std::string, std::less<>> changed_;
+    bool erased_ = false;  // Erase() ran: nothing is written again this run
 };
 
 }  // namespace store
