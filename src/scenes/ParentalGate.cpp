@@ -127,10 +127,11 @@ void ParentalGate::Show() {
     };
     for (int i = 0; i < kAnswers; ++i) {
         const float x = centre.x + (static_cast<float>(i) - 1.5f) * 290.0f;
-        SceneKit::AddButton(*dialog, "answer" + std::to_string(i), {x, 440}, {250, 170},
-                            "gate-answer", answer(question_->choices[i]))
-            ->AddComponent<engine::Text>(std::to_string(question_->choices[i]), 80.0f)
-            ->SetColor({1, 1, 1, 1});
+        auto* number = SceneKit::AddButton(*dialog, "answer" + std::to_string(i), {x, 440},
+                                           {250, 170}, "gate-answer", answer(question_->choices[i]))
+                           ->AddComponent<engine::Text>("", 80.0f);
+        number->SetColor({1, 1, 1, 1});
+        number->SetText(std::to_string(question_->choices[i]));  // traced, as the question is
     }
     SceneKit::AddButton(*dialog, "gateCloseButton", {centre.x + 580, centre.y + 290}, {110, 110},
                         "menu-close", answer(std::nullopt));

@@ -82,7 +82,7 @@ void ParentsCorner::Show() {
     Node* list = SceneKit::Group(*dialog, "list");
     for (int i = 0; i < 6; ++i) {
         AddText(*list, "item" + std::to_string(i), {centre.x, 810.0f - 78.0f * i}, {1380, 70},
-                36.0f, engine::TextAlign::Left);
+                34.0f, engine::TextAlign::Left);
     }
     auto tapped = [this, alive = alive_](void (ParentsCorner::*step)()) {
         return [this, alive, step] {

@@ -228,11 +228,14 @@ std::vector<KeptData::Item> KeptData::List() const {
     if (const auto text =
             Read(dataDir_ / kConsentFile, consent::LocalConsent::kMaxFileBytes, problem)) {
         if (const auto kept = consent::LocalConsent::ParseKept(*text, problem)) {
-            answer.words =
-                std::string(kept->consented ? "yes" : "no") +
-                " to ads chosen with the player's data, " +
-                (kept->givenAt.empty() ? "at a time not written down" : "given " + kept->givenAt) +
-                " (text version " + std::to_string(kept->version) + ")";
+            std::string when = "at a time not written down";
+            if (!kept->givenAt.empty()) {
+                // "2027-01-02T09:30:00Z" is said "2027-01-02 09:30 UTC".
+                when = "given " + kept->givenAt.substr(0, 10) + " " + kept->givenAt.substr(11, 5) +
+                       " UTC";
+            }
+            answer.words = std::string(kept->consented ? "yes" : "no") + ", " + when +
+                           ", text version " + std::to_string(kept->version);
         } else {
             answer.words = "a damaged answer, which counts as none";
         }
@@ -241,13 +244,12 @@ std::vector<KeptData::Item> KeptData::List() const {
 
     const auto analyticsFiles = FilesOf(kAnalyticsFile);
     items.push_back({"analytics", "Analytics events",
-                     Plural(LineCount(analyticsFiles), "event", "events") + ", kept on this device",
-                     SizeOf(analyticsFiles)});
+                     Plural(LineCount(analyticsFiles), "event", "events"), SizeOf(analyticsFiles)});
 
     const auto crashLines = FilesOf(kCrashLogFile);
     const auto reports = FilesOf(kCrashReports);
     items.push_back({"crashLog", "Crash reports",
-                     Plural(reports.size(), "crash report", "crash reports") + " and " +
+                     Plural(reports.size(), "crash report", "crash reports") + ", " +
                          Plural(LineCount(crashLines), "note", "notes") + " of what the game did",
                      SizeOf(crashLines) + SizeOf(reports)});
 

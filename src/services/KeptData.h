@@ -47,7 +47,7 @@ class KeptData {
     // Returns how many files went; `problems` names what could not.
     int DeleteEverything(std::vector<std::string>& problems) const;
 
-    // "1.2 KB", "340 bytes".
+    // "1.2 KB", "340 bytes". Each item reads "<title>: <words> (<size>)", short enough for a line.
     static std::string SizeText(std::uintmax_t bytes);
 
     // At the start, before any of them is opened: removes the analytics and crash-log files (their

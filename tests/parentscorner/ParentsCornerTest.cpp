@@ -205,14 +205,15 @@ TEST_F(Corner, WhatTheGameKeepsIsSaidInPlainWordsEachWithItsSize) {
     } lines[] = {
         {0, "Settings: sound on"},
         {1, "Chosen patient: patient 4 of 7"},
-        {2,
-         "Consent answer: yes to ads chosen with the player's data, given 2027-01-02T09:30:00Z "
-         "(text version 1)"},
+        {2, "Consent answer: yes, given 2027-01-02 09:30 UTC, text version 1"},
         {3, "Analytics events: 3 events"},
-        {4, "Crash reports: 0 crash reports and 1 note of what the game did"},
+        {4, "Crash reports: 0 crash reports, 1 note of what the game did"},
         {5, "Remote configuration cache: the ad switches last fetched (26 bytes)"},
     };
-    for (const auto& l : lines) EXPECT_THAT(Line(l.line), ::testing::StartsWith(l.says));
+    for (const auto& l : lines) {
+        EXPECT_THAT(Line(l.line), ::testing::StartsWith(l.says));
+        EXPECT_LE(Line(l.line).size(), 76u) << "one line of the dialog: " << Line(l.line);
+    }
     const auto shown = CornerOps("shown");
     ASSERT_EQ(shown.size(), 1u);
     const auto bytesOf = [&](const std::string& id) {
