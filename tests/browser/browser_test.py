@@ -651,11 +651,14 @@ def test_error_page(ctx):
 
 def test_parents_corner_deletes_everything(ctx):
     """A parent, by hand: the consent form answered, the menu's settings, the parents button, the
-    gate answered, then "Delete everything" twice: the game closes, the browser keeps nothing of
-    it (no store item, no file in the data folder), and the next visit is a first visit."""
+    gate answered, "Save a copy" (a download of one JSON document), then "Delete everything" twice:
+    the game closes, the browser keeps nothing of it (no store item, no file in the data folder),
+    and the next visit is a first visit."""
     WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
     b = ctx.browser()
     try:
+        b.before_each_page("window.__blobs = []; const made = URL.createObjectURL;"
+                           " URL.createObjectURL = (o) => { window.__blobs.push(o); return made(o); };")
         b.open(ctx.base + "?trace&window=1920x1080",
                until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
         shown = lambda node: (lambda l: l.get("ev") == "active" and l.get("node") == node
@@ -692,6 +695,17 @@ def test_parents_corner_deletes_everything(ctx):
                 b.tap(960 + (i - 1.5) * 290, 440)
         b.wait_trace("the corner", lambda l: l.get("ev") == "corner" and l.get("op") == "shown", 10)
         time.sleep(0.3)
+        b.tap(630, 250)  # save a copy
+        saved = b.wait_trace("the copy", lambda l: l.get("ev") == "corner" and
+                             l.get("op") == "save", 10)
+        expect(saved.get("saved"), "no copy: %s" % saved)
+        names = b.js("return window.pocketClinic.downloads || []")
+        expect(len(names) == 1 and names[0].startswith("pocket-clinic-data-") and
+               names[0].endswith(".json"), "downloads %s" % names)
+        copy = json.loads(b.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; window.__blobs[0].text().then(done);"))
+        expect(copy["store"].get("settingsDone110") is not None and copy["consent"]["answer"] == "consent",
+               "the copy holds %s" % sorted(copy))
         b.tap(1290, 250)  # delete
         b.wait_trace("the question", lambda l: l.get("ev") == "corner" and l.get("op") == "confirm",
                      10)
