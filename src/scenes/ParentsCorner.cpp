@@ -150,7 +150,7 @@ void ParentsCorner::Delete() {
     if (!confirming_) {
         confirming_ = true;
         SetLabel(Part(kDelete), kConfirmLabel);
-        Say("This deletes everything above, for good. Tap again to delete.");
+        Say("This deletes everything above for good, and the game closes. Tap again to delete.");
         engine_.trace().Write("corner", {{"op", "confirm"}});
         return;
     }

@@ -51,7 +51,8 @@ void AdsManager::OnBannerLoaded(const ads::BannerView* view) {
     Debug("Banner Ad loaded");
     isBannerLoaded = true;
     SetBannerBackdrop(true);
-    bannerView->Show();
+    // In family mode a banner that is not wanted now is not shown even for a moment.
+    if (!familyMode || isBannerShowing) bannerView->Show();
     if (!isBannerShowing) HideBanner();
     Breadcrumb("Banner ad is loaded");
 }
@@ -146,7 +147,7 @@ void AdsManager::OnMrecLoaded(const ads::BannerView* view) {
     if (view != bannerMREC.get()) return;
     spdlog::info("MREC AD IS LOADED");
     isMrecAllowedToRequestAd = true;
-    bannerMREC->Show();
+    if (!familyMode || isMRECShowing) bannerMREC->Show();
     if (!isMRECShowing) HideMREC();
     Breadcrumb("Mrec is loaded");
 }
