@@ -91,11 +91,11 @@ void ParentsCorner::Show() {
     };
     SceneKit::AddButton(*dialog, "saveButton", {centre.x - 330, 250}, {560, 130}, "gate-answer",
                         tapped(&ParentsCorner::SaveCopy))
-        ->AddComponent<engine::Text>(kSaveLabel, 48.0f)
+        ->AddComponent<engine::Text>(kSaveLabel, 42.0f)
         ->SetColor({1, 1, 1, 1});
     SceneKit::AddButton(*dialog, "deleteButton", {centre.x + 330, 250}, {560, 130}, "gate-answer",
                         tapped(&ParentsCorner::Delete))
-        ->AddComponent<engine::Text>(kDeleteLabel, 48.0f)
+        ->AddComponent<engine::Text>(kDeleteLabel, 42.0f)
         ->SetColor({1, 1, 1, 1});
     SceneKit::AddButton(*dialog, "cornerCloseButton", {centre.x + 680, centre.y + 380}, {110, 110},
                         "menu-close", tapped(&ParentsCorner::Close));
