@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -326,6 +327,41 @@ TEST(Retention, FilesLastWrittenLongerAgoThanTheRetentionAreRemovedAtTheStart) {
         EXPECT_EQ(fs::exists(dir.path() / f.name), f.kept) << f.name;
         EXPECT_EQ(std::count(removed.begin(), removed.end(), f.name), f.kept ? 0 : 1) << f.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Where a copy goes, and that nothing standing at its name is replaced or written through.
+TEST(CopySaver, TheDownloadsFolderAndANameNothingStandsAt) {
+    const char* xdg = std::getenv("XDG_DOWNLOAD_DIR");
+    const std::string kept = xdg ? xdg : "";
+    ::setenv("XDG_DOWNLOAD_DIR", "/srv/parent/Downloads", 1);
+    EXPECT_EQ(FolderCopySaver::DownloadsFolder(), fs::path("/srv/parent/Downloads"));
+    ::unsetenv("XDG_DOWNLOAD_DIR");
+    if (const char* home = std::getenv("HOME"); home && *home)
+        EXPECT_EQ(FolderCopySaver::DownloadsFolder(), fs::path(home) / "Downloads");
+    if (xdg) ::setenv("XDG_DOWNLOAD_DIR", kept.c_str(), 1);
+
+    TempDir dir;
+    const fs::path folder = dir.path() / "made on the way";
+    fs::create_directories(folder);
+    const fs::path outside = dir.path() / "outside.txt";
+    std::ofstream(outside) << "untouched";
+    fs::create_symlink(outside, folder / "copy.json");
+    fs::create_directory(folder / "copy-2.json");
+    FolderCopySaver saver(folder);
+    std::string problem;
+    const auto where = saver.Save("copy", ".json", "{}\n", problem);
+    ASSERT_TRUE(where) << problem;
+    EXPECT_EQ(*where, (folder / "copy-3.json").string());
+    EXPECT_EQ(ReadText(outside), "untouched");
+    EXPECT_EQ(ReadText(folder / "copy-3.json"), "{}\n");
+
+    FolderCopySaver nowhere(outside / "below a file");
+    EXPECT_FALSE(nowhere.Save("copy", ".json", "{}", problem));
+    EXPECT_NE(problem.find("cannot make the folder"), std::string::npos) << problem;
 }
 
 }  // namespace
