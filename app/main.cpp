@@ -44,8 +44,11 @@
 #include "platform/web/SpawnLinkOpener.h"
 #include "scenes/DisplayOptions.h"
 #include "scenes/ParentalGate.h"
+#include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
+#include "services/CopySaver.h"
+#include "services/KeptData.h"
 
 namespace {
 
@@ -311,10 +314,11 @@ class Launch {
   public:
     // With a trace file, the trace is opened first, so that it holds every line of the start;
     // when it cannot be, nothing else is made and traceProblem() says why.
-    // With `ownFolder`, the data folder is in use by another copy of the game: the store only
-    // reads it, and the rest writes to `ownFolder` (a private copy of the data folder).
+    // `saver` is where the parent's corner saves a copy (null: nowhere). With `ownFolder`, the
+    // data folder is in use by another copy of the game: the store only reads it, and the rest
+    // writes to `ownFolder` (a private copy of the data folder).
     Launch(const Options& o, const BuildSettings& settings, const fs::path& dataDir,
-           engine::LinkOpener* linkOpener, const fs::path& ownFolder = {})
+           engine::LinkOpener* linkOpener, CopySaver* saver, const fs::path& ownFolder = {})
         : settings_(settings) {
         if (!o.trace.empty() && !engine_->trace().OpenFile(o.trace)) {
             traceProblem_ = "cannot write trace file: " + engine_->trace().writeError();
@@ -357,9 +361,14 @@ class Launch {
         engine_->services().Set<consent::ConsentSdk>(consentSdk_.get());
         adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
         engine_->services().Set<ads::AdSdk>(adNetwork_.get());
+        parentsCorner_ = std::make_unique<scenes::ParentsCorner>(
+            *engine_, KeptData(writes, writes, store_.get(), consentSdk_.get()), saver, o.gateSeed);
+        engine_->services().Set<scenes::ParentsCorner>(parentsCorner_.get());
     }
 
     ~Launch() {
+        engine_->services().Set<scenes::ParentsCorner>(nullptr);
+        parentsCorner_.reset();
         engine_->application().SetLinkOpener(nullptr);
         parentalGate_.reset();
         engine_->services().Set<ads::AdSdk>(nullptr);
@@ -396,6 +405,7 @@ class Launch {
     std::unique_ptr<consent::LocalConsent> consentSdk_;
     std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
     std::unique_ptr<scenes::ParentalGate> parentalGate_;
+    std::unique_ptr<scenes::ParentsCorner> parentsCorner_;
     std::string traceProblem_;
 };
 
@@ -404,7 +414,7 @@ class RecordedLaunch final : public autoplay::LaunchedApp {
   public:
     RecordedLaunch(const Options& o, const BuildSettings& settings, const fs::path& settingsFile,
                    const fs::path& dataDir)
-        : files_(engine::DescribeFolder(dataDir)), launch_(o, settings, dataDir, nullptr) {
+        : files_(engine::DescribeFolder(dataDir)), launch_(o, settings, dataDir, nullptr, nullptr) {
         recorder_ = std::make_unique<engine::InputRecorder>(
             launch_.engine(),
             app::StartHeader(o, scenes::FirstScene(), settingsFile, std::move(files_)));
@@ -423,7 +433,8 @@ class RecordedLaunch final : public autoplay::LaunchedApp {
 };
 
 // The monkey over the whole app, each launch on a fresh engine over the same data folder; the
-// headless program has no link opener, so no link the monkey taps leaves the run.
+// headless program has no link opener, so no link the monkey taps leaves the run, and the parent's
+// corner no place to save a copy.
 int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& settingsFile,
               const fs::path& dataDir, const char* program) {
     autoplay::MonkeySettings monkey;
@@ -524,13 +535,16 @@ int main(int argc, char** argv) {
         ownFolder = std::make_unique<app::PrivateCopy>(dataDir);
         if (ownFolder->path().empty()) return kFailed;
     }
+    // The copy of the game that writes the folder also removes what is kept past its time.
+    if (!ownFolder) KeptData::RemoveExpired({dataDir}, settings->dataRetentionDays);
     if (o.monkey) return RunMonkey(o, *settings, settingsFile, dataDir, argv[0]);
 
     // The gate's questions repeat from run to run headless; in the window they are drawn at
     // random unless a seed is given (a replay gives the recorded one).
     if (!o.gateSeedGiven && !o.headless) o.gateSeed = std::random_device{}();
     web::SpawnLinkOpener linkOpener;
-    Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener,
+    FolderCopySaver downloads(FolderCopySaver::DownloadsFolder());
+    Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener, &downloads,
                   ownFolder ? ownFolder->path() : fs::path());
     if (!launch.traceProblem().empty()) return Refuse(launch.traceProblem());
     engine::Engine& engine = launch.engine();

@@ -165,6 +165,14 @@
         return errorName(e);
       }
     },
+    pcStoreRemove: function (item) {
+      if (dataMode === READ_ONLY) return;
+      try {
+        (dataMode === THROWAWAY ? window.sessionStorage : window.localStorage).removeItem(item);
+      } catch (e) {
+        storageFailed(e);
+      }
+    },
     pcCanvasSize: function () {
       if (fixedSize) return fixedSize;
       const ratio = window.devicePixelRatio || 1;
@@ -193,6 +201,17 @@
       }
     },
     pcSyncData: syncData,
+    // The parent's corner's copy of what the game keeps, offered as a download.
+    pcDownload: function (name, text) {
+      const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
+      const link = Object.assign(document.createElement("a"), { href: url, download: name });
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      (page.downloads = page.downloads || []).push(name);
+      return true;
+    },
     pcFrozen: function (gameTime) {
       page.frozenAt = gameTime;
     },

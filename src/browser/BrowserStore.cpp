@@ -32,6 +32,11 @@ EM_JS(char*, pc_storage_read, (const char* item, int* state), {
     return p;
 });
 
+// Removes the item where this tab keeps it (nothing in a tab that does not hold the kept data).
+EM_JS(void, pc_storage_remove, (const char* item), {
+    Module.pcStoreRemove(UTF8ToString(item));
+});
+
 // Empty when stored, else why not.
 EM_JS(char*, pc_storage_write, (const char* item, const char* text), {
     const why = Module.pcStoreWrite(UTF8ToString(item), UTF8ToString(text));
@@ -175,7 +180,22 @@ void BrowserStore::DeleteKey(std::string_view key) {
     Changed();
 }
 
+bool BrowserStore::Erase() {
+    values_.clear();
+    dirty_ = false;
+    erased_ = true;
+    Changed();
+    if (!persistent_) return true;
+    pc_storage_remove(kItem);
+    pc_storage_remove(kDamagedItem);
+    return true;
+}
+
 bool BrowserStore::Save() {
+    if (erased_) {
+        spdlog::info("store: everything kept was deleted in this run; the changes are not saved");
+        return false;
+    }
     if (!persistent_) return false;  // said once, when the store opened
     if (!dirty_) return true;
     const std::string why = Take(pc_storage_write(kItem, Encode(values_).c_str()));

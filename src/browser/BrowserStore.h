@@ -40,11 +40,11 @@ class BrowserStore final : public store::KeyValueStore {
     void DeleteKey(std::string_view key) override;
 
     bool Save() override;
+    Values Entries() const override { return values_; }
+    // Removes the item (and a damaged one kept aside).
+    bool Erase() override;
 
     bool IsPersistent() const { return persistent_; }
-
-    using Value = std::variant<int, float, std::string>;
-    using Values = std::map<std::string, Value, std::less<>>;
 
     // The item's text for `values`, and back; false when the text is not a store. A key whose value
     // is damaged is left out of `values` and named in `problem` (true is still returned).
@@ -61,6 +61,7 @@ class BrowserStore final : public store::KeyValueStore {
     Values values_;
     bool dirty_ = false;
     bool saveFailed_ = false;
+    bool erased_ = false;
 };
 
 }  // namespace browser

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "autoplay/AutoplayPlayer.h"
+#include "browser/BrowserDownload.h"
 #include "browser/BrowserLinkOpener.h"
 #include "browser/BrowserStore.h"
 #include "frontend/AudioOutput.h"
@@ -36,8 +37,10 @@
 #include "platform/web/PictureDownload.h"
 #include "scenes/DisplayOptions.h"
 #include "scenes/ParentalGate.h"
+#include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
+#include "services/KeptData.h"
 
 namespace browser {
 
@@ -170,6 +173,7 @@ class Launch {
         if (o.trace && !engine_->trace().OpenFile(kTraceFile.string())) {
             spdlog::error("page: the trace cannot be written: {}", engine_->trace().writeError());
         }
+        KeptData::RemoveExpired({kDataDir, kSessionDir}, settings_.dataRetentionDays);
         store_ = BrowserStore::Open();
         engine_->services().Set<store::KeyValueStore>(store_.get());
         engine_->services().Set<BuildSettings>(&settings_);
@@ -196,9 +200,15 @@ class Launch {
         engine_->services().Set<consent::ConsentSdk>(consentSdk_.get());
         adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
         engine_->services().Set<ads::AdSdk>(adNetwork_.get());
+        parentsCorner_ = std::make_unique<scenes::ParentsCorner>(
+            *engine_, KeptData(kDataDir, kSessionDir, store_.get(), consentSdk_.get()), &download_,
+            gateSeed);
+        engine_->services().Set<scenes::ParentsCorner>(parentsCorner_.get());
     }
 
     ~Launch() {
+        engine_->services().Set<scenes::ParentsCorner>(nullptr);
+        parentsCorner_.reset();
         engine_->application().SetLinkOpener(nullptr);
         parentalGate_.reset();
         engine_->services().Set<ads::AdSdk>(nullptr);
@@ -227,6 +237,8 @@ class Launch {
     std::unique_ptr<consent::LocalConsent> consentSdk_;
     std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
     std::unique_ptr<scenes::ParentalGate> parentalGate_;
+    BrowserDownload download_;
+    std::unique_ptr<scenes::ParentsCorner> parentsCorner_;
 };
 
 // The running page: steps the engine once per displayed frame (on the display's clock, or on the

@@ -64,9 +64,25 @@ bool ParentalGate::Open(const std::string& url) {
         return false;
     }
     link_ = url;
+    purpose_.clear();
+    passed_ = nullptr;
     question_ = NextQuestion();
     Show();
     return false;
+}
+
+bool ParentalGate::Ask(const std::string& purpose, std::function<void()> passed) {
+    if (showing()) {
+        spdlog::info("parental gate: already asking about {}; not asking for {}",
+                     link_.empty() ? purpose_ : link_, purpose);
+        return false;
+    }
+    link_.clear();
+    purpose_ = purpose;
+    passed_ = std::move(passed);
+    question_ = NextQuestion();
+    Show();
+    return true;
 }
 
 GateQuestion ParentalGate::NextQuestion() {
@@ -111,10 +127,11 @@ void ParentalGate::Show() {
     };
     for (int i = 0; i < kAnswers; ++i) {
         const float x = centre.x + (static_cast<float>(i) - 1.5f) * 290.0f;
-        SceneKit::AddButton(*dialog, "answer" + std::to_string(i), {x, 440}, {250, 170},
-                            "gate-answer", answer(question_->choices[i]))
-            ->AddComponent<engine::Text>(std::to_string(question_->choices[i]), 80.0f)
-            ->SetColor({1, 1, 1, 1});
+        auto* number = SceneKit::AddButton(*dialog, "answer" + std::to_string(i), {x, 440},
+                                           {250, 170}, "gate-answer", answer(question_->choices[i]))
+                           ->AddComponent<engine::Text>("", 80.0f);
+        number->SetColor({1, 1, 1, 1});
+        number->SetText(std::to_string(question_->choices[i]));  // traced, as the question is
     }
     SceneKit::AddButton(*dialog, "gateCloseButton", {centre.x + 580, centre.y + 290}, {110, 110},
                         "menu-close", answer(std::nullopt));
@@ -129,6 +146,13 @@ void ParentalGate::Answered(std::optional<int> choice) {
     dialog_ = {};
     engine_.input().ReleaseBackKey(this);
     const bool passed = choice && *choice == question_->answer();
+    if (std::function<void()> then = std::exchange(passed_, nullptr); !purpose_.empty()) {
+        engine_.trace().Write("gate", {{"for", purpose_}, {"passed", passed}});
+        spdlog::info("parental gate for {}: {}", std::exchange(purpose_, {}),
+                     passed ? "passed" : (choice ? "wrong answer" : "closed"));
+        if (passed && then) then();
+        return;
+    }
     engine_.trace().Write("gate", {{"link", link_}, {"passed", passed}});
     const std::string link = std::exchange(link_, {});
     if (!passed) {

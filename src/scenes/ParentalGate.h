@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -60,6 +61,9 @@ class ParentalGate : public engine::LinkOpener {
 
     // Shows the gate for the link; false, as nothing is opened yet.
     bool Open(const std::string& url) override;
+    // Shows the gate in front of something other than a link (traced as {"for": purpose,
+    // "passed"}): only the right answer calls `passed`. False, with a log line, while a gate is up.
+    bool Ask(const std::string& purpose, std::function<void()> passed);
 
     bool showing() const;
     // The question on show, or the last one asked.
@@ -75,6 +79,8 @@ class ParentalGate : public engine::LinkOpener {
     std::mt19937 random_;
     std::optional<GateQuestion> question_;
     std::string link_;
+    std::string purpose_;
+    std::function<void()> passed_;
     engine::NodeHandle dialog_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

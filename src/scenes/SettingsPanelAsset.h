@@ -1,9 +1,15 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Clip.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
+#include "scenes/ParentsCorner.h"
 #include "scenes/SceneKit.h"
 
 namespace scenes {
@@ -13,6 +19,8 @@ namespace scenes {
 // "BackToMainMenu") rests behind the settings button at `corner` and slides down out of it; the
 // sound button's two pictures (on, off) go in `soundImage`. A screen without a `homeButton` field
 // (the main menu) gets no home button, and its sound button slides back in with "SoundCloseAnim".
+// Beside the sound button, shown while it is out, the parents button opens the parent's corner
+// (behind its parental gate).
 template <typename Screen>
 void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corner) {
     using engine::Vec3;
@@ -20,12 +28,27 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
     engine::Node* sound = SceneKit::AddButton(canvas, "soundButton", corner, {100, 100},
                                               "button-sound-on", call("Sound"));
     const Vec3 rest = SceneKit::Local(*sound);
+    engine::Node* parents = SceneKit::AddButton(
+        *sound, "parentsButton", {corner.x - 150, corner.y}, {170, 100}, "gate-answer",
+        [&screen] { OpenParentsCorner(screen.engine()); }, false);
+    parents->AddComponent<engine::Text>("Parents", 34.0f)->SetColor({1, 1, 1, 1});
+    // The parents button comes out with the sound button and goes back in with it.
+    auto withParents = [](engine::ClipRef slide, bool out) {
+        auto clip = std::make_shared<engine::Clip>(*slide);
+        clip->tracks.push_back(
+            {"parentsButton", engine::ClipProperty::Active,
+             out ? std::vector<engine::ClipKey>{{0, {0, 0, 0}}, {clip->duration, {1, 0, 0}}}
+                 : std::vector<engine::ClipKey>{{0, {0, 0, 0}}}});
+        return engine::ClipRef(std::move(clip));
+    };
     auto& soundSlide = SceneKit::Player(*sound);
-    soundSlide.AddClip(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f),
-                       true);
+    soundSlide.AddClip(
+        withParents(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f), true),
+        true);
     constexpr bool kHasHome = requires { screen.homeButton; };
-    soundSlide.AddClip(ClipLibrary::Slide(kHasHome ? "SoundUpAnim" : "SoundCloseAnim",
-                                          rest + Vec3{0, -120, 0}, rest, 0.3f));
+    soundSlide.AddClip(withParents(ClipLibrary::Slide(kHasHome ? "SoundUpAnim" : "SoundCloseAnim",
+                                                      rest + Vec3{0, -120, 0}, rest, 0.3f),
+                                   false));
 
     if constexpr (kHasHome) {
         engine::Node* home = SceneKit::AddButton(canvas, "homeButton", corner, {100, 100},

@@ -79,7 +79,11 @@ void AdsManager::Start() {
     InitializeAdsConsent();
 }
 
-void AdsManager::LateUpdate() { userGrantedReward = false; }
+void AdsManager::LateUpdate() {
+    userGrantedReward = false;
+    if (familyMode && !childHasPlayed_ && engine().activeSceneName() == "6-MainGame")
+        childHasPlayed_ = true;
+}
 
 void AdsManager::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -137,6 +137,9 @@ class AdsManager : public engine::Behaviour {
 
     void RequestInterstitial();
     bool AdIsReady() const;
+    // Family mode shows no full-screen ad before the child has reached the treatment, the first
+    // screen where a child plays, in this run: the interstitial and the rewarded ad wait for it.
+    bool FullScreenHeldForChild() const { return familyMode && !childHasPlayed_; }
     void ShowInterstitial();
     // On the first remote save of the first run, the interstitial skip counter starts from
     // "interstitial_after_attempt".
@@ -235,6 +238,8 @@ class AdsManager : public engine::Behaviour {
     bool adsInitializing_ = false;
     // A full-screen wait has begun and not ended: the time scale is 0 on this controller's behalf.
     bool fullScreenWaitOpen_ = false;
+    // The treatment scene has been on screen in this run (see FullScreenHeldForChild).
+    bool childHasPlayed_ = false;
     ads::AppStateNotifier::Subscription appStateListener_;
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };

@@ -51,7 +51,8 @@ void AdsManager::OnBannerLoaded(const ads::BannerView* view) {
     Debug("Banner Ad loaded");
     isBannerLoaded = true;
     SetBannerBackdrop(true);
-    bannerView->Show();
+    // In family mode a banner that is not wanted now is not shown even for a moment.
+    if (!familyMode || isBannerShowing) bannerView->Show();
     if (!isBannerShowing) HideBanner();
     Breadcrumb("Banner ad is loaded");
 }
@@ -66,6 +67,8 @@ void AdsManager::OnBannerLoadFailed(const ads::BannerView* view, const ads::AdEr
 
 void AdsManager::ShowBanner() {
     TracePlacement("ShowBanner");
+    // In family mode one ad is on screen at a time: the banner takes the medium rectangle's place.
+    if (familyMode && isMRECShowing) HideMREC();
     if (!show_banner_ad) {
         SetBannerBackdrop(false);
         return;
@@ -144,7 +147,7 @@ void AdsManager::OnMrecLoaded(const ads::BannerView* view) {
     if (view != bannerMREC.get()) return;
     spdlog::info("MREC AD IS LOADED");
     isMrecAllowedToRequestAd = true;
-    bannerMREC->Show();
+    if (!familyMode || isMRECShowing) bannerMREC->Show();
     if (!isMRECShowing) HideMREC();
     Breadcrumb("Mrec is loaded");
 }
@@ -162,6 +165,7 @@ void AdsManager::OnMrecLoadFailed(const ads::BannerView* view, const ads::AdErro
 void AdsManager::ShowMREC() {
     TracePlacement("ShowMREC");
     if (!show_mrec_ad) return;
+    if (familyMode && isBannerShowing) HideBanner();  // and the rectangle the banner's
     isMRECShowing = true;
     if (bannerMREC) {
         bannerMREC->Show();

@@ -135,6 +135,10 @@ void AdsManager::AfterAttemptInterstitial() {
 void AdsManager::ShowInterstitial() {
     TracePlacement("ShowInterstitial");
     if (!show_interstitial_ad || !AdIsReady()) return;
+    if (FullScreenHeldForChild()) {
+        Debug("Interstitial-none before the first treatment in family mode");
+        return;
+    }
     StartCoroutine(ShowingInterstitial());
     Breadcrumb("Show Interstitial");
 }
@@ -144,7 +148,7 @@ void AdsManager::ShowInterstitial() {
 
 void AdsManager::FetchAndCheckRewardedAd(const std::string& rewardID) {
     TracePlacement("FetchAndCheckRewardedAd");
-    if (isAdsInitialized && show_rewarded_ad) {
+    if (isAdsInitialized && show_rewarded_ad && !FullScreenHeldForChild()) {
         sName = rewardID;
         RequestRewardedAd();
         return;

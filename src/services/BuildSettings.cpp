@@ -284,6 +284,18 @@ const std::vector<std::pair<std::string_view, Reader>>& Readers() {
              s.remoteConfigPollSeconds = seconds;
              return std::nullopt;
          }},
+        {"dataRetentionDays",
+         [](const json& value, BuildSettings& s) -> std::optional<std::string> {
+             const std::string wanted = "expected a whole number of days from 1 to " +
+                                        std::to_string(kMaxDataRetentionDays);
+             if (!value.is_number_integer()) return wanted + Found(value);
+             const auto days = value.get<long long>();
+             if (days < 1 || days > kMaxDataRetentionDays) {
+                 return wanted + ", found " + std::to_string(days);
+             }
+             s.dataRetentionDays = static_cast<int>(days);
+             return std::nullopt;
+         }},
     };
     return readers;
 }

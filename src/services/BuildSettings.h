@@ -67,10 +67,15 @@ struct BuildSettings {
     // For listing in the stores' family and kids categories: a grown-up answers a parental gate
     // before any link leaves the app. --family-mode turns it on.
     bool familyMode = false;
+    // How many days the analytics and crash-log files are kept: at each start, a file last
+    // written longer ago than that is removed.
+    int dataRetentionDays = 30;
 
     bool operator==(const BuildSettings&) const = default;
 };
 
+// The longest retention a settings file may ask for: ten years.
+constexpr int kMaxDataRetentionDays = 3650;
 // The longest poll interval a settings file may ask for: a day.
 inline constexpr double kMaxRemoteConfigPollSeconds = 86400.0;
 

@@ -29,7 +29,10 @@ void GDPRScript::GatherConsent(Completion onComplete) {
     }
     consent::ConsentRequestParameters parameters;
     parameters.tagForUnderAgeOfConsent = tagForUnderAgeOfConsent;
-    parameters.debugSettings = consent::ConsentDebugSettings{debugGeography, {testDeviceHashedId}};
+    parameters.debugSettings = consent::ConsentDebugSettings{debugGeography, {}};
+    // A child's request names no device, not even the developers' test device.
+    if (!tagForUnderAgeOfConsent)
+        parameters.debugSettings->testDeviceHashedIds.push_back(testDeviceHashedId);
 
     spdlog::info("{}CanRequestAd-0", CanRequestAd());
     consentSdk->Update(

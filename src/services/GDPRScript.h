@@ -20,7 +20,7 @@ class GDPRScript : public engine::Behaviour {
     consent::DebugGeography debugGeography = consent::DebugGeography::EEA;
     std::string testDeviceHashedId;
     // Family mode: the player is tagged under the age of consent, so no form is shown and only
-    // ads chosen without their data are served.
+    // ads chosen without their data are served; the request then names no test device.
     bool tagForUnderAgeOfConsent = false;
 
     // Updates the consent information, shows the form when one is required, then calls

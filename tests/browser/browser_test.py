@@ -921,6 +921,85 @@ def test_damaged_saved_file(ctx):
         b.close()
 
 
+def test_parents_corner_deletes_everything(ctx):
+    """A parent, by hand: the consent form answered, the menu's settings, the parents button, the
+    gate answered, "Save a copy" (a download of one JSON document), then "Delete everything" twice:
+    the game closes, the browser keeps nothing of it (no store item, no file in the data folder),
+    and the next visit is a first visit."""
+    WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
+    b = ctx.browser()
+    try:
+        b.before_each_page("window.__blobs = []; const made = URL.createObjectURL;"
+                           " URL.createObjectURL = (o) => { window.__blobs.push(o); return made(o); };")
+        b.open(ctx.base + "?trace&window=1920x1080",
+               until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        shown = lambda node: (lambda l: l.get("ev") == "active" and l.get("node") == node
+                              and l.get("on"))
+        b.wait_trace("the consent form", lambda l: l.get("ev") == "consent" and
+                     l.get("op") == "form", 30)
+        time.sleep(0.3)
+        b.tap(700, 330)  # consent
+        b.wait_trace("the answer", lambda l: l.get("ev") == "consent" and l.get("op") == "answer",
+                     10)
+        b.wait_trace("the tap button", shown("canvas/TapBttn"), 30)
+        b.tap(960, 220)
+        b.wait_trace("the app-open ad's close button", shown("LocalAd/closeButton"), 40)
+        b.tap(1830, 990)
+        b.wait_trace("the menu", lambda l: l.get("ev") == "scene" and l.get("name") == "2-MainMenu",
+                     20)
+        b.wait_trace("the ad gone", lambda l: l.get("ev") == "active" and
+                     l.get("node") == "LocalAd/closeButton" and not l.get("on"), 20)
+        time.sleep(0.5)
+        b.tap(1830, 990)  # settings
+        b.wait_trace("the panel out", lambda l: l.get("ev") == "clip" and
+                     l.get("clip") == "SoundDownAnim", 10)
+        time.sleep(0.6)
+        expect(b.stored().get("settingsDone110") is not None, "no first run was kept")
+        b.tap(1680, 870)  # parents
+        question = b.wait_trace("the gate", lambda l: l.get("ev") == "text" and
+                                l.get("node") == "ParentalGate/question", 10)["text"]
+        a, c = [WORDS.index(w.strip("?")) for w in question.split() if w.strip("?") in WORDS]
+        time.sleep(0.3)
+        for i in range(4):
+            label = [l for l in b.trace() if l.get("ev") == "text" and
+                     l.get("node") == "ParentalGate/answer%d" % i][-1]["text"]
+            if label == str(a * c):
+                b.tap(960 + (i - 1.5) * 290, 440)
+        b.wait_trace("the corner", lambda l: l.get("ev") == "corner" and l.get("op") == "shown", 10)
+        time.sleep(0.3)
+        b.tap(630, 250)  # save a copy
+        saved = b.wait_trace("the copy", lambda l: l.get("ev") == "corner" and
+                             l.get("op") == "save", 10)
+        expect(saved.get("saved"), "no copy: %s" % saved)
+        names = b.js("return window.pocketClinic.downloads || []")
+        expect(len(names) == 1 and names[0].startswith("pocket-clinic-data-") and
+               names[0].endswith(".json"), "downloads %s" % names)
+        copy = json.loads(b.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; window.__blobs[0].text().then(done);"))
+        expect(copy["store"].get("settingsDone110") is not None and copy["consent"]["answer"] == "consent",
+               "the copy holds %s" % sorted(copy))
+        b.tap(1290, 250)  # delete
+        b.wait_trace("the question", lambda l: l.get("ev") == "corner" and l.get("op") == "confirm",
+                     10)
+        time.sleep(0.3)
+        b.tap(1290, 250)  # yes
+        b.wait("the game closing", "window.pocketClinic.exitCode !== null", 10)
+        expect(b.driver.title == "Pocket Clinic: exit 0", "title %r" % b.driver.title)
+        # The address's trace and canvas make it a test visit: its kept data is the tab's own.
+        expect(b.js("return sessionStorage.getItem('pocket-clinic.store')") is None,
+               "the store's item is still there")
+        files = b.js("return Module.FS.readdir('/data').filter(n => n !== '.' && n !== '..')")
+        expect(files == [], "the data folder still holds %s" % files)
+        time.sleep(1.5)  # the data folder written back to IndexedDB
+
+        b.open(ctx.base + "?trace&window=1920x1080",
+               until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        b.wait_trace("the consent form of a first visit", lambda l: l.get("ev") == "consent" and
+                     l.get("op") == "form", 30)
+    finally:
+        b.close()
+
+
 def test_storage_full_or_blocked(ctx):
     """A full storage, or a browser that blocks the page's storage, is said once on the page and
     once on the console, and the game goes on."""
@@ -996,7 +1075,7 @@ def test_second_tab(ctx):
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
          test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
          test_error_page, test_addresses_keep_nothing, test_damaged_saved_file,
-         test_storage_full_or_blocked, test_second_tab]
+         test_storage_full_or_blocked, test_second_tab, test_parents_corner_deletes_everything]
 
 
 def main():

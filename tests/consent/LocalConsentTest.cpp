@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/WallClock.h"
 #include "support/World.h"
 
 namespace {
@@ -319,8 +322,77 @@ TEST_F(ConsentTest, AFolderAFifoOrAHugeFileWhereTheAnswerBelongsIsSetAside) {
 
         auto form = ShowForm(*sdk);
         world.Tap(world.Get(kConsentButton));
-        EXPECT_EQ(ReadText(File()), "{\n  \"answer\": \"consent\"\n}\n") << "the answer is kept";
+        EXPECT_EQ(nlohmann::json::parse(ReadText(File())).value("answer", ""), "consent")
+            << "the answer is kept";
         sdk->Reset();
+    }
+}
+
+// The answer is kept with the version of the text it answered and the moment it was given; an
+// answer to another version of the text answers nothing, and the form asks again. An answer kept
+// before versions were written down answered the first text.
+TEST_F(ConsentTest, TheAnswerIsKeptWithItsTextsVersionAndTimeAndANewTextAsksAgain) {
+    const auto given = std::chrono::system_clock::from_time_t(1798765432);  // 2027-01-01
+    engine::WallClock::SetSource([given] { return given; });
+    auto sdk = Start();
+    auto form = ShowForm(*sdk);
+    world.Tap(world.Get(kDeclineButton));
+    const auto kept = nlohmann::json::parse(ReadText(File()));
+    EXPECT_EQ(kept, (nlohmann::json{{"answer", "decline"},
+                                    {"version", consent::ConsentForm::kTextVersion},
+                                    {"givenAt", "2027-01-01T01:03:52Z"}}));
+    engine::WallClock::SetSource({});
+    EXPECT_EQ(world.Trace("consent").back().value("textVersion", 0),
+              consent::ConsentForm::kTextVersion);
+    sdk.reset();
+
+    const struct {
+        const char* name;
+        std::string kept;
+        int textVersion;  // of the form this build shows
+        bool asksAgain;
+    } cases[] = {
+        {"the older shape, first text", R"({"answer": "consent"})", 1, false},
+        {"the older shape, a newer text", R"({"answer": "consent"})", 2, true},
+        {"this text", R"({"answer": "consent", "version": 2, "givenAt": "2027-01-01T00:00:00Z"})",
+         2, false},
+        {"an older text",
+         R"({"answer": "decline", "version": 1, "givenAt": "2026-01-01T00:00:00Z"})", 2, true},
+        {"a text this build does not know", R"({"answer": "consent", "version": 3})", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(File()) << c.kept;
+        LocalConsentOptions options;
+        options.textVersion = c.textVersion;
+        auto later = Start(options);
+        EXPECT_EQ(later->CanRequestAds(), !c.asksAgain);
+        EXPECT_EQ(UpdateNow(*later, Parameters(DebugGeography::EEA)), std::nullopt);
+        EXPECT_EQ(later->IsConsentFormRequired(), c.asksAgain);
+        EXPECT_EQ(ReadText(File()), c.kept) << "kept as it was until a new answer replaces it";
+        if (c.asksAgain) {
+            Outcome answered;
+            later->LoadAndShowConsentFormIfRequired(answered.Catch());
+            world.Frame();
+            world.Tap(world.Get(kConsentButton));
+            EXPECT_TRUE(answered.called);
+            EXPECT_EQ(nlohmann::json::parse(ReadText(File())).value("version", 0), c.textVersion);
+        }
+    }
+}
+
+TEST_F(ConsentTest, AKeptVersionOrTimeThatDoesNotReadIsADamagedAnswer) {
+    for (const char* kept :
+         {R"({"answer": "consent", "version": "one"})", R"({"answer": "consent", "version": 0})",
+          R"({"answer": "consent", "version": 1.5})",
+          R"({"answer": "consent", "givenAt": "yesterday"})",
+          R"({"answer": "consent", "givenAt": 12})"}) {
+        SCOPED_TRACE(kept);
+        std::ofstream(File()) << kept;
+        auto sdk = Start();
+        EXPECT_FALSE(sdk->CanRequestAds());
+        EXPECT_FALSE(fs::exists(File())) << "moved aside";
+        fs::remove(world.dataDir() / (std::string(LocalConsent::kFile) + ".unreadable"));
     }
 }
 
@@ -335,7 +407,7 @@ TEST_F(ConsentTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
     auto form = ShowForm(*sdk);
     world.Tap(world.Get(kConsentButton));
     EXPECT_EQ(ReadText(outside), "keep me\n");
-    EXPECT_EQ(ReadText(File()), "{\n  \"answer\": \"consent\"\n}\n");
+    EXPECT_EQ(nlohmann::json::parse(ReadText(File())).value("answer", ""), "consent");
     fs::remove(outside);
 }
 

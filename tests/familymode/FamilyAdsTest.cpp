@@ -61,6 +61,8 @@ class AdsWorld {
         settings.familyMode = familyMode;
         world.engine().services().Set<BuildSettings>(&settings);
         world.engine().RegisterScene("ads-room", BuildAdsRoom);
+        // The treatment, as far as the ads see it: after it, full-screen ads may show a child.
+        world.engine().RegisterScene("6-MainGame", BuildAdsRoom);
     }
     ~AdsWorld() { EXPECT_EQ(world.AssetWarnings(), Strings{}); }
 
@@ -223,7 +225,7 @@ TEST_P(EitherMode,
     auto network = std::make_unique<ads::LocalAdNetwork>(world.engine(), w.settings.localAds);
     world.engine().services().Set<consent::ConsentSdk>(consentSdk.get());
     world.engine().services().Set<ads::AdSdk>(network.get());
-    world.LoadScene("ads-room");
+    world.LoadScene("6-MainGame");
     auto loaded = [&] {
         for (const auto& e : world.Trace("adsdk"))
             if (e.value("format", "") == "interstitial" && e.value("event", "") == "loaded")

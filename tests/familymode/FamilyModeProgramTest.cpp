@@ -36,9 +36,16 @@ TEST(FamilyModeProgram, AWholeAutoplayWithTheFlagPlaysToTheEndWithoutAWarning) {
     int loads = 0;
     bool consentUpdated = false;
     std::vector<nlohmann::json> gates;
+    bool played = false;  // the treatment has been on screen
+    int fullScreenShown = 0;
     while (std::getline(lines, line)) {
         const auto e = nlohmann::json::parse(line);
         const std::string ev = e.value("ev", "");
+        if (ev == "scene" && e.value("name", "") == "6-MainGame") played = true;
+        if (ev == "adsdk" && e.value("event", "") == "opened") {
+            EXPECT_TRUE(played) << "a full-screen ad before the first treatment: " << line;
+            ++fullScreenShown;
+        }
         if (ev == "log") {
             EXPECT_NE(e.value("level", ""), "warning") << line;
         } else if (ev == "adsdk") {
@@ -68,6 +75,7 @@ TEST(FamilyModeProgram, AWholeAutoplayWithTheFlagPlaysToTheEndWithoutAWarning) {
         }
     }
     EXPECT_GT(loads, 0) << "the run asked for ads";
+    EXPECT_GT(fullScreenShown, 0) << "after the treatment the interstitials show";
     EXPECT_TRUE(consentUpdated);
     // The player asks for the privacy page once, as a parent would, and answers its gate.
     ASSERT_EQ(gates.size(), 1u);

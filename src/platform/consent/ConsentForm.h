@@ -20,6 +20,11 @@ class ConsentForm {
     static constexpr const char* kText =
         "This free game shows ads. May we use data to choose ads that fit? You can change this "
         "later.";
+    // Goes up by one whenever kText changes in what it asks: an answer kept for another version
+    // answers nothing, and the form asks again. An answer kept before versions were written down
+    // was given to the first text.
+    static constexpr int kTextVersion = 1;
+    static constexpr int kFirstTextVersion = 1;
 
     // Builds the form over everything drawn so far; a tap on a button calls `answered` with
     // whether the player consented.

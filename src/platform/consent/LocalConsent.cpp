@@ -9,6 +9,7 @@
 #include "platform/consent/ConsentForm.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeptFile.h"
+#include "platform/engine/UtcTime.h"
 
 namespace consent {
 namespace {
@@ -143,6 +144,7 @@ void LocalConsent::Answered(bool consented) {
     spdlog::info("{}the player answered '{}'", kLog, consented ? kConsented : kDeclined);
     TraceOp({{"op", "answer"},
              {"answer", consented ? kConsented : kDeclined},
+             {"textVersion", textVersion()},
              {"personalised", IsPersonalised()}});
     if (ConsentCompletion done = std::exchange(formDone_, nullptr)) done(std::nullopt);
 }
@@ -173,27 +175,64 @@ void LocalConsent::Reset() {
     }
 }
 
+std::optional<KeptAnswer> LocalConsent::ParseKept(const std::string& text, std::string& problem) {
+    try {
+        const json document = json::parse(text);
+        if (!document.is_object()) {
+            problem = std::string("holds ") + document.type_name() + ", not an object";
+            return std::nullopt;
+        }
+        const auto answer = document.find("answer");
+        if (answer == document.end() || (*answer != kConsented && *answer != kDeclined)) {
+            problem = "holds no answer \"consent\" or \"decline\"";
+            return std::nullopt;
+        }
+        KeptAnswer kept;
+        kept.consented = *answer == kConsented;
+        kept.version = ConsentForm::kFirstTextVersion;
+        if (const auto version = document.find("version"); version != document.end()) {
+            if (!version->is_number_integer() || *version < 1) {
+                problem = "holds a version that is no whole number from 1 on";
+                return std::nullopt;
+            }
+            kept.version = version->get<int>();
+        }
+        if (const auto given = document.find("givenAt"); given != document.end()) {
+            if (!given->is_string() || !engine::ParseUtcText(given->get<std::string>())) {
+                problem = "holds a time given that is no UTC time";
+                return std::nullopt;
+            }
+            kept.givenAt = given->get<std::string>();
+        }
+        return kept;
+    } catch (const json::exception& e) {  // a syntax error, or a number out of range
+        problem = "is not JSON: " + engine::LoggableText(engine::JsonParseProblem(e));
+        return std::nullopt;
+    }
+}
+
+int LocalConsent::textVersion() const {
+    return options_.textVersion > 0 ? options_.textVersion : ConsentForm::kTextVersion;
+}
+
 void LocalConsent::LoadKept() {
     std::string text;
     std::string problem;
     const engine::ReadOutcome read = engine::ReadCapped(file_, kMaxFileBytes, text, problem);
     if (read == engine::ReadOutcome::Missing) return;
     if (read == engine::ReadOutcome::Read) {
-        try {
-            const json document = json::parse(text);
-            const auto answer = document.is_object() ? document.find("answer") : document.end();
-            if (!document.is_object()) {
-                problem = std::string("holds ") + document.type_name() + ", not an object";
-            } else if (answer == document.end() ||
-                       (*answer != kConsented && *answer != kDeclined)) {
-                problem = "holds no answer \"consent\" or \"decline\"";
-            } else {
-                answer_ = *answer == kConsented ? Answer::Consent : Answer::Decline;
+        if (const std::optional<KeptAnswer> kept = ParseKept(text, problem)) {
+            if (kept->version == textVersion()) {
+                answer_ = kept->consented ? Answer::Consent : Answer::Decline;
                 status_ = ConsentStatus::Obtained;
                 return;
             }
-        } catch (const json::exception& e) {  // a syntax error, or a number out of range
-            problem = "is not JSON: " + engine::LoggableText(engine::JsonParseProblem(e));
+            // The file stays until the new answer replaces it: it is the record of the old one.
+            spdlog::info(
+                "{}the kept answer was given to version {} of the consent text; this is version "
+                "{}, so the form asks again",
+                kLog, kept->version, textVersion());
+            return;
         }
     }
     // Whatever stands there (a damaged file, a folder, a FIFO) is moved aside, so the next answer
@@ -207,7 +246,9 @@ void LocalConsent::LoadKept() {
 }
 
 void LocalConsent::Keep(Answer answer) {
-    const json document = {{"answer", answer == Answer::Consent ? kConsented : kDeclined}};
+    const json document = {{"answer", answer == Answer::Consent ? kConsented : kDeclined},
+                           {"version", textVersion()},
+                           {"givenAt", engine::UtcText(engine::WallClock::Now())}};
     std::string error;
     if (!engine::WriteWhole(file_, document.dump(2) + "\n", error)) {
         spdlog::error("{}the answer holds for this run only: {}", kLog, error);

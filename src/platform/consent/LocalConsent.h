@@ -19,6 +19,17 @@ namespace consent {
 struct LocalConsentOptions {
     bool failUpdate = false;  // every information update answers with an error
     bool failForm = false;    // a required form cannot be loaded
+    // The version of the consent text the form shows (ConsentForm::kTextVersion).
+    int textVersion = 0;
+};
+
+// An answer as `consent.json` keeps it: {"answer": "consent" or "decline", "version": the version
+// of the text it answered, "givenAt": when, in UTC ("2027-01-04T01:02:03Z")}. A file of the
+// older shape, with the answer alone, answered the first text at a time nobody wrote down.
+struct KeptAnswer {
+    bool consented = false;
+    int version = 0;
+    std::string givenAt;  // empty when unknown
 };
 
 // The consent SDK a player can really use: the form is a dialog drawn in the window
@@ -29,8 +40,10 @@ struct LocalConsentOptions {
 // with the geography disabled or outside the EEA none is needed and ads may be requested. A player
 // tagged under the age of consent is never asked, and gets ads chosen without their data.
 //
-// The answer is kept in `consent.json` in the data folder, written whole (temporary file, sync,
-// rename), and answers again at the next start before any update. A kept file that cannot be read
+// The answer is kept in `consent.json` in the data folder (KeptAnswer), written whole (temporary
+// file, sync, rename), and answers again at the next start before any update, as long as it was
+// given to the version of the text this form shows; an answer to another version is set aside
+// unread, and the form asks again. A kept file that cannot be read
 // is moved aside with a warning, and the form is required again; so is anything else found under
 // its name (a folder, a FIFO, a file over kMaxFileBytes), which is never read from or waited for.
 //
@@ -52,6 +65,9 @@ class LocalConsent : public ConsentSdk {
 
     LocalConsent(engine::Engine& engine, std::filesystem::path dataDir,
                  LocalConsentOptions options = {});
+
+    // Reads a kept answer's text; none, with the problem, for one that is damaged.
+    static std::optional<KeptAnswer> ParseKept(const std::string& text, std::string& problem);
     ~LocalConsent() override;
     LocalConsent(const LocalConsent&) = delete;
     LocalConsent& operator=(const LocalConsent&) = delete;
@@ -75,6 +91,7 @@ class LocalConsent : public ConsentSdk {
     void CloseForm();
     void LoadKept();
     void Keep(Answer answer);
+    int textVersion() const;
     void TraceOp(nlohmann::json fields);
 
     engine::Engine& engine_;

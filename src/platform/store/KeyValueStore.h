@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace store {
 
@@ -27,6 +30,16 @@ class KeyValueStore {
     // Returns false (and logs) when the changes could not be written; they stay pending,
     // so a later Save() tries again.
     virtual bool Save() = 0;
+
+    // A stored value; the alternative held is the type it was written with.
+    using Value = std::variant<int, float, std::string>;
+    using Values = std::map<std::string, Value, std::less<>>;
+    // Every key with its value, as this run holds them.
+    virtual Values Entries() const = 0;
+    // Forgets every value and removes what keeps them on the device; for the rest of the run the
+    // store keeps values in memory only and Save() writes nothing. False, with a log line, when
+    // something could not be removed.
+    virtual bool Erase() = 0;
 
     // How many writes and deletions the store has taken so far: a watcher that saw this number
     // before knows the values are unchanged without reading every key.

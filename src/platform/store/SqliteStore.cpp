@@ -898,7 +898,35 @@ void SqliteStore::DeleteKey(std::string_view key) {
     Changed();
 }
 
+bool SqliteStore::Erase() {
+    if (!db_ && !retryOpen_) {
+        spdlog::warn("store: {}; nothing of {} was deleted", whyNotSaved_, file_.string());
+        return false;
+    }
+    db_.reset();
+    values_.clear();
+    changed_.clear();
+    erased_ = true;
+    Changed();
+    bool removed = true;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::filesystem::path file = file_.string() + suffix;
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        if (ec) {
+            spdlog::error("store: cannot remove {}: {}", file.string(), ec.message());
+            removed = false;
+        }
+    }
+    return removed;
+}
+
 bool SqliteStore::Save() {
+    if (erased_) {
+        spdlog::info("store: everything kept was deleted in this run; {} change(s) not saved",
+                     changed_.size());
+        return false;
+    }
     if (!db_ && retryOpen_ && !changed_.empty()) {
         // The file may be within reach again (the disk has room again): only a store file that
         // opens as it is takes the changes.

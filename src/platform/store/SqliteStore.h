@@ -75,12 +75,13 @@ class SqliteStore final : public KeyValueStore {
     // open included, to a fresh file; it then returns true.
     bool Save() override;
 
+    Values Entries() const override { return values_; }
+    // Closes the file and removes it with its journals. A store that writes nothing this run (a
+    // second copy of the game reading a folder in use) removes nothing either.
+    bool Erase() override;
+
     // False when the store could not use any file this run and keeps values in memory only.
     bool IsPersistent() const { return db_ != nullptr; }
-
-    // A stored value; the alternative held is the type it was written with.
-    using Value = std::variant<int, float, std::string>;
-    using Values = std::map<std::string, Value, std::less<>>;
 
     // What this run's saves wrote to the file, key by key: the value each key was last saved
     // with, or nothing for a key last deleted. With the log at debug level every save is also
@@ -129,6 +130,7 @@ class SqliteStore final : public KeyValueStore {
     std::string whyNotSaved_;
     bool retryOpen_ = false;
     bool saidNotSaved_ = false;
+    bool erased_ = false;  // Erase() ran: nothing is written again this run
 };
 
 }  // namespace store
