@@ -906,6 +906,7 @@ bool SqliteStore::Erase() {
     db_.reset();
     values_.clear();
     changed_.clear();
+    saved_.clear();  // nothing this run saved is kept any more
     erased_ = true;
     Changed();
     bool removed = true;
