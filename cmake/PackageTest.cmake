@@ -27,7 +27,10 @@ find_program(lintian lintian)
 if(NOT lintian)
   message(FATAL_ERROR "lintian is missing: scripts/install-deps.sh installs it")
 endif()
-execute_process(COMMAND ${lintian} --fail-on error,warning --no-tag-display-limit ${deb}
+# lintian leaves scratch files in its temporary folder: it gets one of its own here.
+file(MAKE_DIRECTORY ${WORK_DIR}/lintian-tmp)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK_DIR}/lintian-tmp
+                        ${lintian} --fail-on error,warning --no-tag-display-limit ${deb}
   RESULT_VARIABLE rc OUTPUT_VARIABLE found ERROR_VARIABLE found)
 message("$ lintian ${deb}\n${found}")
 # lintian says it would rather not run as root: that line is no finding.
