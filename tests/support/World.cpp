@@ -21,8 +21,7 @@ namespace {
 // makes its folders in its parent's folder, and the parent's end removes them with its own.
 std::filesystem::path ProcessFolder() {
     const pid_t owner = ::testing::internal::InDeathTestChild() ? ::getppid() : ::getpid();
-    return std::filesystem::temp_directory_path() /
-           ("pocket-clinic-test-" + std::to_string(owner));
+    return std::filesystem::temp_directory_path() / ("pocket-clinic-test-" + std::to_string(owner));
 }
 
 // Removes the process's folder once every test has run, passed or failed.
