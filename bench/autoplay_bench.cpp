@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "GoalReport.h"
 #include "autoplay/AutoplayPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/SqliteStore.h"
@@ -166,26 +167,22 @@ BENCHMARK(BM_AutoplayTreatment)
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    class Collect : public benchmark::ConsoleReporter {
-      public:
-        std::vector<std::pair<std::string, double>> rates;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            for (const Run& r : runs) {
-                if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-                if (auto it = r.counters.find("game_s_per_wall_s"); it != r.counters.end())
-                    rates.emplace_back(r.benchmark_name(), it->second.value);
-            }
-            ConsoleReporter::ReportRuns(runs);
+    std::vector<std::pair<std::string, double>> rates;
+    std::FILE* goals = bench::RunBenchmarks([&rates](const bench::Runs& runs) {
+        for (const auto& r : runs) {
+            if (r.error_occurred || r.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration)
+                continue;
+            if (auto it = r.counters.find("game_s_per_wall_s"); it != r.counters.end())
+                rates.emplace_back(r.benchmark_name(), it->second.value);
         }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    });
     benchmark::Shutdown();
-    std::printf("\nautoplay, headless on the fixed clock, game seconds per wall second:\n");
-    for (const auto& [name, rate] : reporter.rates) {
+    std::fprintf(goals, "\nautoplay, headless on the fixed clock, game seconds per wall second:\n");
+    for (const auto& [name, rate] : rates) {
         const bool goal = name.rfind("BM_AutoplayWholeApp", 0) == 0 ||
                           name.find("patient:0/route:0/pause_cs:0") != std::string::npos;
-        std::printf("  %-62s %8.0fx%s\n", name.c_str(), rate,
-                    goal ? " (goal: at least 10,000x)" : "");
+        std::fprintf(goals, "  %-62s %8.0fx%s\n", name.c_str(), rate,
+                     goal ? " (goal: at least 10,000x)" : "");
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GoalReport.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
@@ -118,27 +119,22 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The goal line takes the fastest figure the runs gave (the median, with repetitions).
-    class Collect : public benchmark::ConsoleReporter {
-      public:
-        double micros = 0.0;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            for (const Run& r : runs) {
-                if (r.error_occurred || r.iterations == 0) continue;
-                const bool median = r.aggregate_name == "median";
-                if (r.run_type == Run::RT_Aggregate && !median) continue;
-                const double us = r.GetAdjustedRealTime();
-                micros = median || micros == 0.0 ? us : std::min(micros, us);
-            }
-            ConsoleReporter::ReportRuns(runs);
+    double micros = 0.0;
+    std::FILE* goals = bench::RunBenchmarks([&micros](const bench::Runs& runs) {
+        for (const auto& r : runs) {
+            if (r.error_occurred || r.iterations == 0) continue;
+            const bool median = r.aggregate_name == "median";
+            if (r.run_type == benchmark::BenchmarkReporter::Run::RT_Aggregate && !median) continue;
+            const double us = r.GetAdjustedRealTime();
+            micros = median || micros == 0.0 ? us : std::min(micros, us);
         }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    });
     benchmark::Shutdown();
-    if (reporter.micros > 0.0) {
-        std::printf(
-            "\nengine frame, 1,000 nodes, 200 routines, 100 moving colliders: %.2f us "
-            "(goal: under 8 us, and at least 30x faster than the peer engine)\n",
-            reporter.micros);
+    if (micros > 0.0) {
+        std::fprintf(goals,
+                     "\nengine frame, 1,000 nodes, 200 routines, 100 moving colliders: %.2f us "
+                     "(goal: under 8 us, and at least 30x faster than the peer engine)\n",
+                     micros);
     }
     return 0;
 }

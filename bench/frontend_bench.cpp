@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "GoalReport.h"
 #include "autoplay/AutoplayPlayer.h"
 #include "frontend/CanvasPixels.h"
 #include "frontend/FontLibrary.h"
@@ -369,31 +370,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The figures below come from the benchmarks' own runs, so collect the fps from the reporter.
-    class Collect : public benchmark::ConsoleReporter {
-      public:
-        void ReportRuns(const std::vector<Run>& runs) override {
-            for (const Run& r : runs) {
-                const std::string name = r.benchmark_name();
-                const bool whole = name.find("keeps:0") != std::string::npos;
-                Figures* f = name.rfind("BM_DrawSynthetic", 0) == 0   ? &g_synthetic
-                             : name.rfind("BM_DrawTreatment", 0) == 0 ? &g_treatment
-                                                                      : nullptr;
-                if (f && whole) {
-                    if (auto it = r.counters.find("fps"); it != r.counters.end())
-                        f->wholeFps = it->second.value;
-                    continue;
-                }
-                if (auto it = r.counters.find("fps"); f && it != r.counters.end())
-                    f->fps = it->second.value;
+    std::FILE* goals = bench::RunBenchmarks([](const bench::Runs& runs) {
+        for (const auto& r : runs) {
+            const std::string name = r.benchmark_name();
+            const bool whole = name.find("keeps:0") != std::string::npos;
+            Figures* f = name.rfind("BM_DrawSynthetic", 0) == 0   ? &g_synthetic
+                         : name.rfind("BM_DrawTreatment", 0) == 0 ? &g_treatment
+                                                                  : nullptr;
+            if (f && whole) {
+                if (auto it = r.counters.find("fps"); it != r.counters.end())
+                    f->wholeFps = it->second.value;
+                continue;
             }
-            ConsoleReporter::ReportRuns(runs);
+            if (auto it = r.counters.find("fps"); f && it != r.counters.end())
+                f->fps = it->second.value;
         }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    });
     benchmark::Shutdown();
-    std::printf("\nfront end, software renderer, %dx%d, one thread\n", kWidth, kHeight);
+    std::fprintf(goals, "\nfront end, software renderer, %dx%d, one thread\n", kWidth, kHeight);
     if (g_pageFrameMs > 0.0) {
-        std::printf(
+        std::fprintf(
+            goals,
             "the page's frame, natively (step, draw, canvas bytes): median %.3f ms, mean %.3f "
             "ms\n",
             g_pageFrameMs, g_pageFrameMeanMs);
@@ -401,17 +398,19 @@ int main(int argc, char** argv) {
     for (const auto& [name, f, goal] : {std::tuple{"treatment scene", g_treatment, 2000},
                                         std::tuple{"synthetic scene", g_synthetic, 1000}}) {
         if (f.nodes == 0) {
-            std::printf("%s: not measured\n", name);
+            std::fprintf(goals, "%s: not measured\n", name);
             continue;
         }
-        std::printf("%s (%d drawn nodes):\n", name, f.nodes);
-        std::printf("  drawing:   %.0f frames a second (goal: at least %d)\n", f.fps, goal);
-        std::printf("             %.0f frames a second repainting all of every frame\n",
-                    f.wholeFps);
-        std::printf(
+        std::fprintf(goals, "%s (%d drawn nodes):\n", name, f.nodes);
+        std::fprintf(goals, "  drawing:   %.0f frames a second (goal: at least %d)\n", f.fps, goal);
+        std::fprintf(goals, "             %.0f frames a second repainting all of every frame\n",
+                     f.wholeFps);
+        std::fprintf(
+            goals,
             "  start-up:  %.0f ms to the first drawn frame, slowest of 5 (goal: under 300)\n",
             f.startupMs);
-        std::printf("  memory:    %.1f MB resident while drawing (goal: under 80)\n", f.rssMb);
+        std::fprintf(goals, "  memory:    %.1f MB resident while drawing (goal: under 80)\n",
+                     f.rssMb);
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "GoalReport.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/SqliteStore.h"
@@ -141,9 +142,10 @@ BENCHMARK(BM_StartInProcess)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    std::FILE* goals = bench::RunBenchmarks();
     benchmark::Shutdown();
-    std::printf(
+    std::fprintf(
+        goals,
         "\nheadless start to the first frame: %.1f ms for the program (goal: under 20 ms), "
         "of which %.1f ms is its own start inside a process\n",
         g_processMs, g_inProcessMs);

@@ -2,8 +2,9 @@
 # Installs the Debian packages the build, the tests, the window, the format check and the Debian
 # package need (clang with libFuzzer for the fuzz build, lld to link the test build, xdotool for
 # window tests that move the mouse, the desktop's checkers for the installed desktop entry and
-# metainfo), only those missing.
-# Works as root or as a user with sudo.
+# metainfo, help2man for the manual page, lintian to check the package, and the DejaVu font the
+# package takes from its own package), only those missing.
+# Works as root or as a user with sudo (scripts/as-root.sh).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev lld
   clang-format dpkg-dev
   desktop-file-utils appstream
+  help2man lintian fonts-dejavu-core
 )
 
 missing=()
@@ -29,11 +31,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
-
 echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/as-root.sh" apt-get update
+bash "$(dirname "$0")/as-root.sh" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the page's build and its browser tests need, only those missing:
 # emscripten (the compiler), dpkg-dev (to unpack the libraries' Debian sources), and Chromium with
-# its WebDriver and Python's Selenium to drive it headless.
+# its WebDriver and Python's Selenium to drive it headless, and Chromium's sandbox helper, which it
+# needs to start as a normal user where the kernel gives no user namespaces.
+# Works as root or as a user with sudo (scripts/as-root.sh).
 set -euo pipefail
 
-packages=(emscripten dpkg-dev cmake ninja-build python3 chromium chromium-driver python3-selenium)
+packages=(emscripten dpkg-dev cmake ninja-build python3 chromium chromium-driver
+  chromium-sandbox python3-selenium)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -14,10 +17,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
 echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/as-root.sh" apt-get update
+bash "$(dirname "$0")/as-root.sh" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page into build/web/ (static files only): the libraries it links, from Debian's
-# sources, once (build/web-deps), then the game for WebAssembly with as many jobs as there are
-# cores (PC_JOBS overrides). Prints how long it took.
+# sources, once per machine (kept in the user's cache folder, below), then the game for
+# WebAssembly with as many jobs as there are cores (PC_JOBS overrides). Prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)

@@ -4,7 +4,11 @@
 # SDL2 (its software renderer and its Web Audio output), FreeType, HarfBuzz and SDL2_ttf; and the
 # compiled parts of spdlog and fmt, which every file of the page would otherwise compile again.
 #
-#   bash scripts/web-deps.sh [PREFIX]      (default build/web-deps)
+#   bash scripts/web-deps.sh [PREFIX]
+#
+# scripts/web-build.sh names the prefix: a folder in the user's cache folder,
+# ${XDG_CACHE_HOME:-~/.cache}/pocket-clinic/web-deps-<hash of this script and web/deps/>. Run
+# alone without one, it builds into build/web-deps.
 #
 # The sources come from Debian's archive (apt-get source, through a private source list that
 # leaves the system's own alone); nothing else is downloaded. A finished prefix is kept and

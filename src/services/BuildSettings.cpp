@@ -33,6 +33,49 @@ auto Named(const Table& table, const std::string& key) {
                         [&key](const auto& entry) { return entry.first == key; });
 }
 
+// How many one-letter edits (a letter put in, taken out or changed, or two neighbours swapped)
+// turn `a` into `b`, letter case aside.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    // Three rows of the table: the distances of a's first i-2, i-1 and i letters to b's prefixes.
+    std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const bool same = lower(a[i - 1]) == lower(b[j - 1]);
+            row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
+                lower(a[i - 2]) == lower(b[j - 1])) {
+                row[j] = std::min(row[j], before[j - 2] + 1);
+            }
+        }
+        std::swap(before, last);
+        std::swap(last, row);
+    }
+    return last[b.size()];
+}
+
+// The warning about a key no reader knows, naming the known key nearest to it (a misspelt key
+// is most often one edit or two from the key meant). `table` lists the known keys first in each
+// of its entries.
+template <typename Table>
+void WarnUnknownKey(std::string_view where, const std::string& key, const Table& table) {
+    std::string_view nearest;
+    std::size_t distance = std::string::npos;
+    for (const auto& entry : table) {
+        const std::size_t d = EditDistance(key, entry.first);
+        if (d < distance) {
+            distance = d;
+            nearest = entry.first;
+        }
+    }
+    spdlog::warn("{}unknown key '{}' is ignored; the nearest known key is '{}'", where,
+                 engine::LoggableText(key), nearest);
+}
+
 Reader Text(std::string BuildSettings::*field) {
     return [field](const json& value, BuildSettings& s) -> std::optional<std::string> {
         if (!value.is_string()) return "expected a text" + Found(value);
@@ -151,8 +194,9 @@ std::optional<std::string> ReadLocalAds(const json& value, ads::LocalAdSettings&
                 } else if (key == "loadLatency") {
                     problem = Number(item, 0.0, 60.0, [&f](double d) { f.loadLatency = d; });
                 } else {
-                    spdlog::warn("settings: unknown key '{}' in a format of 'localAds' is ignored",
-                                 engine::LoggableText(key));
+                    static constexpr std::array<std::pair<std::string_view, int>, 2> known = {
+                        {{"fillRate", 0}, {"loadLatency", 0}}};
+                    WarnUnknownKey("settings: in a format of 'localAds': ", key, known);
                     continue;
                 }
                 if (problem) return "'" + key + "': " + *problem;
@@ -201,8 +245,7 @@ std::optional<std::string> ReadLocalAds(const json& value, ads::LocalAdSettings&
     for (const auto& [key, item] : value.items()) {
         const auto reader = Named(keys, key);
         if (reader == keys.end()) {
-            spdlog::warn("settings: unknown key '{}' in 'localAds' is ignored",
-                         engine::LoggableText(key));
+            WarnUnknownKey("settings: in 'localAds': ", key, keys);
             continue;
         }
         if (auto problem = reader->second(item)) return "'" + key + "': " + *problem;
@@ -358,7 +401,7 @@ std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file
     for (const auto& [key, value] : document.items()) {
         const auto reader = Named(readers, key);
         if (reader == readers.end()) {
-            spdlog::warn("{}unknown key '{}' is ignored", where, engine::LoggableText(key));
+            WarnUnknownKey(where, key, readers);
             continue;
         }
         if (auto problem = reader->second(value, settings)) {

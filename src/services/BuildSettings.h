@@ -86,7 +86,8 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 256 * 1024;
 const BuildSettings& ShippedBuildSettings();
 
 // Reads a settings file over the shipped values (a key the file leaves out keeps its shipped
-// value); an unknown key is logged as a warning and ignored. A file that cannot be read, is not a
+// value); an unknown key is logged as one warning, which names the known key nearest to it, and
+// ignored. A file that cannot be read, is not a
 // JSON object or holds a value of the wrong kind gives nothing, with `error` naming the file, the
 // key and the problem. Only a regular file of at most kMaxSettingsFileBytes is read (a FIFO or a
 // device is refused without being read from). The pages that leave the app (privacyPolicyLinks,

@@ -19,6 +19,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -137,7 +138,11 @@ class Browser:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-        self.driver = webdriver.Chrome(service=Service(driver_path), options=options)
+        try:
+            self.driver = webdriver.Chrome(service=Service(driver_path), options=options)
+        except BaseException:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
         self.driver.set_script_timeout(60)
         self.console = []  # (level, text) in order
 
@@ -1117,5 +1122,27 @@ def main():
     return 1 if failed else 0
 
 
+def in_scratch_folder(run):
+    """Runs `run` with the temporary folder pointed at a folder of its own, for this process and
+    the browsers and drivers it starts, and removes that folder at the end, passed or failed: what
+    a case that broke off left there (a profile, a native run's data, a browser's scratch files)
+    goes with it."""
+    scratch = tempfile.mkdtemp(prefix="pc-browser-test-")
+    # A stop from outside (the test command's end) unwinds through the removal too.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
+    saved = os.environ.get("TMPDIR")
+    os.environ["TMPDIR"] = scratch
+    tempfile.tempdir = scratch
+    try:
+        return run()
+    finally:
+        tempfile.tempdir = None
+        if saved is None:
+            del os.environ["TMPDIR"]
+        else:
+            os.environ["TMPDIR"] = saved
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(in_scratch_folder(main))

@@ -182,13 +182,50 @@ TEST_F(SettingsFile, ConsentSettingsReachTheConsentFlow) {
         << outcome.err;
 }
 
-TEST_F(SettingsFile, UnknownKeyIsWarnedAboutAndTheGameStarts) {
+// A misspelt key is warned about once, with the key it most likely meant, and the game starts; the
+// keys spelt right are read as usual.
+TEST_F(SettingsFile, UnknownKeyIsWarnedAboutOnceWithTheNearestKeyAndTheGameStarts) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string warned;  // the unknown key as the warning shows it
+        std::string nearest;
+    } cases[] = {
+        {"swapped-letters", R"({"selectStore": 4, "selectStroe": 5, "platform": "ios"})",
+         "selectStroe", "selectStore"},
+        {"letter-case", R"({"isdebuging": true})", "isdebuging", "IsDebuging"},
+        {"a-letter-missing", R"({"consentFailUpdte": false})", "consentFailUpdte",
+         "consentFailUpdate"},
+        {"in-the-ad-network", R"({"localAds": {"interstitalCloseDelay": 2}})",
+         "interstitalCloseDelay", "interstitialCloseDelay"},
+        {"in-an-ad-format", R"({"localAds": {"banner": {"filRate": 0.5}}})", "filRate", "fillRate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = work() / (std::string(c.name) + ".json");
+        WriteFile(file, c.text);
+        const Outcome outcome = RunWith(file);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        const std::string warning = "unknown key '" + c.warned +
+                                    "' is ignored; the nearest known key is '" + c.nearest + "'";
+        const std::size_t at = outcome.err.find(warning);
+        EXPECT_NE(at, std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("unknown key '" + c.warned + "'", at + 1), std::string::npos)
+            << "warned more than once:\n"
+            << outcome.err;
+    }
+}
+
+// An unknown key beside a value of the wrong kind: the warning, then the stop.
+TEST_F(SettingsFile, UnknownKeyBesideAWrongTypeStillStopsTheStart) {
     const fs::path file = work() / "settings.json";
-    WriteFile(file, R"({"selectStore": 4, "selectStroe": 5, "platform": "ios"})");
+    WriteFile(file, R"({"usingBanerAd": false, "usingMREC": "no"})");
     const Outcome outcome = RunWith(file);
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_NE(outcome.err.find("unknown key 'selectStroe'"), std::string::npos) << outcome.err;
-    EXPECT_EQ(outcome.err.find("'selectStore'"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.err;
+    EXPECT_NE(outcome.err.find("the nearest known key is 'usingBannerAd'"), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("'usingMREC'"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(data())) << "nothing is written before the settings are checked";
 }
 
 TEST_F(SettingsFile, RemoteConfigurationSourceFromTheFileOrTheFlagOverIt) {

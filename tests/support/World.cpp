@@ -14,10 +14,34 @@ namespace testing_support {
 
 using engine::Vec2;
 
+namespace {
+
+// Every temporary folder of a test program lies in one folder of its process,
+// $TMPDIR/pocket-clinic-test-<pid>. A death test's child ends without running destructors, so it
+// makes its folders in its parent's folder, and the parent's end removes them with its own.
+std::filesystem::path ProcessFolder() {
+    const pid_t owner = ::testing::internal::InDeathTestChild() ? ::getppid() : ::getpid();
+    return std::filesystem::temp_directory_path() / ("pocket-clinic-test-" + std::to_string(owner));
+}
+
+// Removes the process's folder once every test has run, passed or failed.
+class RemoveProcessFolder : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (::testing::internal::InDeathTestChild()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(ProcessFolder(), ec);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kRemoveProcessFolder =
+    ::testing::AddGlobalTestEnvironment(new RemoveProcessFolder);
+
+}  // namespace
+
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("pocket-clinic-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path_ = ProcessFolder() / (std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
 }

@@ -19,7 +19,8 @@ namespace testing_support {
 // is shown.
 constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 
-// A temporary data folder, removed when it goes.
+// A temporary data folder, removed when it goes (what a death test's child leaves is removed
+// when the test program ends).
 class TempDir {
   public:
     TempDir();
