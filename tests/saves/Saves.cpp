@@ -10,9 +10,17 @@ namespace saves_test {
 namespace fs = std::filesystem;
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
     ::setenv(name, value.c_str(), 1);
 }
-ScopedEnv::~ScopedEnv() { ::unsetenv(name_); }
+// The value from before comes back (TMPDIR above all: the test program's folders live under it).
+ScopedEnv::~ScopedEnv() {
+    if (before_) {
+        ::setenv(name_, before_->c_str(), 1);
+    } else {
+        ::unsetenv(name_);
+    }
+}
 
 fs::path Tool(const std::string& name) {
     const char* build = std::getenv("PC_BINARY_DIR");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class ScopedEnv {
 
   private:
     const char* name_;
+    std::optional<std::string> before_;
 };
 
 // The build's own programs and libraries: tools/NAME.
