@@ -245,6 +245,7 @@ const std::vector<std::pair<std::string_view, Reader>>& Readers() {
          [](const json& value, BuildSettings& s) { return ReadLocalAds(value, s.localAds); }},
         {"remoteConfigUrl", Text(&BuildSettings::remoteConfigUrl)},
         {"familyMode", Flag(&BuildSettings::familyMode)},
+        {"collectorUrl", Text(&BuildSettings::collectorUrl)},
         {"remoteConfigPollSeconds",
          [](const json& value, BuildSettings& s) -> std::optional<std::string> {
              const std::string wanted =

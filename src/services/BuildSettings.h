@@ -60,6 +60,9 @@ struct BuildSettings {
     std::string remoteConfigUrl;
     // How often the source is asked again while the game runs, in seconds of real time.
     double remoteConfigPollSeconds = 60.0;
+    // Where analytics events and crash reports are sent: the studio's collector (https, or plain
+    // http to a loopback address); empty sends nothing.
+    std::string collectorUrl;
     // For listing in the stores' family and kids categories: a grown-up answers a parental gate
     // before any link leaves the app. --family-mode turns it on.
     bool familyMode = false;
