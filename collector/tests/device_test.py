@@ -145,18 +145,7 @@ class Device(unittest.TestCase):
                     self.assertEqual(session_counter(data), 0)  # not even kept on the device
 
     def test_a_crash_reaches_the_studio_with_its_reason_and_breadcrumbs(self):
-        game = subprocess.Popen(harness.game_command(ARGS.program, self.data, self.settings,
-                                                     "--autoplay", "--rounds", "30"),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        crumbs = os.path.join(self.data, "crashlog.jsonl")
-        deadline = time.time() + 60
-        while time.time() < deadline and not (os.path.exists(crumbs) and
-                                              os.path.getsize(crumbs) > 2000):
-            time.sleep(0.005)
-        game.send_signal(signal.SIGSEGV)
-        self.assertEqual(game.wait(timeout=30), -signal.SIGSEGV)
-        with open(crumbs) as f:
-            logged = [json.loads(line)["breadcrumb"] for line in f if '"breadcrumb"' in line]
+        logged = harness.crash_a_run(ARGS.program, self.data, self.settings)
         harness.run_game(ARGS.program, self.data, self.settings, "--autoplay")
         rows = self.pg.query("SELECT params->>'reason', breadcrumbs::text, version, session "
                              "FROM events WHERE name = 'crash'")

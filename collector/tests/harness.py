@@ -5,6 +5,7 @@ import glob
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -144,6 +145,25 @@ def run_game(program, data_dir, settings, *args):
     if done.returncode != 0:
         raise AssertionError("the game failed (%d): %s" % (done.returncode, done.stderr[-3000:]))
     return done
+
+
+def crash_a_run(program, data_dir, settings):
+    """A whole-app run that crashes (SIGSEGV) once it has logged some breadcrumbs; returns the
+    breadcrumbs its crash log holds."""
+    game = subprocess.Popen(game_command(program, data_dir, settings, "--autoplay", "--rounds",
+                                         "30"),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    crumbs = os.path.join(data_dir, "crashlog.jsonl")
+    deadline = time.time() + 60
+    while time.time() < deadline and not (os.path.exists(crumbs) and
+                                          os.path.getsize(crumbs) > 2000):
+        time.sleep(0.005)
+    game.send_signal(signal.SIGSEGV)
+    code = game.wait(timeout=30)
+    if code != -signal.SIGSEGV:
+        raise AssertionError("the run did not crash: exit %d" % code)
+    with open(crumbs) as f:
+        return [json.loads(line)["breadcrumb"] for line in f if '"breadcrumb"' in line]
 
 
 def device_events(data_dir):
