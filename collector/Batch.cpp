@@ -54,16 +54,18 @@ bool Day(const json& value) {
 
 bool Counter(const json& value, std::int64_t max) {
     if (!value.is_number_integer()) return false;
-    if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(max) && value.get<std::uint64_t>() >= 1;
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(max) &&
+               value.get<std::uint64_t>() >= 1;
     const std::int64_t n = value.get<std::int64_t>();
     return n >= 1 && n <= max;
 }
 
 std::string CheckEvent(const json& event) {
     if (!event.is_object()) return "is not an object";
-    static const std::set<std::string> known = {"id",  "name",    "params", "version", "day",
-                                                "platform", "ts", "session", "seq",
-                                                "breadcrumbs"};
+    static const std::set<std::string> known = {"id",  "name",       "params", "version",
+                                                "day", "platform",   "ts",     "session",
+                                                "seq", "breadcrumbs"};
     for (const auto& [key, value] : event.items()) {
         if (!known.count(key)) return "has the unknown member '" + key.substr(0, 40) + "'";
     }

@@ -11,12 +11,23 @@ std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -38,7 +49,8 @@ struct Bar {
 };
 
 // A horizontal bar chart: one row per bar, its label, its bar and its number.
-std::string BarChart(const std::string& id, const std::string& title, const std::vector<Bar>& bars) {
+std::string BarChart(const std::string& id, const std::string& title,
+                     const std::vector<Bar>& bars) {
     const int rowHeight = 22;
     const int labelWidth = 280;
     const int barWidth = 400;
@@ -52,7 +64,8 @@ std::string BarChart(const std::string& id, const std::string& title, const std:
     if (bars.empty()) svg += "<text x=\"0\" y=\"20\">no events in this span</text>";
     int y = 10;
     for (const auto& b : bars) {
-        const int w = static_cast<int>(static_cast<double>(b.value) / static_cast<double>(top) * barWidth);
+        const int w =
+            static_cast<int>(static_cast<double>(b.value) / static_cast<double>(top) * barWidth);
         svg += "<g class=\"bar\" data-label=\"" + Escape(b.label) + "\" data-value=\"" +
                std::to_string(b.value) + "\">";
         svg += "<text x=\"0\" y=\"" + std::to_string(y + 15) + "\">" + Escape(b.label) + "</text>";
@@ -74,7 +87,8 @@ std::vector<std::string> DefaultFunnel() {
 }
 
 std::string DrawDashboard(Database& db, const DashboardQuery& query, std::string& error) {
-    if ((!query.from.empty() && !DayText(query.from)) || (!query.to.empty() && !DayText(query.to))) {
+    if ((!query.from.empty() && !DayText(query.from)) ||
+        (!query.to.empty() && !DayText(query.to))) {
         error = "bad span: from and to are days, YYYY-MM-DD";
         return {};
     }
@@ -121,7 +135,8 @@ std::string DrawDashboard(Database& db, const DashboardQuery& query, std::string
         ") a GROUP BY placement, kind ORDER BY placement, kind",
         days, error);
     auto crashes = db.Query(
-        "SELECT params->>'reason', count(*), (array_agg(breadcrumbs ORDER BY row_id DESC))[1]::text "
+        "SELECT params->>'reason', count(*), (array_agg(breadcrumbs ORDER BY row_id "
+        "DESC))[1]::text "
         "FROM events WHERE name = 'crash' AND day BETWEEN $1::date AND $2::date "
         "GROUP BY 1 ORDER BY 2 DESC, 1 LIMIT 10",
         days, error);
@@ -167,14 +182,13 @@ std::string DrawDashboard(Database& db, const DashboardQuery& query, std::string
         "players</title><style>body{font:14px sans-serif;margin:2em}figure{margin:1em 0}"
         "figcaption{font-weight:bold;margin-bottom:.3em}</style></head><body>";
     page += "<h1>Pocket Clinic: players</h1>";
-    page += "<form method=\"get\">From <input type=\"date\" name=\"from\" value=\"" +
-            Escape(from) + "\"> to <input type=\"date\" name=\"to\" value=\"" + Escape(to) +
+    page += "<form method=\"get\">From <input type=\"date\" name=\"from\" value=\"" + Escape(from) +
+            "\"> to <input type=\"date\" name=\"to\" value=\"" + Escape(to) +
             "\"> <button>Show</button></form>";
     page += "<p id=\"totals\" data-sessions=\"" + std::to_string(allSessions) +
             "\" data-crashes=\"" + std::to_string(allCrashes) + "\">" +
-            std::to_string(allSessions) + " sessions with consent, " +
-            std::to_string(allCrashes) + " crashes, " + Escape(from) + " to " + Escape(to) +
-            "</p>";
+            std::to_string(allSessions) + " sessions with consent, " + std::to_string(allCrashes) +
+            " crashes, " + Escape(from) + " to " + Escape(to) + "</p>";
     page += BarChart("sessions", "Sessions per day", sessions);
     page += BarChart("funnel", "Funnel", steps);
     page += BarChart("ads", "Ad requests, fills, impressions and clicks per placement", adBars);

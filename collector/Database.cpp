@@ -94,8 +94,8 @@ std::optional<Database::Rows> Database::Query(const char* sql,
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params) values.push_back(p.c_str());
-    Result result(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0));
+    Result result(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0));
     if (PQresultStatus(result.r) != PGRES_TUPLES_OK) {
         error = std::string("the query failed: ") + PQerrorMessage(conn_);
         return std::nullopt;

@@ -113,8 +113,8 @@ struct Server::Impl {
         ingest.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
             std::string error;
             auto rows = ThreadDatabase(settings.conninfo).Query("SELECT 1", {}, error);
-            Answer(res, rows ? 200 : 503, rows ? nlohmann::json{{"ok", true}}
-                                               : nlohmann::json{{"error", error}});
+            Answer(res, rows ? 200 : 503,
+                   rows ? nlohmann::json{{"ok", true}} : nlohmann::json{{"error", error}});
         });
         dashboard.new_task_queue = [] { return new httplib::ThreadPool(2); };
         dashboard.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
@@ -198,10 +198,10 @@ bool Server::Start(std::string& error) {
     Database db(s.settings.conninfo);
     if (!db.ApplySchema(error)) return false;
     s.Routes();
-    s.port = s.settings.port == 0 ? s.ingest.bind_to_any_port(s.settings.listen)
-                                  : (s.ingest.bind_to_port(s.settings.listen, s.settings.port)
-                                         ? s.settings.port
-                                         : -1);
+    s.port =
+        s.settings.port == 0
+            ? s.ingest.bind_to_any_port(s.settings.listen)
+            : (s.ingest.bind_to_port(s.settings.listen, s.settings.port) ? s.settings.port : -1);
     if (s.port < 0) {
         error = "cannot listen on " + s.settings.listen + ":" + std::to_string(s.settings.port);
         return false;
@@ -223,7 +223,8 @@ bool Server::Start(std::string& error) {
 
 void Server::Run() {
     Impl& s = *impl_;
-    if (s.dashboardPort >= 0) s.dashboardThread = std::thread([&s] { s.dashboard.listen_after_bind(); });
+    if (s.dashboardPort >= 0)
+        s.dashboardThread = std::thread([&s] { s.dashboard.listen_after_bind(); });
     s.retentionThread = std::thread([&s] { s.Retention(); });
     s.ingest.listen_after_bind();
 }

@@ -7,10 +7,10 @@
 namespace collector {
 
 struct ServerSettings {
-    std::string conninfo;          // libpq's connection string; empty takes PG* from the environment
+    std::string conninfo;  // libpq's connection string; empty takes PG* from the environment
     std::string listen = "127.0.0.1";
-    int port = 8787;               // 0 picks a free one
-    int dashboardPort = 8788;      // on loopback only; -1 for no dashboard, 0 picks a free one
+    int port = 8787;                // 0 picks a free one
+    int dashboardPort = 8788;       // on loopback only; -1 for no dashboard, 0 picks a free one
     double batchesPerSecond = 2.0;  // per sender, with bursts of `burst`
     double burst = 60.0;
     // Behind a TLS proxy every request comes from the proxy: take the sender from the last

@@ -1,13 +1,13 @@
 // pocket-clinic-collector: the studio's collector of the game's analytics events and crash
 // reports, on PostgreSQL. `--help` lists the settings.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
-
-#include <pthread.h>
 
 #include "Dashboard.h"
 #include "Server.h"

@@ -125,6 +125,25 @@ class Device(unittest.TestCase):
         harness.run_game(ARGS.program, self.data, self.settings, "--autoplay")
         self.assertRowsAreTheFile()
 
+    def test_no_collector_sends_nothing_and_a_collector_the_rule_refuses_stops_the_start(self):
+        harness.run_game(ARGS.program, self.data, harness.game_settings(self.work, ""),
+                         "--autoplay")
+        self.assertTrue(harness.device_events(self.data))
+        self.assertFalse(os.path.exists(os.path.join(self.data, "analytics-queue.db")))
+        self.assertEqual(session_counter(self.data), 0)
+        for url in ("http://collector.example/v1/batch", "ftp://127.0.0.1/v1/batch",
+                    "127.0.0.1:8787"):
+            with self.subTest(url):
+                done = subprocess.run(harness.game_command(
+                    ARGS.program, os.path.join(self.work, "refused"),
+                    harness.game_settings(self.work, url), "--autoplay"),
+                    capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn("'collectorUrl'", done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.work, "refused",
+                                                             "analytics.jsonl")))
+        self.assertEqual(self.pg.query("SELECT count(*) FROM events"), [["0"]])
+
     def test_family_mode_and_a_declined_consent_send_no_identifier(self):
         cases = [("family mode", ["--family-mode"], {"familyMode": True}),
                  ("declined consent", ["--consent", "decline"], {})]
