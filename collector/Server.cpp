@@ -106,6 +106,9 @@ struct Server::Impl {
         };
         // Bodies over the cap are refused by the server with 413 before they are read whole.
         ingest.set_payload_max_length(kMaxBatchBytes);
+        // Answers go out at once: a response's header and body are two writes, and with Nagle's
+        // algorithm the second would wait for the sender's delayed acknowledgement (40 ms).
+        ingest.set_tcp_nodelay(true);
         ingest.set_read_timeout(10, 0);
         ingest.Post("/v1/batch", [this](const httplib::Request& req, httplib::Response& res) {
             Batch(req, res);

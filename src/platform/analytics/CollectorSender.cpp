@@ -1,6 +1,7 @@
 #include "platform/analytics/CollectorSender.h"
 
 #include <spdlog/spdlog.h>
+#include <sys/random.h>
 
 #include <algorithm>
 #include <array>
@@ -68,7 +69,7 @@ CollectorSender::CollectorSender(CollectorSettings settings, std::unique_ptr<Eve
         [this, alive = alive_] {
             if (*alive) Tick();
         },
-        "collector");
+        "collector timer");
 }
 
 CollectorSender::~CollectorSender() {
@@ -77,9 +78,14 @@ CollectorSender::~CollectorSender() {
 }
 
 std::string CollectorSender::NewId() {
-    const std::uint64_t high = (std::uint64_t{entropy_()} << 32) | entropy_();
-    const std::uint64_t low = (std::uint64_t{entropy_()} << 32) | entropy_();
-    return Hex(high, low);
+    // 128 bits from the system's generator in one call (the standard library's random device
+    // draws 32 bits a call, slowly, on some machines).
+    std::array<std::uint64_t, 2> bits{};
+    if (getrandom(bits.data(), sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+        bits = {(std::uint64_t{entropy_()} << 32) | entropy_(),
+                (std::uint64_t{entropy_()} << 32) | entropy_()};
+    }
+    return Hex(bits[0], bits[1]);
 }
 
 nlohmann::json CollectorSender::Base(std::string_view name, bool identify) {
@@ -193,7 +199,7 @@ void CollectorSender::Tick() {
         [this, alive = alive_] {
             if (*alive) Tick();
         },
-        "collector");
+        "collector timer");
 }
 
 void CollectorSender::SendNow() {
@@ -257,7 +263,7 @@ void CollectorSender::Answered(const Batch& batch, const web::HttpResponse& resp
             retryAt_ = -1.0;
             SendNow();
         },
-        "collector");
+        "collector timer");
 }
 
 void CollectorSender::FinishSession() {

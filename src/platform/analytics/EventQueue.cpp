@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -49,9 +50,13 @@ sqlite3* OpenFile(const fs::path& path, std::string& error) {
     }
     sqlite3_busy_timeout(db, 250);
     // WAL with normal syncing: a commit survives the process being killed (the operating system
-    // has it), and costs no wait for the disk on the frame.
+    // has it), and costs no wait for the disk on the frame. The WAL is folded into the database
+    // (which waits for the disk) only at the open and when the queue has emptied, never in the
+    // middle of a push.
     char* message = nullptr;
-    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    const char* setup =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
+        "PRAGMA wal_checkpoint(TRUNCATE);";
     if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK ||
         sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
         error = message ? message : sqlite3_errmsg(db);
@@ -89,7 +94,13 @@ std::unique_ptr<EventQueue> EventQueue::Open(const fs::path& dataDir, std::size_
 }
 
 EventQueue::EventQueue(sqlite3* db, fs::path path, std::size_t capacity)
-    : db_(db), path_(std::move(path)), capacity_(capacity == 0 ? 1 : capacity) {}
+    : db_(db), path_(std::move(path)), capacity_(capacity == 0 ? 1 : capacity), size_(Count()) {}
+
+std::int64_t EventQueue::Count() {
+    Statement count(db_, "SELECT count(*) FROM events");
+    if (!count || sqlite3_step(count.s) != SQLITE_ROW) return 0;
+    return sqlite3_column_int64(count.s, 0);
+}
 
 EventQueue::~EventQueue() { sqlite3_close_v2(db_); }
 
@@ -111,13 +122,9 @@ bool EventQueue::Push(std::string_view body) {
                                SQLITE_TRANSIENT) == SQLITE_OK &&
              sqlite3_step(insert.s) == SQLITE_DONE;
     }
+    const std::int64_t over = size_ + 1 - static_cast<std::int64_t>(capacity_);
     if (ok) {
         // Room for the new event: the oldest go, and are counted.
-        Statement count(db_, "SELECT count(*) FROM events");
-        std::int64_t over = 0;
-        if (count && sqlite3_step(count.s) == SQLITE_ROW) {
-            over = sqlite3_column_int64(count.s, 0) - static_cast<std::int64_t>(capacity_);
-        }
         if (over > 0) {
             Statement drop(db_,
                            "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq "
@@ -137,7 +144,12 @@ bool EventQueue::Push(std::string_view body) {
         Exec("ROLLBACK");
         return false;
     }
-    return Exec("COMMIT");
+    if (!Exec("COMMIT")) {
+        size_ = Count();
+        return false;
+    }
+    size_ += 1 - std::max<std::int64_t>(over, 0);
+    return true;
 }
 
 std::vector<EventQueue::Item> EventQueue::Peek(std::size_t maxEvents, std::size_t maxBytes) {
@@ -162,14 +174,13 @@ bool EventQueue::RemoveThrough(std::int64_t seq) {
     const bool ok = remove && sqlite3_bind_int64(remove.s, 1, seq) == SQLITE_OK &&
                     sqlite3_step(remove.s) == SQLITE_DONE;
     if (!ok) spdlog::error("analytics queue {}: {}", path_.string(), sqlite3_errmsg(db_));
+    size_ = ok ? std::max<std::int64_t>(0, size_ - sqlite3_changes(db_)) : Count();
+    if (ok && size_ == 0)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     return ok;
 }
 
-std::size_t EventQueue::size() {
-    Statement count(db_, "SELECT count(*) FROM events");
-    if (!count || sqlite3_step(count.s) != SQLITE_ROW) return 0;
-    return static_cast<std::size_t>(sqlite3_column_int64(count.s, 0));
-}
+std::size_t EventQueue::size() { return static_cast<std::size_t>(size_); }
 
 std::string EventQueue::Meta(std::string_view key) {
     Statement select(db_, "SELECT value FROM meta WHERE key = ?1");

@@ -61,9 +61,12 @@ class EventQueue {
     EventQueue(sqlite3* db, std::filesystem::path path, std::size_t capacity);
     bool Exec(const char* sql);
 
+    std::int64_t Count();
+
     sqlite3* db_;
     std::filesystem::path path_;
     std::size_t capacity_;
+    std::int64_t size_ = 0;  // the rows of the events table, kept as they change
 };
 
 }  // namespace analytics
