@@ -26,9 +26,9 @@
 #include "autoplay/Monkey.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/analytics/CollectorSender.h"
-#include "platform/analytics/EventQueue.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
+#include "platform/analytics/SqliteEventQueue.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputRecorder.h"
@@ -365,7 +365,7 @@ class Launch {
     // event says more than its name, parameter, version and day only with the player's consent.
     void StartCollector(const fs::path& dataDir) {
         std::string error;
-        auto queue = analytics::EventQueue::Open(dataDir, 10000, error);
+        auto queue = analytics::SqliteEventQueue::Open(dataDir, 10000, error);
         if (!queue) {
             spdlog::error(
                 "analytics: the queue to the collector cannot be kept ({}); nothing is "

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/analytics/CollectorSender.h"
-#include "platform/analytics/EventQueue.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
+#include "platform/analytics/SqliteEventQueue.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Trace.h"
 #include "platform/web/HttpClient.h"
@@ -46,7 +46,7 @@ void BM_LogEventAndQueueIt(benchmark::State& state) {
     web::HttpClient client;
     std::string error;
     const std::size_t capacity = 100000000;
-    auto queue = analytics::EventQueue::Open(folder.path, capacity, error);
+    auto queue = analytics::SqliteEventQueue::Open(folder.path, capacity, error);
     analytics::CollectorSettings settings;
     settings.url = "http://127.0.0.1:9/v1/batch";
     settings.version = "0.1";

@@ -111,7 +111,16 @@ struct Server::Impl {
         ingest.set_tcp_nodelay(true);
         ingest.set_read_timeout(10, 0);
         ingest.Post("/v1/batch", [this](const httplib::Request& req, httplib::Response& res) {
+            if (!Cors(req, res)) return;
             Batch(req, res);
+        });
+        // A page of another origin asks first whether it may send JSON.
+        ingest.Options("/v1/batch", [this](const httplib::Request& req, httplib::Response& res) {
+            if (!Cors(req, res)) return;
+            res.set_header("Access-Control-Allow-Methods", "POST");
+            res.set_header("Access-Control-Allow-Headers", "Content-Type");
+            res.set_header("Access-Control-Max-Age", "86400");
+            res.status = 204;
         });
         ingest.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
             std::string error;
@@ -125,9 +134,26 @@ struct Server::Impl {
         });
     }
 
+    // A request from a page (it names its origin) is answered only for an allowed origin, and
+    // says so to the browser; the game's own requests name none.
+    bool Cors(const httplib::Request& req, httplib::Response& res) {
+        if (!req.has_header("Origin")) return true;
+        const std::string origin = req.get_header_value("Origin");
+        res.set_header("Vary", "Origin");
+        for (const auto& allowed : settings.allowedOrigins) {
+            if (origin == allowed) {
+                res.set_header("Access-Control-Allow-Origin", origin);
+                return true;
+            }
+        }
+        Answer(res, 403, {{"error", "batches from this origin are not taken"}});
+        return false;
+    }
+
     void Batch(const httplib::Request& req, httplib::Response& res) {
+        // A page's beacon sends its batch as text, which needs no question first.
         const std::string type = req.get_header_value("Content-Type");
-        if (type.rfind("application/json", 0) != 0) {
+        if (type.rfind("application/json", 0) != 0 && type.rfind("text/plain", 0) != 0) {
             Answer(res, 415, {{"error", "a batch is sent as application/json"}});
             return;
         }

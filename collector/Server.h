@@ -19,6 +19,8 @@ struct ServerSettings {
     int retentionDays = 90;
     double retentionEverySeconds = 3600.0;
     int threads = 4;
+    // The origins of pages allowed to send batches from a browser (CORS), as "https://host".
+    std::vector<std::string> allowedOrigins;
     // The dashboard's funnel: event names, in the order a player meets them.
     std::vector<std::string> funnel;
 };

@@ -29,7 +29,9 @@ const char* kUsage =
     "  --retention-every S    seconds between the deletions (default 3600)\n"
     "  --retention-once       delete the old events once and exit\n"
     "  --threads N            request threads (default 4)\n"
-    "  --funnel A,B,...       the dashboard's funnel, event names in order\n";
+    "  --funnel A,B,...       the dashboard's funnel, event names in order\n"
+    "  --allow-origin ORIGIN  a page origin (https://host) that may send batches from a\n"
+    "                         browser; may be given again\n";
 
 bool Int(const char* text, long min, long max, long& out) {
     char* end = nullptr;
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--threads") {
             if (!Int(value, 1, 256, n)) return bad();
             s.threads = static_cast<int>(n), ++i;
+        } else if (arg == "--allow-origin") {
+            s.allowedOrigins.push_back(value), ++i;
         } else if (arg == "--funnel") {
             std::string list = value;
             ++i;

@@ -101,15 +101,23 @@ class Collector:
         self.proc.stdout.close()
         self.log.close()
 
-    def post(self, body, content_type="application/json"):
-        """(status, answer) of one batch; `body` is bytes or an object sent as JSON."""
+    def post(self, body, content_type="application/json", headers=None, method="POST",
+             answer_headers=None):
+        """(status, answer) of one batch; `body` is bytes or an object sent as JSON. The answer's
+        headers go into `answer_headers` (a dict) when it is given."""
         data = body if isinstance(body, bytes) else json.dumps(body).encode()
-        request = urllib.request.Request(self.url, data=data, method="POST",
-                                         headers={"Content-Type": content_type})
+        request = urllib.request.Request(self.url, data=data if method == "POST" else None,
+                                         method=method,
+                                         headers=dict({"Content-Type": content_type},
+                                                      **(headers or {})))
         try:
             with urllib.request.urlopen(request, timeout=10) as answer:
+                if answer_headers is not None:
+                    answer_headers.update(answer.headers.items())
                 return answer.status, json.loads(answer.read() or b"{}")
         except urllib.error.HTTPError as e:
+            if answer_headers is not None:
+                answer_headers.update(e.headers.items())
             text = e.read()
             try:
                 return e.code, json.loads(text)

@@ -17,7 +17,8 @@ class Ingest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.pg = harness.Postgres()
-        cls.collector = harness.Collector(ARGS.collector, cls.pg)
+        cls.collector = harness.Collector(ARGS.collector, cls.pg,
+                                          extra=["--allow-origin", "https://game.example"])
 
     @classmethod
     def tearDownClass(cls):
@@ -70,9 +71,32 @@ class Ingest(unittest.TestCase):
             with self.subTest(what):
                 code, answer = self.collector.post(body)
                 self.assertEqual(code, status, answer)
-        code, _ = self.collector.post({"events": [good]}, content_type="text/plain")
+        code, _ = self.collector.post({"events": [good]}, content_type="application/xml")
         self.assertEqual(code, 415)
         self.assertEqual(self.count(), 0)
+
+    def test_pages_send_only_from_an_allowed_origin(self):
+        page = {"Origin": "https://game.example"}
+        seen = {}
+        code, _ = self.collector.post(b"", headers=dict(page, **{
+            "Access-Control-Request-Method": "POST",
+            "Access-Control-Request-Headers": "content-type"}), method="OPTIONS",
+            answer_headers=seen)
+        self.assertEqual(code, 204)
+        self.assertEqual(seen.get("Access-Control-Allow-Origin"), "https://game.example")
+        self.assertIn("Content-Type", seen.get("Access-Control-Allow-Headers", ""))
+        # A beacon's batch comes as text.
+        seen = {}
+        self.assertEqual(self.collector.post({"events": [harness.event(40)]},
+                                             content_type="text/plain;charset=UTF-8",
+                                             headers=page, answer_headers=seen)[0], 200)
+        self.assertEqual(seen.get("Access-Control-Allow-Origin"), "https://game.example")
+        for method in ("POST", "OPTIONS"):
+            with self.subTest(method):
+                code, _ = self.collector.post({"events": [harness.event(41)]}, method=method,
+                                              headers={"Origin": "https://other.example"})
+                self.assertEqual(code, 403)
+        self.assertEqual(self.pg.query("SELECT id FROM events"), [["%032x" % 40]])
 
     def test_the_retention_job_deletes_only_old_days(self):
         self.collector.post({"events": [harness.event(20, day="2001-01-01"), harness.event(21)]})

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/analytics/CollectorSender.h"
-#include "platform/analytics/EventQueue.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
+#include "platform/analytics/SqliteEventQueue.h"
 #include "platform/engine/Engine.h"
 #include "platform/web/HttpClient.h"
 #include "support/World.h"
@@ -88,7 +88,7 @@ struct Device {
         s.queueCapacity = capacity;
         s.maxRetrySeconds = maxRetrySeconds;
         std::string error;
-        auto queue = analytics::EventQueue::Open(world.dataDir(), capacity, error);
+        auto queue = analytics::SqliteEventQueue::Open(world.dataDir(), capacity, error);
         EXPECT_TRUE(queue) << error;
         sender = std::make_unique<analytics::CollectorSender>(
             s, std::move(queue), world.engine().mainThreadQueue(), client);

@@ -1,14 +1,18 @@
 #include "platform/analytics/CollectorSender.h"
 
 #include <spdlog/spdlog.h>
-#include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
-#include <future>
 #include <utility>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include <future>
+#endif
 
 #include "platform/engine/WallClock.h"
 
@@ -16,6 +20,20 @@ namespace analytics {
 namespace {
 
 constexpr std::size_t kMaxBreadcrumbs = 64;
+
+#ifdef __EMSCRIPTEN__
+// Hands a batch to the browser to send even as the page goes away; true when it took it. A text
+// body goes as text/plain, which needs no preflight of another origin.
+// clang-format off
+EM_JS(int, pc_collector_beacon, (const char* url, const char* body), {
+    try {
+        return navigator.sendBeacon(UTF8ToString(url), UTF8ToString(body)) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+#endif
 constexpr std::string_view kBatchHead = "{\"events\":[";
 constexpr std::string_view kBatchTail = "]}";
 
@@ -81,7 +99,7 @@ std::string CollectorSender::NewId() {
     // 128 bits from the system's generator in one call (the standard library's random device
     // draws 32 bits a call, slowly, on some machines).
     std::array<std::uint64_t, 2> bits{};
-    if (getrandom(bits.data(), sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    if (getentropy(bits.data(), sizeof bits) != 0) {
         bits = {(std::uint64_t{entropy_()} << 32) | entropy_(),
                 (std::uint64_t{entropy_()} << 32) | entropy_()};
     }
@@ -266,8 +284,22 @@ void CollectorSender::Answered(const Batch& batch, const web::HttpResponse& resp
         "collector timer");
 }
 
+void CollectorSender::Beacon() {
+#ifdef __EMSCRIPTEN__
+    if (stopped_) return;
+    const Batch batch = NextBatch();
+    if (batch.events > 0) pc_collector_beacon(settings_.url.c_str(), batch.body.c_str());
+#endif
+}
+
 void CollectorSender::FinishSession() {
     if (finished_) return;
+#ifdef __EMSCRIPTEN__
+    // A page waits for nothing: the browser sends the next batch on its own.
+    Beacon();
+    finished_ = true;
+    return;
+#else
     finished_ = true;
     if (inFlight_) client_.Cancel(ticket_);
     if (stopped_) return;
@@ -283,7 +315,7 @@ void CollectorSender::FinishSession() {
             std::min(request.totalTimeoutSeconds, static_cast<double>(left.count()) / 1000.0);
         request.connectTimeoutSeconds =
             std::min(request.connectTimeoutSeconds, request.totalTimeoutSeconds);
-        auto answer = std::make_shared<std::promise<web::HttpResponse>>();
+        auto answer = std::make_shared<std::promise<web::HttpResponse> >();
         std::future<web::HttpResponse> answered = answer->get_future();
         const auto ticket = client_.Get(request, [answer](web::HttpResponse response) {
             answer->set_value(std::move(response));
@@ -297,6 +329,7 @@ void CollectorSender::FinishSession() {
     if (const std::size_t left = queue_->size(); left > 0) {
         spdlog::info("analytics: {} events wait in the queue for the next session", left);
     }
+#endif
 }
 
 }  // namespace analytics

@@ -63,8 +63,13 @@ class CollectorSender final : public EventSink {
     // Sends the next batch now, unless one is on its way or a retry is waiting.
     void SendNow();
     // The end of the session: sends what the queue holds, waiting for each answer, for at most
-    // the patience of the settings. The regular sending stops.
+    // the patience of the settings. The regular sending stops. In the page, which waits for
+    // nothing, the browser is handed the next batch to send as the page goes (Beacon()).
     void FinishSession();
+    // The page only: hands the next batch to the browser's beacon, which sends it even while the
+    // page closes. No answer comes back, so the events stay queued until a batch of them is
+    // acknowledged; sent again, they carry the same ids. Nothing natively.
+    void Beacon();
 
     EventQueue& queue() { return *queue_; }
 

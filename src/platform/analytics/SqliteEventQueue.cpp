@@ -1,4 +1,4 @@
-#include "platform/analytics/EventQueue.h"
+#include "platform/analytics/SqliteEventQueue.h"
 
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
@@ -75,8 +75,8 @@ sqlite3* OpenFile(const fs::path& path, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<EventQueue> EventQueue::Open(const fs::path& dataDir, std::size_t capacity,
-                                             std::string& error) {
+std::unique_ptr<SqliteEventQueue> SqliteEventQueue::Open(const fs::path& dataDir,
+                                                         std::size_t capacity, std::string& error) {
     const fs::path path = dataDir / kFileName;
     sqlite3* db = OpenFile(path, error);
     if (!db) {
@@ -90,21 +90,21 @@ std::unique_ptr<EventQueue> EventQueue::Open(const fs::path& dataDir, std::size_
         db = OpenFile(path, error);
         if (!db) return nullptr;
     }
-    return std::unique_ptr<EventQueue>(new EventQueue(db, path, capacity));
+    return std::unique_ptr<SqliteEventQueue>(new SqliteEventQueue(db, path, capacity));
 }
 
-EventQueue::EventQueue(sqlite3* db, fs::path path, std::size_t capacity)
+SqliteEventQueue::SqliteEventQueue(sqlite3* db, fs::path path, std::size_t capacity)
     : db_(db), path_(std::move(path)), capacity_(capacity == 0 ? 1 : capacity), size_(Count()) {}
 
-std::int64_t EventQueue::Count() {
+std::int64_t SqliteEventQueue::Count() {
     Statement count(db_, "SELECT count(*) FROM events");
     if (!count || sqlite3_step(count.s) != SQLITE_ROW) return 0;
     return sqlite3_column_int64(count.s, 0);
 }
 
-EventQueue::~EventQueue() { sqlite3_close_v2(db_); }
+SqliteEventQueue::~SqliteEventQueue() { sqlite3_close_v2(db_); }
 
-bool EventQueue::Exec(const char* sql) {
+bool SqliteEventQueue::Exec(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
     spdlog::error("analytics queue {}: {}", path_.string(), message ? message : "?");
@@ -112,7 +112,7 @@ bool EventQueue::Exec(const char* sql) {
     return false;
 }
 
-bool EventQueue::Push(std::string_view body) {
+bool SqliteEventQueue::Push(std::string_view body) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
     bool ok = false;
     {
@@ -152,7 +152,7 @@ bool EventQueue::Push(std::string_view body) {
     return true;
 }
 
-std::vector<EventQueue::Item> EventQueue::Peek(std::size_t maxEvents, std::size_t maxBytes) {
+std::vector<EventQueue::Item> SqliteEventQueue::Peek(std::size_t maxEvents, std::size_t maxBytes) {
     std::vector<Item> items;
     Statement select(db_, "SELECT seq, body FROM events ORDER BY seq LIMIT ?1");
     if (!select ||
@@ -169,7 +169,7 @@ std::vector<EventQueue::Item> EventQueue::Peek(std::size_t maxEvents, std::size_
     return items;
 }
 
-bool EventQueue::RemoveThrough(std::int64_t seq) {
+bool SqliteEventQueue::RemoveThrough(std::int64_t seq) {
     Statement remove(db_, "DELETE FROM events WHERE seq <= ?1");
     const bool ok = remove && sqlite3_bind_int64(remove.s, 1, seq) == SQLITE_OK &&
                     sqlite3_step(remove.s) == SQLITE_DONE;
@@ -180,9 +180,9 @@ bool EventQueue::RemoveThrough(std::int64_t seq) {
     return ok;
 }
 
-std::size_t EventQueue::size() { return static_cast<std::size_t>(size_); }
+std::size_t SqliteEventQueue::size() { return static_cast<std::size_t>(size_); }
 
-std::string EventQueue::Meta(std::string_view key) {
+std::string SqliteEventQueue::Meta(std::string_view key) {
     Statement select(db_, "SELECT value FROM meta WHERE key = ?1");
     if (!select ||
         sqlite3_bind_text(select.s, 1, key.data(), static_cast<int>(key.size()),
@@ -193,7 +193,7 @@ std::string EventQueue::Meta(std::string_view key) {
     return Text(select.s, 0);
 }
 
-bool EventQueue::SetMeta(std::string_view key, std::string_view value) {
+bool SqliteEventQueue::SetMeta(std::string_view key, std::string_view value) {
     Statement upsert(db_,
                      "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE "
                      "SET value = excluded.value");
@@ -205,18 +205,18 @@ bool EventQueue::SetMeta(std::string_view key, std::string_view value) {
            sqlite3_step(upsert.s) == SQLITE_DONE;
 }
 
-std::uint64_t EventQueue::dropped() {
+std::uint64_t SqliteEventQueue::dropped() {
     const std::string text = Meta("dropped");
     return std::strtoull(text.c_str(), nullptr, 10);  // 0 for none
 }
 
-std::string EventQueue::droppedReportId(const std::string& fresh) {
+std::string SqliteEventQueue::droppedReportId(const std::string& fresh) {
     std::string id = Meta("dropped_id");
     if (id.empty() && SetMeta("dropped_id", fresh)) id = fresh;
     return id;
 }
 
-bool EventQueue::DroppedReported(std::uint64_t count) {
+bool SqliteEventQueue::DroppedReported(std::uint64_t count) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
     const std::uint64_t now = dropped();
     const std::uint64_t left = now > count ? now - count : 0;
