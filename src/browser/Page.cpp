@@ -179,6 +179,10 @@ class Launch {
     }
 
     engine::Engine& engine() { return *engine_; }
+    // The page's end: what the queue holds goes to the browser's beacon.
+    void EndSession() {
+        if (collector_) collector_->FinishSession();
+    }
 
   private:
     // The queue to the studio's collector, as the desktop program keeps it, in local storage: the
@@ -381,6 +385,7 @@ class Page {
             if (code == 0) code = 1;
         }
         EmitTrace();
+        launch_.EndSession();
         pc_sync_data();
         if (!message.empty()) spdlog::error("page: {}", message);
         pc_page_ended(code, message.c_str());
