@@ -99,7 +99,12 @@ class Device(unittest.TestCase):
             if not killed:
                 self.assertEqual(code, 0)
             events = harness.device_events(self.data)
-            segments.append((session_counter(self.data), events[seen:], killed))
+            session = session_counter(self.data)
+            if segments and session == segments[-1][0]:
+                # Killed before its start counted a session: it logged nothing either.
+                self.assertEqual(events[seen:], [])
+                continue
+            segments.append((session, events[seen:], killed))
             seen = len(events)
         self.assertTrue(any(killed for _, _, killed in segments))
         # Every event the file holds is stored once, in its session in order; a run killed between

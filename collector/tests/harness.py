@@ -156,15 +156,17 @@ def run_game(program, data_dir, settings, *args):
 
 
 def crash_a_run(program, data_dir, settings):
-    """A whole-app run that crashes (SIGSEGV) once it has logged some breadcrumbs; returns the
-    breadcrumbs its crash log holds."""
+    """A whole-app run that crashes (SIGSEGV) once it has logged some breadcrumbs and an analytics
+    event; returns the breadcrumbs its crash log holds."""
     game = subprocess.Popen(game_command(program, data_dir, settings, "--autoplay", "--rounds",
                                          "30"),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     crumbs = os.path.join(data_dir, "crashlog.jsonl")
+    events = os.path.join(data_dir, "analytics.jsonl")
     deadline = time.time() + 60
     while time.time() < deadline and not (os.path.exists(crumbs) and
-                                          os.path.getsize(crumbs) > 2000):
+                                          os.path.getsize(crumbs) > 2000 and
+                                          os.path.exists(events) and os.path.getsize(events)):
         time.sleep(0.005)
     game.send_signal(signal.SIGSEGV)
     code = game.wait(timeout=30)

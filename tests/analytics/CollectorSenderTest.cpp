@@ -145,15 +145,27 @@ TEST(CollectorSender, FailedBatchesAreTriedAgainLaterAndLaterThenEverythingArriv
     // The moments of the tries, on the engine's real time.
     std::vector<double> tries;
     std::size_t seen = 0;
+    std::vector<std::size_t> sizes;
     while (device.world.engine().time().realTime < 120.0) {
         device.world.Frame();
         if (collector.sent().size() != seen) {
             seen = collector.sent().size();
             tries.push_back(device.world.engine().time().realTime);
+            sizes.push_back(seen);
         }
         if (!collector.taken().empty()) break;
     }
-    ASSERT_EQ(tries.size(), 7u);
+    // The try that was taken may have come between the two looks above.
+    if (collector.sent().size() != seen) {
+        seen = collector.sent().size();
+        tries.push_back(device.world.engine().time().realTime);
+        sizes.push_back(seen);
+    }
+    std::string moments;
+    for (std::size_t i = 0; i < tries.size(); ++i) {
+        moments += std::to_string(tries[i]) + "/" + std::to_string(sizes[i]) + " ";
+    }
+    ASSERT_EQ(tries.size(), 7u) << moments << "; sent " << collector.sent().size();
     // Each wait doubles from 2 s up to the cap of 10 s, less up to half of it at random.
     for (std::size_t i = 1; i < tries.size(); ++i) {
         const double full = std::min(2.0 * std::pow(2.0, static_cast<double>(i - 1)), 10.0);
