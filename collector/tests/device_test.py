@@ -130,6 +130,20 @@ class Device(unittest.TestCase):
         harness.run_game(ARGS.program, self.data, self.settings, "--autoplay")
         self.assertRowsAreTheFile()
 
+    def test_a_replay_plays_as_recorded_and_stores_nothing_twice(self):
+        harness.run_game(ARGS.program, self.data, self.settings, "--autoplay")
+        copy = os.path.join(self.work, "copy")
+        shutil.copytree(self.data, copy)
+        record = os.path.join(self.work, "run.replay")
+        harness.run_game(ARGS.program, self.data, self.settings, "--autoplay", "--record", record)
+        # The replay starts from the copy, queue and all, and sends its batches again.
+        replay = subprocess.run([ARGS.program, "--replay", record, "--data-dir", copy,
+                                 "--settings", self.settings], capture_output=True, text=True,
+                                timeout=240)
+        self.assertEqual(replay.returncode, 0, replay.stderr[-2000:])
+        self.assertIn("as recorded", replay.stdout)
+        self.assertRowsAreTheFile()
+
     def test_no_collector_sends_nothing_and_a_collector_the_rule_refuses_stops_the_start(self):
         harness.run_game(ARGS.program, self.data, harness.game_settings(self.work, ""),
                          "--autoplay")

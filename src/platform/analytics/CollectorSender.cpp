@@ -36,6 +36,8 @@ EM_JS(int, pc_collector_beacon, (const char* url, const char* body), {
 #endif
 constexpr std::string_view kBatchHead = "{\"events\":[";
 constexpr std::string_view kBatchTail = "]}";
+// What an event's id adds to its body as sent: "id":"<32 digits>", after its brace.
+constexpr std::size_t kIdBytes = 7 + 32 + 2 - 1;
 
 std::string DayOf(engine::WallClock::TimePoint when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
@@ -54,6 +56,41 @@ std::string Hex(std::uint64_t high, std::uint64_t low) {
         out[static_cast<std::size_t>(31 - i)] = kDigits[(low >> (4 * i)) & 0xf];
     }
     return out;
+}
+
+std::uint64_t Rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+// SipHash-2-4 with its 128-bit output, of one 64-bit word under a 128-bit key: a keyed function
+// whose outputs tell nothing of each other nor of the key to whoever does not hold it.
+std::array<std::uint64_t, 2> SipHash128(std::uint64_t k0, std::uint64_t k1, std::uint64_t word) {
+    std::uint64_t v0 = k0 ^ 0x736f6d6570736575ull;
+    std::uint64_t v1 = k1 ^ 0x646f72616e646f6dull ^ 0xee;
+    std::uint64_t v2 = k0 ^ 0x6c7967656e657261ull;
+    std::uint64_t v3 = k1 ^ 0x7465646279746573ull;
+    const auto round = [&] {
+        v0 += v1;
+        v1 = Rotl(v1, 13) ^ v0;
+        v0 = Rotl(v0, 32);
+        v2 += v3;
+        v3 = Rotl(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = Rotl(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = Rotl(v1, 17) ^ v2;
+        v2 = Rotl(v2, 32);
+    };
+    for (const std::uint64_t m : {word, std::uint64_t{8} << 56}) {
+        v3 ^= m;
+        round();
+        round();
+        v0 ^= m;
+    }
+    v2 ^= 0xee;
+    for (int i = 0; i < 4; ++i) round();
+    const std::uint64_t high = v0 ^ v1 ^ v2 ^ v3;
+    v1 ^= 0xdd;
+    for (int i = 0; i < 4; ++i) round();
+    return {high, v0 ^ v1 ^ v2 ^ v3};
 }
 
 // A 4xx that says the batch itself is refused, so sending it again would be refused again;
@@ -82,6 +119,14 @@ CollectorSender::CollectorSender(CollectorSettings settings, std::unique_ptr<Eve
         queue_->SetMeta("jitter_seed", seed);
     }
     jitter_.seed(std::strtoull(seed.c_str(), nullptr, 10));
+    // The key of the events' ids: random, made once with the queue, and never sent.
+    std::string key = queue_->Meta("id_key");
+    if (key.size() != 32) {
+        key = NewId();
+        queue_->SetMeta("id_key", key);
+    }
+    idKey_ = {std::strtoull(key.substr(0, 16).c_str(), nullptr, 16),
+              std::strtoull(key.substr(16).c_str(), nullptr, 16)};
     mainThread_->PostAt(
         mainThread_->now(),
         [this, alive = alive_] {
@@ -93,6 +138,11 @@ CollectorSender::CollectorSender(CollectorSettings settings, std::unique_ptr<Eve
 CollectorSender::~CollectorSender() {
     *alive_ = false;
     if (inFlight_) client_.Cancel(ticket_);
+}
+
+std::string CollectorSender::IdOf(std::uint64_t place) const {
+    const auto bits = SipHash128(idKey_[0], idKey_[1], place);
+    return Hex(bits[0], bits[1]);
 }
 
 std::string CollectorSender::NewId() {
@@ -108,8 +158,7 @@ std::string CollectorSender::NewId() {
 
 nlohmann::json CollectorSender::Base(std::string_view name, bool identify) {
     const auto now = engine::WallClock::Now();
-    nlohmann::json event = {{"id", NewId()},
-                            {"name", name},
+    nlohmann::json event = {{"name", name},
                             {"params", nlohmann::json::object()},
                             {"version", settings_.version},
                             {"day", DayOf(now)}};
@@ -125,7 +174,7 @@ nlohmann::json CollectorSender::Base(std::string_view name, bool identify) {
 
 void CollectorSender::Push(const nlohmann::json& event) {
     const std::string body = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (body.size() + kBatchHead.size() + kBatchTail.size() > settings_.maxBatchBytes) {
+    if (body.size() + kIdBytes + kBatchHead.size() + kBatchTail.size() > settings_.maxBatchBytes) {
         spdlog::warn("analytics: the event '{}' is over {} bytes and is not sent",
                      event.value("name", ""), settings_.maxBatchBytes);
         return;
@@ -178,7 +227,10 @@ CollectorSender::Batch CollectorSender::NextBatch() {
     const std::uint64_t dropped = queue_->dropped();
     std::size_t room = settings_.maxBatchEvents;
     if (dropped > 0) {
-        nlohmann::json report = {{"id", queue_->droppedReportId(NewId())},
+        const std::vector<EventQueue::Item> head = queue_->Peek(1, settings_.maxBatchBytes);
+        const std::uint64_t place =
+            (std::uint64_t{1} << 63) | static_cast<std::uint64_t>(head.empty() ? 0 : head[0].seq);
+        nlohmann::json report = {{"id", queue_->droppedReportId(IdOf(place))},
                                  {"name", "dropped"},
                                  {"params", {{"count", std::to_string(dropped)}}},
                                  {"version", settings_.version},
@@ -190,9 +242,12 @@ CollectorSender::Batch CollectorSender::NextBatch() {
     }
     const std::size_t budget =
         settings_.maxBatchBytes - kBatchHead.size() - kBatchTail.size() - events.size();
-    for (auto& item : queue_->Peek(room, budget - std::min(budget, room))) {
+    // Each event's id is its place in the queue under the key: sent again, after a kill or from a
+    // replay of a copied data folder, it is the same.
+    for (auto& item : queue_->Peek(room, budget - std::min(budget, room * (kIdBytes + 1)))) {
         if (!events.empty()) events += ',';
-        events += item.body;
+        events += "{\"id\":\"" + IdOf(static_cast<std::uint64_t>(item.seq)) + "\",";
+        events.append(item.body, 1);
         batch.lastSeq = item.seq;
         ++batch.events;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +42,10 @@ struct CollectorSettings {
 // disk, in order, one batch at a time: every `periodSeconds` of the engine's real time (the first
 // at once), when the game loses the focus and at the end of the session. A batch the collector
 // acknowledged leaves the queue; one that failed is tried again after a back-off that doubles
-// up to `maxRetrySeconds`, less up to half of it at random. An event is made once, with its
-// random id, when it is queued, so a batch sent again (after a kill, say) carries the same ids
-// and the collector keeps each event once.
+// up to `maxRetrySeconds`, less up to half of it at random. An event is made once, when it is
+// queued; its id is a keyed hash of its place in the queue under a random key kept with the queue
+// and never sent, so a batch sent again (after a kill, or by a replay from a copied data folder)
+// carries the same ids and the collector keeps each event once.
 //
 // Main thread, except the web client's answer, which takes one hop of the main-thread queue and
 // is expected there (a fixed-clock run waits for it), as the remote configuration's does.
@@ -81,6 +83,8 @@ class CollectorSender final : public EventSink {
         std::uint64_t droppedReported = 0;
     };
     std::string NewId();
+    // The id of the event at `place` in the queue.
+    std::string IdOf(std::uint64_t place) const;
     nlohmann::json Base(std::string_view name, bool identify);
     void Push(const nlohmann::json& event);
     Batch NextBatch();
@@ -97,6 +101,7 @@ class CollectorSender final : public EventSink {
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::random_device entropy_;
     std::mt19937_64 jitter_;
+    std::array<std::uint64_t, 2> idKey_{};
     std::int64_t seqInSession_ = 0;
     bool inFlight_ = false;
     bool finished_ = false;
