@@ -36,8 +36,6 @@ EM_JS(int, pc_collector_beacon, (const char* url, const char* body), {
 #endif
 constexpr std::string_view kBatchHead = "{\"events\":[";
 constexpr std::string_view kBatchTail = "]}";
-// What an event's id adds to its body as sent: "id":"<32 digits>", after its brace.
-constexpr std::size_t kIdBytes = 7 + 32 + 2 - 1;
 
 std::string DayOf(engine::WallClock::TimePoint when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
@@ -158,7 +156,15 @@ std::string CollectorSender::NewId() {
 
 nlohmann::json CollectorSender::Base(std::string_view name, bool identify) {
     const auto now = engine::WallClock::Now();
-    nlohmann::json event = {{"name", name},
+    // The id: the reading of the calendar clock this event was made at and its number among the
+    // events of this start, under the key. A replay, which hands the run its recorded readings,
+    // makes the same ids; another device holding a copy of the data folder (a restored backup)
+    // reads other times, so its ids are others.
+    const auto nanos = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count());
+    const std::uint64_t place = nanos ^ (++made_ * 0x9e3779b97f4a7c15ull);
+    nlohmann::json event = {{"id", IdOf(place)},
+                            {"name", name},
                             {"params", nlohmann::json::object()},
                             {"version", settings_.version},
                             {"day", DayOf(now)}};
@@ -174,7 +180,7 @@ nlohmann::json CollectorSender::Base(std::string_view name, bool identify) {
 
 void CollectorSender::Push(const nlohmann::json& event) {
     const std::string body = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (body.size() + kIdBytes + kBatchHead.size() + kBatchTail.size() > settings_.maxBatchBytes) {
+    if (body.size() + kBatchHead.size() + kBatchTail.size() > settings_.maxBatchBytes) {
         spdlog::warn("analytics: the event '{}' is over {} bytes and is not sent",
                      event.value("name", ""), settings_.maxBatchBytes);
         return;
@@ -242,12 +248,9 @@ CollectorSender::Batch CollectorSender::NextBatch() {
     }
     const std::size_t budget =
         settings_.maxBatchBytes - kBatchHead.size() - kBatchTail.size() - events.size();
-    // Each event's id is its place in the queue under the key: sent again, after a kill or from a
-    // replay of a copied data folder, it is the same.
-    for (auto& item : queue_->Peek(room, budget - std::min(budget, room * (kIdBytes + 1)))) {
+    for (auto& item : queue_->Peek(room, budget - std::min(budget, room))) {
         if (!events.empty()) events += ',';
-        events += "{\"id\":\"" + IdOf(static_cast<std::uint64_t>(item.seq)) + "\",";
-        events.append(item.body, 1);
+        events += item.body;
         batch.lastSeq = item.seq;
         ++batch.events;
     }

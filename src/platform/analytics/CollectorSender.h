@@ -43,7 +43,7 @@ struct CollectorSettings {
 // at once), when the game loses the focus and at the end of the session. A batch the collector
 // acknowledged leaves the queue; one that failed is tried again after a back-off that doubles
 // up to `maxRetrySeconds`, less up to half of it at random. An event is made once, when it is
-// queued; its id is a keyed hash of its place in the queue under a random key kept with the queue
+// queued; its id is a keyed hash of its moment and number under a random key kept with the queue
 // and never sent, so a batch sent again (after a kill, or by a replay from a copied data folder)
 // carries the same ids and the collector keeps each event once.
 //
@@ -83,7 +83,7 @@ class CollectorSender final : public EventSink {
         std::uint64_t droppedReported = 0;
     };
     std::string NewId();
-    // The id of the event at `place` in the queue.
+    // The id of the event made at `place` (its moment and number), under the key.
     std::string IdOf(std::uint64_t place) const;
     nlohmann::json Base(std::string_view name, bool identify);
     void Push(const nlohmann::json& event);
@@ -103,6 +103,7 @@ class CollectorSender final : public EventSink {
     std::mt19937_64 jitter_;
     std::array<std::uint64_t, 2> idKey_{};
     std::int64_t seqInSession_ = 0;
+    std::uint64_t made_ = 0;  // events made since the start
     bool inFlight_ = false;
     bool finished_ = false;
     bool stopped_ = false;  // the collector's URL was refused: nothing more is tried
