@@ -29,12 +29,15 @@
 #include "autoplay/AutoplayPlayer.h"
 #include "autoplay/Monkey.h"
 #include "platform/ads/LocalAdNetwork.h"
+#include "platform/analytics/CollectorSender.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
+#include "platform/analytics/SqliteEventQueue.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputRecorder.h"
 #include "platform/engine/InputReplayer.h"
+#include "platform/engine/KeptFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
@@ -364,9 +367,17 @@ class Launch {
         parentsCorner_ = std::make_unique<scenes::ParentsCorner>(
             *engine_, KeptData(writes, writes, store_.get(), consentSdk_.get()), saver, o.gateSeed);
         engine_->services().Set<scenes::ParentsCorner>(parentsCorner_.get());
+        if (!settings_.collectorUrl.empty()) StartCollector(writes);
     }
 
     ~Launch() {
+        if (collector_) {
+            // The end of the session: what the queue holds is sent before the program goes.
+            collector_->FinishSession();
+            engine_->application().RemoveFocusListener(collectorFocus_);
+            analytics_->SetSink(nullptr);
+            collector_.reset();
+        }
         engine_->services().Set<scenes::ParentsCorner>(nullptr);
         parentsCorner_.reset();
         engine_->application().SetLinkOpener(nullptr);
@@ -388,6 +399,50 @@ class Launch {
     const std::string& traceProblem() const { return traceProblem_; }
 
   private:
+    // The queue to the studio's collector: every event logged from here on, and the crash report
+    // of the run before. The session counter is kept in the store, and not in family mode; an
+    // event says more than its name, parameter, version and day only with the player's consent.
+    void StartCollector(const fs::path& dataDir) {
+        std::string error;
+        auto queue = analytics::SqliteEventQueue::Open(dataDir, 10000, error);
+        if (!queue) {
+            spdlog::error(
+                "analytics: the queue to the collector cannot be kept ({}); nothing is "
+                "sent",
+                error);
+            return;
+        }
+        analytics::CollectorSettings c;
+        c.url = settings_.collectorUrl;
+        c.version = PC_VERSION;
+        c.platform = settings_.platform == BuildPlatform::Ios      ? "ios"
+                     : settings_.platform == BuildPlatform::Editor ? "editor"
+                                                                   : "android";
+        if (!settings_.familyMode) {
+            c.session = static_cast<std::int64_t>(store_->GetInt(kSessionKey)) + 1;
+            store_->SetInt(kSessionKey, static_cast<int>(c.session));
+            store_->Save();
+        }
+        c.mayIdentifySession = [this] {
+            return !settings_.familyMode && consentSdk_ && consentSdk_->IsPersonalised();
+        };
+        collector_ = std::make_unique<analytics::CollectorSender>(
+            std::move(c), std::move(queue), engine_->mainThreadQueue(), *httpClient_);
+        if (const fs::path& report = crashLog_->earlierReport(); !report.empty()) {
+            std::string text, problem;
+            if (engine::ReadCapped(report, 256 * 1024, text, problem) ==
+                engine::ReadOutcome::Read) {
+                collector_->QueueCrashReport(nlohmann::json::parse(text, nullptr, false));
+            }
+        }
+        analytics_->SetSink(collector_.get());
+        collectorFocus_ = engine_->application().AddFocusListener([this](bool focused) {
+            if (!focused) collector_->SendNow();
+        });
+    }
+
+    static constexpr const char* kSessionKey = "analyticsSession";
+
     // Made before the engine so they outlive it: the engine's teardown may still log to them.
     std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
     std::unique_ptr<analytics::JsonLinesCrashLog> crashLog_;
@@ -406,6 +461,8 @@ class Launch {
     std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
     std::unique_ptr<scenes::ParentalGate> parentalGate_;
     std::unique_ptr<scenes::ParentsCorner> parentsCorner_;
+    std::unique_ptr<analytics::CollectorSender> collector_;
+    engine::Application::FocusListenerId collectorFocus_ = 0;
     std::string traceProblem_;
 };
 
@@ -485,6 +542,13 @@ int main(int argc, char** argv) {
     }
     if (std::string problem = RemoteConfigProblem(o, *settings, settingsFile); !problem.empty()) {
         return Refuse(problem);
+    }
+    if (std::string why; !settings->collectorUrl.empty() &&
+                         (settings->collectorUrl.find("://") == std::string::npos ||
+                          !web::AllowedUrl(settings->collectorUrl, &why))) {
+        return Refuse("settings file '" + settingsFile.string() + "': key 'collectorUrl': '" +
+                      settings->collectorUrl + "' is refused: " +
+                      (why.empty() ? "not a URL with a scheme and a host" : why));
     }
     // The front end is opened only for a window or a picture, and before anything is written: a
     // program installed without it stops here, saying where it looked.

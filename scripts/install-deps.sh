@@ -13,6 +13,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev
   libspdlog-dev libfmt-dev libcli11-dev libcpp-httplib-dev
+  postgresql libpq-dev
   xvfb xauth xdotool
   clang libclang-rt-14-dev lld
   clang-format dpkg-dev

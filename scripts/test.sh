@@ -20,6 +20,9 @@ background=()
 # when they are done: every test removes what it made there, passed or failed. A run that stops
 # with something left there keeps it (a failed kill-9 run's data, say) and names the folder.
 test_tmp=$(mktemp -d "${TMPDIR:-/tmp}/pocket-clinic-tests.XXXXXX")
+# The collector's tests run their database server as an unprivileged user when run as root: it
+# must be able to reach its folder in here.
+chmod 755 "$test_tmp"
 finish() {
   # Each background part runs in a process group of its own, so a stop takes its children with it.
   for p in "${background[@]}"; do kill -- "-$p" 2>/dev/null || true; done

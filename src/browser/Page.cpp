@@ -19,6 +19,7 @@
 
 #include "autoplay/AutoplayPlayer.h"
 #include "browser/BrowserDownload.h"
+#include "browser/BrowserEventQueue.h"
 #include "browser/BrowserLinkOpener.h"
 #include "browser/BrowserStore.h"
 #include "frontend/AudioOutput.h"
@@ -26,6 +27,7 @@
 #include "frontend/FontLibrary.h"
 #include "frontend/SceneRenderer.h"
 #include "platform/ads/LocalAdNetwork.h"
+#include "platform/analytics/CollectorSender.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/consent/LocalConsent.h"
@@ -204,9 +206,16 @@ class Launch {
             *engine_, KeptData(kDataDir, kSessionDir, store_.get(), consentSdk_.get()), &download_,
             gateSeed);
         engine_->services().Set<scenes::ParentsCorner>(parentsCorner_.get());
+        if (!settings_.collectorUrl.empty()) StartCollector();
     }
 
     ~Launch() {
+        if (collector_) {
+            collector_->FinishSession();
+            engine_->application().RemoveFocusListener(collectorFocus_);
+            analytics_->SetSink(nullptr);
+            collector_.reset();
+        }
         engine_->services().Set<scenes::ParentsCorner>(nullptr);
         parentsCorner_.reset();
         engine_->application().SetLinkOpener(nullptr);
@@ -223,8 +232,50 @@ class Launch {
     }
 
     engine::Engine& engine() { return *engine_; }
+    // The page's end: what the queue holds goes to the browser's beacon.
+    void EndSession() {
+        if (collector_) collector_->FinishSession();
+    }
 
   private:
+    // The queue to the studio's collector, as the desktop program keeps it, in local storage: the
+    // session counter in the store (not in family mode), more than the minimum only with consent.
+    // A page that is hidden sends the next batch, and hands it to the browser's beacon too.
+    void StartCollector() {
+        std::string why;
+        if (!web::AllowedUrl(settings_.collectorUrl, &why)) {
+            spdlog::error("page: collectorUrl '{}' is refused: {}; nothing is sent",
+                          settings_.collectorUrl, why);
+            return;
+        }
+        analytics::CollectorSettings c;
+        c.url = settings_.collectorUrl;
+        c.version = PC_VERSION;
+        c.platform = "web";
+        c.queueCapacity = kQueueCapacity;
+        if (!settings_.familyMode) {
+            c.session = static_cast<std::int64_t>(store_->GetInt(kSessionKey)) + 1;
+            store_->SetInt(kSessionKey, static_cast<int>(c.session));
+            store_->Save();
+        }
+        c.mayIdentifySession = [this] {
+            return !settings_.familyMode && consentSdk_ && consentSdk_->IsPersonalised();
+        };
+        collector_ = std::make_unique<analytics::CollectorSender>(
+            std::move(c), BrowserEventQueue::Open(kQueueCapacity), engine_->mainThreadQueue(),
+            *httpClient_);
+        analytics_->SetSink(collector_.get());
+        collectorFocus_ = engine_->application().AddFocusListener([this](bool focused) {
+            if (focused) return;
+            collector_->SendNow();
+            collector_->Beacon();
+        });
+    }
+
+    static constexpr const char* kSessionKey = "analyticsSession";
+    // Local storage holds some 5 MB a site: a thousand events stay well inside it.
+    static constexpr std::size_t kQueueCapacity = 1000;
+
     std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
     std::unique_ptr<analytics::JsonLinesCrashLog> crashLog_;
     std::unique_ptr<BrowserStore> store_;
@@ -239,6 +290,8 @@ class Launch {
     std::unique_ptr<scenes::ParentalGate> parentalGate_;
     BrowserDownload download_;
     std::unique_ptr<scenes::ParentsCorner> parentsCorner_;
+    std::unique_ptr<analytics::CollectorSender> collector_;
+    engine::Application::FocusListenerId collectorFocus_ = 0;
 };
 
 // The running page: steps the engine once per displayed frame (on the display's clock, or on the
@@ -387,6 +440,7 @@ class Page {
             if (code == 0) code = 1;
         }
         EmitTrace();
+        launch_.EndSession();
         pc_sync_data();
         if (!message.empty()) spdlog::error("page: {}", message);
         pc_page_ended(code, message.c_str());

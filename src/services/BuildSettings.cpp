@@ -314,6 +314,7 @@ const std::vector<std::pair<std::string_view, Reader>>& Readers() {
              s.remoteConfigAllowedOrigins = std::move(origins);
              return std::nullopt;
          }},
+        {"collectorUrl", Text(&BuildSettings::collectorUrl)},
         {"remoteConfigPollSeconds",
          [](const json& value, BuildSettings& s) -> std::optional<std::string> {
              const std::string wanted =

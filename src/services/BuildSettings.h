@@ -64,6 +64,9 @@ struct BuildSettings {
     // The page's only other sources: origins ("https://host[:port]", or plain http to a loopback
     // address) that its address may name with remote-config=URL; empty, the page takes none.
     std::vector<std::string> remoteConfigAllowedOrigins;
+    // Where analytics events and crash reports are sent: the studio's collector (https, or plain
+    // http to a loopback address); empty sends nothing.
+    std::string collectorUrl;
     // For listing in the stores' family and kids categories: a grown-up answers a parental gate
     // before any link leaves the app. --family-mode turns it on.
     bool familyMode = false;

@@ -60,6 +60,10 @@ class Served:
         self.documents = {}
         self.requests = []
         self.lock = threading.Lock()
+        # The studio's collector on the same origin: the batches posted to /v1/batch, each
+        # answered with collector_status.
+        self.batches = []
+        self.collector_status = 200
 
 
 class Handler(WEB_SERVE.StaticFiles):
@@ -94,6 +98,23 @@ class Handler(WEB_SERVE.StaticFiles):
             self.send_header("ETag", etag)
         self.end_headers()
         self.wfile.write(body)
+
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length)
+        if self.path != "/v1/batch":
+            self.send_error(404)
+            return
+        with self.served.lock:
+            status = self.served.collector_status
+            self.served.batches.append((status, json.loads(body)["events"]))
+        answer = b'{"accepted": 1}'
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(answer)))
+        self.end_headers()
+        self.wfile.write(answer)
 
 
 def start_server(site, served):
@@ -747,6 +768,75 @@ def test_links(ctx):
             ctx.served.documents.pop("/settings.json", None)
 
 
+def test_page_sends_to_the_collector(ctx):
+    """With a collector in the settings the page sends every event it logs, in order, through
+    fetch and at its end through the beacon; while the collector fails the events wait in local
+    storage, and the next visit sends them under the same ids."""
+    with open(os.path.join(ctx.args.site, "settings.json")) as f:
+        settings = json.load(f)
+    settings["collectorUrl"] = ctx.base + "v1/batch"
+    ctx.served.documents["/settings.json"] = (json.dumps(settings).encode(), None)
+
+    def taken(status=200):
+        """Every event of the batches answered with `status`, each id once, in order."""
+        seen, events = set(), []
+        with ctx.served.lock:
+            batches = list(ctx.served.batches)
+        for answered, batch in batches:
+            for e in batch:
+                if answered == status and e["id"] not in seen:
+                    seen.add(e["id"])
+                    events.append(e)
+        return events
+
+    def logged(trace):
+        return [(t["event"], t["params"]) for t in trace if t.get("ev") == "analytics"]
+
+    b = ctx.browser()
+    try:
+        ctx.served.batches.clear()
+        ctx.served.collector_status = 200
+        b.open(ctx.base + "?autoplay&rounds=1&trace")
+        expect(b.driver.title == "Pocket Clinic: exit 0", "title %r" % b.driver.title)
+        events = logged(b.trace())
+        expect(events, "the run logged no event")
+        deadline = time.monotonic() + 10
+        while len(taken()) < len(events) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        got = taken()
+        expect([(e["name"], e["params"]) for e in got] == events,
+               "the collector got %s, the page logged %s" % (got, events))
+        expect(all(e.get("session") == 1 and e.get("platform") == "web" for e in got),
+               "events without their session: %s" % got[:2])
+
+        # The collector down: the next visit's events wait in local storage ...
+        ctx.served.collector_status = 503
+        ctx.served.batches.clear()
+        b.open(ctx.base + "?autoplay&rounds=1&trace")
+        second = logged(b.trace())
+        kept = json.loads(b.js("return localStorage.getItem('pocket-clinic.analytics-queue')"))
+        expect([json.loads(body)["name"] for _, body in kept["events"]] == [n for n, _ in second],
+               "the queue in local storage holds %s" % kept["events"])
+        tried = taken(503)
+        expect(tried, "nothing was tried while the collector was down")
+        # ... and the visit after sends them first, with the ids they were tried with.
+        ctx.served.collector_status = 200
+        b.open(ctx.base + "?autoplay&rounds=1&trace")
+        third = logged(b.trace())
+        deadline = time.monotonic() + 10
+        while len(taken()) < len(second) + len(third) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        got = taken()
+        expect([(e["name"], e["params"]) for e in got] == second + third,
+               "after the outage the collector got %s" % [e["name"] for e in got])
+        expect([e["id"] for e in got[:len(tried)]] == [e["id"] for e in tried],
+               "the events were sent again under other ids")
+    finally:
+        b.close()
+        ctx.served.documents.pop("/settings.json", None)
+        ctx.served.collector_status = 200
+
+
 def test_error_page(ctx):
     """When the browser has no WebAssembly, or the program's files cannot be loaded, the page
     says so in words."""
@@ -1080,7 +1170,8 @@ def test_second_tab(ctx):
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
          test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
          test_error_page, test_addresses_keep_nothing, test_damaged_saved_file,
-         test_storage_full_or_blocked, test_second_tab, test_parents_corner_deletes_everything]
+         test_storage_full_or_blocked, test_second_tab, test_parents_corner_deletes_everything,
+         test_page_sends_to_the_collector]
 
 
 def main():

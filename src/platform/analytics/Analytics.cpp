@@ -19,6 +19,7 @@ std::string_view ToString(DependencyStatus status) {
 void Analytics::LogEvent(std::string_view name) {
     Trace(name, std::nullopt);
     Record(name, std::nullopt);
+    if (sink_) sink_->Event(name, {}, {}, false);
 }
 
 void Analytics::LogEvent(std::string_view name, std::string_view parameterName,
@@ -27,6 +28,7 @@ void Analytics::LogEvent(std::string_view name, std::string_view parameterName,
         Parameter{std::string(parameterName), std::string(value)};
     Trace(name, parameter);
     Record(name, parameter);
+    if (sink_) sink_->Event(name, parameterName, value, true);
 }
 
 void Analytics::Trace(std::string_view name, const std::optional<Parameter>& parameter) {

@@ -20,6 +20,15 @@ struct AppHandle {
     std::string name;
 };
 
+// Where each logged event goes beside the service's own record: the queue to the studio's
+// collector. Main thread.
+class EventSink {
+  public:
+    virtual ~EventSink() = default;
+    virtual void Event(std::string_view name, std::string_view parameterName,
+                       std::string_view value, bool hasParameter) = 0;
+};
+
 // The analytics service. Every event logged through it is also written to the engine's trace as
 // an "analytics" line: the logging operations are not virtual, so no implementation can skip it.
 class Analytics {
@@ -37,6 +46,9 @@ class Analytics {
     // Main thread.
     void LogEvent(std::string_view name);
     void LogEvent(std::string_view name, std::string_view parameterName, std::string_view value);
+    // Every event logged from now on is handed to `sink` too, after it is recorded; null for
+    // none. The sink must outlive the service or be taken away first.
+    void SetSink(EventSink* sink) { sink_ = sink; }
 
   protected:
     struct Parameter {
@@ -49,6 +61,7 @@ class Analytics {
     void Trace(std::string_view name, const std::optional<Parameter>& parameter);
 
     engine::Trace& trace_;
+    EventSink* sink_ = nullptr;
 };
 
 }  // namespace analytics

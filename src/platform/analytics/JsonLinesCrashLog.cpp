@@ -148,7 +148,7 @@ JsonLinesCrashLog::JsonLinesCrashLog(const std::filesystem::path& dataDir)
 
 JsonLinesCrashLog::~JsonLinesCrashLog() { SetReportUncaughtExceptionsAsFatal(false); }
 
-void JsonLinesCrashLog::KeepEarlierReport() const {
+void JsonLinesCrashLog::KeepEarlierReport() {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(reportPath_, ec))) return;
     const std::string stem =
@@ -164,6 +164,7 @@ void JsonLinesCrashLog::KeepEarlierReport() const {
         return;
     }
     spdlog::warn("crash report from an earlier run: {}", kept.string());
+    earlierReport_ = kept;
 }
 
 void JsonLinesCrashLog::Log(std::string_view breadcrumb) {

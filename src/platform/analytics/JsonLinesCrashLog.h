@@ -54,6 +54,8 @@ class JsonLinesCrashLog final : public CrashLog {
     bool reportsUncaughtExceptionsAsFatal() const override { return reporter_.load() == this; }
     const std::filesystem::path& filePath() const { return file_.path(); }
     const std::filesystem::path& reportPath() const { return reportPath_; }
+    // Where the report of an earlier run found at the start was kept; empty if none was.
+    const std::filesystem::path& earlierReport() const { return earlierReport_; }
 
   private:
     struct Breadcrumb {
@@ -61,7 +63,7 @@ class JsonLinesCrashLog final : public CrashLog {
         std::size_t size = 0;
     };
 
-    void KeepEarlierReport() const;
+    void KeepEarlierReport();
     // Writes the report file; safe to call from a signal handler.
     void WriteReport(std::string_view fatal, std::string_view key,
                      std::string_view valueJson) const;
@@ -71,6 +73,7 @@ class JsonLinesCrashLog final : public CrashLog {
     JsonLinesFile file_;
     std::filesystem::path dataDir_;
     std::filesystem::path reportPath_;
+    std::filesystem::path earlierReport_;
     std::string reportPathText_;  // made beforehand, for open() in a signal handler
     std::mutex breadcrumbsMutex_;
     std::array<Breadcrumb, kKeptBreadcrumbs> breadcrumbs_{};

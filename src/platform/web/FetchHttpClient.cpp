@@ -26,9 +26,12 @@ namespace {
 // Starts one fetch; the browser answers through pc_fetch_done with the same id.
 // clang-format off
 EM_JS(void, pc_fetch_start, (double id, const char* urlText, const char* etagText, double maxBytes,
-                             double connectMs, double totalMs), {
+                             double connectMs, double totalMs, const char* bodyText,
+                             const char* typeText), {
     const url = UTF8ToString(urlText);
     const etag = UTF8ToString(etagText);
+    const post = UTF8ToString(bodyText);
+    const verb = post ? "POST " : "GET ";
     const fetches = Module.pcFetches || (Module.pcFetches = {});
     const ctl = new AbortController();
     const state = { ctl: ctl, reason: "" };
@@ -55,21 +58,29 @@ EM_JS(void, pc_fetch_start, (double id, const char* urlText, const char* etagTex
         _free(body); _free(t); _free(u); _free(e);
     };
     const failed = function(err) {
-        if (state.reason === "cancel") finish(6, 0, null, "", "", "GET " + url + ": cancelled");
-        else if (state.reason === "timeout") finish(2, 0, null, "", "", "GET " + url + ": timed out");
-        else if (state.reason === "cap") finish(4, 0, null, "", "", "GET " + url + ": the body is over " + maxBytes + " bytes");
-        else finish(2, 0, null, "", "", "GET " + url + ": " + ((err && err.message) || "network error"));
+        if (state.reason === "cancel") finish(6, 0, null, "", "", verb + url + ": cancelled");
+        else if (state.reason === "timeout") finish(2, 0, null, "", "", verb + url + ": timed out");
+        else if (state.reason === "cap") finish(4, 0, null, "", "", verb + url + ": the body is over " + maxBytes + " bytes");
+        else finish(2, 0, null, "", "", verb + url + ": " + ((err && err.message) || "network error"));
     };
     const headers = {};
     if (etag) headers["If-None-Match"] = etag;
-    fetch(url, { headers: headers, cache: "no-store", credentials: "omit", redirect: "follow",
-                 signal: ctl.signal }).then(function(r) {
+    const init = { headers: headers, cache: "no-store", credentials: "omit", redirect: "follow",
+                   signal: ctl.signal };
+    if (post) {
+        // A POST follows no redirect, as the desktop's does.
+        headers["Content-Type"] = UTF8ToString(typeText);
+        init.method = "POST";
+        init.body = post;
+        init.redirect = "error";
+    }
+    fetch(url, init).then(function(r) {
         clearTimeout(connectTimer);
         const tag = r.headers.get("ETag") || "";
         if (r.status === 304) { finish(1, 304, null, tag, r.url, ""); return; }
         if (r.status < 200 || r.status >= 300) {
             stop("done");
-            finish(3, r.status, null, "", r.url, "GET " + url + ": HTTP status " + r.status);
+            finish(3, r.status, null, "", r.url, verb + url + ": HTTP status " + r.status);
             return;
         }
         const declared = Number(r.headers.get("Content-Length") || "0");
@@ -221,7 +232,8 @@ HttpClient::Ticket HttpClient::Get(HttpRequest request, std::function<void(HttpR
     }
     pc_fetch_start(static_cast<double>(ticket), request.url.c_str(), request.ifNoneMatch.c_str(),
                    static_cast<double>(request.maxBodyBytes),
-                   request.connectTimeoutSeconds * 1000.0, request.totalTimeoutSeconds * 1000.0);
+                   request.connectTimeoutSeconds * 1000.0, request.totalTimeoutSeconds * 1000.0,
+                   request.postBody.c_str(), request.contentType.c_str());
     return ticket;
 }
 

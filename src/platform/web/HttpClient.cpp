@@ -256,6 +256,9 @@ struct Transfer {
     bool overCap = false;
     std::array<char, CURL_ERROR_SIZE> error{};
 
+    // "GET URL" or "POST URL", for log lines.
+    std::string Where() const { return (request.postBody.empty() ? "GET " : "POST ") + url; }
+
     ~Transfer() {
         if (easy) GetCurl().easy_cleanup(easy);
         if (headers) GetCurl().slist_free_all(headers);
@@ -365,14 +368,13 @@ struct HttpClient::Worker {
             for (auto& t : started) Start(std::move(t));
             for (Ticket ticket : cancelled) {
                 if (auto found = running.find(ticket); found != running.end()) {
-                    Finish(ticket, HttpOutcome::Cancelled,
-                           "GET " + found->second->url + ": cancelled");
+                    Finish(ticket, HttpOutcome::Cancelled, found->second->Where() + ": cancelled");
                 }
             }
             if (stop) {
                 while (!running.empty()) {
                     Finish(running.begin()->first, HttpOutcome::Cancelled,
-                           "GET " + running.begin()->second->url + ": the client shut down");
+                           running.begin()->second->Where() + ": the client shut down");
                 }
                 return;
             }
@@ -403,9 +405,10 @@ struct HttpClient::Worker {
             }
             for (auto& t : started) {
                 const Ticket ticket = t->ticket;
-                const std::string url = t->request.url;
+                t->url = t->request.url;
+                const std::string where = t->Where();
                 running.emplace(ticket, std::move(t));
-                Finish(ticket, HttpOutcome::ConnectionError, "GET " + url + ": " + unavailable);
+                Finish(ticket, HttpOutcome::ConnectionError, where + ": " + unavailable);
             }
             if (stop) return;
         }
@@ -421,12 +424,12 @@ struct HttpClient::Worker {
         Transfer& transfer = *running[ticket];
         std::string why;
         if (!AllowedUrl(transfer.url, &why)) {
-            Finish(ticket, HttpOutcome::Refused, "GET " + transfer.url + " refused: " + why);
+            Finish(ticket, HttpOutcome::Refused, transfer.Where() + " refused: " + why);
             return;
         }
         transfer.easy = curl->easy_init();
         if (!transfer.easy) {
-            Finish(ticket, HttpOutcome::ConnectionError, "GET " + transfer.url + ": no handle");
+            Finish(ticket, HttpOutcome::ConnectionError, transfer.Where() + ": no handle");
             return;
         }
         CURL* e = transfer.easy;
@@ -446,9 +449,18 @@ struct HttpClient::Worker {
         curl->easy_setopt(e, CURLOPT_ERRORBUFFER, transfer.error.data());
         if (!transfer.request.ifNoneMatch.empty()) {
             transfer.headers = curl->slist_append(
-                nullptr, ("If-None-Match: " + transfer.request.ifNoneMatch).c_str());
-            curl->easy_setopt(e, CURLOPT_HTTPHEADER, transfer.headers);
+                transfer.headers, ("If-None-Match: " + transfer.request.ifNoneMatch).c_str());
         }
+        if (!transfer.request.postBody.empty()) {
+            // The body stays in the transfer's own request until the transfer is gone.
+            curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE,
+                              static_cast<long>(transfer.request.postBody.size()));
+            curl->easy_setopt(e, CURLOPT_POSTFIELDS, transfer.request.postBody.data());
+            transfer.headers = curl->slist_append(
+                transfer.headers, ("Content-Type: " + transfer.request.contentType).c_str());
+            transfer.headers = curl->slist_append(transfer.headers, "Expect:");
+        }
+        if (transfer.headers) curl->easy_setopt(e, CURLOPT_HTTPHEADER, transfer.headers);
         Send(transfer);
     }
 
@@ -456,7 +468,7 @@ struct HttpClient::Worker {
     void Send(Transfer& t) {
         const long left = RemainingMs(t);
         if (left <= 0) {
-            Finish(t.ticket, HttpOutcome::ConnectionError, "GET " + t.url + ": timed out");
+            Finish(t.ticket, HttpOutcome::ConnectionError, t.Where() + ": timed out");
             return;
         }
         t.body.clear();
@@ -470,7 +482,7 @@ struct HttpClient::Worker {
     void Completed(Transfer& t, CURLcode result) {
         const Ticket ticket = t.ticket;
         curl->multi_remove_handle(multi, t.easy);
-        const std::string where = "GET " + t.url;
+        const std::string where = t.Where();
         if (result != CURLE_OK) {
             if (t.overCap) {
                 Finish(ticket, HttpOutcome::DataError,
@@ -488,7 +500,7 @@ struct HttpClient::Worker {
             Finish(ticket, HttpOutcome::Ok, {}, status);
         } else if (status == 304) {
             Finish(ticket, HttpOutcome::NotModified, {}, status);
-        } else if (status >= 300 && status < 400) {
+        } else if (status >= 300 && status < 400 && t.request.postBody.empty()) {
             Redirect(t, status);
         } else {
             Finish(ticket, HttpOutcome::ProtocolError,
@@ -497,7 +509,7 @@ struct HttpClient::Worker {
     }
 
     void Redirect(Transfer& t, long status) {
-        const std::string where = "GET " + t.url;
+        const std::string where = t.Where();
         char* location = nullptr;
         curl->easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
         if (!location) {

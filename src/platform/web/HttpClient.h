@@ -9,7 +9,7 @@
 
 namespace web {
 
-// One GET, with the limits it runs under.
+// One GET (or a POST, with a body), with the limits it runs under.
 struct HttpRequest {
     std::string url;
     std::size_t maxBodyBytes = 256 * 1024;  // checked as the body arrives; over it aborts
@@ -17,6 +17,10 @@ struct HttpRequest {
     double totalTimeoutSeconds = 15.0;
     int maxRedirects = 3;     // each hop is held to the same rule as the first URL
     std::string ifNoneMatch;  // the ETag of the last answer; empty sends none
+    // A body makes the request a POST of it, of this type. A POST follows no redirect: its
+    // answer to a 3xx is a ProtocolError, and nothing is sent again.
+    std::string postBody;
+    std::string contentType = "application/json";
 };
 
 enum class HttpOutcome {
@@ -45,8 +49,8 @@ bool AllowedUrl(std::string_view url, std::string* why = nullptr);
 // refused by both clients).
 bool PlainHttp(std::string_view url);
 
-// Runs GET requests on one worker thread of its own, with libcurl; no call ever waits for the
-// network. Destroying the client cancels what is still running and joins the worker.
+// Runs GET (and POST) requests on one worker thread of its own, with libcurl; no call ever waits
+// for the network. Destroying the client cancels what is still running and joins the worker.
 class HttpClient {
   public:
     using Ticket = std::uint64_t;
