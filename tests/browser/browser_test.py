@@ -770,8 +770,8 @@ def test_links(ctx):
 
 def test_page_sends_to_the_collector(ctx):
     """With a collector in the settings the page sends every event it logs, in order, through
-    fetch and at its end through the beacon; while the collector fails the events wait in local
-    storage, and the next visit sends them under the same ids."""
+    fetch and at its end through the beacon; while the collector fails the events wait with the
+    visit's kept data, and the next visit sends them under the same ids."""
     with open(os.path.join(ctx.args.site, "settings.json")) as f:
         settings = json.load(f)
     settings["collectorUrl"] = ctx.base + "v1/batch"
@@ -809,14 +809,17 @@ def test_page_sends_to_the_collector(ctx):
         expect(all(e.get("session") == 1 and e.get("platform") == "web" for e in got),
                "events without their session: %s" % got[:2])
 
-        # The collector down: the next visit's events wait in local storage ...
+        # The collector down: the next visit's events wait with its kept data (a test visit's is
+        # the tab's own storage) ...
         ctx.served.collector_status = 503
         ctx.served.batches.clear()
         b.open(ctx.base + "?autoplay&rounds=1&trace")
         second = logged(b.trace())
-        kept = json.loads(b.js("return localStorage.getItem('pocket-clinic.analytics-queue')"))
+        kept = json.loads(b.js("return sessionStorage.getItem('pocket-clinic.analytics-queue')"))
         expect([json.loads(body)["name"] for _, body in kept["events"]] == [n for n, _ in second],
-               "the queue in local storage holds %s" % kept["events"])
+               "the queue kept by the visit holds %s" % kept["events"])
+        expect(b.js("return localStorage.getItem('pocket-clinic.analytics-queue')") is None,
+               "a test visit's queue went into the player's kept data")
         tried = taken(503)
         expect(tried, "nothing was tried while the collector was down")
         # ... and the visit after sends them first, with the ids they were tried with.
