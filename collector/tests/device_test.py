@@ -74,9 +74,15 @@ class Device(unittest.TestCase):
             self.assertEqual(seqs, list(range(1, len(seqs) + 1)))
         # The monkey starts the app again and again on one data folder: a session each time.
         monkey = harness.run_game(ARGS.program, self.data, self.settings, "--monkey", "--seed",
-                                  "11", "--seconds", "240")
+                                  "6", "--seconds", "240")
         self.assertIn("monkey:", monkey.stdout)
-        self.assertRowsAreTheFile()
+        if "everything the game kept is deleted" in monkey.stderr:
+            # Its taps reached the parent's corner: the device's files start again from there,
+            # while what was sent before stays with the studio.
+            device = harness.device_events(self.data)
+            self.assertEqual(harness.stored_events(self.pg)[-len(device):], device)
+        else:
+            self.assertRowsAreTheFile()
 
     def test_kills_of_the_game_and_the_collector_lose_nothing_and_send_nothing_twice(self):
         draw = random.Random(20270104)
