@@ -67,14 +67,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_flag("--speed", o.speed, "Headless: run as fast as possible (the default)");
     cli.add_flag("--realtime", o.realtime,
                  "Headless, also with --autoplay and --screenshot: pace frames at real time");
-    cli.add_option("--window", o.window, "Window and screenshot size, WxH (160x90 to 16384x16384)")
-        ->capture_default_str()
-        ->check(CLI::Validator(
-            [&o](std::string& text) -> std::string {
-                if (ParseWindowSize(text, o.width, o.height)) return {};
-                return "'" + text + "' is not a size WxH from 160x90 to 16384x16384";
-            },
-            "", "size"));
+    auto* window = cli.add_option("--window", o.window,
+                                  "Window and screenshot size, WxH (160x90 to 16384x16384); "
+                                  "headless, the screen's size")
+                       ->capture_default_str()
+                       ->check(CLI::Validator(
+                           [&o](std::string& text) -> std::string {
+                               if (ParseWindowSize(text, o.width, o.height)) return {};
+                               return "'" + text + "' is not a size WxH from 160x90 to 16384x16384";
+                           },
+                           "", "size"));
     cli.add_option("--screenshot", o.screenshot,
                    "Render the frame at --at seconds of game time to this PNG and exit");
     auto* at =
@@ -161,6 +163,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     o.seedGiven = seed->count() > 0;
     o.remoteConfigGiven = remoteConfig->count() > 0;
     o.gateSeedGiven = gateSeed->count() > 0;
+    o.windowGiven = window->count() > 0;
     return std::nullopt;
 }
 

@@ -18,6 +18,8 @@ struct Options {
     std::string window = "1280x720";
     int width = 1280;
     int height = 720;
+    // --window given: headless too, the screen has that size (otherwise the reference 1920x1080).
+    bool windowGiven = false;
     std::string screenshot;
     double at = 0.0;
     // --at-real: the screenshot when this much real time has passed instead, so it can show what

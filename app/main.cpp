@@ -476,6 +476,8 @@ int main(int argc, char** argv) {
     Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener);
     if (!launch.traceProblem().empty()) return Refuse(launch.traceProblem());
     engine::Engine& engine = launch.engine();
+    // Headless, a screen of the size asked for: the game plays the same at any size.
+    if (o.headless && o.windowGiven) engine.screen().SetSize(o.width, o.height);
     if (presetTreatment) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
         if (o.patient >= 0) launch.store().SetInt("CharacterSelected", o.patient);

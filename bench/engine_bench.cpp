@@ -1,7 +1,7 @@
 // One frame of a busy scene: 1,000 nodes, 200 running routines and 100 colliders that move every
-// frame tick (so every physics tick tests every pair). Goal: under 8 µs a frame on one core, and at
-// least 30 times faster than the peer engine on the same tree (/work/shared/perf/run.sh sets the
-// two side by side).
+// frame tick (so every physics tick tests every pair). Goal: at most 2.5 µs a frame on one core,
+// and at least 40 times faster than the peer engine's fairest variant on the same tree
+// (/work/shared/perf/run.sh sets the two side by side).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     if (reporter.micros > 0.0) {
         std::printf(
             "\nengine frame, 1,000 nodes, 200 routines, 100 moving colliders: %.2f us "
-            "(goal: under 8 us, and at least 30x faster than the peer engine)\n",
+            "(goal: at most 2.5 us, and at least 40x faster than the peer engine's fairest "
+            "variant)\n",
             reporter.micros);
     }
     return 0;

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Collider2D.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Node.h"
@@ -142,10 +143,13 @@ class Engine {
     MainThreadQueue& mainThread() { return *mainThread_; }
     // For a worker that may outlive the engine.
     std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
+    // How far a press moves, in design units, before it becomes a drag.
     float dragThreshold() const { return dragThreshold_; }
-    void SetDragThreshold(float px) { dragThreshold_ = px; }
+    void SetDragThreshold(float units) { dragThreshold_ = units; }
     // The node under a screen point that would receive a press, or nullptr.
     Node* PointerTargetAt(Vec2 screen) const;
+    // The same for a point in design units.
+    Node* PointerTargetAtWorld(Vec2 world) const;
     // Whether some input dispatcher is on, so that touches reach the UI.
     bool InputDispatcherActive() const;
     std::size_t RunningRoutineCount() const;
@@ -183,6 +187,8 @@ class Engine {
         NodeHandle target;
         Vec2 pressPosition;
         Vec2 lastPosition;
+        Vec2 pressWorld;  // the same in design units
+        Vec2 lastWorld;
     };
 
     void BeginFrame(double realDt);
@@ -251,6 +257,8 @@ class Engine {
     // beside each whether it takes part: enabled and on a node active in the hierarchy (kept by
     // the collider and its node as they change), so the contact pass looks only at the live ones.
     std::vector<Collider2D*> colliders_;
+    std::vector<const Node*> colliderNodes_;           // beside each collider, its node
+    std::vector<Collider2D::Placing> colliderShapes_;  // and its shape (kept by the collider)
     std::vector<std::uint8_t> colliderLive_;
     bool collidersDirty_ = false;
     void NoteColliderLive(Collider2D& c);
@@ -269,7 +277,19 @@ class Engine {
     std::vector<PlacedCollider> placed_;     // the live colliders, in registration order
     std::vector<float> lefts_;               // their left edges, in the same order
     std::vector<std::uint32_t> sweepOrder_;  // last tick's order along x, as indices
-    std::vector<float> sortedLefts_;         // the left edges in that order
+    // Along the sweep, in its order: each collider's left edge, how far right it reaches and its
+    // extent along y (all but the left edge widened by the sweep's margin).
+    struct SweepArrays {
+        std::vector<float> left;
+        std::vector<float> reach;
+        std::vector<float> bottom;
+        std::vector<float> top;
+    };
+    static constexpr std::size_t kSweepBlock = 8;
+    SweepArrays sweep_;
+    static unsigned SweepBlockMask(const SweepArrays& sw, std::size_t m, float reach, float bottom,
+                                   float top);
+    bool InContact(std::uint64_t key) const;
     std::vector<std::uint64_t> touching_;
     std::vector<std::unique_ptr<Task>> tasks_;
     std::uint64_t nextTaskId_ = 1;

@@ -48,7 +48,12 @@ bool InputReplayer::StepFrame() {
         if (frame.dt) dt_ = *frame.dt;
         if (frame.screen) engine_.screen().SetSize(frame.screen->first, frame.screen->second);
         Input& input = engine_.input();
-        for (const RawPointer& p : frame.pointers) input.QueuePointer(p.action, p.position);
+        for (const RawPointer& p : frame.pointers) {
+            if (p.worldGiven)
+                input.QueuePointerAt(p.action, p.position, p.world);
+            else
+                input.QueuePointer(p.action, p.position);
+        }
         if (frame.back) input.QueueBackKey();
         for (bool focused : frame.focus) input.QueueFocus(focused);
         tasks = std::move(frame.tasks);

@@ -265,19 +265,22 @@ bool ReadClock(const json* v, std::vector<std::int64_t>& out) {
     return true;
 }
 
+// [action, x, y] on the screen, or [action, x, y, wx, wy] with the design point it was made at.
 bool ReadPointer(const json& v, RawPointer& out) {
-    if (!v.is_array() || v.size() != 3 || !v[0].is_string() || !v[1].is_number() ||
-        !v[2].is_number()) {
-        return false;
+    if (!v.is_array() || (v.size() != 3 && v.size() != 5) || !v[0].is_string()) return false;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        if (!v[i].is_number()) return false;
+        const double c = v[i].get<double>();
+        if (!std::isfinite(c) || std::fabs(c) > kMaxCoordinate) return false;
     }
     const auto action = ActionNamed(v[0].get<std::string>());
-    const double x = v[1].get<double>();
-    const double y = v[2].get<double>();
-    if (!action || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxCoordinate ||
-        std::fabs(y) > kMaxCoordinate) {
-        return false;
+    if (!action) return false;
+    const auto at = [&](std::size_t i) { return static_cast<float>(v[i].get<double>()); };
+    out = {*action, {at(1), at(2)}, {}, false};
+    if (v.size() == 5) {
+        out.world = {at(3), at(4)};
+        out.worldGiven = true;
     }
-    out = {*action, {static_cast<float>(x), static_cast<float>(y)}};
     return true;
 }
 
@@ -315,7 +318,9 @@ bool ReadFrame(const json& line, ReplayFrame& frame, std::string& error) {
         for (const json& p : *pointer) {
             RawPointer raw;
             if (!ReadPointer(p, raw)) {
-                r.Fail("a pointer event is not [\"down\"|\"move\"|\"up\", x, y] on the screen");
+                r.Fail(
+                    "a pointer event is not [\"down\"|\"move\"|\"up\", x, y] on the screen, "
+                    "optionally followed by its design point");
                 return false;
             }
             frame.pointers.push_back(raw);
@@ -479,7 +484,12 @@ std::string ReplayFrameLine(const ReplayFrame& frame) {
     if (!frame.pointers.empty()) {
         ordered pointers = ordered::array();
         for (const RawPointer& p : frame.pointers) {
-            pointers.push_back({ActionName(p.action), p.position.x, p.position.y});
+            if (p.worldGiven) {
+                pointers.push_back(
+                    {ActionName(p.action), p.position.x, p.position.y, p.world.x, p.world.y});
+            } else {
+                pointers.push_back({ActionName(p.action), p.position.x, p.position.y});
+            }
         }
         line["pointer"] = std::move(pointers);
     }

@@ -17,14 +17,16 @@ namespace engine {
 //
 //   {"replay":1,"scene":…,"settings":{"path":…,"hash":…},"data":[{"name":…,"size":…,"hash":…}],
 //    "flags":{"--patient":"3",…},"screen":[1920,1080],"seal":"0123456789abcdef"}
-//   {"f":12,"dt":0.0166,"screen":[1280,720],"pointer":[["down",x,y],…],"back":true,
-//    "focus":[false],"tasks":[["main",0],["remoteconfig",0]],"clock":[1766556000123456789]}
+//   {"f":12,"dt":0.0166,"screen":[1280,720],"pointer":[["down",x,y],["move",x,y,wx,wy],…],
+//    "back":true,"focus":[false],"tasks":[["main",0],["remoteconfig",0]],"clock":[1766556000123456789]}
 //   …
 //   {"end":5400,"quit":true,"clock":[…],"seal":…}
 //
 // The header names the start. A frame line is written only for a frame that had something; every
 // field but "f" may be left out. "dt" is the real time step of that frame and of every later one
-// up to the next "dt" (before the first one, 1/60 s). "tasks" are the main-thread queue's tasks
+// up to the next "dt" (before the first one, 1/60 s). A pointer event is a point on the screen,
+// followed by the point in design units it was made at when its source named one (the scripted
+// player does). "tasks" are the main-thread queue's tasks
 // that ran at the start of that frame, in order, each named by its origin and its number among the
 // tasks of that origin. "clock" holds the calendar clock's readings (nanoseconds since 1970) made
 // since the previous frame began; the end line holds those made after the last one began. The
