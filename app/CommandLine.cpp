@@ -136,6 +136,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                  "checked, and a failed check leaves a replay file and exits 1");
     auto* seed = cli.add_option("--seed", o.seed, "Monkey: the seed of its random input")
                      ->capture_default_str();
+    cli.add_flag("--keep-replay", o.keepReplay,
+                 "Monkey: keep the last launch's recording, and print how to replay it, also when "
+                 "every check passed");
+    cli.add_flag("--trace-hashes", o.traceHashes,
+                 "Write the digest of the whole scene state after every frame into the trace, so "
+                 "that two runs can be compared frame by frame");
     cli.add_option("--record", o.record,
                    "Write the input of this run (window or headless) with each frame's time step "
                    "to this file, for --replay; it must be outside the data folder");

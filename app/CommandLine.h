@@ -52,6 +52,10 @@ struct Options {
     // --record FILE: the input of the run, for --replay; --replay FILE plays one back headless.
     std::string record;
     std::string replay;
+    // --keep-replay: the monkey keeps its last launch's recording when every check passed too.
+    bool keepReplay = false;
+    // --trace-hashes: the digest of the scene state after every frame, in the trace.
+    bool traceHashes = false;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.

@@ -18,6 +18,7 @@
 #include "platform/engine/InputDispatcher.h"
 #include "platform/engine/InputRecorder.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ReplayFile.h"
 
 namespace engine {
 
@@ -663,6 +664,22 @@ void Engine::RunTasks(bool endOfFrame) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
+// What a routine or delayed call waits for, added to its owner's node.
+void Engine::TaskStates(std::vector<std::uint64_t>& bySlot) const {
+    bySlot.assign(slots_.size(), 0);
+    for (const auto& t : tasks_) {
+        if (t->dead) continue;
+        const std::uint32_t slot = t->owner->node()->handle().index;
+        // The task's wait, folded into what its node's other tasks gave.
+        std::string bytes = HashText(bySlot[slot]);
+        bytes += static_cast<char>(t->wait);
+        bytes += t->routine ? 'r' : 'c';
+        bytes.append(reinterpret_cast<const char*>(&t->due), sizeof t->due);
+        bytes += t->name;
+        bySlot[slot] = std::stoull(ContentHash(bytes), nullptr, 16);
+    }
+}
+
 void Engine::Step(double realDeltaSeconds) {
     BeginFrame(realDeltaSeconds);
     phase_ = FramePhase::Physics;
@@ -683,7 +700,16 @@ void Engine::Step(double realDeltaSeconds) {
     phase_ = FramePhase::Cleanup;
     FreeDestroyed();
     PerformSceneLoad();
+    if (stateHashing_ || recorder_) EndFrameState();
     phase_ = FramePhase::Idle;
+}
+
+void Engine::EndFrameState() {
+    if (stateHashing_) {
+        ComputeStateHash();
+        if (traceHashes_) trace_.Write("state", {{"hash", HashText(stateHash_)}});
+    }
+    if (recorder_) recorder_->Ended();
 }
 
 void Engine::SetTimeScale(double s) {

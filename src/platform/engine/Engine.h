@@ -46,6 +46,15 @@ struct Time {
 
 using SceneBuilder = std::function<void(Node& sceneRoot)>;
 
+// One part of the scene state and its digest: a node ("#" and its handle's index), the time scale,
+// or a part kept outside the engine (the store's values, "store:" and the key).
+struct StateEntry {
+    std::string key;
+    std::uint64_t hash = 0;
+};
+// The state that lies outside the engine: its digest, and with `dump` its entries appended too.
+using StateSource = std::function<std::uint64_t(std::vector<StateEntry>* dump)>;
+
 // The phases of one frame, in the order they run; a later phase compares greater.
 enum class FramePhase {
     Idle,        // between frames
@@ -153,6 +162,34 @@ class Engine {
     // Whether some input dispatcher is on, so that touches reach the UI.
     bool InputDispatcherActive() const;
     std::size_t RunningRoutineCount() const;
+    // After each frame, while on, a digest of the whole scene state: every node's name, parent,
+    // active flag, placement and size, its images' sprites and colours, its clip players' clips
+    // and phases, its colliders and its behaviours' enabled flags and routines' waits; the time
+    // scale; and the state source's part. Off, it costs nothing.
+    void SetStateHashing(bool on);
+    bool stateHashing() const { return stateHashing_; }
+    // The digest after the last frame (while hashing is on).
+    std::uint64_t stateHash() const { return stateHash_; }
+    // The same state part by part, in tree order: the time scale, every node, then the source's.
+    std::vector<StateEntry> StateDump() const;
+    // What an entry's key stands for, for a person: the node's path, or the key itself.
+    std::string StateKeyName(std::string_view key) const;
+    void SetStateSource(StateSource source);
+    // The last frame's digest of each node, in tree order, and of the source's part, for a
+    // recorder that writes down what changed.
+    struct NodeStateSeen {
+        std::uint32_t slot;
+        std::uint32_t generation;
+        std::uint64_t hash;
+    };
+    const std::vector<NodeStateSeen>& nodeStates() const { return nodeStates_; }
+    std::uint64_t sourceState() const { return sourceState_; }
+    std::vector<StateEntry> SourceDump() const;
+    // Each frame's digest in the trace too ("state"), which turns hashing on.
+    void SetTraceHashes(bool on) {
+        traceHashes_ = on;
+        if (on) stateHashing_ = true;
+    }
     // The recorder that notes each frame's input and time step (one at a time; nullptr for none).
     void SetInputRecorder(InputRecorder* recorder) { recorder_ = recorder; }
     InputRecorder* inputRecorder() const { return recorder_; }
@@ -215,6 +252,10 @@ class Engine {
     void CallStart(Behaviour& b);
     void FreeNodeTree(Node* node);
     void TraceInput(const char* kind, Vec2 pos, Node* target);
+    void TaskStates(std::vector<std::uint64_t>& bySlot) const;
+    std::uint64_t NodeState(const Node& n, std::uint64_t tasks) const;
+    void ComputeStateHash();
+    void EndFrameState();
 
     Time time_;
     double physicsAccumulator_ = 0.0;
@@ -228,6 +269,14 @@ class Engine {
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     float dragThreshold_ = 10.0f;
     InputRecorder* recorder_ = nullptr;
+    bool stateHashing_ = false;
+    bool traceHashes_ = false;
+    std::uint64_t stateHash_ = 0;
+    StateSource stateSource_;
+    std::vector<std::uint64_t> stateScratch_;
+    std::vector<const Node*> stateStack_;
+    std::vector<NodeStateSeen> nodeStates_;
+    std::uint64_t sourceState_ = 0;
 
     struct Slot {
         Node* node = nullptr;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -172,6 +174,8 @@ void Node::Attach(std::unique_ptr<Component> component) {
     component->node_ = this;
     component->asBehaviour_ = dynamic_cast<Behaviour*>(component.get());
     component->asCollider_ = dynamic_cast<Collider2D*>(component.get());
+    component->asImage_ = dynamic_cast<const Image*>(component.get());
+    component->asClipPlayer_ = dynamic_cast<const ClipPlayer*>(component.get());
     Component& c = *component;
     components_.push_back(std::move(component));
     engine_.OnComponentAttached(*this, c);

@@ -63,6 +63,8 @@ class SqliteStore final : public KeyValueStore {
     // A stored value; the alternative held is the type it was written with.
     using Value = std::variant<int, float, std::string>;
     using Values = std::map<std::string, Value, std::less<>>;
+    // Every value now, by key.
+    const Values& values() const { return values_; }
 
   private:
     struct CloseDatabase {
