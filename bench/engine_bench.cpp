@@ -112,6 +112,21 @@ void BM_EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame with the digest of the whole scene state made after it, as a recording, a
+// replay or --trace-hashes make it.
+void BM_EngineFrameStateHash(benchmark::State& state) {
+    engine::Engine engine;
+    engine.RegisterScene("busy", BuildBusyScene);
+    engine.LoadSceneNow("busy");
+    engine.SetStateHashing(true);
+    for (int i = 0; i < 10; ++i) engine.StepFixed();
+    for (auto _ : state) {
+        engine.StepFixed();
+        benchmark::DoNotOptimize(engine.stateHash());
+    }
+}
+BENCHMARK(BM_EngineFrameStateHash)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +139,7 @@ int main(int argc, char** argv) {
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& r : runs) {
                 if (r.error_occurred || r.iterations == 0) continue;
+                if (r.run_name.function_name != "BM_EngineFrame") continue;
                 const bool median = r.aggregate_name == "median";
                 if (r.run_type == Run::RT_Aggregate && !median) continue;
                 const double us = r.GetAdjustedRealTime();

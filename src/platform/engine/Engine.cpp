@@ -18,7 +18,6 @@
 #include "platform/engine/InputDispatcher.h"
 #include "platform/engine/InputRecorder.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/ReplayFile.h"
 
 namespace engine {
 
@@ -671,12 +670,7 @@ void Engine::TaskStates(std::vector<std::uint64_t>& bySlot) const {
         if (t->dead) continue;
         const std::uint32_t slot = t->owner->node()->handle().index;
         // The task's wait, folded into what its node's other tasks gave.
-        std::string bytes = HashText(bySlot[slot]);
-        bytes += static_cast<char>(t->wait);
-        bytes += t->routine ? 'r' : 'c';
-        bytes.append(reinterpret_cast<const char*>(&t->due), sizeof t->due);
-        bytes += t->name;
-        bySlot[slot] = std::stoull(ContentHash(bytes), nullptr, 16);
+        bySlot[slot] = TaskState(bySlot[slot], t->wait, t->due, t->routine, t->name);
     }
 }
 

@@ -253,6 +253,8 @@ class Engine {
     void FreeNodeTree(Node* node);
     void TraceInput(const char* kind, Vec2 pos, Node* target);
     void TaskStates(std::vector<std::uint64_t>& bySlot) const;
+    static std::uint64_t TaskState(std::uint64_t before, WaitKind wait, double due, bool routine,
+                                   const std::string& name);
     std::uint64_t NodeState(const Node& n, std::uint64_t tasks) const;
     void ComputeStateHash();
     void EndFrameState();

@@ -51,6 +51,17 @@ class Digest {
 
 }  // namespace
 
+std::uint64_t Engine::TaskState(std::uint64_t before, WaitKind wait, double due, bool routine,
+                                const std::string& name) {
+    Digest d;
+    d.Value(before);
+    d.Value(wait);
+    d.Value(due);
+    d.Value(routine);
+    d.Text(name);
+    return d.value();
+}
+
 void Engine::SetStateHashing(bool on) { stateHashing_ = on; }
 
 void Engine::SetStateSource(StateSource source) { stateSource_ = std::move(source); }
