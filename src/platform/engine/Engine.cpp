@@ -779,9 +779,10 @@ unsigned Engine::SweepBlockMask(const SweepArrays& sw, std::size_t m, float reac
 #else
     unsigned mask = 0;
     for (std::size_t j = 0; j < kSweepBlock; ++j) {
-        const bool meet =
-            (sw.left[m + j] <= reach) & (sw.top[m + j] >= bottom) & (sw.bottom[m + j] <= top);
-        mask |= static_cast<unsigned>(meet) << j;
+        const unsigned meet = static_cast<unsigned>(sw.left[m + j] <= reach) &
+                              static_cast<unsigned>(sw.top[m + j] >= bottom) &
+                              static_cast<unsigned>(sw.bottom[m + j] <= top);
+        mask |= meet << j;
     }
     return mask;
 #endif

@@ -1,6 +1,6 @@
 #include "platform/engine/InputRecorder.h"
 
-#include <bit>
+#include <cstring>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeptFile.h"
@@ -73,7 +73,9 @@ void InputRecorder::NoteStateChanges(ReplayFrame& frame) {
     ++stamp_;
     const double scale = engine_.timeScale();
     if (!scaleWritten_ || scale != scale_) {
-        frame.states.push_back({"time scale", std::bit_cast<std::uint64_t>(scale), ""});
+        std::uint64_t bits;
+        std::memcpy(&bits, &scale, sizeof bits);
+        frame.states.push_back({"time scale", bits, ""});
         scale_ = scale;
         scaleWritten_ = true;
     }

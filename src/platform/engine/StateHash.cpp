@@ -1,5 +1,4 @@
 // The digest of the whole scene state after a frame, and the same per node and key.
-#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -133,7 +132,9 @@ std::vector<StateEntry> Engine::StateDump() const {
     std::vector<std::uint64_t> tasks;
     TaskStates(tasks);
     std::vector<StateEntry> out;
-    out.push_back({"time scale", std::bit_cast<std::uint64_t>(time_.timeScale)});
+    std::uint64_t scaleBits;
+    std::memcpy(&scaleBits, &time_.timeScale, sizeof scaleBits);
+    out.push_back({"time scale", scaleBits});
     for (const Node* root : {sceneRoot_.get(), persistentRoot_.get()}) {
         std::vector<const Node*> stack{root};
         while (!stack.empty()) {
