@@ -69,14 +69,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_flag("--speed", o.speed, "Headless: run as fast as possible (the default)");
     cli.add_flag("--realtime", o.realtime,
                  "Headless, also with --autoplay and --screenshot: pace frames at real time");
-    cli.add_option("--window", o.window, "Window and screenshot size, WxH (160x90 to 16384x16384)")
-        ->capture_default_str()
-        ->check(CLI::Validator(
-            [&o](std::string& text) -> std::string {
-                if (ParseWindowSize(text, o.width, o.height)) return {};
-                return "'" + text + "' is not a size WxH from 160x90 to 16384x16384";
-            },
-            "", "size"));
+    auto* window = cli.add_option("--window", o.window,
+                                  "Window and screenshot size, WxH (160x90 to 16384x16384); "
+                                  "headless, the screen's size")
+                       ->capture_default_str()
+                       ->check(CLI::Validator(
+                           [&o](std::string& text) -> std::string {
+                               if (ParseWindowSize(text, o.width, o.height)) return {};
+                               return "'" + text + "' is not a size WxH from 160x90 to 16384x16384";
+                           },
+                           "", "size"));
     cli.add_option("--screenshot", o.screenshot,
                    "Render the frame at --at seconds of game time to this PNG and exit");
     auto* at =
@@ -136,6 +138,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                  "checked, and a failed check leaves a replay file and exits 1");
     auto* seed = cli.add_option("--seed", o.seed, "Monkey: the seed of its random input")
                      ->capture_default_str();
+    cli.add_flag("--keep-replay", o.keepReplay,
+                 "Monkey: keep the last launch's recording, and print how to replay it, also when "
+                 "every check passed");
+    cli.add_flag("--trace-hashes", o.traceHashes,
+                 "Write the digest of the whole scene state after every frame into the trace, so "
+                 "that two runs can be compared frame by frame");
     cli.add_option("--record", o.record,
                    "Write the input of this run (window or headless) with each frame's time step "
                    "to this file, for --replay; it must be outside the data folder");
@@ -163,6 +171,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     o.seedGiven = seed->count() > 0;
     o.remoteConfigGiven = remoteConfig->count() > 0;
     o.gateSeedGiven = gateSeed->count() > 0;
+    o.windowGiven = window->count() > 0;
     return std::nullopt;
 }
 

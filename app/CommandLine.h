@@ -18,6 +18,8 @@ struct Options {
     std::string window = "1280x720";
     int width = 1280;
     int height = 720;
+    // --window given: headless too, the screen has that size (otherwise the reference 1920x1080).
+    bool windowGiven = false;
     std::string screenshot;
     double at = 0.0;
     // --at-real: the screenshot when this much real time has passed instead, so it can show what
@@ -50,6 +52,10 @@ struct Options {
     // --record FILE: the input of the run, for --replay; --replay FILE plays one back headless.
     std::string record;
     std::string replay;
+    // --keep-replay: the monkey keeps its last launch's recording when every check passed too.
+    bool keepReplay = false;
+    // --trace-hashes: the digest of the scene state after every frame, in the trace.
+    bool traceHashes = false;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.

@@ -19,7 +19,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "CommandLine.h"
 #include "DataFolderLock.h"
@@ -311,6 +313,46 @@ int CheckWrites(int code, engine::Trace& trace) {
     return code;
 }
 
+// The store's values as part of the scene state: one part a key. The digest of them all is made
+// again only after the store changed.
+engine::StateSource StoreState(const store::SqliteStore& store) {
+    const auto digestOf = [](const std::string& key, const store::SqliteStore::Value& value) {
+        std::string bytes = key;
+        bytes += '\0';
+        bytes += static_cast<char>(value.index());
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+                    bytes += v;
+                } else {
+                    char raw[sizeof v];
+                    std::memcpy(raw, &v, sizeof v);
+                    bytes.append(raw, sizeof v);
+                }
+            },
+            value);
+        return std::stoull(engine::ContentHash(bytes), nullptr, 16);
+    };
+    struct Kept {
+        std::uint64_t changes = ~std::uint64_t{0};
+        std::uint64_t digest = 0;
+    };
+    return [&store, digestOf, kept = Kept{}](std::vector<engine::StateEntry>* dump) mutable {
+        if (dump) {
+            for (const auto& [key, value] : store.values())
+                dump->push_back({"store:" + key, digestOf(key, value)});
+        }
+        if (store.Changes() != kept.changes) {
+            std::string all;
+            for (const auto& [key, value] : store.values())
+                all += engine::HashText(digestOf(key, value));
+            kept.digest = std::stoull(engine::ContentHash(all), nullptr, 16);
+            kept.changes = store.Changes();
+        }
+        return kept.digest;
+    };
+}
+
 // One start of the program on a data folder: the store, the services and the engine with its
 // first scene loaded. Members are declared in the order they must be made and go in reverse.
 class Launch {
@@ -339,6 +381,8 @@ class Launch {
                            dataDir, "another copy of the game is using the data folder");
         const fs::path& writes = ownFolder.empty() ? dataDir : ownFolder;
         engine_->services().Set<store::KeyValueStore>(store_.get());
+        engine_->SetStateSource(StoreState(*store_));
+        if (o.traceHashes) engine_->SetTraceHashes(true);
         engine_->services().Set<BuildSettings>(&settings_);
         display_.showFps = o.showFps;
         engine_->services().Set<scenes::DisplayOptions>(&display_);
@@ -500,6 +544,7 @@ int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& s
     monkey.dataDir = dataDir;
     monkey.workDir = dataDir.parent_path() / (dataDir.filename().string() + "-monkey");
     monkey.program = program;
+    monkey.keepLastLaunch = o.keepReplay;
     const int code = autoplay::RunMonkeyWatched(
         monkey,
         [&] { return std::make_unique<RecordedLaunch>(o, settings, settingsFile, dataDir); },
@@ -612,6 +657,8 @@ int main(int argc, char** argv) {
                   ownFolder ? ownFolder->path() : fs::path());
     if (!launch.traceProblem().empty()) return Refuse(launch.traceProblem());
     engine::Engine& engine = launch.engine();
+    // Headless, a screen of the size asked for: the game plays the same at any size.
+    if (o.headless && o.windowGiven) engine.screen().SetSize(o.width, o.height);
     if (presetTreatment) {
         // The treatment starts for the chosen patient and route, as the patient screens leave them.
         if (o.patient >= 0) launch.store().SetInt("CharacterSelected", o.patient);

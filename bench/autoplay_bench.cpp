@@ -182,7 +182,10 @@ int main(int argc, char** argv) {
         const bool goal = name.rfind("BM_AutoplayWholeApp", 0) == 0 ||
                           name.find("patient:0/route:0/pause_cs:0") != std::string::npos;
         std::fprintf(goals, "  %-62s %8.0fx%s\n", name.c_str(), rate,
-                     goal ? " (goal: at least 10,000x)" : "");
+                     goal
+                         ? (name.rfind("BM_AutoplayWholeApp", 0) == 0 ? " (goal: at least 30,000x)"
+                                                                      : " (goal: at least 10,000x)")
+                         : "");
     }
     return 0;
 }

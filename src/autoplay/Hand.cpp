@@ -100,7 +100,7 @@ bool Hand::Tick() {
         const engine::PointerAction action = s.kind == Step::Down   ? engine::PointerAction::Down
                                              : s.kind == Step::Move ? engine::PointerAction::Move
                                                                     : engine::PointerAction::Up;
-        engine_.input().QueuePointer(action, screen.WorldToScreen(s.world));
+        engine_.input().QueuePointerAt(action, screen.WorldToScreen(s.world), s.world);
         steps_.pop_front();
         return true;  // one event a frame, as a finger on a screen
     }

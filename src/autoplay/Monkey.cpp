@@ -191,8 +191,10 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
             SaveFailedLaunch(settings, *app, report);
             return report;
         }
+        const bool last = !quit || leftOver() <= 1e-9;
+        if (last && settings.keepLastLaunch) SaveFailedLaunch(settings, *app, report);
         app.reset();
-        if (!quit || leftOver() <= 1e-9) return report;
+        if (last) return report;
         ++report.relaunches;
         ++report.launch;
     }
@@ -289,7 +291,11 @@ std::string Describe(const MonkeySettings& s, const MonkeyReport& r) {
             "counted it\n",
             r.heldSeconds);
     }
-    if (!r.failed) return text;
+    if (!r.failed) {
+        if (!r.replayCommand.empty())
+            text += fmt::format("monkey: the last launch replays with: {}\n", r.replayCommand);
+        return text;
+    }
     text += fmt::format("monkey: seed {}, launch {}, frame {} ({:.2f} s of its game time): {}\n",
                         s.seed, r.launch, r.frame, r.launchTime, r.check);
     text += fmt::format("monkey: replay file {}, data folder at the launch's start {}\n",

@@ -52,6 +52,9 @@ struct MonkeySettings {
     std::string program = "pocket-clinic";
     // Told every frame, when set.
     MonkeyProgress* progress = nullptr;
+    // Keep the last launch's recording and replay command when every check passed too, so that
+    // a deep check can replay it.
+    bool keepLastLaunch = false;
 };
 
 struct MonkeyReport {

@@ -105,7 +105,11 @@ bool MonkeyInput::BeginGesture() {
                 path.push_back(RandomPoint());
             }
         }
-        hand_.DragAlong(at, path, Between(2, 20), Uniform(0.0, 0.5));
+        // One draw after the other: the order of a call's arguments is the compiler's to choose,
+        // and two compilers choose differently.
+        const int framesPerLeg = Between(2, 20);
+        const double rest = Uniform(0.0, 0.5);
+        hand_.DragAlong(at, path, framesPerLeg, rest);
     } else if (pick < 0.92) {
         hand_.Hold(at, Uniform(0.4, 3.0));
     } else if (pick < 0.96) {

@@ -105,7 +105,7 @@ class View {
         const Vec2 candidates[] = {{960, 540},  {960, 300}, {700, 540},
                                    {1250, 540}, {960, 800}, {400, 600}};
         for (Vec2 c : candidates) {
-            if (!engine_.PointerTargetAt(engine_.screen().WorldToScreen(c))) return c;
+            if (!engine_.PointerTargetAtWorld(c)) return c;
         }
         return candidates[0];
     }

@@ -11,6 +11,10 @@ float SceneCamera::UnitSize() const {
 }
 
 engine::Vec3 SceneCamera::ScreenToWorldPoint(engine::Vec2 screen, float depth) const {
-    const engine::Vec2 world = engine().camera().ScreenToWorldPoint(screen).xy() / UnitSize();
+    return CanvasToWorldPoint(engine().camera().ScreenToWorldPoint(screen).xy(), depth);
+}
+
+engine::Vec3 SceneCamera::CanvasToWorldPoint(engine::Vec2 canvas, float depth) const {
+    const engine::Vec2 world = canvas / UnitSize();
     return {world.x, world.y, depth};
 }

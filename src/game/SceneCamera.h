@@ -17,4 +17,6 @@ class SceneCamera : public engine::Component {
     float UnitSize() const;
     // The world point under a screen point; `depth` is the z coordinate of the returned point.
     engine::Vec3 ScreenToWorldPoint(engine::Vec2 screen, float depth = 0.0f) const;
+    // The same for a point in design units of the canvas.
+    engine::Vec3 CanvasToWorldPoint(engine::Vec2 canvas, float depth = 0.0f) const;
 };

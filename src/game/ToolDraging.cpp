@@ -271,10 +271,8 @@ void ToolDraging::OnBeginDrag(const engine::PointerEvent&) {}
 void ToolDraging::OnDrag(const engine::PointerEvent& e) {
     const TagRow* row = RowFor(node()->tag());
     if (!row || gameManager->*row->lock) return;
-    // Drag movement comes in screen pixels; the icon moves in canvas units.
-    const float s = gameManager->canvas ? gameManager->canvas->scaleFactor() : 1.0f;
-    if (s <= 0.0f) return;
-    iconRect->SetAnchoredPosition(iconRect->anchoredPosition() + e.delta / s);
+    // The icon moves in canvas units, as far as the finger did in design units.
+    iconRect->SetAnchoredPosition(iconRect->anchoredPosition() + e.worldDelta);
 }
 
 void ToolDraging::OnEndDrag(const engine::PointerEvent&) {

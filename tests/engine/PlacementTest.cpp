@@ -1,7 +1,7 @@
-// A node's world placement comes from one walk up the tree that leaves out the scales of exactly
-// 1; it must give, bit for bit, what the definition gives: the parent's world position plus the
-// local position scaled by the parent's world scale, each world scale the product of the local
-// scales from the node up.
+// A node's world placement is kept per node and made again after it or an ancestor moved; it must
+// give, bit for bit, what the definition gives: the parent's world position plus the local position
+// scaled by the parent's world scale, each world scale the local scale times the parent's world
+// scale. It follows every move, scale and change of parent of the node and of its ancestors.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,10 +15,8 @@ using engine::Vec3;
 
 // The definition, written out with nothing left out.
 Vec3 DefinedScale(const engine::Node& n) {
-    Vec3 s = n.localScale();
-    for (const engine::Node* a = n.parent(); a; a = a->parent())
-        s = engine::Scale(s, a->localScale());
-    return s;
+    if (!n.parent()) return n.localScale();
+    return engine::Scale(n.localScale(), DefinedScale(*n.parent()));
 }
 Vec3 DefinedPosition(const engine::Node& n) {
     if (!n.parent()) return n.localPosition();
@@ -67,6 +65,42 @@ TEST(Placement, GivesTheBitsOfTheDefinitionWhateverScalesTheChainHolds) {
             EXPECT_TRUE(SameBits(node->position(), DefinedPosition(*node)));
         }
     }
+}
+
+TEST(Placement, FollowsEveryChangeOfTheNodeAndItsAncestors) {
+    engine::Engine engine;
+    engine::Node* top = engine.sceneRoot().AddChild("top");
+    engine::Node* middle = top->AddChild("middle");
+    engine::Node* leaf = middle->AddChild("leaf");
+    engine::Node* other = engine.sceneRoot().AddChild("other");
+    leaf->SetLocalPosition({3, 4, 0});
+    const auto expectDefined = [&](const char* after) {
+        for (const engine::Node* n : {top, middle, leaf, other}) {
+            EXPECT_TRUE(SameBits(n->position(), DefinedPosition(*n))) << after << ": " << n->Path();
+            EXPECT_TRUE(SameBits(n->lossyScale(), DefinedScale(*n))) << after << ": " << n->Path();
+        }
+    };
+    expectDefined("the start");
+    // Each change comes after the placements were read, so that a kept one would be stale.
+    top->SetLocalPosition({100, 50, 0});
+    expectDefined("the top moved");
+    middle->SetLocalScale({2, 0.5f, 1});
+    expectDefined("the middle scaled");
+    top->SetAnchoredPosition({-20, 7});
+    expectDefined("the top anchored");
+    other->SetLocalPosition({500, 500, 0});
+    other->SetLocalScale({3, 3, 1});
+    const Vec3 before = middle->position();
+    middle->SetParent(other);
+    expectDefined("the middle moved under another parent");
+    EXPECT_NEAR(middle->position().x, before.x, 1e-3f) << "a change of parent keeps the place";
+    EXPECT_NEAR(middle->position().y, before.y, 1e-3f);
+    other->SetLocalPosition({0, 0, 0});
+    expectDefined("the new parent moved");
+    leaf->SetPosition({10, 20, 0});
+    expectDefined("the leaf placed in the world");
+    EXPECT_NEAR(leaf->position().x, 10, 1e-3f);
+    EXPECT_NEAR(leaf->position().y, 20, 1e-3f);
 }
 
 }  // namespace

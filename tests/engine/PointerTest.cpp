@@ -17,12 +17,14 @@ class PointerLog : public engine::Behaviour {
   public:
     explicit PointerLog(std::vector<std::string>& events) : events_(events) {}
     std::vector<Vec2> dragDeltas;
+    std::vector<Vec2> worldDeltas;
     unsigned PointerEvents() const override { return engine::kPointerAll; }
     void OnPointerDown(const engine::PointerEvent&) override { events_.push_back("down"); }
     void OnBeginDrag(const engine::PointerEvent&) override { events_.push_back("begin drag"); }
     void OnDrag(const engine::PointerEvent& e) override {
         events_.push_back("drag");
         dragDeltas.push_back(e.delta);
+        worldDeltas.push_back(e.worldDelta);
     }
     void OnEndDrag(const engine::PointerEvent&) override { events_.push_back("end drag"); }
     void OnPointerUp(const engine::PointerEvent&) override { events_.push_back("up"); }
@@ -47,15 +49,15 @@ struct PressCase {
     Vec2 pressAt;             // screen pixels from the pad's centre; the pad reaches 100 each way
     std::vector<Vec2> moves;  // screen pixels from the press; the release is at the last one
     std::vector<std::string> events;
-    std::vector<Vec2> dragDeltas;
+    std::vector<Vec2> dragDeltas;  // in screen pixels; in design units they are twice as long
 };
 
 class DragThresholdTest : public testing::TestWithParam<PressCase> {};
 
 TEST_P(DragThresholdTest, PressBecomesADragOnlyPastTheThreshold) {
     testing_support::World world;
-    // Half-size screen: one screen pixel is two scene units, so the threshold and the drag
-    // movement are seen to be in screen pixels.
+    // Half-size screen: one screen pixel is two design units, so the threshold (10) is seen to be
+    // in design units, 5 pixels here, and the drag movement in both.
     world.engine().screen().SetSize(960, 540);
     std::vector<std::string> events;
     PointerLog* pad = nullptr;
@@ -73,21 +75,27 @@ TEST_P(DragThresholdTest, PressBecomesADragOnlyPastTheThreshold) {
 
     EXPECT_THAT(events, ElementsAreArray(GetParam().events));
     EXPECT_THAT(pad->dragDeltas, ElementsAreArray(GetParam().dragDeltas));
+    std::vector<Vec2> inDesignUnits;
+    for (Vec2 d : GetParam().dragDeltas) inDesignUnits.push_back(d * 2.0f);
+    EXPECT_THAT(pad->worldDeltas, ElementsAreArray(inDesignUnits));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, DragThresholdTest,
     testing::Values(
-        PressCase{
-            "ShortOfTheThreshold", {}, {{4, 3}, {6, -7}, {-9, 0}}, {"down", "up", "click"}, {}},
+        PressCase{"ShortOfTheThreshold",
+                  {},
+                  {{2, 1.5f}, {3, -3.5f}, {-4.5f, 0}},
+                  {"down", "up", "click"},
+                  {}},
         PressCase{"PastTheThreshold",
                   {},
-                  {{6, 0}, {16, 0}, {26, 0}, {26, 12}},
+                  {{3, 0}, {8, 0}, {13, 0}, {13, 6}},
                   {"down", "begin drag", "drag", "drag", "drag", "up", "end drag"},
-                  {{10, 0}, {10, 0}, {0, 12}}},
+                  {{5, 0}, {5, 0}, {0, 6}}},
         // Pressed at the edge, the finger slides off without reaching the threshold.
-        PressCase{"SlidOffBeforeTheRelease", {95, 0}, {{4, 0}, {8, 0}}, {"down", "up"}, {}},
-        PressCase{"SlidOffAndBackOn", {95, 0}, {{8, 0}, {2, 0}}, {"down", "up", "click"}, {}}),
+        PressCase{"SlidOffBeforeTheRelease", {98, 0}, {{2, 0}, {4, 0}}, {"down", "up"}, {}},
+        PressCase{"SlidOffAndBackOn", {98, 0}, {{4, 0}, {1, 0}}, {"down", "up", "click"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputDispatcherTest, WhileSwitchedOffNoTapReachesAButton) {

@@ -72,17 +72,17 @@ TEST(DraggingLocks, ALockedToolStaysButAFreeOneReturnsAndHidesItsHighlight) {
     }
 }
 
-TEST_F(Dragging, MovementIsDividedByTheCanvasScaleFactor) {
+TEST_F(Dragging, MovementFollowsTheFingerInCanvasUnits) {
     t.engine().screen().SetSize(3840, 2160);
     ASSERT_FLOAT_EQ(t.gm().canvas->scaleFactor(), 2.0f);
     engine::Node& bp = Tool("bpMachineIdleAnimation");
     const engine::Vec3 start = bp.position();
     const Vec2 press = t.world().ScreenPointOf(bp);
     t.world().PointerDown(press);
-    t.world().PointerMove(press + Vec2{10, 0});
-    EXPECT_FLOAT_EQ(bp.position().x - start.x, 5.0f) << "10 screen pixels are 5 canvas units";
+    t.world().PointerMove(press + Vec2{24, 0});
+    EXPECT_FLOAT_EQ(bp.position().x - start.x, 12.0f) << "24 screen pixels are 12 canvas units";
     EXPECT_FLOAT_EQ(bp.position().y, start.y);
-    t.world().PointerUp(press + Vec2{10, 0});
+    t.world().PointerUp(press + Vec2{24, 0});
 }
 
 // The stethoscope and the oxygen mask show their pick-up hint again when let go before they

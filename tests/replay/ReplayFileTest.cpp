@@ -104,14 +104,15 @@ TEST(ReplayFile, EveryCutOfAFileIsRefusedAndTheWholeReadsBackAsWritten) {
     first.frame = 1;
     first.dt = 0.016;
     first.screen = std::pair{1280, 720};
-    first.pointers = {{engine::PointerAction::Down, {10.5f, 20.25f}},
-                      {engine::PointerAction::Move, {11.0f, 0.1f}}};
+    // The second event names the design point it was made at, as the scripted player's do.
+    first.pointers = {{engine::PointerAction::Down, {10.5f, 20.25f}, {}, false},
+                      {engine::PointerAction::Move, {11.0f, 0.1f}, {20.625f, 0.1875f}, true}};
     first.tasks = {{"main", 0}, {"picture 3", 0}};
     engine::ReplayFrame later;
     later.frame = 40;
     later.back = true;
     later.focus = {false, true};
-    later.pointers = {{engine::PointerAction::Up, {11.0f, 0.1f}}};
+    later.pointers = {{engine::PointerAction::Up, {11.0f, 0.1f}, {}, false}};
     log.frames = {first, later};
     log.frameCount = 41;
     log.quit = true;
@@ -127,6 +128,9 @@ TEST(ReplayFile, EveryCutOfAFileIsRefusedAndTheWholeReadsBackAsWritten) {
     ASSERT_TRUE(read) << error;
     EXPECT_EQ(engine::FormatReplay(*read), text);
     EXPECT_EQ(read->frames[0].pointers[0].position, (engine::Vec2{10.5f, 20.25f}));
+    EXPECT_FALSE(read->frames[0].pointers[0].worldGiven);
+    EXPECT_TRUE(read->frames[0].pointers[1].worldGiven);
+    EXPECT_EQ(read->frames[0].pointers[1].world, (engine::Vec2{20.625f, 0.1875f}));
     EXPECT_EQ(read->frames[1].focus, (std::vector<bool>{false, true}));
     EXPECT_EQ(read->header.data, log.header.data);
 }

@@ -28,6 +28,11 @@ void Collider2D::SetEnabled(bool on) {
     if (slot_ != kNoSlot) engine().NoteColliderLive(*this);
 }
 
+void Collider2D::SetSize(Vec2 s) {
+    size_ = s;
+    if (slot_ != kNoSlot) engine().NoteColliderLive(*this);
+}
+
 const std::string& Collider2D::tag() const { return node()->tag(); }
 
 bool Collider2D::Live() const { return enabled_ && node()->activeInHierarchy(); }
@@ -39,21 +44,9 @@ Collider2D::WorldShape Collider2D::InWorld() const {
 }
 
 void Collider2D::PlaceInWorld(WorldShape& out) const {
-    const Node* n = node();
     Vec3 p, s;
-    n->WorldPlacement(p, s);
-    const Vec2 center = p.xy() + Vec2{offset_.x * s.x, offset_.y * s.y};
-    out.center = center;
-    if (shape_ == ColliderShape::Circle) {
-        const float r = radius_ * std::max(std::fabs(s.x), std::fabs(s.y));
-        out.shape = ColliderShape::Circle;
-        out.half = {r, r};
-        out.radius = r;
-        return;
-    }
-    out.shape = ColliderShape::Box;
-    out.half = {size_.x * std::fabs(s.x) * 0.5f, size_.y * std::fabs(s.y) * 0.5f};
-    out.radius = 0.0f;
+    node()->WorldPlacement(p, s);
+    placing().PlaceAt(p, s, out);
 }
 
 bool Collider2D::Overlaps(const Collider2D& other) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -23,7 +25,7 @@ class Collider2D : public Component {
     void SetEnabled(bool on);
     ColliderShape shape() const { return shape_; }
     Vec2 size() const { return size_; }
-    void SetSize(Vec2 s) { size_ = s; }
+    void SetSize(Vec2 s);
     float radius() const { return radius_; }
     Vec2 offset() const { return offset_; }
     const std::string& tag() const;
@@ -44,6 +46,31 @@ class Collider2D : public Component {
     WorldShape InWorld() const;
     // The same, written into `out`.
     void PlaceInWorld(WorldShape& out) const;
+    // What placing the collider needs, kept by the engine beside its list of colliders.
+    struct Placing {
+        ColliderShape shape = ColliderShape::Box;
+        bool enabled = true;
+        bool gone = false;  // freed: compacted away with the engine's list
+        Vec2 size;
+        float radius = 0.0f;
+        Vec2 offset;
+        std::uint64_t id = 0;
+        // The collider placed where its node's world position and scale put it.
+        void PlaceAt(Vec3 p, Vec3 s, WorldShape& out) const {
+            out.center = p.xy() + Vec2{offset.x * s.x, offset.y * s.y};
+            if (shape == ColliderShape::Circle) {
+                const float r = radius * std::max(std::fabs(s.x), std::fabs(s.y));
+                out.shape = ColliderShape::Circle;
+                out.half = {r, r};
+                out.radius = r;
+                return;
+            }
+            out.shape = ColliderShape::Box;
+            out.half = {size.x * std::fabs(s.x) * 0.5f, size.y * std::fabs(s.y) * 0.5f};
+            out.radius = 0.0f;
+        }
+    };
+    Placing placing() const { return {shape_, enabled_, false, size_, radius_, offset_, id_}; }
     static bool Overlap(const WorldShape& a, const WorldShape& b);
 
     Collider2D(ColliderShape shape, Vec2 size, float radius, Vec2 offset);

@@ -6,6 +6,8 @@ class Node;
 class Engine;
 class Behaviour;
 class Collider2D;
+class Image;
+class ClipPlayer;
 
 // Anything attached to a node. Owned by its node.
 class Component {
@@ -28,6 +30,9 @@ class Component {
     // attached, so that the frame loop does not ask the type system again every frame.
     Behaviour* asBehaviour_ = nullptr;
     Collider2D* asCollider_ = nullptr;
+    // The same for the kinds the scene state's digest reads.
+    const Image* asImage_ = nullptr;
+    const ClipPlayer* asClipPlayer_ = nullptr;
 };
 
 }  // namespace engine

@@ -3,8 +3,14 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/ClipPlayer.h"
@@ -59,18 +65,19 @@ void CompactListed(std::vector<T*>& list, std::vector<std::uint8_t>& bytes, Plac
 // A started routine (a stack of coroutine frames: the routine and the sub-routines it awaits)
 // or a delayed call. Both are kept in start order.
 struct Engine::Task {
-    RoutineId id = 0;
-    Behaviour* owner = nullptr;
-    std::vector<Routine::Handle> stack;  // empty for a delayed call
-    std::string name;                    // delayed call: the operation's name
-    std::function<void()> call;
+    // What the routine phase reads of every task, due or not, comes first.
     WaitKind wait = WaitKind::None;
-    double due = 0.0;
-    std::uint64_t setFrame = 0;
     FramePhase setPhase = FramePhase::Idle;
     bool routine = true;
     bool dead = false;
     bool running = false;
+    double due = 0.0;
+    std::uint64_t setFrame = 0;
+    Behaviour* owner = nullptr;
+    RoutineId id = 0;
+    std::vector<Routine::Handle> stack;  // empty for a delayed call
+    std::string name;                    // delayed call: the operation's name
+    std::function<void()> call;
     bool isRoutine() const { return routine; }
 };
 
@@ -154,6 +161,8 @@ void Engine::OnComponentAttached(Node& node, Component& component) {
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
         c->slot_ = static_cast<std::uint32_t>(colliders_.size());
         colliders_.push_back(c);
+        colliderNodes_.push_back(&node);
+        colliderShapes_.push_back(c->placing());
         colliderLive_.push_back(c->enabled() && node.activeInHierarchy_ ? 1 : 0);
     } else if (auto* p = dynamic_cast<ClipPlayer*>(&component)) {
         p->slot_ = static_cast<std::uint32_t>(clipPlayers_.size());
@@ -188,6 +197,8 @@ void Engine::OnComponentDetached(Component& component) {
     } else if (auto* c = dynamic_cast<Collider2D*>(&component)) {
         if (c->slot_ < colliders_.size() && colliders_[c->slot_] == c) {
             colliders_[c->slot_] = nullptr;
+            colliderNodes_[c->slot_] = nullptr;
+            colliderShapes_[c->slot_].gone = true;
             colliderLive_[c->slot_] = 0;
             collidersDirty_ = true;
         }
@@ -398,6 +409,8 @@ void Engine::FreeDestroyed() {
         collidersDirty_ = false;
         CompactListed(colliders_, colliderLive_,
                       [](Collider2D& c) -> std::uint32_t& { return c.slot_; });
+        std::erase(colliderNodes_, nullptr);
+        std::erase_if(colliderShapes_, [](const Collider2D::Placing& p) { return p.gone; });
     }
     if (clipsDirty_) {
         clipsDirty_ = false;
@@ -650,6 +663,17 @@ void Engine::RunTasks(bool endOfFrame) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
+// What a routine or delayed call waits for, added to its owner's node.
+void Engine::TaskStates(std::vector<std::uint64_t>& bySlot) const {
+    bySlot.assign(slots_.size(), 0);
+    for (const auto& t : tasks_) {
+        if (t->dead) continue;
+        const std::uint32_t slot = t->owner->node()->handle().index;
+        // The task's wait, folded into what its node's other tasks gave.
+        bySlot[slot] = TaskState(bySlot[slot], t->wait, t->due, t->routine, t->name);
+    }
+}
+
 void Engine::Step(double realDeltaSeconds) {
     BeginFrame(realDeltaSeconds);
     phase_ = FramePhase::Physics;
@@ -670,7 +694,16 @@ void Engine::Step(double realDeltaSeconds) {
     phase_ = FramePhase::Cleanup;
     FreeDestroyed();
     PerformSceneLoad();
+    if (stateHashing_ || recorder_) EndFrameState();
     phase_ = FramePhase::Idle;
+}
+
+void Engine::EndFrameState() {
+    if (stateHashing_) {
+        ComputeStateHash();
+        if (traceHashes_) trace_.Write("state", {{"hash", HashText(stateHash_)}});
+    }
+    if (recorder_) recorder_->Ended();
 }
 
 void Engine::SetTimeScale(double s) {
@@ -708,7 +741,7 @@ void Engine::BeginFrame(double realDt) {
     // What other threads finished since the last frame arrives first, on this thread.
     mainThread_->SetClock(time_.realTime);
     mainThread_->Drain();
-    input_.Sample();
+    input_.Sample(screen_);
     if (recorder_) recorder_->Sampled(realDt);
     for (bool focused : input_.frameFocus()) application_.SetFocused(focused);
     for (std::size_t i = 0; i < audioSources_.size(); ++i) {
@@ -724,6 +757,46 @@ void Engine::RunPhysics() {
     }
 }
 
+// Of the block of kSweepBlock colliders from `m` in sweep order, those whose left edge lies within
+// `reach` and whose extent along y meets [bottom, top], one bit each.
+unsigned Engine::SweepBlockMask(const SweepArrays& sw, std::size_t m, float reach, float bottom,
+                                float top) {
+    static_assert(kSweepBlock == 8);
+#if defined(__SSE2__)
+    const __m128 r = _mm_set1_ps(reach);
+    const __m128 b = _mm_set1_ps(bottom);
+    const __m128 t = _mm_set1_ps(top);
+    unsigned mask = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+        const std::size_t at = m + 4 * half;
+        const __m128 inReach = _mm_cmple_ps(_mm_loadu_ps(&sw.left[at]), r);
+        const __m128 above = _mm_cmpge_ps(_mm_loadu_ps(&sw.top[at]), b);
+        const __m128 below = _mm_cmple_ps(_mm_loadu_ps(&sw.bottom[at]), t);
+        const __m128 meet = _mm_and_ps(inReach, _mm_and_ps(above, below));
+        mask |= static_cast<unsigned>(_mm_movemask_ps(meet)) << (4 * half);
+    }
+    return mask;
+#else
+    unsigned mask = 0;
+    for (std::size_t j = 0; j < kSweepBlock; ++j) {
+        const unsigned meet = static_cast<unsigned>(sw.left[m + j] <= reach) &
+                              static_cast<unsigned>(sw.top[m + j] >= bottom) &
+                              static_cast<unsigned>(sw.bottom[m + j] <= top);
+        mask |= meet << j;
+    }
+    return mask;
+#endif
+}
+
+// Whether the pair was in contact at the last tick. A few pairs are compared one by one, without
+// a branch on each; many are searched.
+bool Engine::InContact(std::uint64_t key) const {
+    if (contacts_.size() > 32) return std::binary_search(contacts_.begin(), contacts_.end(), key);
+    bool found = false;
+    for (const std::uint64_t c : contacts_) found |= c == key;
+    return found;
+}
+
 void Engine::DetectContacts() {
     // The live colliders in registration order, each placed once, and their left edges beside
     // them in an array of their own for the sort.
@@ -734,14 +807,17 @@ void Engine::DetectContacts() {
     const std::size_t registered = colliders_.size();
     for (std::size_t i = NextSet(colliderLive_, 0, registered); i < registered;
          i = NextSet(colliderLive_, i + 1, registered)) {
-        Collider2D* c = colliders_[i];
-        const Node* n = c->node();
-        if (!c->enabled() || !n->activeInHierarchy_) continue;
+        // The node and the shape come from lists of their own, so that the collider itself is
+        // not looked at.
+        const Node* n = colliderNodes_[i];
+        const Collider2D::Placing& shape = colliderShapes_[i];
+        if (!shape.enabled || !n->activeInHierarchy_) continue;
+        if (n->worldStale_) n->RefreshWorld();
         PlacedCollider& p = placed.emplace_back();
-        p.collider = c;
+        p.collider = colliders_[i];
         p.node = n;
-        p.id = c->id() & 0xffffffffu;
-        c->PlaceInWorld(p.shape);
+        p.id = shape.id & 0xffffffffu;
+        shape.PlaceAt(n->worldPosition_, n->worldScale_, p.shape);
         p.left = p.shape.center.x - p.shape.half.x;
         p.right = p.shape.center.x + p.shape.half.x;
         lefts.push_back(p.left);
@@ -770,10 +846,34 @@ void Engine::DetectContacts() {
         std::sort(sweepOrder_.begin(), sweepOrder_.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return lefts[a] < lefts[b]; });
     }
-    // The left edges in sweep order, read one after the other by the sweep.
-    std::vector<float>& sortedLefts = sortedLefts_;
-    sortedLefts.resize(sweepOrder_.size());
-    for (std::size_t k = 0; k < sweepOrder_.size(); ++k) sortedLefts[k] = lefts[sweepOrder_[k]];
+    // The colliders' bounds in sweep order, read one after the other by the sweep: a pair is
+    // tested only when its bounds meet along y as well, with the same margin as along x, which
+    // only ever lets more pairs through to the exact test than touch. Each array is padded with
+    // one block of bounds that meet nothing, so a block read past the end finds nothing there.
+    const std::size_t count = sweepOrder_.size();
+    SweepArrays& sw = sweep_;
+    const std::size_t padded = count + kSweepBlock;
+    sw.left.resize(padded);
+    sw.bottom.resize(padded);
+    sw.top.resize(padded);
+    sw.reach.resize(count);
+    const auto margin = [](float v) { return 1e-4f * (1.0f + std::fabs(v)); };
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t i = sweepOrder_[k];
+        const PlacedCollider& p = placed[i];
+        const float bottom = p.shape.center.y - p.shape.half.y;
+        const float top = p.shape.center.y + p.shape.half.y;
+        sw.left[k] = lefts[i];
+        sw.reach[k] = p.right + margin(p.right);
+        sw.bottom[k] = bottom - margin(bottom);
+        sw.top[k] = top + margin(top);
+    }
+    constexpr float kNowhere = std::numeric_limits<float>::infinity();
+    for (std::size_t k = count; k < padded; ++k) {
+        sw.left[k] = kNowhere;
+        sw.bottom[k] = kNowhere;
+        sw.top[k] = -kNowhere;
+    }
     struct Entry {
         std::size_t first;  // the pair in registration order
         std::size_t second;
@@ -783,22 +883,32 @@ void Engine::DetectContacts() {
     std::vector<Entry> entries;
     // Pairs touching now keep their contact; the others (apart, switched off, gone) end theirs.
     touching_.clear();
-    const std::size_t count = sweepOrder_.size();
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t pi = sweepOrder_[k];
-        const PlacedCollider& p = placed[pi];
-        const float reach = p.right + 1e-4f * (1.0f + std::fabs(p.right));
-        for (std::size_t m = k + 1; m < count && sortedLefts[m] <= reach; ++m) {
-            const std::size_t qi = sweepOrder_[m];
-            const PlacedCollider& q = placed[qi];
-            if (p.node == q.node) continue;
-            if (!Collider2D::Overlap(p.shape, q.shape)) continue;
-            const std::uint64_t key = PairKey(p.id, q.id);
-            touching_.push_back(key);
-            if (std::binary_search(contacts_.begin(), contacts_.end(), key)) continue;
-            const bool pFirst = pi < qi;
-            entries.push_back(
-                {pFirst ? pi : qi, pFirst ? qi : pi, pFirst ? &p : &q, pFirst ? &q : &p});
+        const float reach = sw.reach[k];
+        const float bottom = sw.bottom[k];
+        const float top = sw.top[k];
+        // The following colliders a block at a time: a mask of those within reach along x whose
+        // bounds meet along y, made without a branch on each; the next block is looked at only
+        // while the whole block lay within reach.
+        for (std::size_t m = k + 1; m < count; m += kSweepBlock) {
+            unsigned mask = SweepBlockMask(sw, m, reach, bottom, top);
+            while (mask != 0) {
+                const std::size_t at = m + static_cast<std::size_t>(std::countr_zero(mask));
+                mask &= mask - 1;
+                const std::size_t pi = sweepOrder_[k];
+                const std::size_t qi = sweepOrder_[at];
+                const PlacedCollider& p = placed[pi];
+                const PlacedCollider& q = placed[qi];
+                if (p.node == q.node) continue;
+                if (!Collider2D::Overlap(p.shape, q.shape)) continue;
+                const std::uint64_t key = PairKey(p.id, q.id);
+                touching_.push_back(key);
+                if (InContact(key)) continue;
+                const bool pFirst = pi < qi;
+                entries.push_back(
+                    {pFirst ? pi : qi, pFirst ? qi : pi, pFirst ? &p : &q, pFirst ? &q : &p});
+            }
+            if (!(sw.left[m + kSweepBlock - 1] <= reach)) break;
         }
     }
     std::sort(touching_.begin(), touching_.end());
@@ -869,6 +979,7 @@ void Engine::RunStarts() {
 // nothing: its slot is cleared (and compacted with the registry).
 void Engine::NoteColliderLive(Collider2D& c) {
     colliderLive_[c.slot_] = c.enabled() && c.node()->activeInHierarchy_ ? 1 : 0;
+    colliderShapes_[c.slot_] = c.placing();
 }
 
 void Engine::NoteNodeActive(Node& node, bool on) {
@@ -958,7 +1069,10 @@ Node* Engine::HandlerFor(Node* hit) const {
 }
 
 Node* Engine::PointerTargetAt(Vec2 screen) const {
-    const Vec2 world = screen_.ScreenToWorld(screen);
+    return PointerTargetAtWorld(screen_.ScreenToWorld(screen));
+}
+
+Node* Engine::PointerTargetAtWorld(Vec2 world) const {
     Node* topmost = nullptr;
     // Tree order is drawing order: the last hit drawn is on top.
     VisitActive([&](Node& n) {
@@ -1014,23 +1128,29 @@ void Engine::DispatchPointer(const RawPointer& raw) {
         // No touch reaches anything; a press that began before keeps its target for later moves.
         if (raw.action == PointerAction::Up)
             pointer_ = {};
-        else if (pointer_.down)
+        else if (pointer_.down) {
             pointer_.lastPosition = raw.position;
+            pointer_.lastWorld = raw.world;
+        }
         return;
     }
     PointerEvent e;
     e.position = raw.position;
+    e.world = raw.world;
     switch (raw.action) {
         case PointerAction::Down: {
-            Node* target = PointerTargetAt(raw.position);
+            Node* target = PointerTargetAtWorld(raw.world);
             pointer_ = {};
             pointer_.down = true;
             pointer_.pressPosition = raw.position;
             pointer_.lastPosition = raw.position;
+            pointer_.pressWorld = raw.world;
+            pointer_.lastWorld = raw.world;
             TraceInput("down", raw.position, target);
             if (!target) return;
             pointer_.target = target->handle();
             e.pressPosition = raw.position;
+            e.pressWorld = raw.world;
             SendPointer(target, kPointerDown, e);
             return;
         }
@@ -1039,10 +1159,13 @@ void Engine::DispatchPointer(const RawPointer& raw) {
             Node* target = Resolve(pointer_.target);
             e.pressPosition = pointer_.pressPosition;
             e.delta = raw.position - pointer_.lastPosition;
+            e.pressWorld = pointer_.pressWorld;
+            e.worldDelta = raw.world - pointer_.lastWorld;
             pointer_.lastPosition = raw.position;
+            pointer_.lastWorld = raw.world;
             if (!target || !target->activeInHierarchy()) return;
             if (!pointer_.dragging) {
-                if ((raw.position - pointer_.pressPosition).Length() < dragThreshold_) return;
+                if ((raw.world - pointer_.pressWorld).Length() < dragThreshold_) return;
                 pointer_.dragging = true;
                 TraceInput("begin-drag", raw.position, target);
                 SendPointer(target, kPointerBeginDrag, e);
@@ -1061,11 +1184,13 @@ void Engine::DispatchPointer(const RawPointer& raw) {
             if (!target || !target->activeInHierarchy()) return;
             e.pressPosition = capture.pressPosition;
             e.delta = raw.position - capture.lastPosition;
+            e.pressWorld = capture.pressWorld;
+            e.worldDelta = raw.world - capture.lastWorld;
             e.dragging = capture.dragging;
             SendPointer(target, kPointerUp, e);
             if (capture.dragging) {
                 if (target->activeInHierarchy()) SendPointer(target, kPointerEndDrag, e);
-            } else if (target->activeInHierarchy() && PointerTargetAt(raw.position) == target) {
+            } else if (target->activeInHierarchy() && PointerTargetAtWorld(raw.world) == target) {
                 SendPointer(target, kPointerClick, e);
             }
             return;

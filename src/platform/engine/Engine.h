@@ -10,6 +10,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Collider2D.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Node.h"
@@ -44,6 +45,15 @@ struct Time {
 };
 
 using SceneBuilder = std::function<void(Node& sceneRoot)>;
+
+// One part of the scene state and its digest: a node ("#" and its handle's index), the time scale,
+// or a part kept outside the engine (the store's values, "store:" and the key).
+struct StateEntry {
+    std::string key;
+    std::uint64_t hash = 0;
+};
+// The state that lies outside the engine: its digest, and with `dump` its entries appended too.
+using StateSource = std::function<std::uint64_t(std::vector<StateEntry>* dump)>;
 
 // The phases of one frame, in the order they run; a later phase compares greater.
 enum class FramePhase {
@@ -142,13 +152,44 @@ class Engine {
     MainThreadQueue& mainThread() { return *mainThread_; }
     // For a worker that may outlive the engine.
     std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
+    // How far a press moves, in design units, before it becomes a drag.
     float dragThreshold() const { return dragThreshold_; }
-    void SetDragThreshold(float px) { dragThreshold_ = px; }
+    void SetDragThreshold(float units) { dragThreshold_ = units; }
     // The node under a screen point that would receive a press, or nullptr.
     Node* PointerTargetAt(Vec2 screen) const;
+    // The same for a point in design units.
+    Node* PointerTargetAtWorld(Vec2 world) const;
     // Whether some input dispatcher is on, so that touches reach the UI.
     bool InputDispatcherActive() const;
     std::size_t RunningRoutineCount() const;
+    // After each frame, while on, a digest of the whole scene state: every node's name, parent,
+    // active flag, placement and size, its images' sprites and colours, its clip players' clips
+    // and phases, its colliders and its behaviours' enabled flags and routines' waits; the time
+    // scale; and the state source's part. Off, it costs nothing.
+    void SetStateHashing(bool on);
+    bool stateHashing() const { return stateHashing_; }
+    // The digest after the last frame (while hashing is on).
+    std::uint64_t stateHash() const { return stateHash_; }
+    // The same state part by part, in tree order: the time scale, every node, then the source's.
+    std::vector<StateEntry> StateDump() const;
+    // What an entry's key stands for, for a person: the node's path, or the key itself.
+    std::string StateKeyName(std::string_view key) const;
+    void SetStateSource(StateSource source);
+    // The last frame's digest of each node, in tree order, and of the source's part, for a
+    // recorder that writes down what changed.
+    struct NodeStateSeen {
+        std::uint32_t slot;
+        std::uint32_t generation;
+        std::uint64_t hash;
+    };
+    const std::vector<NodeStateSeen>& nodeStates() const { return nodeStates_; }
+    std::uint64_t sourceState() const { return sourceState_; }
+    std::vector<StateEntry> SourceDump() const;
+    // Each frame's digest in the trace too ("state"), which turns hashing on.
+    void SetTraceHashes(bool on) {
+        traceHashes_ = on;
+        if (on) stateHashing_ = true;
+    }
     // The recorder that notes each frame's input and time step (one at a time; nullptr for none).
     void SetInputRecorder(InputRecorder* recorder) { recorder_ = recorder; }
     InputRecorder* inputRecorder() const { return recorder_; }
@@ -183,6 +224,8 @@ class Engine {
         NodeHandle target;
         Vec2 pressPosition;
         Vec2 lastPosition;
+        Vec2 pressWorld;  // the same in design units
+        Vec2 lastWorld;
     };
 
     void BeginFrame(double realDt);
@@ -209,6 +252,12 @@ class Engine {
     void CallStart(Behaviour& b);
     void FreeNodeTree(Node* node);
     void TraceInput(const char* kind, Vec2 pos, Node* target);
+    void TaskStates(std::vector<std::uint64_t>& bySlot) const;
+    static std::uint64_t TaskState(std::uint64_t before, WaitKind wait, double due, bool routine,
+                                   const std::string& name);
+    std::uint64_t NodeState(const Node& n, std::uint64_t tasks) const;
+    void ComputeStateHash();
+    void EndFrameState();
 
     Time time_;
     double physicsAccumulator_ = 0.0;
@@ -222,6 +271,14 @@ class Engine {
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     float dragThreshold_ = 10.0f;
     InputRecorder* recorder_ = nullptr;
+    bool stateHashing_ = false;
+    bool traceHashes_ = false;
+    std::uint64_t stateHash_ = 0;
+    StateSource stateSource_;
+    std::vector<std::uint64_t> stateScratch_;
+    std::vector<const Node*> stateStack_;
+    std::vector<NodeStateSeen> nodeStates_;
+    std::uint64_t sourceState_ = 0;
 
     struct Slot {
         Node* node = nullptr;
@@ -251,6 +308,8 @@ class Engine {
     // beside each whether it takes part: enabled and on a node active in the hierarchy (kept by
     // the collider and its node as they change), so the contact pass looks only at the live ones.
     std::vector<Collider2D*> colliders_;
+    std::vector<const Node*> colliderNodes_;           // beside each collider, its node
+    std::vector<Collider2D::Placing> colliderShapes_;  // and its shape (kept by the collider)
     std::vector<std::uint8_t> colliderLive_;
     bool collidersDirty_ = false;
     void NoteColliderLive(Collider2D& c);
@@ -269,7 +328,19 @@ class Engine {
     std::vector<PlacedCollider> placed_;     // the live colliders, in registration order
     std::vector<float> lefts_;               // their left edges, in the same order
     std::vector<std::uint32_t> sweepOrder_;  // last tick's order along x, as indices
-    std::vector<float> sortedLefts_;         // the left edges in that order
+    // Along the sweep, in its order: each collider's left edge, how far right it reaches and its
+    // extent along y (all but the left edge widened by the sweep's margin).
+    struct SweepArrays {
+        std::vector<float> left;
+        std::vector<float> reach;
+        std::vector<float> bottom;
+        std::vector<float> top;
+    };
+    static constexpr std::size_t kSweepBlock = 8;
+    SweepArrays sweep_;
+    static unsigned SweepBlockMask(const SweepArrays& sw, std::size_t m, float reach, float bottom,
+                                   float top);
+    bool InContact(std::uint64_t key) const;
     std::vector<std::uint64_t> touching_;
     std::vector<std::unique_ptr<Task>> tasks_;
     std::uint64_t nextTaskId_ = 1;

@@ -1,9 +1,15 @@
 #include "platform/engine/Input.h"
 
+#include "platform/engine/Screen.h"
+
 namespace engine {
 
 void Input::QueuePointer(PointerAction action, Vec2 screenPosition) {
-    queued_.push_back({action, screenPosition});
+    queued_.push_back({action, screenPosition, {}, false});
+}
+
+void Input::QueuePointerAt(PointerAction action, Vec2 screenPosition, Vec2 world) {
+    queued_.push_back({action, screenPosition, world, true});
 }
 
 void Input::QueueBackKey() { ++queuedBack_; }
@@ -19,7 +25,7 @@ void Input::ReleaseBackKey(const void* owner) {
 
 void Input::QueueFocus(bool focused) { queuedFocus_.push_back(focused); }
 
-void Input::Sample() {
+void Input::Sample(const Screen& screen) {
     frameEvents_.clear();
     frameEvents_.swap(queued_);
     pressedThisFrame_ = false;
@@ -29,8 +35,10 @@ void Input::Sample() {
     queuedBack_ = 0;
     frameFocus_.clear();
     frameFocus_.swap(queuedFocus_);
-    for (const auto& e : frameEvents_) {
+    for (auto& e : frameEvents_) {
+        if (!e.worldGiven) e.world = screen.ScreenToWorld(e.position);
         position_ = e.position;
+        world_ = e.world;
         if (e.action == PointerAction::Down) {
             held_ = true;
             pressedThisFrame_ = true;

@@ -10,9 +10,17 @@ namespace engine {
 
 enum class PointerAction { Down, Move, Up };
 
+class Screen;
+
 struct RawPointer {
     PointerAction action = PointerAction::Down;
     Vec2 position;  // screen pixels, origin bottom left, y up
+    // The same point in design units (the 1920×1080 reference canvas). What the game does with a
+    // touch depends on this alone, so a path in design units plays the same at any window size.
+    Vec2 world;
+    // Whoever queued the event named the design point itself (the scripted player, a replay of
+    // it); otherwise it is worked out from the screen point when the frame samples input.
+    bool worldGiven = false;
 };
 
 // Touch / mouse and back-key input. The front end or a test queues raw events at any time; the
@@ -20,6 +28,8 @@ struct RawPointer {
 class Input {
   public:
     void QueuePointer(PointerAction action, Vec2 screenPosition);
+    // A touch at a point in design units, shown on the screen at `screenPosition`.
+    void QueuePointerAt(PointerAction action, Vec2 screenPosition, Vec2 world);
     void QueueBackKey();
     // The window gained (true) or lost (false) the player's attention: focus, or minimising.
     void QueueFocus(bool focused);
@@ -29,6 +39,8 @@ class Input {
     bool GetMouseButtonDown(int button) const { return button == 0 && pressedThisFrame_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && releasedThisFrame_; }
     Vec2 mousePosition() const { return position_; }
+    // The same in design units.
+    Vec2 pointerWorld() const { return world_; }
     int touchCount() const { return held_ ? 1 : 0; }
     bool backKeyDown() const { return backThisFrame_; }
 
@@ -44,8 +56,9 @@ class Input {
   private:
     friend class Engine;
     friend class InputRecorder;
-    // Engine side: the queued events become this frame's.
-    void Sample();
+    // Engine side: the queued events become this frame's, their design points worked out on
+    // `screen` where not given.
+    void Sample(const Screen& screen);
     const std::vector<RawPointer>& frameEvents() const { return frameEvents_; }
     const std::vector<bool>& frameFocus() const { return frameFocus_; }
 
@@ -61,6 +74,7 @@ class Input {
     bool backPressedThisFrame_ = false;  // before a holder took it: what a recording keeps
     std::vector<std::pair<const void*, std::function<void()>>> backHolders_;
     Vec2 position_;
+    Vec2 world_;
 };
 
 }  // namespace engine

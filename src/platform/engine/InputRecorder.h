@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,7 +17,8 @@ class Engine;
 // Notes what a run receives from outside, frame by frame, for a replay file: every input the
 // engine samples (pointer events with their positions, the back key, focus changes), the screen
 // size, each frame's real time step, the main-thread queue's tasks that ran and the calendar
-// clock's readings. It records from
+// clock's readings, and after each frame the digest of the scene state with the parts of it that
+// changed (it turns the engine's state hashing on). It records from
 // the engine's next frame until it is destroyed; build it before the first scene loads, so the
 // replay starts where the recording did. Only one recorder listens to an engine at a time.
 class InputRecorder {
@@ -36,8 +38,9 @@ class InputRecorder {
 
   private:
     friend class Engine;
-    // Called by the engine once the frame's input is sampled.
+    // Called by the engine once the frame's input is sampled, and when the frame has ended.
     void Sampled(double realDt);
+    void Ended();
 
     Engine& engine_;
     std::string text_;  // the header and the frame lines so far
@@ -45,7 +48,22 @@ class InputRecorder {
     std::uint64_t frames_ = 0;
     double lastDt_;
     std::optional<std::pair<int, int>> screen_;
-    std::vector<std::int64_t> clock_;  // readings since the last frame began
+    std::vector<std::int64_t> clock_;     // readings since the last frame began
+    std::optional<ReplayFrame> pending_;  // the frame sampled and not yet ended
+    void NoteStateChanges(ReplayFrame& frame);
+    // The state parts as last written.
+    struct SeenNode {
+        std::uint32_t generation = 0;
+        std::uint64_t hash = 0;
+        std::uint64_t stamp = 0;  // the frame it was last seen at (0: not there)
+    };
+    std::vector<SeenNode> nodes_;  // by the node's slot
+    std::uint64_t stamp_ = 0;
+    double scale_ = 1.0;
+    bool scaleWritten_ = false;
+    std::uint64_t source_ = 0;
+    bool sourceWritten_ = false;
+    std::map<std::string, std::uint64_t> sourceParts_;
 };
 
 }  // namespace engine

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -87,6 +89,7 @@ std::unique_ptr<Node> Node::DetachChild(Node* child) {
     auto owned = std::move(*it);
     children_.erase(it);
     owned->parent_ = nullptr;
+    owned->MarkWorldStale();
     engine_.NoteTreeChanged();
     return owned;
 }
@@ -98,6 +101,7 @@ void Node::SetParent(Node* newParent) {
     parent_ = newParent;
     newParent->children_.push_back(std::move(owned));
     engine_.NoteTreeChanged();
+    MarkWorldStale();
     SetPosition(world);
     const bool shouldBeActive = activeSelf_ && newParent->activeInHierarchy_;
     if (shouldBeActive != activeInHierarchy_) SetHierarchyActive(shouldBeActive);
@@ -119,72 +123,38 @@ std::string Node::Path() const {
     return path;
 }
 
-Vec3 Node::lossyScale() const {
-    Vec3 s = localScale_;
-    for (const Node* n = parent_; n; n = n->parent_) s = Scale(s, n->localScale_);
-    return s;
+void Node::MarkWorldStale() {
+    worldStale_ = true;
+    for (const auto& c : children_) {
+        if (!c->worldStale_) c->MarkWorldStale();
+    }
 }
 
-// The world position is the parent's world position plus the local position scaled by the
-// parent's world scale, each world scale being the product of the local scales from the node up.
-// One walk up collects the chain, then the sums and products are made top down in the very order
-// of that definition, so every bit of the result is as the definition gives it.
-void Node::WorldPlacement(Vec3& position, Vec3& scale) const {
-    constexpr int kChain = 32;
-    const Node* chain[kChain];
-    int depth = 0;
-    for (const Node* n = this; n; n = n->parent_) {
-        if (depth == kChain) {  // deeper than any scene: the definition as it stands
-            position = parent_->position() + Scale(localPosition_, parent_->lossyScale());
-            scale = lossyScale();
-            return;
-        }
-        chain[depth++] = n;
+// A scale of exactly 1 changes no bit of a product, so a parent of world scale 1 leaves the local
+// values as they are.
+void Node::RefreshWorld() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldScale_ = localScale_;
+        worldStale_ = false;
+        return;
     }
-    // The world scale of chain[k]: its own scale times those of its ancestors, from it up. A
-    // factor of exactly 1 changes no bit of a product, so the products leave out the nodes whose
-    // scale is exactly 1 (most nodes) and multiply the others in the same order: the same bits.
-    int scaled[kChain];  // the chain's nodes of another scale, from the node up
-    int scaledCount = 0;
-    for (int a = 0; a < depth; ++a) {
-        const Vec3 s = chain[a]->localScale_;
-        if (s.x != 1.0f || s.y != 1.0f || s.z != 1.0f) scaled[scaledCount++] = a;
-    }
-    // `from`: the first entry of `scaled` at or above chain[k].
-    auto worldScale = [&](int from) {
-        if (from >= scaledCount) return Vec3{1, 1, 1};
-        Vec3 s = chain[scaled[from]]->localScale_;
-        for (int i = from + 1; i < scaledCount; ++i) s = Scale(s, chain[scaled[i]]->localScale_);
-        return s;
-    };
-    // chain[depth - 1] is the root; walk down from it.
-    Vec3 world = chain[depth - 1]->localPosition_;
-    int from = scaledCount;  // the first entry of `scaled` at or above chain[k + 1]
-    for (int k = depth - 2; k >= 0; --k) {
-        while (from > 0 && scaled[from - 1] >= k + 1) --from;
-        world = world + Scale(chain[k]->localPosition_, worldScale(from));
-    }
-    while (from > 0 && scaled[from - 1] >= 0) --from;
-    position = world;
-    scale = worldScale(from);
-}
-
-Vec3 Node::position() const {
-    if (!parent_) return localPosition_;
-    Vec3 p, s;
-    WorldPlacement(p, s);
-    return p;
+    if (parent_->worldStale_) parent_->RefreshWorld();
+    const Vec3 ps = parent_->worldScale_;
+    worldPosition_ = parent_->worldPosition_ + Scale(localPosition_, ps);
+    worldScale_ = Scale(localScale_, ps);
+    worldStale_ = false;
 }
 
 void Node::SetPosition(Vec3 world) {
     if (!parent_) {
-        localPosition_ = world;
+        SetLocalPosition(world);
         return;
     }
     Vec3 ps = parent_->lossyScale();
     Vec3 d = world - parent_->position();
     auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-    localPosition_ = {div(d.x, ps.x), div(d.y, ps.y), div(d.z, ps.z)};
+    SetLocalPosition({div(d.x, ps.x), div(d.y, ps.y), div(d.z, ps.z)});
 }
 
 Rect Node::WorldRect() const {
@@ -204,6 +174,8 @@ void Node::Attach(std::unique_ptr<Component> component) {
     component->node_ = this;
     component->asBehaviour_ = dynamic_cast<Behaviour*>(component.get());
     component->asCollider_ = dynamic_cast<Collider2D*>(component.get());
+    component->asImage_ = dynamic_cast<const Image*>(component.get());
+    component->asClipPlayer_ = dynamic_cast<const ClipPlayer*>(component.get());
     Component& c = *component;
     components_.push_back(std::move(component));
     engine_.OnComponentAttached(*this, c);

@@ -25,7 +25,7 @@ struct NodeHandle {
 
 // A scene node. Owns its children and components; everything else points at it without owning.
 // Children are addressed by index exactly as the scene asset placed them.
-class Node {
+class alignas(64) Node {
   public:
     Node(Engine& engine, std::string name);
     ~Node();
@@ -67,22 +67,41 @@ class Node {
     // Names joined by '/' from the scene root.
     std::string Path() const;
 
-    // Transform. World position = parent's world position + parent's world scale × local position.
+    // Transform. World position = parent's world position + parent's world scale × local position;
+    // world scale = local scale × parent's world scale. Both are kept per node and made again
+    // only after the node or one of its ancestors moved, scaled or changed parent.
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        if (!worldStale_) MarkWorldStale();
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
-    Vec3 position() const;
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        if (!worldStale_) MarkWorldStale();
+    }
+    Vec3 position() const {
+        if (worldStale_) RefreshWorld();
+        return worldPosition_;
+    }
     void SetPosition(Vec3 world);
-    Vec3 lossyScale() const;
-    // position() and lossyScale() at once, from one walk up the tree.
-    void WorldPlacement(Vec3& position, Vec3& scale) const;
+    Vec3 lossyScale() const {
+        if (worldStale_) RefreshWorld();
+        return worldScale_;
+    }
+    // position() and lossyScale() at once.
+    void WorldPlacement(Vec3& position, Vec3& scale) const {
+        if (worldStale_) RefreshWorld();
+        position = worldPosition_;
+        scale = worldScale_;
+    }
     // UI rectangle: the anchored position is the position relative to the parent's centre, in
     // canvas units (the same as the local position's x and y); size is the unscaled rectangle.
     Vec2 anchoredPosition() const { return localPosition_.xy(); }
     void SetAnchoredPosition(Vec2 p) {
         localPosition_.x = p.x;
         localPosition_.y = p.y;
+        if (!worldStale_) MarkWorldStale();
     }
     Vec2 size() const { return size_; }
     void SetSize(Vec2 s) { size_ = s; }
@@ -122,16 +141,25 @@ class Node {
     void SetHierarchyActive(bool on);
     void SetActiveInHierarchy(bool on);
     std::unique_ptr<Node> DetachChild(Node* child);
+    // Marks this node's kept world placement, and its descendants', as to be made again. A stale
+    // node's descendants are all stale, so the walk stops at a node that already is.
+    void MarkWorldStale();
+    // Makes the kept world placement of this node (and of its stale ancestors) again.
+    void RefreshWorld() const;
 
-    // What the physics step reads of every node up a collider's chain comes first, together.
-    Engine& engine_;
+    // What the physics step reads of a collider's node and its parent comes first, together in
+    // one cache line.
     Node* parent_ = nullptr;
     Vec3 localPosition_;
     Vec3 localScale_{1, 1, 1};
+    mutable Vec3 worldPosition_;
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool worldStale_ = true;  // worldPosition_ and worldScale_ are to be made again
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
     bool isContainer_ = false;  // the engine's scene and persistent roots; not part of paths
+    Engine& engine_;
     NodeHandle handle_;
     Vec2 size_;
     std::string name_;

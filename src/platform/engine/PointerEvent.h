@@ -5,12 +5,17 @@
 namespace engine {
 
 // What a pointer callback receives. Positions and movement are in screen pixels (origin bottom
-// left, y up); `delta` is the movement since the previous pointer event of the same press.
+// left, y up); `delta` is the movement since the previous pointer event of the same press. The
+// same in design units (the reference canvas) follow: what the game does with a touch should
+// depend on those alone, so that it plays the same at any window size.
 struct PointerEvent {
     Vec2 position;
     Vec2 pressPosition;
     Vec2 delta;
     bool dragging = false;
+    Vec2 world;
+    Vec2 pressWorld;
+    Vec2 worldDelta;
 };
 
 enum PointerMask : unsigned {

@@ -62,12 +62,6 @@ std::uint64_t HashMore(std::uint64_t h, std::string_view bytes) {
     return h;
 }
 
-std::string HashText(std::uint64_t h) {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
-}
-
 // The seal at the end of the header and of the end line: a digest of the line's text before it,
 // begun with a tag of this program. Anyone can work it out again, so it is no signature; it tells
 // a file as the recorder wrote it from one edited by hand (a flag added, "quit" turned around).
@@ -265,25 +259,62 @@ bool ReadClock(const json* v, std::vector<std::int64_t>& out) {
     return true;
 }
 
+// [action, x, y] on the screen, or [action, x, y, wx, wy] with the design point it was made at.
 bool ReadPointer(const json& v, RawPointer& out) {
-    if (!v.is_array() || v.size() != 3 || !v[0].is_string() || !v[1].is_number() ||
-        !v[2].is_number()) {
-        return false;
+    if (!v.is_array() || (v.size() != 3 && v.size() != 5) || !v[0].is_string()) return false;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        if (!v[i].is_number()) return false;
+        const double c = v[i].get<double>();
+        if (!std::isfinite(c) || std::fabs(c) > kMaxCoordinate) return false;
     }
     const auto action = ActionNamed(v[0].get<std::string>());
-    const double x = v[1].get<double>();
-    const double y = v[2].get<double>();
-    if (!action || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxCoordinate ||
-        std::fabs(y) > kMaxCoordinate) {
-        return false;
+    if (!action) return false;
+    const auto at = [&](std::size_t i) { return static_cast<float>(v[i].get<double>()); };
+    out = {*action, {at(1), at(2)}, {}, false};
+    if (v.size() == 5) {
+        out.world = {at(3), at(4)};
+        out.worldGiven = true;
     }
-    out = {*action, {static_cast<float>(x), static_cast<float>(y)}};
+    return true;
+}
+
+// A digest as written: 16 hex digits.
+std::optional<std::uint64_t> ReadHash(const json& v) {
+    if (!v.is_string()) return std::nullopt;
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.size() != 16) return std::nullopt;
+    std::uint64_t hash = 0;
+    for (char c : text) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            return std::nullopt;
+        hash = (hash << 4) | static_cast<std::uint64_t>(digit);
+    }
+    return hash;
+}
+
+// [key, digest], [key, digest, path] or [key, null].
+bool ReadStateChange(const json& v, StateChange& out) {
+    if (!v.is_array() || v.size() < 2 || v.size() > 3 || !v[0].is_string()) return false;
+    out.key = v[0].get<std::string>();
+    if (out.key.empty() || out.key.size() > 4096) return false;
+    if (v[1].is_null()) return v.size() == 2;
+    out.hash = ReadHash(v[1]);
+    if (!out.hash) return false;
+    if (v.size() == 3) {
+        if (!v[2].is_string()) return false;
+        out.name = v[2].get<std::string>();
+    }
     return true;
 }
 
 bool ReadFrame(const json& line, ReplayFrame& frame, std::string& error) {
     LineReader r(line, error);
-    r.OnlyKeys({"f", "dt", "screen", "pointer", "back", "focus", "tasks", "clock"});
+    r.OnlyKeys({"f", "dt", "screen", "pointer", "back", "focus", "tasks", "clock", "h", "s"});
     if (!r.ok()) return false;
     const auto number = r.Count("f", kMaxReplayFrames);
     if (!r.ok()) return false;
@@ -315,7 +346,9 @@ bool ReadFrame(const json& line, ReplayFrame& frame, std::string& error) {
         for (const json& p : *pointer) {
             RawPointer raw;
             if (!ReadPointer(p, raw)) {
-                r.Fail("a pointer event is not [\"down\"|\"move\"|\"up\", x, y] on the screen");
+                r.Fail(
+                    "a pointer event is not [\"down\"|\"move\"|\"up\", x, y] on the screen, "
+                    "optionally followed by its design point");
                 return false;
             }
             frame.pointers.push_back(raw);
@@ -352,6 +385,27 @@ bool ReadFrame(const json& line, ReplayFrame& frame, std::string& error) {
     if (!ReadClock(r.Field("clock"), frame.clock)) {
         r.Fail("'clock' is not a list of readings in nanoseconds");
         return false;
+    }
+    if (const json* hash = r.Field("h")) {
+        frame.hash = ReadHash(*hash);
+        if (!frame.hash) {
+            r.Fail("'h' is not a digest of 16 hex digits");
+            return false;
+        }
+    }
+    if (const json* states = r.Field("s")) {
+        if (!states->is_array()) {
+            r.Fail("'s' is not a list");
+            return false;
+        }
+        for (const json& s : *states) {
+            StateChange change;
+            if (!ReadStateChange(s, change)) {
+                r.Fail("a state change is not [key, digest], [key, digest, path] or [key, null]");
+                return false;
+            }
+            frame.states.push_back(std::move(change));
+        }
     }
     return r.ok();
 }
@@ -479,7 +533,12 @@ std::string ReplayFrameLine(const ReplayFrame& frame) {
     if (!frame.pointers.empty()) {
         ordered pointers = ordered::array();
         for (const RawPointer& p : frame.pointers) {
-            pointers.push_back({ActionName(p.action), p.position.x, p.position.y});
+            if (p.worldGiven) {
+                pointers.push_back(
+                    {ActionName(p.action), p.position.x, p.position.y, p.world.x, p.world.y});
+            } else {
+                pointers.push_back({ActionName(p.action), p.position.x, p.position.y});
+            }
         }
         line["pointer"] = std::move(pointers);
     }
@@ -491,6 +550,19 @@ std::string ReplayFrameLine(const ReplayFrame& frame) {
         line["tasks"] = std::move(tasks);
     }
     if (!frame.clock.empty()) line["clock"] = frame.clock;
+    if (frame.hash) line["h"] = HashText(*frame.hash);
+    if (!frame.states.empty()) {
+        ordered states = ordered::array();
+        for (const StateChange& s : frame.states) {
+            if (!s.hash)
+                states.push_back({s.key, nullptr});
+            else if (s.name.empty())
+                states.push_back({s.key, HashText(*s.hash)});
+            else
+                states.push_back({s.key, HashText(*s.hash), s.name});
+        }
+        line["s"] = std::move(states);
+    }
     return Dump(line) + '\n';
 }
 
@@ -505,6 +577,12 @@ std::string FormatReplay(const ReplayLog& log) {
     std::string text = ReplayHeaderLine(log.header);
     for (const auto& frame : log.frames) text += ReplayFrameLine(frame);
     return text + ReplayEndLine(log.frameCount, log.quit, log.clockAfter);
+}
+
+std::string HashText(std::uint64_t h) {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
 }
 
 std::string ContentHash(std::string_view bytes) { return HashText(HashMore(kHashStart, bytes)); }

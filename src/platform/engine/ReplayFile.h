@@ -17,16 +17,21 @@ namespace engine {
 //
 //   {"replay":1,"scene":…,"settings":{"path":…,"hash":…},"data":[{"name":…,"size":…,"hash":…}],
 //    "flags":{"--patient":"3",…},"screen":[1920,1080],"seal":"0123456789abcdef"}
-//   {"f":12,"dt":0.0166,"screen":[1280,720],"pointer":[["down",x,y],…],"back":true,
-//    "focus":[false],"tasks":[["main",0],["remoteconfig",0]],"clock":[1766556000123456789]}
+//   {"f":12,"dt":0.0166,"screen":[1280,720],"pointer":[["down",x,y],["move",x,y,wx,wy],…],
+//    "back":true,"focus":[false],"tasks":[["main",0],["remoteconfig",0]],"clock":[1766556000123456789]}
 //   …
 //   {"end":5400,"quit":true,"clock":[…],"seal":…}
 //
 // The header names the start. A frame line is written only for a frame that had something; every
 // field but "f" may be left out. "dt" is the real time step of that frame and of every later one
-// up to the next "dt" (before the first one, 1/60 s). "tasks" are the main-thread queue's tasks
-// that ran at the start of that frame, in order, each named by its origin and its number among the
-// tasks of that origin. "clock" holds the calendar clock's readings (nanoseconds since 1970) made
+// up to the next "dt" (before the first one, 1/60 s). A pointer event is a point on the screen,
+// followed by the point in design units it was made at when its source named one (the scripted
+// player does). "tasks" are the main-thread queue's tasks that ran at the start of that frame, in
+// order, each named by its origin and its number among the tasks of that origin. "h" is the digest
+// of the whole scene state after the frame (Engine::stateHash) and "s" the parts of it that changed
+// since the frame before: [key, digest], or [key, digest, path] for a node first seen, or
+// [key, null] for one gone; a recording with digests has a line for every frame. "clock" holds the
+// calendar clock's readings (nanoseconds since 1970) made
 // since the previous frame began; the end line holds those made after the last one began. The
 // end line gives the number of frames played and whether the game had asked to quit; a file
 // without it was cut short. The header and the end line close with a seal, a digest of the line
@@ -40,6 +45,15 @@ struct QueueTaskOrigin {
     friend bool operator==(const QueueTaskOrigin&, const QueueTaskOrigin&) = default;
 };
 
+// A part of the scene state that changed at a frame (StateEntry): its new digest, or none when
+// it is gone; a node seen for the first time comes with its path.
+struct StateChange {
+    std::string key;
+    std::optional<std::uint64_t> hash;
+    std::string name;
+    friend bool operator==(const StateChange&, const StateChange&) = default;
+};
+
 struct ReplayFrame {
     std::uint64_t frame = 0;  // 1 is the first frame of the run
     std::optional<double> dt;
@@ -49,9 +63,12 @@ struct ReplayFrame {
     std::vector<bool> focus;
     std::vector<QueueTaskOrigin> tasks;
     std::vector<std::int64_t> clock;
+    // The scene state's digest after the frame, and the parts that changed since the last one.
+    std::optional<std::uint64_t> hash;
+    std::vector<StateChange> states;
     bool Empty() const {
         return !dt && !screen && pointers.empty() && !back && focus.empty() && tasks.empty() &&
-               clock.empty();
+               clock.empty() && !hash && states.empty();
     }
 };
 
@@ -106,6 +123,8 @@ std::string ReplayEndLine(std::uint64_t frameCount, bool quit,
 // The whole file: header, frame lines, end line.
 std::string FormatReplay(const ReplayLog& log);
 
+// A digest as 16 hex digits.
+std::string HashText(std::uint64_t hash);
 // A 64-bit FNV-1a digest as 16 hex digits: enough to tell two starts apart, not a signature.
 std::string ContentHash(std::string_view bytes);
 // The digest of a file's bytes; nullopt when it cannot be read.

@@ -29,11 +29,10 @@ float Slider::normalizedValue() const {
 void Slider::OnDrag(const PointerEvent& e) {
     if (!interactable_) return;
     const Rect r = node()->WorldRect();
-    const float scale = engine().screen().scaleFactor();
     const bool horizontal = direction_ == SliderDirection::LeftToRight;
     const float length = horizontal ? r.size.x : r.size.y;
-    if (length <= 0.0f || scale <= 0.0f) return;
-    const float moved = (horizontal ? e.delta.x : e.delta.y) / scale;
+    if (length <= 0.0f) return;
+    const float moved = horizontal ? e.worldDelta.x : e.worldDelta.y;
     SetValue(value_ + moved / length * (max_ - min_));
 }
 

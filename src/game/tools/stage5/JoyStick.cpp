@@ -55,8 +55,8 @@ bool JoyStick::ToolOnOffer() const {
 }
 
 engine::Vec2 JoyStick::TouchInWorld() const {
-    const engine::Vec2 screen = engine().input().mousePosition();
+    const engine::Vec2 canvas = engine().input().pointerWorld();
     return engine::RequireComponent<SceneCamera>(*node())
-        .ScreenToWorldPoint(screen, node()->position().z)
+        .CanvasToWorldPoint(canvas, node()->position().z)
         .xy();
 }
