@@ -65,8 +65,8 @@ shot screen-7-EndScene "$played" --scene 7-EndScene --at 1.5
 shot consent-form new --scene 2-MainMenu --at 1
 shot fullscreen-ad "$played" --scene 7-EndScene --at 8
 # Family mode: the parental gate before the privacy page, which the autoplay opens on the menu
-# and answers at 1.27 s.
-shot parental-gate "$played" --family-mode --scene 2-MainMenu --autoplay --at 1.1
+# and answers at 1.27 s; its question is drawn from a fixed seed, so the picture repeats.
+shot parental-gate "$played" --family-mode --gate-seed 1 --scene 2-MainMenu --autoplay --at 1.1
 # A treatment at a few moments, played by itself: two of them show a stage pop-up.
 for at in 2 22 60 103; do
   shot "treatment-${at}s" "$played" --scene 6-MainGame --autoplay --patient 2 --route microscope \

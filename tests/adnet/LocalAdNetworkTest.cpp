@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -539,12 +540,67 @@ TEST_F(LocalAdNetworkTest, ATapOnTheCreativeIsAClickThatOpensTheLink) {
     world.Tap(world.Get("LocalAdMREC/creative"));
     world.Frame();
     EXPECT_EQ(bannerClicks, 1);
+    world.RunFor(1.0);  // the creative takes no tap in its first second
     world.Tap(world.Get("LocalAd/creative"));
     world.Frame();
     EXPECT_EQ(events, (Strings{"opened", "impression", "paid", "clicked"}));
     EXPECT_EQ(opener.opened.size(), 2u);
     EXPECT_EQ(Traced("interstitial").back(), "clicked");
     EXPECT_EQ(world.Trace("link").size(), 2u);
+}
+
+// Fast taps meant for the game that land on a full-screen ad as it comes up: the creative takes
+// no tap in its first second on screen, and one showing opens its link once at most. The close
+// button works from the moment it shows (an app-open ad shows it at once).
+struct TapCase {
+    const char* name;
+    std::vector<double> tapsAt;  // real seconds after the ad came up
+    int links;
+};
+
+class FullScreenTaps : public LocalAdNetworkTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(FullScreenTaps, TheCreativeTakesNoTapInItsFirstSecondAndOpensItsLinkOnce) {
+    Network();
+    auto ad = LoadedInterstitial();
+    Strings events;
+    Record(*ad, events);
+    ad->Show();
+    const double shown = realNow();
+    for (double at : GetParam().tapsAt) {
+        world.RunFor(std::max(0.0, shown + at - realNow()));
+        world.Tap(world.Get("LocalAd/creative"));
+    }
+    world.Frame(2);
+    EXPECT_EQ(static_cast<int>(opener.opened.size()), GetParam().links);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "clicked"), GetParam().links);
+    EXPECT_NE(Overlay(), nullptr) << "a tap on the creative never closes the ad";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalAdNetwork, FullScreenTaps,
+    ::testing::Values(TapCase{"FourFastTapsAsItComesUp", {0.0, 0.25, 0.5, 0.85}, 0},
+                      TapCase{"FastTapsThenOneAfterASecond", {0.0, 0.3, 0.6, 1.1}, 1},
+                      TapCase{"TapsAfterTheFirstSecond", {1.05, 1.3, 1.6, 2.5}, 1},
+                      TapCase{"OneTapAfterTwoSeconds", {2.0}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocalAdNetworkTest, AnAppOpenAdsCloseButtonWorksOnItsFirstFrame) {
+    Network();
+    auto ad = Loaded<ads::AppOpenAd>([&](auto done) {
+        network->LoadAppOpenAd("unit", engine::Orientation::Landscape, {}, done);
+    });
+    ASSERT_NE(ad, nullptr);
+    Strings events;
+    Record(*ad, events);
+    ad->Show();
+    world.Frame();
+    ASSERT_TRUE(CloseShown());
+    world.Tap(*CloseButton());
+    world.Frame(2);
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_EQ(events.back(), "closed");
+    EXPECT_TRUE(opener.opened.empty());
 }
 
 // The window's focus, as the front end queues it, is the app state the network tells its

@@ -456,6 +456,9 @@ class LocalBannerView final : public BannerView,
 
 enum class FullScreenKind { Interstitial, Rewarded, AppOpen };
 
+// Real seconds a full-screen creative takes no tap after it comes up.
+constexpr double kCreativeTapGuard = 1.0;
+
 std::string_view FormatOf(FullScreenKind kind) {
     switch (kind) {
         case FullScreenKind::Interstitial:
@@ -558,6 +561,7 @@ class LocalFullScreenAd : public Base,
     void Build(Core& core) {
         engine::Node* root = core.NewOverlay("LocalAd");
         overlay_ = root->handle();
+        shownAt_ = core.engine.time().realTime;
         root->AddComponent<engine::Image>(
             engine::OneShapeSprite("test-ad-backdrop", engine::Shape::Rect, kBackdrop));
         engine::Node* creative = AddImageChild(*root, "creative", CreativeSprite(creative_.id));
@@ -621,9 +625,17 @@ class LocalFullScreenAd : public Base,
         if (engine::Node* root = core->engine.Resolve(overlay_)) root->GetChild(2)->SetActive(true);
     }
 
+    // Taps meant for the game that land on the ad as it comes up are no clicks: the creative takes
+    // none in its first second on screen, and one showing opens its link once at most.
     void Clicked() {
         auto core = core_.lock();
-        if (!core || destroyed_ || closed_) return;
+        if (!core || destroyed_ || closed_ || clicked_) return;
+        const double onScreen = core->engine.time().realTime - shownAt_;
+        if (onScreen < kCreativeTapGuard) {
+            core->Trace(FormatOf(kind_), "tap-ignored", {{"onScreen", onScreen}});
+            return;
+        }
+        clicked_ = true;
         Later(*core, [](LocalFullScreenAd& self) {
             self.Report("clicked", self.events.onClicked);
             if (auto c = self.core_.lock()) c->engine.application().OpenURL(c->settings.clickUrl);
@@ -665,7 +677,9 @@ class LocalFullScreenAd : public Base,
     const LocalCreative& creative_;
     bool childDirected_;
     engine::NodeHandle overlay_;
+    double shownAt_ = 0.0;
     bool shown_ = false;
+    bool clicked_ = false;
     bool closed_ = false;
     bool destroyed_ = false;
 };
