@@ -505,14 +505,17 @@ void SceneRenderer::DrawText(const engine::Text& text, const PixelRect& rect, fl
     const Color colour = greyed ? paint::Greyed(text.color()) : text.color();
     const Uint8 alpha = paint::ToByte(colour.a);
     if (alpha == 0) return;
-    // Text wraps at the width of its rectangle; a rectangle narrower than a letter does not wrap.
-    const int wrap = rect.w >= px ? rect.w : 0;
+    // Text wraps inside its rectangle, kTextPad of the width in from each side, so the words of
+    // a paragraph never run to its edges; a rectangle narrower than a letter does not wrap.
+    const int pad = Round(rect.w * kTextPad);
+    const int inner = rect.w - 2 * pad;
+    const int wrap = inner >= px ? inner : 0;
     const CachedTexture* texture = cache_.Text(text.text(), std::min(px, FontLibrary::kMaxPx), wrap,
                                                text.align(), Rgb(colour));
     if (!texture) return;
     int x = rect.x + (rect.w - texture->width) / 2;
-    if (text.align() == engine::TextAlign::Left) x = rect.x;
-    if (text.align() == engine::TextAlign::Right) x = rect.x + rect.w - texture->width;
+    if (text.align() == engine::TextAlign::Left) x = rect.x + pad;
+    if (text.align() == engine::TextAlign::Right) x = rect.x + rect.w - pad - texture->width;
     const int y = rect.y + (rect.h - texture->height) / 2;
     Blit(*texture, alpha, {0, 0, texture->width, texture->height},
          {x, y, texture->width, texture->height});

@@ -35,6 +35,8 @@ class SceneRenderer {
     // A small readout in the top left corner, over everything.
     void DrawOverlay(std::string_view text);
     TextureCache& textures() { return cache_; }
+    // The share of a text's rectangle, on each side, that its words wrap clear of.
+    static constexpr float kTextPad = 0.04f;
 
     // Whether the output keeps its pixels from one Draw to the next (a software renderer's
     // surface does; a window's accelerated back buffer does not). Then Draw repaints only where

@@ -28,8 +28,10 @@ constexpr int kNoFillCode = 3;
 constexpr int kAlreadyShownCode = 1;
 constexpr int kAnotherAdShowingCode = 2;
 constexpr double kDueSlack = 1e-9;
+// The window pixels per canvas unit a banner view is measured at: a 1280 by 720 window.
+constexpr float kBannerCanvasScale = 1280.0f / 1920.0f;
 
-const engine::Color kBackdrop{0.06f, 0.08f, 0.14f, 0.94f};
+const engine::Color kBackdrop{0.06f, 0.08f, 0.14f, 1.0f};  // opaque: nothing of the game shows
 const engine::Color kFrame{1.0f, 0.83f, 0.2f, 1.0f};
 const engine::Color kInk{0.1f, 0.1f, 0.1f, 1.0f};
 
@@ -373,13 +375,15 @@ class LocalBannerView final : public BannerView,
         });
     }
 
-    // Sizes and places the view at its anchor, in the canvas; false once its node is gone.
+    // Sizes and places the view at its anchor, in the canvas; false once its node is gone. Its
+    // size in pixels is that of a canvas drawn 1280 wide, and it scales with the canvas: in a
+    // small window it takes the same share of the picture, and lies over no control.
     bool Layout() {
         auto core = core_.lock();
         if (!core) return false;
         engine::Node* root = core->engine.Resolve(node_);
         if (!root) return false;
-        const float scale = core->engine.screen().scaleFactor();
+        const float scale = kBannerCanvasScale;
         const engine::Rect canvas = Core::CanvasRect();
         engine::Vec2 size{size_.width / scale, size_.height / scale};
         if (size_.kind == AdSize::Kind::AnchoredAdaptive) {
