@@ -11,7 +11,7 @@ bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target pocket-clinic
+cmake --build --preset release -j "$jobs" --target pocket-clinic pocket-clinic-frontend contact-sheet
 game=build/release/app/pocket-clinic
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -72,7 +72,27 @@ for at in 2 22 60 103; do
   shot "treatment-${at}s" "$played" --scene 6-MainGame --autoplay --patient 2 --route microscope \
     --at "$at"
 done
+# Each stage of the treatment at a moment it is at work (the moment counts the real time the ads
+# held the game): stages 1 to 6 on the microscope route,
+# stage 7 on the blood-group route.
+for stage_at in 1:14 2:30 3:60 4:80 5:105 6:128; do
+  shot "stage-${stage_at%%:*}" "$played" --scene 6-MainGame --autoplay --patient 2 \
+    --route microscope --at "${stage_at##*:}"
+done
+shot stage-7 "$played" --scene 6-MainGame --autoplay --patient 2 --route blood-group --at 90
+
+# One sheet of every picture, in the order of contact-sheet.txt, left to right and row by row.
+sheet=(screen-0-Logo screen-0-EmptyScene screen-1-PreLoading screen-2-MainMenu screen-3-Loading
+  screen-4-CharacterSelection screen-5-PatientDetail screen-7-EndScene consent-form fullscreen-ad
+  parental-gate stage-1 stage-2 stage-3 stage-4 stage-5 stage-6 stage-7 treatment-22s
+  treatment-103s)
+printf '%s\n' "${sheet[@]}" >"$out/contact-sheet.txt"
+files=()
+for name in "${sheet[@]}"; do files+=("$out/$name.png"); done
+build/release/tools/contact-sheet "$out/contact-sheet.png" 5 384 "${files[@]}" ||
+  echo "demo: the contact sheet could not be made" >&2
 
 elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
-printf 'Demo done in %d.%01d s: the trace is %s, the %d pictures %s/*.png\n' \
-  $((elapsed_ms / 1000)) $(((elapsed_ms % 1000) / 100)) "$out/trace.jsonl" "$shots" "$out"
+printf 'Demo done in %d.%01d s: the trace is %s, the %d pictures %s/*.png, all of them on %s\n' \
+  $((elapsed_ms / 1000)) $(((elapsed_ms % 1000) / 100)) "$out/trace.jsonl" "$shots" "$out" \
+  "$out/contact-sheet.png"
