@@ -74,11 +74,13 @@ class SceneRenderer {
     void DrawChildren(const engine::Node& node, bool greyed);
     void Digest(const engine::Node& node, bool greyed, std::uint64_t& h) const;
     void DrawNode(const engine::Node& node, bool greyed);
+    // sx, sy: the node's scale, which the copy applies to the picture made at rest.
     void DrawImage(const engine::Image& image, const PixelRect& rect, float pixelsPerUnit,
-                   bool greyed);
+                   bool greyed, float sx, float sy);
     void DrawSlider(const engine::Slider& slider, const PixelRect& rect, bool greyed,
                     bool hasImage);
-    void DrawText(const engine::Text& text, const PixelRect& rect, float scale, bool greyed);
+    void DrawText(const engine::Text& text, const PixelRect& rect, float scale, bool greyed,
+                  float sx, float sy);
     void Blit(const CachedTexture& texture, Uint8 alpha, SDL_Rect src, SDL_Rect dst,
               bool flipX = false, bool flipY = false);
     PixelRect ToPixels(const engine::Node& node) const;
