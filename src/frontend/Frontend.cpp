@@ -309,6 +309,9 @@ int RunWindow(engine::Engine& engine, const WindowOptions& options,
     const std::uint64_t openedAt = SDL_GetPerformanceCounter();
     // The first click on a window that is not focused yet should still reach the game.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's surface is the display's own (shared memory on X11), not a texture of a GL
+    // renderer behind it: sending it the changed rectangles then costs only those.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "pocket-clinic: cannot open a window: %s\n", SDL_GetError());
         return 1;

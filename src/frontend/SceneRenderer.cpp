@@ -349,6 +349,8 @@ SceneRenderer::PixelRect SceneRenderer::ToPixels(const Node& node) const {
     p.w = Round(hi.x) - p.x;
     p.y = screen_->height() - Round(hi.y);
     p.h = screen_->height() - Round(lo.y) - p.y;
+    p.fw = std::fabs(hi.x - lo.x);
+    p.fh = std::fabs(hi.y - lo.y);
     const engine::Vec3 s = node.lossyScale();
     p.flipX = s.x < 0.0f;
     p.flipY = s.y < 0.0f;
@@ -412,8 +414,14 @@ void SceneRenderer::Blit(const CachedTexture& texture, Uint8 alpha, SDL_Rect src
     }
 }
 
-void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& rect,
+void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& placed,
                               float pixelsPerUnit, bool greyed, float sx, float sy) {
+    // The picture is made at the node's size at rest, and copied scaled; a node at rest is drawn
+    // at that size from its rounded corner, so a moving one keeps one picture.
+    const int restW = std::max(1, Round(placed.fw / sx)),
+              restH = std::max(1, Round(placed.fh / sy));
+    PixelRect rect = placed;
+    if (sx == 1.0f && sy == 1.0f) rect.w = restW, rect.h = restH;
     if (rect.w <= 0 || rect.h <= 0) return;
     const Color colour = image.color();
     const float fill = image.fillAmount();
@@ -448,8 +456,6 @@ void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& rect,
         return;
     }
 
-    // The picture is made at the node's size at rest, and copied scaled.
-    const int restW = std::max(1, Round(rect.w / sx)), restH = std::max(1, Round(rect.h / sy));
     RasterRequest request;
     request.width = std::min(restW, TextureCache::kMaxSide);
     request.height = std::min(restH, TextureCache::kMaxSide);
@@ -517,7 +523,7 @@ void SceneRenderer::DrawText(const engine::Text& text, const PixelRect& rect, fl
     if (alpha == 0) return;
     // Text wraps inside its rectangle, kTextPad of the width in from each side, so the words of
     // a paragraph never run to its edges; a rectangle narrower than a letter does not wrap.
-    const int restW = Round(rect.w / sx);
+    const int restW = Round(rect.fw / sx);
     const int pad = Round(restW * kTextPad);
     const int inner = restW - 2 * pad;
     const int wrap = inner >= px ? inner : 0;

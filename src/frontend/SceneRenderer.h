@@ -68,6 +68,9 @@ class SceneRenderer {
     };
     struct PixelRect {
         int x = 0, y = 0, w = 0, h = 0;  // SDL pixels: origin top left, y down
+        // The size before its edges are rounded to pixels: the same wherever the node moves, so a
+        // moving picture is made once, not again at each pixel it crosses.
+        float fw = 0, fh = 0;
         bool flipX = false, flipY = false;
     };
 
