@@ -171,5 +171,6 @@ run_screen "loading" --scene 3-Loading
 run_screen "patient selection" --scene 4-CharacterSelection
 run_screen "patient detail" --scene 5-PatientDetail
 run_screen "end screen" --scene 7-EndScene
+run_screen "treatment, untouched (stage 1)" --scene 6-MainGame
 run_stages microscope 123456
 run_stages blood-group 7
