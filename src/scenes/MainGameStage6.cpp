@@ -36,9 +36,9 @@ constexpr Vec2 kTrayCotton{880, 205};
 constexpr Vec2 kTrayBandage{1150, 205};
 // Low enough that the filled injection above the bottle, and the hint pushing it up, stay on the
 // screen.
-constexpr Vec2 kBottle{400, 630};
-constexpr Vec2 kBottleNeck{400, 720};
-constexpr Vec2 kPlunger{400, 870};
+constexpr Vec2 kBottle{400, 690};
+constexpr Vec2 kBottleNeck{400, 780};
+constexpr Vec2 kPlunger{400, 895};
 // Where the injection rests on the hand: just clear of the hand's target.
 const Vec2 kOnHand{P::kInjectionSpot.x, P::kInjectionSpot.y + 135};
 
