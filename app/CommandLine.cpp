@@ -125,9 +125,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_flag("--family-mode", o.familyMode,
                  "Family mode, over the settings' familyMode: a parental gate before every link "
                  "that leaves the app");
-    auto* gateSeed = cli.add_option("--gate-seed", o.gateSeed,
-                                    "Family mode: the seed of the parental gate's questions "
-                                    "(default: 1 headless, random in the window)");
+    auto* gateSeed =
+        cli.add_option("--gate-seed", o.gateSeed,
+                       "Family mode: the seed of the parental gate's questions "
+                       "(default: 1 headless and for --screenshot, random in the window)");
     auto* remoteConfig = cli.add_option(
         "--remote-config", o.remoteConfig,
         "Remote configuration document: an https URL (plain http only to this machine) or a "

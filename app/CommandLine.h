@@ -41,8 +41,9 @@ struct Options {
     bool remoteConfigGiven = false;
     // --family-mode: the settings' familyMode, turned on.
     bool familyMode = false;
-    // --gate-seed: the seed of the parental gate's questions; by default 1 headless, so runs
-    // repeat, and drawn at random in the window. A recording keeps the one it used.
+    // --gate-seed: the seed of the parental gate's questions; by default 1 headless and in a
+    // picture, so runs repeat, and drawn at random in the window. A recording keeps the one it
+    // used.
     unsigned gateSeed = 1;
     bool gateSeedGiven = false;
     // --monkey: random play of the whole app for --seconds of game time, drawn from --seed.

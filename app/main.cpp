@@ -648,9 +648,11 @@ int main(int argc, char** argv) {
     if (!ownFolder) KeptData::RemoveExpired({dataDir}, settings->dataRetentionDays);
     if (o.monkey) return RunMonkey(o, *settings, settingsFile, dataDir, argv[0]);
 
-    // The gate's questions repeat from run to run headless; in the window they are drawn at
-    // random unless a seed is given (a replay gives the recorded one).
-    if (!o.gateSeedGiven && !o.headless) o.gateSeed = std::random_device{}();
+    // The gate's questions repeat from run to run headless and in a picture, which is taken on
+    // the fixed clock; in the window they are drawn at random unless a seed is given (a replay
+    // gives the recorded one).
+    if (!o.gateSeedGiven && !o.headless && o.screenshot.empty())
+        o.gateSeed = std::random_device{}();
     web::SpawnLinkOpener linkOpener;
     FolderCopySaver downloads(FolderCopySaver::DownloadsFolder());
     Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener, &downloads,

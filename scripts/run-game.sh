@@ -11,7 +11,7 @@ bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target pocket-clinic
+cmake --build --preset release -j "$jobs" --target pocket-clinic pocket-clinic-frontend contact-sheet
 game=build/release/app/pocket-clinic
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -65,14 +65,34 @@ shot screen-7-EndScene "$played" --scene 7-EndScene --at 1.5
 shot consent-form new --scene 2-MainMenu --at 1
 shot fullscreen-ad "$played" --scene 7-EndScene --at 8
 # Family mode: the parental gate before the privacy page, which the autoplay opens on the menu
-# and answers at 1.27 s.
-shot parental-gate "$played" --family-mode --scene 2-MainMenu --autoplay --at 1.1
+# and answers at 1.27 s; its question is drawn from a fixed seed, so the picture repeats.
+shot parental-gate "$played" --family-mode --gate-seed 1 --scene 2-MainMenu --autoplay --at 1.1
 # A treatment at a few moments, played by itself: two of them show a stage pop-up.
 for at in 2 22 60 103; do
   shot "treatment-${at}s" "$played" --scene 6-MainGame --autoplay --patient 2 --route microscope \
     --at "$at"
 done
+# Each stage of the treatment at a moment it is at work (the moment counts the real time the ads
+# held the game): stages 1 to 6 on the microscope route,
+# stage 7 on the blood-group route.
+for stage_at in 1:14 2:30 3:60 4:80 5:105 6:128; do
+  shot "stage-${stage_at%%:*}" "$played" --scene 6-MainGame --autoplay --patient 2 \
+    --route microscope --at "${stage_at##*:}"
+done
+shot stage-7 "$played" --scene 6-MainGame --autoplay --patient 2 --route blood-group --at 90
+
+# One sheet of every picture, in the order of contact-sheet.txt, left to right and row by row.
+sheet=(screen-0-Logo screen-0-EmptyScene screen-1-PreLoading screen-2-MainMenu screen-3-Loading
+  screen-4-CharacterSelection screen-5-PatientDetail screen-7-EndScene consent-form fullscreen-ad
+  parental-gate stage-1 stage-2 stage-3 stage-4 stage-5 stage-6 stage-7 treatment-22s
+  treatment-103s)
+printf '%s\n' "${sheet[@]}" >"$out/contact-sheet.txt"
+files=()
+for name in "${sheet[@]}"; do files+=("$out/$name.png"); done
+build/release/tools/contact-sheet "$out/contact-sheet.png" 5 384 "${files[@]}" ||
+  echo "demo: the contact sheet could not be made" >&2
 
 elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
-printf 'Demo done in %d.%01d s: the trace is %s, the %d pictures %s/*.png\n' \
-  $((elapsed_ms / 1000)) $(((elapsed_ms % 1000) / 100)) "$out/trace.jsonl" "$shots" "$out"
+printf 'Demo done in %d.%01d s: the trace is %s, the %d pictures %s/*.png, all of them on %s\n' \
+  $((elapsed_ms / 1000)) $(((elapsed_ms % 1000) / 100)) "$out/trace.jsonl" "$shots" "$out" \
+  "$out/contact-sheet.png"

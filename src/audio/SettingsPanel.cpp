@@ -63,7 +63,9 @@ void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager& soundManag
                                 const std::vector<engine::SpriteRef>& soundImage,
                                 int& musicValueInStore, bool& sound) {
     store::KeyValueStore* s = Store(engine);
-    musicValueInStore = s ? s->GetInt(kMusicVolume) : 0;
+    // A store that never held the choice (a run started on a later screen than the logo, before
+    // the first-run defaults were written) has the first-run default: sound on, music playing.
+    musicValueInStore = s ? (s->HasKey(kMusicVolume) ? s->GetInt(kMusicVolume) : 1) : 0;
     sound = musicValueInStore == 1;
     ShowSoundState(soundManager, musicManager, soundButton, soundImage, sound);
 }

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "frontend/AudioOutput.h"
 #include "frontend/FontLibrary.h"
@@ -62,19 +64,92 @@ SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool& vsync) {
     return renderer;
 }
 
+// What the window is drawn with. By preference a software renderer on the window's own surface:
+// its pixels stay from one frame to the next, so the scene renderer repaints only what changed,
+// and only those rectangles go to the display. A window without a surface of its own gets a
+// renderer of its own (accelerated where it can be), drawn whole and presented whole.
+class WindowOutput {
+  public:
+    explicit WindowOutput(SDL_Window* window) : window_(window) {}
+    ~WindowOutput() {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+    }
+    WindowOutput(const WindowOutput&) = delete;
+    WindowOutput& operator=(const WindowOutput&) = delete;
+
+    bool Open() {
+        if (BindSurface()) {
+            SDL_RendererInfo info{};
+            if (SDL_GetRendererInfo(renderer_, &info) == 0)
+                spdlog::info("front end: renderer '{}' on the window's surface, vsync off",
+                             info.name);
+            return true;
+        }
+        spdlog::info("front end: the window has no surface to draw on ({}); using a renderer",
+                     SDL_GetError());
+        renderer_ = CreateWindowRenderer(window_, vsync_);
+        return renderer_ != nullptr;
+    }
+    // After the window changed size (or full screen), its surface is a new one, and the renderer
+    // on the old one must go (after everything made with it) for a new one.
+    bool SurfaceChanged() const {
+        if (!onSurface_) return false;
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        return w != width_ || h != height_;
+    }
+    bool Rebind() {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        if (BindSurface()) return true;
+        spdlog::error("front end: the window's surface is lost: {}", SDL_GetError());
+        return false;
+    }
+    // Shows what was drawn: on the surface, only the rectangles given (output pixels).
+    void Present(const std::vector<SDL_Rect>& rects) {
+        if (!onSurface_) {
+            SDL_RenderPresent(renderer_);
+            return;
+        }
+        SDL_RenderFlush(renderer_);
+        if (rects.empty()) return;
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool vsync() const { return vsync_; }
+    bool onSurface() const { return onSurface_; }
+
+  private:
+    bool BindSurface() {
+        surface_ = SDL_GetWindowSurface(window_);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        onSurface_ = renderer_ != nullptr;
+        width_ = surface_ ? surface_->w : 0;
+        height_ = surface_ ? surface_->h : 0;
+        return onSurface_;
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool onSurface_ = false;
+    bool vsync_ = false;
+    int width_ = 0, height_ = 0;
+};
+
 // The window's frame loop; the SDL objects around it are owned by RunWindow.
 class WindowLoop {
   public:
-    WindowLoop(engine::Engine& engine, SDL_Window* window, SDL_Renderer* renderer, bool vsync,
+    WindowLoop(engine::Engine& engine, SDL_Window* window, WindowOutput& output,
                const WindowOptions& options)
         : engine_(engine),
           window_(window),
-          renderer_(renderer),
+          output_(output),
           options_(options),
           fonts_(FindFont()),
-          scene_(renderer, fonts_),
+          scene_(std::make_unique<SceneRenderer>(output.renderer(), fonts_)),
           input_(engine.input()),
-          pacer_(DisplayPeriod(window, vsync), vsync) {}
+          pacer_(DisplayPeriod(window, output.vsync()), output.vsync()) {}
 
     void Run(const std::function<void()>& perFrame, std::uint64_t openedAt) {
         bool first = true;
@@ -89,17 +164,24 @@ class WindowLoop {
             // A frame that would show the same picture as the last is not drawn again: an idle
             // screen costs next to nothing. The window's own events (uncovered, resized) and a
             // second gone by draw it anyway.
-            const std::uint64_t picture = scene_.Fingerprint(engine_);
+            const std::uint64_t picture = scene_->Fingerprint(engine_);
             const std::uint64_t now = SDL_GetTicks64();
             const bool redraw = first || redraw_ || options_.showFrameTime ||
                                 picture != lastPicture_ || now - drawnAt_ >= 1000;
             if (redraw) {
-                scene_.Draw(engine_);
-                if (options_.showFrameTime) scene_.DrawOverlay(pacer_.Readout());
+                scene_->Draw(engine_);
+                if (options_.showFrameTime) scene_->DrawOverlay(pacer_.Readout());
             }
             pacer_.WorkDone();
             if (redraw) {
-                SDL_RenderPresent(renderer_);
+                // Only what was painted goes to the display (the readout is over the whole).
+                if (options_.showFrameTime) {
+                    int w = 0, h = 0;
+                    SDL_GetRendererOutputSize(output_.renderer(), &w, &h);
+                    output_.Present({SDL_Rect{0, 0, w, h}});
+                } else {
+                    output_.Present(scene_->repainted());
+                }
                 lastPicture_ = picture;
                 drawnAt_ = now;
                 redraw_ = false;
@@ -122,9 +204,14 @@ class WindowLoop {
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_WINDOWEVENT) {
                 // Uncovered, resized or moved: what the window shows may be gone, so all of it
-                // is painted again.
+                // is painted again, on a new surface if the window has one.
                 redraw_ = true;
-                scene_.Invalidate();
+                if (output_.SurfaceChanged()) {
+                    scene_.reset();  // its textures belong to the renderer that goes
+                    if (!output_.Rebind()) return false;
+                    scene_ = std::make_unique<SceneRenderer>(output_.renderer(), fonts_);
+                }
+                scene_->Invalidate();
             }
             if (InputMapper::TogglesFullScreen(event)) ToggleFullScreen();
             open = input_.Handle(event) && open;
@@ -149,7 +236,7 @@ class WindowLoop {
     // Cheap enough to follow every frame, so no resize or display change is ever missed.
     void FollowWindowSize() {
         int pw = 0, ph = 0, ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        SDL_GetRendererOutputSize(output_.renderer(), &pw, &ph);
         SDL_GetWindowSize(window_, &ww, &wh);
         if (pw <= 0 || ph <= 0) return;
         if (pw != engine_.screen().width() || ph != engine_.screen().height())
@@ -170,10 +257,10 @@ class WindowLoop {
 
     engine::Engine& engine_;
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
+    WindowOutput& output_;
     const WindowOptions& options_;
     FontLibrary fonts_;
-    SceneRenderer scene_;
+    std::unique_ptr<SceneRenderer> scene_;
     AudioOutput audio_;
     InputMapper input_;
     FramePacer pacer_;
@@ -222,6 +309,9 @@ int RunWindow(engine::Engine& engine, const WindowOptions& options,
     const std::uint64_t openedAt = SDL_GetPerformanceCounter();
     // The first click on a window that is not focused yet should still reach the game.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's surface is the display's own (shared memory on X11), not a texture of a GL
+    // renderer behind it: sending it the changed rectangles then costs only those.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "pocket-clinic: cannot open a window: %s\n", SDL_GetError());
         return 1;
@@ -236,19 +326,18 @@ int RunWindow(engine::Engine& engine, const WindowOptions& options,
         QuitVideo();
         return 1;
     }
-    bool vsync = false;
-    SDL_Renderer* renderer = CreateWindowRenderer(window, vsync);
-    if (!renderer) {
-        std::fprintf(stderr, "pocket-clinic: cannot draw into the window: %s\n", SDL_GetError());
-        SDL_DestroyWindow(window);
-        QuitVideo();
-        return 1;
-    }
     {
-        WindowLoop loop(engine, window, renderer, vsync, options);
+        WindowOutput output(window);
+        if (!output.Open()) {
+            std::fprintf(stderr, "pocket-clinic: cannot draw into the window: %s\n",
+                         SDL_GetError());
+            SDL_DestroyWindow(window);
+            QuitVideo();
+            return 1;
+        }
+        WindowLoop loop(engine, window, output, options);
         loop.Run(perFrame, openedAt);
     }
-    SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     QuitVideo();
     return 0;

@@ -323,9 +323,16 @@ void SceneRenderer::DrawNode(const Node& node, bool greyed) {
         if (Visible(rect)) {
             const engine::Vec3 s = node.lossyScale();
             const float scale = screen_->scaleFactor();
-            if (image) DrawImage(*image, rect, scale * std::sqrt(std::fabs(s.x * s.y)), greyed);
+            // A node that a clip scales (a pulse, a pop) is drawn from its picture at rest, scaled:
+            // no new picture is made for each frame of the clip.
+            const float sx = std::fabs(s.x), sy = std::fabs(s.y);
+            const bool scaled = std::fabs(sx - 1.0f) > 1e-3f || std::fabs(sy - 1.0f) > 1e-3f;
+            const bool flat = sx <= 1e-3f || sy <= 1e-3f;  // scaled to nothing: not drawn
+            if (image && !flat)
+                DrawImage(*image, rect, scale, greyed, scaled ? sx : 1.0f, scaled ? sy : 1.0f);
             if (slider) DrawSlider(*slider, rect, greyed, image != nullptr);
-            if (text) DrawText(*text, rect, scale * std::fabs(s.y), greyed);
+            if (text && !flat)
+                DrawText(*text, rect, scale, greyed, scaled ? sx : 1.0f, scaled ? sy : 1.0f);
         }
     }
     DrawChildren(node, greyed);
@@ -342,6 +349,8 @@ SceneRenderer::PixelRect SceneRenderer::ToPixels(const Node& node) const {
     p.w = Round(hi.x) - p.x;
     p.y = screen_->height() - Round(hi.y);
     p.h = screen_->height() - Round(lo.y) - p.y;
+    p.fw = std::fabs(hi.x - lo.x);
+    p.fh = std::fabs(hi.y - lo.y);
     const engine::Vec3 s = node.lossyScale();
     p.flipX = s.x < 0.0f;
     p.flipY = s.y < 0.0f;
@@ -405,8 +414,14 @@ void SceneRenderer::Blit(const CachedTexture& texture, Uint8 alpha, SDL_Rect src
     }
 }
 
-void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& rect,
-                              float pixelsPerUnit, bool greyed) {
+void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& placed,
+                              float pixelsPerUnit, bool greyed, float sx, float sy) {
+    // The picture is made at the node's size at rest, and copied scaled; a node at rest is drawn
+    // at that size from its rounded corner, so a moving one keeps one picture.
+    const int restW = std::max(1, Round(placed.fw / sx)),
+              restH = std::max(1, Round(placed.fh / sy));
+    PixelRect rect = placed;
+    if (sx == 1.0f && sy == 1.0f) rect.w = restW, rect.h = restH;
     if (rect.w <= 0 || rect.h <= 0) return;
     const Color colour = image.color();
     const float fill = image.fillAmount();
@@ -442,9 +457,9 @@ void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& rect,
     }
 
     RasterRequest request;
-    request.width = std::min(rect.w, TextureCache::kMaxSide);
-    request.height = std::min(rect.h, TextureCache::kMaxSide);
-    request.pixelsPerUnit = pixelsPerUnit * request.width / rect.w;
+    request.width = std::min(restW, TextureCache::kMaxSide);
+    request.height = std::min(restH, TextureCache::kMaxSide);
+    request.pixelsPerUnit = pixelsPerUnit * request.width / restW;
     request.greyed = greyed;
     request.tint = Rgb(colour);
     const CachedTexture* texture = cache_.Sprite(image.sprite(), request);
@@ -498,24 +513,30 @@ void SceneRenderer::DrawSlider(const engine::Slider& slider, const PixelRect& re
 }
 
 void SceneRenderer::DrawText(const engine::Text& text, const PixelRect& rect, float scale,
-                             bool greyed) {
+                             bool greyed, float sx, float sy) {
     if (text.text().empty()) return;
+    // The words are set at the node's size at rest, and copied scaled.
     const int px = Round(text.fontSize() * scale);
     if (px < FontLibrary::kMinPx) return;
     const Color colour = greyed ? paint::Greyed(text.color()) : text.color();
     const Uint8 alpha = paint::ToByte(colour.a);
     if (alpha == 0) return;
-    // Text wraps at the width of its rectangle; a rectangle narrower than a letter does not wrap.
-    const int wrap = rect.w >= px ? rect.w : 0;
+    // Text wraps inside its rectangle, kTextPad of the width in from each side, so the words of
+    // a paragraph never run to its edges; a rectangle narrower than a letter does not wrap.
+    const int restW = Round(rect.fw / sx);
+    const int pad = Round(restW * kTextPad);
+    const int inner = restW - 2 * pad;
+    const int wrap = inner >= px ? inner : 0;
     const CachedTexture* texture = cache_.Text(text.text(), std::min(px, FontLibrary::kMaxPx), wrap,
                                                text.align(), Rgb(colour));
     if (!texture) return;
-    int x = rect.x + (rect.w - texture->width) / 2;
-    if (text.align() == engine::TextAlign::Left) x = rect.x;
-    if (text.align() == engine::TextAlign::Right) x = rect.x + rect.w - texture->width;
-    const int y = rect.y + (rect.h - texture->height) / 2;
-    Blit(*texture, alpha, {0, 0, texture->width, texture->height},
-         {x, y, texture->width, texture->height});
+    const int w = Round(texture->width * sx), h = Round(texture->height * sy);
+    const int scaledPad = Round(pad * sx);
+    int x = rect.x + (rect.w - w) / 2;
+    if (text.align() == engine::TextAlign::Left) x = rect.x + scaledPad;
+    if (text.align() == engine::TextAlign::Right) x = rect.x + rect.w - scaledPad - w;
+    const int y = rect.y + (rect.h - h) / 2;
+    Blit(*texture, alpha, {0, 0, texture->width, texture->height}, {x, y, w, h});
 }
 
 void SceneRenderer::DrawOverlay(std::string_view text) {

@@ -35,6 +35,8 @@ class SceneRenderer {
     // A small readout in the top left corner, over everything.
     void DrawOverlay(std::string_view text);
     TextureCache& textures() { return cache_; }
+    // The share of a text's rectangle, on each side, that its words wrap clear of.
+    static constexpr float kTextPad = 0.04f;
 
     // Whether the output keeps its pixels from one Draw to the next (a software renderer's
     // surface does; a window's accelerated back buffer does not). Then Draw repaints only where
@@ -66,17 +68,22 @@ class SceneRenderer {
     };
     struct PixelRect {
         int x = 0, y = 0, w = 0, h = 0;  // SDL pixels: origin top left, y down
+        // The size before its edges are rounded to pixels: the same wherever the node moves, so a
+        // moving picture is made once, not again at each pixel it crosses.
+        float fw = 0, fh = 0;
         bool flipX = false, flipY = false;
     };
 
     void DrawChildren(const engine::Node& node, bool greyed);
     void Digest(const engine::Node& node, bool greyed, std::uint64_t& h) const;
     void DrawNode(const engine::Node& node, bool greyed);
+    // sx, sy: the node's scale, which the copy applies to the picture made at rest.
     void DrawImage(const engine::Image& image, const PixelRect& rect, float pixelsPerUnit,
-                   bool greyed);
+                   bool greyed, float sx, float sy);
     void DrawSlider(const engine::Slider& slider, const PixelRect& rect, bool greyed,
                     bool hasImage);
-    void DrawText(const engine::Text& text, const PixelRect& rect, float scale, bool greyed);
+    void DrawText(const engine::Text& text, const PixelRect& rect, float scale, bool greyed,
+                  float sx, float sy);
     void Blit(const CachedTexture& texture, Uint8 alpha, SDL_Rect src, SDL_Rect dst,
               bool flipX = false, bool flipY = false);
     PixelRect ToPixels(const engine::Node& node) const;

@@ -291,18 +291,40 @@ void SpriteRasterizer::DrawPart(const SpritePart& part, const RasterRequest& req
     }
 }
 
+bool SpriteRasterizer::PlaceLabel(const engine::Sprite& sprite, const RasterRequest& request,
+                                  LabelPlacement& placed) {
+    // The label keeps a margin inside its box: at most kLabelRoom of its width, and 0.55 of its
+    // height in font size.
+    const float boxW = request.width * sprite.labelSize.x;
+    const float boxH = request.height * sprite.labelSize.y;
+    int px = std::max(FontLibrary::kMinPx, static_cast<int>(boxH * 0.55f));
+    int tw = 0, th = 0;
+    if (!fonts_.Measure(sprite.label, px, tw, th)) return false;
+    const float room = boxW * kLabelRoom;
+    if (tw > room && tw > 0) {
+        px = std::max(FontLibrary::kMinPx, static_cast<int>(px * room / tw));
+        if (!fonts_.Measure(sprite.label, px, tw, th)) return false;
+    }
+    // Pixel rows run from the top; the unit square's y from the bottom.
+    const float cx = request.width * sprite.labelCenter.x;
+    const float cy = request.height * (1.0f - sprite.labelCenter.y);
+    placed.px = px;
+    placed.x = static_cast<int>(std::lround(cx - tw * 0.5f));
+    placed.y = static_cast<int>(std::lround(cy - th * 0.5f));
+    placed.w = tw;
+    placed.h = th;
+    return true;
+}
+
 void SpriteRasterizer::DrawLabel(const engine::Sprite& sprite, const RasterRequest& request,
                                  std::vector<std::uint32_t>& pixels) {
-    int px = std::max(FontLibrary::kMinPx, static_cast<int>(request.height * 0.55f));
-    int tw = 0, th = 0;
-    if (!fonts_.Measure(sprite.label, px, tw, th)) return;
-    const float room = request.width * 0.9f;
-    if (tw > room && tw > 0) px = std::max(FontLibrary::kMinPx, static_cast<int>(px * room / tw));
+    LabelPlacement placed;
+    if (!PlaceLabel(sprite, request, placed)) return;
     SDL_Surface* text =
-        fonts_.Render(sprite.label, px, 0, TTF_WRAPPED_ALIGN_CENTER, {255, 255, 255, 255});
+        fonts_.Render(sprite.label, placed.px, 0, TTF_WRAPPED_ALIGN_CENTER, {255, 255, 255, 255});
     if (!text) return;
-    const int ox = (request.width - text->w) / 2;
-    const int oy = (request.height - text->h) / 2;
+    const int ox = placed.x + (placed.w - text->w) / 2;
+    const int oy = placed.y + (placed.h - text->h) / 2;
     const Color lc = sprite.labelColor;
     SDL_LockSurface(text);
     for (int y = std::max(0, -oy); y < text->h && oy + y < request.height; ++y) {

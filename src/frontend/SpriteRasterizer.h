@@ -37,6 +37,16 @@ class SpriteRasterizer {
     // Whether the picture depends on the request's pixels per unit: only outlines (and the lines
     // they thicken) are measured in scene units, so a sprite without one looks the same at any.
     static bool UsesPixelsPerUnit(const engine::Sprite& sprite);
+    // The share of its box's width a sprite's label may take at most.
+    static constexpr float kLabelRoom = 0.8f;
+    // Where the sprite's label is drawn in the request's pixels (origin top left) and at what
+    // font size; false when it cannot be measured (no font).
+    struct LabelPlacement {
+        int px = 0;
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    bool PlaceLabel(const engine::Sprite& sprite, const RasterRequest& request,
+                    LabelPlacement& placed);
 
   private:
     void DrawPart(const engine::SpritePart& part, const RasterRequest& request,

@@ -221,6 +221,7 @@ void GameManager::PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete() {
 engine::Routine GameManager::PopUpShow() {
     co_await engine::WaitForSeconds(kPopUpDelay);
     SetActive(popUp, true);
+    popUpClosing_ = false;
     RequireComponent<engine::ClipPlayer>(*popUp).Play("PopUpAnim");
 }
 
@@ -238,6 +239,8 @@ engine::Routine GameManager::PopUpClose() {
 }
 
 void GameManager::PopUpCloseAnimationByButton() {
+    if (popUpClosing_) return;
+    popUpClosing_ = true;
     RequireComponent<engine::ClipPlayer>(*popUp).Play("PopUpCloseAnim");
     soundManager->SmallButtonSoundClip();
 

@@ -293,6 +293,8 @@ class GameManager : public engine::Behaviour {
     void SetBackground(int index);
     void ShowVeinTapHint(const char* clip);
 
+    // OK was pressed on the pop-up now showing: one closing per showing, however fast the taps.
+    bool popUpClosing_ = false;
     bool bpMachineParticleSeen = false;
     bool thermometerParticleSeen = false;
     bool sthethoscopeParticleSeen = false;

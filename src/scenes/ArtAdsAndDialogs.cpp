@@ -8,6 +8,9 @@
 namespace scenes::art {
 namespace {
 
+// A button's word keeps clear of its rounded ends.
+constexpr LabelBox kButtonFace{{0.5f, 0.5f}, {0.84f, 0.7f}};
+
 // A five-pointed star: five spikes pointing out from a round middle, the first straight up.
 std::vector<SpritePart> StarParts(Color fill, Color edge) {
     std::vector<SpritePart> parts;
@@ -27,11 +30,12 @@ void AddAdPanels(Registry& m) {
                      {Round(0.5f, 0.5f, 1, 1, {0.1f, 0.1f, 0.15f, 0.85f}, kWhite, 3)},
                      "",
                      kWhite},
-                    // The ad controller's panels: the loading panel dims the whole screen behind a
-                    // card with three dots under its text; the no-ad card is light, with a warning
-                    // sign left of its text.
+                    // The ad controller's panels: the loading panel all but hides the screen behind
+                    // a card with three dots under its text (the words of the screen under it
+                    // must not read through); the no-ad card is light, with a warning sign left
+                    // of its text.
                     {"ad-loading-panel",
-                     {Box(0.5f, 0.5f, 1, 1, {0.03f, 0.04f, 0.08f, 0.72f}),
+                     {Box(0.5f, 0.5f, 1, 1, {0.03f, 0.04f, 0.08f, 0.95f}),
                       Round(0.5f, 0.5f, 0.38f, 0.30f, {0.12f, 0.14f, 0.22f, 1}, kWhite, 4),
                       Ellipse(0.46f, 0.43f, 0.018f, 0.032f, {1.0f, 0.83f, 0.2f, 1}),
                       Ellipse(0.50f, 0.43f, 0.018f, 0.032f, {1.0f, 0.83f, 0.2f, 0.75f}),
@@ -49,7 +53,8 @@ void AddRatingDialog(Registry& m) {
     AddTable(m, {
                     {"rating-panel",
                      {Round(0.5f, 0.5f, 1, 1, {1, 0.98f, 0.92f, 1}, {0.95f, 0.70f, 0.15f, 1}, 10),
-                      Round(0.5f, 0.93f, 0.5f, 0.08f, {0.95f, 0.70f, 0.15f, 1}, kNone, 0)}},
+                      // The title bar, which carries the dialog's question.
+                      Round(0.5f, 0.885f, 0.84f, 0.15f, {0.95f, 0.70f, 0.15f, 1}, kNone, 0)}},
                     {"star-filled", StarParts({1.0f, 0.80f, 0.10f, 1}, {0.80f, 0.50f, 0.05f, 1})},
                     {"star-empty", StarParts({0.88f, 0.88f, 0.90f, 1}, {0.55f, 0.55f, 0.60f, 1})},
                     {"star-shine",
@@ -59,11 +64,13 @@ void AddRatingDialog(Registry& m) {
                     {"button-rate",
                      {Round(0.5f, 0.5f, 1, 1, {0.30f, 0.80f, 0.45f, 1}, kWhite, 5)},
                      "RATE",
-                     kWhite},
+                     kWhite,
+                     kButtonFace},
                     {"button-not-now",
                      {Round(0.5f, 0.5f, 1, 1, {0.55f, 0.58f, 0.66f, 1}, kWhite, 5)},
                      "NOT NOW",
-                     kWhite},
+                     kWhite,
+                     kButtonFace},
                 });
 }
 

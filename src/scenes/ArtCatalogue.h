@@ -37,7 +37,8 @@ class ArtCatalogue {
     static engine::Color ToolColour(const std::string& tool);
 
     // How the parts of a standing patient sit together, in scene units from the middle of the
-    // body, as the treatment shows the child: the carousel card and the detail card's figure
+    // torso (the body's box reaches further right, for the arm held out), as the treatment shows
+    // the child: the carousel card and the detail card's figure
     // use the same, scaled, so the child looks the same everywhere.
     struct PosePart {
         const char* part;  // "body", "head", "eyes", "eyebrows", "lip0"
@@ -45,13 +46,13 @@ class ArtCatalogue {
         engine::Vec2 size;
     };
     static constexpr PosePart kPose[] = {
-        {"body", {0, 0}, {640, 440}},  {"head", {0, 400}, {340, 360}},
+        {"body", {40, 0}, {720, 440}}, {"head", {0, 400}, {340, 360}},
         {"eyes", {0, 422}, {190, 55}}, {"eyebrows", {0, 468}, {210, 30}},
         {"lip0", {0, 320}, {110, 48}},
     };
     // The box around the pose: its middle from the middle of the body, and its size.
-    static constexpr engine::Vec2 kPoseCentre{0, 180};
-    static constexpr engine::Vec2 kPoseSize{640, 800};
+    static constexpr engine::Vec2 kPoseCentre{40, 180};
+    static constexpr engine::Vec2 kPoseSize{720, 800};
 };
 
 }  // namespace scenes

@@ -4,6 +4,7 @@
 // catalogue is built into. Each file of art adds what it draws (ArtPatients.cpp, ArtTools.cpp,
 // ArtScreens.cpp, ArtAdsAndDialogs.cpp); most of it is tables of fixed sprites.
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -53,18 +54,33 @@ inline SpritePart Round(float cx, float cy, float w, float h, Color fill, Color 
 inline SpritePart Line(float cx, float cy, float length, float width, float rot, Color colour) {
     return Part(Shape::Line, cx, cy, length, width, colour, kNone, 0, rot);
 }
+// A stroke from a to b with round ends, in a square sprite's unit square.
+inline SpritePart Segment(Vec2 a, Vec2 b, float width, Color colour) {
+    const Vec2 d{b.x - a.x, b.y - a.y};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    const float degrees = std::atan2(d.y, d.x) * 180.0f / 3.14159265f;
+    return Line((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, length + width, width, degrees, colour);
+}
 inline SpritePart Tri(float cx, float cy, float w, float h, float rot, Color fill,
                       Color outline = kNone, float ow = 0) {
     return Part(Shape::Triangle, cx, cy, w, h, fill, outline, ow, rot);
 }
 
+// The box a label is fitted into, in the unit square: the face of the shape that carries it.
+struct LabelBox {
+    Vec2 center{0.5f, 0.5f};
+    Vec2 size{1.0f, 1.0f};
+};
+
 inline Sprite Make(std::string name, std::vector<SpritePart> parts, std::string label = {},
-                   Color labelColor = kInk) {
+                   Color labelColor = kInk, LabelBox box = {}) {
     Sprite sprite;
     sprite.name = std::move(name);
     sprite.parts = std::move(parts);
     sprite.label = std::move(label);
     sprite.labelColor = labelColor;
+    sprite.labelCenter = box.center;
+    sprite.labelSize = box.size;
     return sprite;
 }
 
@@ -78,10 +94,13 @@ struct FixedArt {
     std::vector<SpritePart> parts;
     std::string label = {};
     Color labelColor = kInk;
+    LabelBox labelBox = {};
 };
 
 inline void AddFixed(Registry& m, const FixedArt& art) {
-    m[art.name] = [art] { return Make(art.name, art.parts, art.label, art.labelColor); };
+    m[art.name] = [art] {
+        return Make(art.name, art.parts, art.label, art.labelColor, art.labelBox);
+    };
 }
 inline void AddTable(Registry& m, std::initializer_list<FixedArt> table) {
     for (const FixedArt& art : table) AddFixed(m, art);

@@ -48,16 +48,19 @@ const ArtCatalogue::PatientLook kLooks[7] = {
      6},
 };
 
+// The body's box reaches past the torso on the right, where the arm is held out: every part,
+// the open hand too, lies inside it, and each arm overlaps the torso at the shoulder.
 Sprite PatientBody(int p) {
     const auto& l = kLooks[p];
     std::vector<SpritePart> parts = {
-        Box(0.5f, 0.93f, 0.14f, 0.14f, l.skin),                          // neck
-        Round(0.5f, 0.45f, 0.56f, 0.90f, l.shirt, Darker(l.shirt), 4),   // torso
-        Round(0.16f, 0.40f, 0.16f, 0.70f, l.shirt, Darker(l.shirt), 4),  // left arm, hanging
-        Ellipse(0.16f, 0.04f, 0.13f, 0.10f, l.skin),                     // left hand
-        Round(0.86f, 0.62f, 0.42f, 0.20f, l.shirt, Darker(l.shirt), 4),  // right arm, held out
-        Round(1.00f, 0.62f, 0.10f, 0.17f, l.skin, Darker(l.skin), 2),    // right wrist
-        Ellipse(0.5f, 0.60f, 0.20f, 0.18f, WithAlpha(kWhite, 0.9f)),     // shirt badge
+        Box(0.444f, 0.93f, 0.124f, 0.14f, l.skin),                          // neck
+        Round(0.444f, 0.45f, 0.498f, 0.90f, l.shirt, Darker(l.shirt), 4),   // torso
+        Ellipse(0.1875f, 0.075f, 0.11f, 0.13f, l.skin, Darker(l.skin), 2),  // left hand
+        Round(0.1875f, 0.43f, 0.125f, 0.66f, l.shirt, Darker(l.shirt), 4),  // left arm, hanging
+        Round(0.75f, 0.62f, 0.31f, 0.20f, l.shirt, Darker(l.shirt), 4),     // right arm, held out
+        Ellipse(0.925f, 0.62f, 0.09f, 0.22f, l.skin, Darker(l.skin), 2),    // right hand, open
+        Ellipse(0.90f, 0.75f, 0.04f, 0.10f, l.skin, Darker(l.skin), 2),     // its thumb
+        Ellipse(0.444f, 0.60f, 0.178f, 0.18f, WithAlpha(kWhite, 0.9f)),     // shirt badge
     };
     return Make("patient" + std::to_string(p) + "-body", parts);
 }
@@ -68,11 +71,12 @@ Sprite PatientHead(int p) {
     if (l.hairStyle == 1)
         parts.push_back(Round(0.5f, 0.40f, 0.96f, 0.80f, l.hair, kNone, 0));  // long hair behind
     if (l.hairStyle == 3) {
-        parts.push_back(Ellipse(0.06f, 0.50f, 0.22f, 0.36f, l.hair));  // pigtails
-        parts.push_back(Ellipse(0.94f, 0.50f, 0.22f, 0.36f, l.hair));
+        parts.push_back(Ellipse(0.12f, 0.50f, 0.20f, 0.36f, l.hair));  // pigtails
+        parts.push_back(Ellipse(0.88f, 0.50f, 0.20f, 0.36f, l.hair));
     }
     parts.push_back(Ellipse(0.10f, 0.45f, 0.14f, 0.20f, l.skin, Darker(l.skin), 2));  // ears
     parts.push_back(Ellipse(0.90f, 0.45f, 0.14f, 0.20f, l.skin, Darker(l.skin), 2));
+    parts.push_back(Box(0.5f, 0.03f, 0.16f, 0.06f, l.skin));  // the top of the neck, under the chin
     parts.push_back(Ellipse(0.5f, 0.44f, 0.80f, 0.84f, l.skin, Darker(l.skin), 3));  // face
     parts.push_back(Ellipse(0.30f, 0.30f, 0.12f, 0.07f, WithAlpha(kRed, 0.25f)));    // cheeks
     parts.push_back(Ellipse(0.70f, 0.30f, 0.12f, 0.07f, WithAlpha(kRed, 0.25f)));
@@ -83,8 +87,9 @@ Sprite PatientHead(int p) {
             break;
         case 1:
             parts.push_back(Round(0.5f, 0.86f, 0.84f, 0.26f, l.hair, kNone, 0));
-            parts.push_back(Tri(0.80f, 0.95f, 0.16f, 0.12f, 90, kRed));  // bow
-            parts.push_back(Tri(0.92f, 0.95f, 0.16f, 0.12f, -90, kRed));
+            parts.push_back(Tri(0.76f, 0.89f, 0.14f, 0.12f, 90, kRed));  // bow, on the hair
+            parts.push_back(Tri(0.88f, 0.89f, 0.14f, 0.12f, -90, kRed));
+            parts.push_back(Ellipse(0.82f, 0.89f, 0.05f, 0.06f, Darker(kRed)));
             break;
         case 2:
             for (int i = 0; i < 5; ++i)
@@ -95,11 +100,11 @@ Sprite PatientHead(int p) {
             break;
         case 4:
             for (int i = 0; i < 5; ++i)
-                parts.push_back(Tri(0.18f + i * 0.16f, 0.90f, 0.18f, 0.22f, 0, l.hair));
+                parts.push_back(Tri(0.18f + i * 0.16f, 0.88f, 0.18f, 0.22f, 0, l.hair));
             break;
         case 5:
             parts.push_back(Round(0.5f, 0.84f, 0.80f, 0.22f, l.hair, kNone, 0));
-            parts.push_back(Ellipse(0.5f, 0.98f, 0.30f, 0.20f, l.hair));  // bun
+            parts.push_back(Ellipse(0.5f, 0.89f, 0.30f, 0.20f, l.hair));  // bun
             break;
         default:
             parts.push_back(
@@ -122,8 +127,8 @@ Sprite PatientEyes(int p) {
         Ellipse(0.79f, 0.55f, 0.05f, 0.18f, kWhite),
     };
     if (kLooks[p].hairStyle == 4) {  // glasses
-        parts.push_back(Ellipse(0.25f, 0.5f, 0.40f, 1.2f, kNone, kInk, 4));
-        parts.push_back(Ellipse(0.75f, 0.5f, 0.40f, 1.2f, kNone, kInk, 4));
+        parts.push_back(Ellipse(0.25f, 0.5f, 0.40f, 0.98f, kNone, kInk, 4));
+        parts.push_back(Ellipse(0.75f, 0.5f, 0.40f, 0.98f, kNone, kInk, 4));
     }
     return Make("patient" + std::to_string(p) + "-eyes", parts);
 }
@@ -187,18 +192,19 @@ Sprite Arm(int v, int frame) {
     const Color sleeve = v == 1   ? kLooks[1].shirt
                          : v == 2 ? kLooks[4].shirt
                                   : Color{0.55f, 0.75f, 0.95f, 1};
+    // Every part inside the picture: the sleeve at the left edge, the open fingers at the right.
     std::vector<SpritePart> parts = {
-        Round(0.47f, 0.5f, 0.90f, 0.60f, skin, Darker(skin), 4),  // upper arm and forearm
-        Round(0.06f, 0.5f, 0.14f, 0.80f, sleeve, Darker(sleeve), 4),
+        Round(0.47f, 0.5f, 0.86f, 0.60f, skin, Darker(skin), 4),  // upper arm and forearm
+        Round(0.075f, 0.5f, 0.13f, 0.80f, sleeve, Darker(sleeve), 4),
     };
     const float open = 1.0f - static_cast<float>(frame) / 3.0f;  // fingers fold in over the frames
-    parts.push_back(Ellipse(0.93f, 0.5f, 0.12f, 0.80f, skin, Darker(skin), 3));  // palm
+    parts.push_back(Ellipse(0.905f, 0.5f, 0.11f, 0.80f, skin, Darker(skin), 3));  // palm
     for (int i = 0; i < 4; ++i) {
         const float y = 0.22f + i * 0.19f;
         parts.push_back(
-            Round(0.96f + 0.035f * open, y, 0.05f + 0.07f * open, 0.15f, skin, Darker(skin), 2));
+            Round(0.925f + 0.025f * open, y, 0.04f + 0.05f * open, 0.15f, skin, Darker(skin), 2));
     }
-    parts.push_back(Round(0.90f, 0.92f, 0.08f, 0.14f, skin, Darker(skin), 2));  // thumb
+    parts.push_back(Round(0.875f, 0.90f, 0.07f, 0.14f, skin, Darker(skin), 2));  // thumb
     return Make("arm" + std::to_string(v) + "-" + std::to_string(frame), parts);
 }
 

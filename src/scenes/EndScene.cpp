@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Text.h"
+#include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
@@ -19,23 +20,28 @@ constexpr int kPatients = 7;
 constexpr Vec2 kCorner{1830, 990};
 constexpr Vec2 kCardAt{960, 500};
 constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
+// The child's figure at 0.7 of the treatment's size, and the plaster on the arm it holds out
+// (220 units right of and 53 above the middle of the torso, at full size).
+constexpr float kFigureScale = 0.7f;
+constexpr Vec2 kFigureAt{930, 575};
+constexpr Vec2 kFigureSize{ArtCatalogue::kPoseSize.x * kFigureScale,
+                           ArtCatalogue::kPoseSize.y* kFigureScale};
+constexpr Vec2 kTorsoAt{kFigureAt.x - ArtCatalogue::kPoseCentre.x * kFigureScale,
+                        kFigureAt.y - ArtCatalogue::kPoseCentre.y* kFigureScale};
+constexpr Vec2 kPlasterAt{kTorsoAt.x + 200 * kFigureScale, kTorsoAt.y + 53 * kFigureScale};
 
-// End card p, hidden until the controller shows the treated patient's: the child smiling, a
-// plaster on the cheek where the treatment was, a gold star for the brave patient, and the
-// patient's name under it. It pops in when shown.
+// End card p, hidden until the controller shows the treated patient's: the child smiling, as
+// every screen shows them, a plaster on the arm held out, where the treatment was, a gold star for
+// the brave patient, and the patient's name under it. It pops in when shown.
 Node* BuildCard(Node& canvas, int p) {
     Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), kCardAt, {720, 760},
                                "end-card", false);
     const std::string n = "patient" + std::to_string(p);
-    SceneKit::Add(*card, "body", {960, 460}, {300, 340}, n + "-body");
-    SceneKit::Add(*card, "head", {960, 720}, {260, 260}, n + "-head");
-    SceneKit::Add(*card, "eyes", {960, 730}, {150, 60}, n + "-eyes");
-    SceneKit::Add(*card, "eyebrows", {960, 775}, {150, 40}, n + "-eyebrows");
-    SceneKit::Add(*card, "lip", {960, 665}, {90, 40}, n + "-lip0");
-    SceneKit::Add(*card, "plaster", {1045, 672}, {70, 34}, "end-plaster");
+    SceneKit::Add(*card, "figure", kFigureAt, kFigureSize, n + "-figure");
+    SceneKit::Add(*card, "plaster", kPlasterAt, {40, 58}, "end-plaster-arm");
     SceneKit::Add(*card, "star", {1210, 790}, {170, 170}, "star-filled");
-    SceneKit::Add(*card, "name", {960, 225}, {640, 100})
-        ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1) + " feels better!", 56.0f)
+    SceneKit::Add(*card, "name", {960, 225}, {620, 100})
+        ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1) + " feels better!", 48.0f)
         ->SetColor(kInk);
     SceneKit::PlayWhenShown(*card, ClipLibrary::Pop("EndCardPop", 0.5f));
     return card;
@@ -62,7 +68,8 @@ void BuildEndScene(Node& root) {
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
     // Shown by the controller once the ad step is over; it pops in then.
-    m->nextbutton = SceneKit::AddButton(*canvas, "nextbutton", {1560, 210}, {600, 150}, "end-next",
+    // Right of the card, clear of the patient's name.
+    m->nextbutton = SceneKit::AddButton(*canvas, "nextbutton", {1625, 200}, {520, 140}, "end-next",
                                         SceneKit::Call(m, "NextPatient"), false);
     SceneKit::PlayWhenShown(*m->nextbutton, ClipLibrary::Pop("NextButtonPop", 0.4f));
     m->adscomingpanel = BuildAdNotice(*canvas);

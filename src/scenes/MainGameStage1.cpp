@@ -74,7 +74,7 @@ Node* BuildToolUse(Node& parent, int p, GameManager& gm) {
     Node* gauge = SceneKit::Add(*machine, "gauge", kGauge, {210, 210}, "bp-gauge");
     Node* needle = SceneKit::Add(*gauge, "NeddleAnimation", kGauge, {150, 22}, "bp-needle");
     // The unit below the needle's pivot, where the needle never passes.
-    SceneKit::Add(*gauge, "unit", kGauge + Vec2{0, -58}, {110, 34})
+    SceneKit::Add(*gauge, "unit", kGauge + Vec2{0, -58}, {110, 40})
         ->AddComponent<engine::Text>("mmHg", 28.0f)
         ->SetColor({0.15f, 0.12f, 0.12f, 1});
     needle->SetLocalScale({0.15f, 1, 1});
@@ -149,7 +149,8 @@ void BuildMonitor(Node& scene1, GameManager& gm) {
     Node* monitor =
         SceneKit::Add(scene1, "heartBeatMonitor", {1200, 830}, {380, 240}, "heart-monitor", false);
     const Vec3 at = SceneKit::Local(*monitor);
-    const Vec3 away = at + Vec3{900, 0, 0};
+    // It comes down from above the screen, so it never passes over the tray on its way.
+    const Vec3 away = at + Vec3{0, 500, 0};
     auto& clips = SceneKit::Player(*monitor);
     clips.AddClip(ClipLibrary::Slide("HeartBeatMonitorComingAnim", away, at, 0.6f));
     clips.AddClip(ClipLibrary::Slide("HeartBeatMonitorGoingAnim", at, away, 0.6f, true));

@@ -41,10 +41,11 @@ const P::Layout kPatient{
 // 2 the tablet on the tongue, 3 the medicine's highlight.
 Node* BuildToolUse(Node& parent, int p) {
     Node* u = SceneKit::Group(parent, SceneKit::Entry("scene2CharacterToolUse", p), false);
-    Node* mask = SceneKit::Add(*u, "oxygenMask", {740, 660}, {240, 170}, "oxygen-mask-on", false);
+    // Over the nose and the mouth, below the eyes.
+    Node* mask = SceneKit::Add(*u, "oxygenMask", {740, 626}, {240, 170}, "oxygen-mask-on", false);
     mask->AddComponent<OxygenMask>();
     // Beside the face, clear of the eyes.
-    Node* flow = SceneKit::Add(*mask, "oxygenFlow", {975, 760}, {120, 120}, "oxygen-flow");
+    Node* flow = SceneKit::Add(*mask, "oxygenFlow", {975, 726}, {120, 120}, "oxygen-flow");
     SceneKit::PlayWhenShown(*flow, ClipLibrary::Pulse("OxygenFlowAnim", 0.9f, true));
     SceneKit::AddHighlight(*u, "oxygenMaskHighlight", kMaskTarget, {220, 120}, "oxygen-mask");
     SceneKit::Add(*u, "medicineOnTongue", {740, 612}, {60, 30}, "tablet-in-mouth", false);

@@ -52,8 +52,9 @@ Node* BuildToolUse(Node& scene4, GameManager& gm) {
     }
     Node* cover = SceneKit::Add(*syringe, "cover", {1200, 440}, {50, 60}, "syringe-cover");
     SceneKit::Player(*cover).AddClip(ClipLibrary::FadeOut("SyringCoverUseAnim"));
+    // Inside the barrel's glass (60 by 168, its outline within).
     Node* blood =
-        SceneKit::Add(*syringe, "bloodInSyring", kSyringeInUse, {50, 180}, "blood-in-syringe");
+        SceneKit::Add(*syringe, "bloodInSyring", kSyringeInUse, {40, 150}, "blood-in-syringe");
     blood->GetComponent<engine::Image>()->SetFillMethod(engine::FillMethod::Vertical);
 
     SceneKit::AddHighlight(*u, "syringHighlight", kSyringeTarget, {170, 170}, "syringe");
@@ -71,7 +72,8 @@ void BuildTray(Node& scene4, GameManager& gm) {
     SceneKit::Add(*tray, "syringMat", kTraySyringe, {200, 200}, "tray");
     Node* syringe = SceneKit::AddToolIcon(*tray, "syringIdleAnimation", "Syring_Idle", kTraySyringe,
                                           "tool-syringe");
-    SceneKit::Add(*syringe, "bloodInTraySyringe", kTraySyringe, {26, 60}, "blood-in-syringe");
+    // Inside the icon's barrel (27 wide, its outline within).
+    SceneKit::Add(*syringe, "bloodInTraySyringe", kTraySyringe, {17, 60}, "blood-in-syringe");
     gm.syringIdleAnimation =
         &SceneKit::AddAttachClips(*syringe, "SyringIdleAttachAnim", "SyringIdleDeAttachAnim");
 
@@ -82,8 +84,9 @@ void BuildTray(Node& scene4, GameManager& gm) {
     pClips.AddClip(ClipLibrary::FadeOut("PlateIdleAnim"));
     gm.plateIdleAnimation = &pClips;
     // The drop of blood on the plate; the syringe shows it and makes it grow.
+    // The drop stays on the slide (120 by 45) at its largest, five pushes on.
     Node* blood =
-        SceneKit::Add(*plate, "plateBloodIdleAnimation", kTrayPlate, {80, 80}, "blood-drop", false);
+        SceneKit::Add(*plate, "plateBloodIdleAnimation", kTrayPlate, {32, 26}, "blood-drop", false);
     // Each of the three pushes adds a quarter, so the third leaves the drop at its full size.
     blood->SetLocalScale({0.25f, 0.25f, 1});
     auto& bClips = SceneKit::Player(*blood);

@@ -34,9 +34,11 @@ using P = PatientAsset;
 constexpr Vec2 kTrayInjection{400, 205};
 constexpr Vec2 kTrayCotton{880, 205};
 constexpr Vec2 kTrayBandage{1150, 205};
-constexpr Vec2 kBottle{400, 700};
-constexpr Vec2 kBottleNeck{400, 790};
-constexpr Vec2 kPlunger{400, 960};
+// Low enough that the filled injection above the bottle, and the hint pushing it up, stay on the
+// screen.
+constexpr Vec2 kBottle{400, 690};
+constexpr Vec2 kBottleNeck{400, 780};
+constexpr Vec2 kPlunger{400, 895};
 // Where the injection rests on the hand: just clear of the hand's target.
 const Vec2 kOnHand{P::kInjectionSpot.x, P::kInjectionSpot.y + 135};
 

@@ -55,7 +55,8 @@ void BuildTubes(Node& scene7, GameManager& gm) {
         SceneKit::Player(*tube).AddClip(ClipLibrary::Pulse("TestTubeResultAnim", 0.8f), true);
         SceneKit::Add(*tube, "drop", at + Vec2{0, 70}, {30, 30}, "tube-drop", false);
         SceneKit::Add(*tube, "label", at + Vec2{0, -150}, {80, 40});
-        SceneKit::Add(*tube, "reagent", at + Vec2{0, -20}, {60, 140}, "tube-reagent", false);
+        // Inside the tube's glass (48 wide, its outline within).
+        SceneKit::Add(*tube, "reagent", at + Vec2{0, -20}, {40, 140}, "tube-reagent", false);
         gm.testingTube.push_back(tube);
     }
     gm.tripleStandWithTestTube = stand;
@@ -132,8 +133,8 @@ void BuildStage7(Node& scene7, GameManager& gm) {
     BuildTubes(scene7, gm);
     BuildDropInjection(scene7, gm);
 
+    // The one tool lies on the table by itself: no tray box stays behind, empty, once it is taken.
     Node* tray = SceneKit::Group(scene7, "tray");
-    SceneKit::Add(*tray, "board", kTrayInjection, {300, 210}, "tray");
     Node* injection =
         SceneKit::AddToolIcon(*tray, "injectionBloodTestIdleAnimation", "InjectionBloodTest_Idle",
                               kTrayInjection, "tool-blood-test-injection");

@@ -63,7 +63,7 @@ Node* BuildAskPopUp(Node& canvas, MainMenuManager& m, const char* name, const ch
                     const char* yes, const char* close, const std::string& prefix) {
     Node* popUp = AddBackdrop(canvas, name);
     Node* panel = SceneKit::Add(*popUp, "panel", kCentre, {1000, 560}, "menu-popup-panel");
-    AddLabel(*panel, "question", {960, 640}, {880, 130}, question, 68.0f);
+    AddLabel(*panel, "question", {960, 640}, {880, 130}, question, 60.0f);
     SceneKit::AddButton(*panel, prefix + "YesButton", {960, 420}, {320, 140}, "menu-yes",
                         SceneKit::Call(&m, yes));
     SceneKit::AddButton(*panel, prefix + "CloseButton", {1420, 780}, {120, 120}, "menu-close",

@@ -23,7 +23,9 @@ constexpr bool PlacedAsThePose(engine::Vec2 at, int i) {
     return at.x - PatientAsset::kBody.x == Pose(i).at.x &&
            at.y - PatientAsset::kBody.y == Pose(i).at.y;
 }
-static_assert(PlacedAsThePose(PatientAsset::kBody, 0) && PlacedAsThePose(PatientAsset::kHead, 1) &&
+constexpr engine::Vec2 kBodyBox{PatientAsset::kBody.x + ArtCatalogue::kPose[0].at.x,
+                                PatientAsset::kBody.y + ArtCatalogue::kPose[0].at.y};
+static_assert(PlacedAsThePose(kBodyBox, 0) && PlacedAsThePose(PatientAsset::kHead, 1) &&
                   PlacedAsThePose(PatientAsset::kEyes, 2) &&
                   PlacedAsThePose(PatientAsset::kBrows, 3) &&
                   PlacedAsThePose(PatientAsset::kMouth, 4),
@@ -81,7 +83,7 @@ PatientAsset::Built PatientAsset::Build(Node& parent, int p, const Layout& layou
     for (const Part& part : layout.parts) {
         switch (part.kind) {
             case Kind::Body:
-                SceneKit::Add(patient, "body", kBody, Pose(0).size, Art(p, "body"));
+                SceneKit::Add(patient, "body", kBodyBox, Pose(0).size, Art(p, "body"));
                 break;
             case Kind::Head:
                 SceneKit::Add(patient, "head", kHead, Pose(1).size, Art(p, "head"));
@@ -113,7 +115,7 @@ PatientAsset::Built PatientAsset::Build(Node& parent, int p, const Layout& layou
 }
 
 Node* PatientAsset::AddFigure(Node& parent, int p, const std::string& name) {
-    return SceneKit::Add(parent, name, {190, 560}, {300, 375}, Art(p, "figure"), false);
+    return SceneKit::Add(parent, name, {209, 560}, {338, 375}, Art(p, "figure"), false);
 }
 
 }  // namespace scenes

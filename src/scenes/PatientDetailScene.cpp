@@ -27,13 +27,14 @@ constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 Node* BuildCard(Node& canvas, int p) {
     Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), {1010, 500}, {1300, 700},
                                "detail-card", false);
-    SceneKit::Add(*card, "figure", {640, 500}, {480, 600},
+    SceneKit::Add(*card, "figure", {670, 500}, {540, 600},
                   "patient" + std::to_string(p) + "-figure");
-    SceneKit::Add(*card, "name", {1230, 730}, {760, 100})
+    // The words stand right of the child's outstretched hand.
+    SceneKit::Add(*card, "name", {1300, 730}, {620, 100})
         ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 72.0f)
         ->SetColor(kInk);
     Node* complaint = SceneKit::Add(*card, std::string(patientDetail::characters::complaint.name),
-                                    {1230, 450}, {760, 420});
+                                    {1300, 450}, {620, 420});
     complaint->AddComponent<engine::Text>("", 58.0f)->SetColor({0.10f, 0.10f, 0.12f, 1});
     return card;
 }

@@ -51,11 +51,14 @@ Node* AddRating(Node& parent) {
     // The dim takes the touches meant for the screen under the open dialog.
     rateUs->GetComponent<engine::Image>()->SetRaycastTarget(true);
     SceneKit::Add(*rateUs, "panel", {960, 540}, {1100, 760}, "rating-panel");
-    AddLabel(*rateUs, "title", {960, 800}, {900, 110}, "Do you like the game?", 64.0f);
+    // The question in the panel's title bar (its top 15 %), in white.
+    AddLabel(*rateUs, "title", {960, 832}, {860, 104}, "Do you like the game?", 60.0f)
+        ->SetColor({1, 1, 1, 1});
     AddLabel(*rateUs, "hint", {960, 700}, {900, 80}, "Tap a star!", 52.0f);
 
-    // The attention animation pulses a glow behind the row of stars.
-    Node* glow = SceneKit::Add(*rateUs, "StarAnimator", {960, kStarRowY}, {980, 210}, "star-glow");
+    // The attention animation pulses a glow behind the row of stars, by 15 %: at its largest it
+    // still keeps inside the panel's border.
+    Node* glow = SceneKit::Add(*rateUs, "StarAnimator", {960, kStarRowY}, {920, 200}, "star-glow");
     SceneKit::Player(*glow).AddClip(ClipLibrary::Pulse("StarAttention", 1.0f, true), true);
     rating->StarAnimator = glow->GetComponent<engine::ClipPlayer>();
 
@@ -88,7 +91,8 @@ Node* AddRating(Node& parent) {
 Node* AddFPSMonitor(Node& parent, bool showText) {
     Node* node = SceneKit::Group(parent, "FPSMonitor");
     auto* monitor = node->AddComponent<FPSMonitor>();
-    monitor->FPSTXT = AddLabel(*node, "FPSTXT", {170, 1040}, {320, 60}, "", 40.0f);
+    // Wide enough for the rate with all its digits on one line.
+    monitor->FPSTXT = AddLabel(*node, "FPSTXT", {210, 1040}, {400, 60}, "", 40.0f);
     if (!showText) monitor->FPSTXT->node()->SetActive(false);
     return node;
 }

@@ -71,8 +71,6 @@ void Rating::OpenRateus() {
     rateUsButton->SetActive(false);
     NotNowButton->SetActive(false);
     for (int i = 2; i < 5; ++i) SetStar(i, Empty);
-    // The two filled stars that invite a tap shine, and no empty one: the row reads evenly.
-    for (int i = 0; i < 5; ++i) SetShine(i, i < 2);
     rateUs->SetActive(true);
     EnableStarAnimator(true);
 }
@@ -81,8 +79,8 @@ void Rating::StarSelected(int i) {
     engine::RequireComponent<engine::ClipPlayer>(*rateUsButton).Play();
     EnableStarAnimator(false);
     for (int k = 0; k < 5; ++k) SetStar(k, Empty);
-    // Once the player has chosen, no star shines, so the chosen row reads evenly too.
-    for (int k = 0; k < 5; ++k) SetShine(k, false);
+    // The sparkles of the last three stars go once the player has chosen, for good.
+    for (int k = 2; k < 5; ++k) SetShine(k, false);
     for (int k = 0; k <= i && k < 5; ++k) SetStar(k, filled);
     rateUsButton->SetActive(true);
     NotNowButton->SetActive(true);

@@ -29,6 +29,7 @@ void AdsManager::RequestBanner() {
     Debug("Banner Ad Load Request");
     RegisterBannerEvents(*bannerView);
     bannerView->LoadAd(PlainRequest());
+    Debug("Banner Ad Load Request Loaded");
     Breadcrumb("Bannner ad request for load");
 }
 

@@ -12,16 +12,20 @@
 // ---------------------------------------------------------------------------------------------
 // Full-screen wait
 
+// The wait owns the back key from its first frame, while the ad is awaited and while it is on
+// screen (the ad takes the key over while it is up): the screen behind never sees it.
 void AdsManager::BeginFullScreenWait() {
     fullScreenWaitOpen_ = true;
     if (loadingAdPanel) loadingAdPanel->SetActive(true);
     engine().SetTimeScale(0.0);
+    engine().input().HoldBackKey(this, [] { spdlog::debug("back key held by the ad wait"); });
 }
 
 void AdsManager::EndFullScreenWait() {
     fullScreenWaitOpen_ = false;
     if (loadingAdPanel) loadingAdPanel->SetActive(false);
     engine().SetTimeScale(1.0);
+    engine().input().ReleaseBackKey(this);
 }
 
 // Waits are in real time: game time stands still during the full-screen wait.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -177,59 +178,69 @@ TEST_P(BannerPlacement, LoadsAfterItsLatencyAtItsAnchorAndHidesAndGoes) {
     EXPECT_EQ(loaded, 1) << "an event after Destroy";
 }
 
+// A view is measured in the pixels of a canvas drawn 1280 wide (two thirds of a unit each) and
+// scales with the canvas: the same place in the picture in any window.
 INSTANTIATE_TEST_SUITE_P(
     LocalAdNetwork, BannerPlacement,
-    ::testing::Values(
-        BannerCase{"StandardTop",
-                   ads::AdSize::Banner(),
-                   ads::AdPosition::Top,
-                   1920,
-                   1080,
-                   engine::Orientation::Landscape,
-                   {960, 1055},
-                   {320, 50}},
-        BannerCase{"StandardTopLeftOnAHalfSizeWindow",
-                   ads::AdSize::Banner(),
-                   ads::AdPosition::TopLeft,
-                   960,
-                   540,
-                   engine::Orientation::Landscape,
-                   {320, 1030},
-                   {640, 100}},
-        BannerCase{"MrecBottomRight",
-                   ads::AdSize::MediumRectangle(),
-                   ads::AdPosition::BottomRight,
-                   1920,
-                   1080,
-                   engine::Orientation::Landscape,
-                   {1770, 125},
-                   {300, 250}},
-        BannerCase{"MrecCentre",
-                   ads::AdSize::MediumRectangle(),
-                   ads::AdPosition::Center,
-                   1920,
-                   1080,
-                   engine::Orientation::Landscape,
-                   {960, 540},
-                   {300, 250}},
-        // Full width; in landscape 1920 / 16 = 120, kept to the highest strip, 90.
-        BannerCase{"AdaptiveBottomLandscape",
-                   ads::AdSize::AnchoredAdaptive(engine::Orientation::Landscape, 1920),
-                   ads::AdPosition::Bottom,
-                   1920,
-                   1080,
-                   engine::Orientation::Landscape,
-                   {960, 45},
-                   {1920, 90}},
-        // Upright on a 640-pixel canvas: 640 / 7 = 91, kept to 90 dp; 270 world units at a third.
-        BannerCase{"AdaptiveTopPortraitSmallWindow",
-                   ads::AdSize::AnchoredAdaptive(engine::Orientation::Portrait, 640),
-                   ads::AdPosition::Top,
-                   640,
-                   360,
-                   engine::Orientation::Portrait,
-                   {960, 1080 - 135},
-                   {1920, 270}}),
+    ::testing::Values(BannerCase{"StandardTop",
+                                 ads::AdSize::Banner(),
+                                 ads::AdPosition::Top,
+                                 1920,
+                                 1080,
+                                 engine::Orientation::Landscape,
+                                 {960, 1042.5f},
+                                 {480, 75}},
+                      BannerCase{"StandardTopLeftOnAHalfSizeWindow",
+                                 ads::AdSize::Banner(),
+                                 ads::AdPosition::TopLeft,
+                                 960,
+                                 540,
+                                 engine::Orientation::Landscape,
+                                 {240, 1042.5f},
+                                 {480, 75}},
+                      BannerCase{"StandardBottomOnASmallWindow",
+                                 ads::AdSize::Banner(),
+                                 ads::AdPosition::Bottom,
+                                 560,
+                                 315,
+                                 engine::Orientation::Landscape,
+                                 {960, 37.5f},
+                                 {480, 75}},
+                      BannerCase{"MrecBottomRight",
+                                 ads::AdSize::MediumRectangle(),
+                                 ads::AdPosition::BottomRight,
+                                 1920,
+                                 1080,
+                                 engine::Orientation::Landscape,
+                                 {1695, 187.5f},
+                                 {450, 375}},
+                      BannerCase{"MrecCentre",
+                                 ads::AdSize::MediumRectangle(),
+                                 ads::AdPosition::Center,
+                                 1920,
+                                 1080,
+                                 engine::Orientation::Landscape,
+                                 {960, 540},
+                                 {450, 375}},
+                      // Full width; in landscape 1280 / 16 = 80 pixels, 120 units.
+                      BannerCase{
+                          "AdaptiveBottomLandscape",
+                          ads::AdSize::AnchoredAdaptive(engine::Orientation::Landscape, 1920),
+                          ads::AdPosition::Bottom,
+                          1920,
+                          1080,
+                          engine::Orientation::Landscape,
+                          {960, 60},
+                          {1920, 120}},
+                      // Upright: 1280 / 7 = 182, kept to 90 pixels, 135 units, whatever the window.
+                      BannerCase{"AdaptiveTopPortraitSmallWindow",
+                                 ads::AdSize::AnchoredAdaptive(engine::Orientation::Portrait, 640),
+                                 ads::AdPosition::Top,
+                                 640,
+                                 360,
+                                 engine::Orientation::Portrait,
+                                 {960, 1080 - 67.5f},
+                                 {1920, 135}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalAdNetworkTest, ABannerHiddenBeforeItLoadsStaysHiddenUntilShown) {
@@ -539,12 +550,67 @@ TEST_F(LocalAdNetworkTest, ATapOnTheCreativeIsAClickThatOpensTheLink) {
     world.Tap(world.Get("LocalAdMREC/creative"));
     world.Frame();
     EXPECT_EQ(bannerClicks, 1);
+    world.RunFor(1.0);  // the creative takes no tap in its first second
     world.Tap(world.Get("LocalAd/creative"));
     world.Frame();
     EXPECT_EQ(events, (Strings{"opened", "impression", "paid", "clicked"}));
     EXPECT_EQ(opener.opened.size(), 2u);
     EXPECT_EQ(Traced("interstitial").back(), "clicked");
     EXPECT_EQ(world.Trace("link").size(), 2u);
+}
+
+// Fast taps meant for the game that land on a full-screen ad as it comes up: the creative takes
+// no tap in its first second on screen, and one showing opens its link once at most. The close
+// button works from the moment it shows (an app-open ad shows it at once).
+struct TapCase {
+    const char* name;
+    std::vector<double> tapsAt;  // real seconds after the ad came up
+    int links;
+};
+
+class FullScreenTaps : public LocalAdNetworkTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(FullScreenTaps, TheCreativeTakesNoTapInItsFirstSecondAndOpensItsLinkOnce) {
+    Network();
+    auto ad = LoadedInterstitial();
+    Strings events;
+    Record(*ad, events);
+    ad->Show();
+    const double shown = realNow();
+    for (double at : GetParam().tapsAt) {
+        world.RunFor(std::max(0.0, shown + at - realNow()));
+        world.Tap(world.Get("LocalAd/creative"));
+    }
+    world.Frame(2);
+    EXPECT_EQ(static_cast<int>(opener.opened.size()), GetParam().links);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "clicked"), GetParam().links);
+    EXPECT_NE(Overlay(), nullptr) << "a tap on the creative never closes the ad";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalAdNetwork, FullScreenTaps,
+    ::testing::Values(TapCase{"FourFastTapsAsItComesUp", {0.0, 0.25, 0.5, 0.85}, 0},
+                      TapCase{"FastTapsThenOneAfterASecond", {0.0, 0.3, 0.6, 1.1}, 1},
+                      TapCase{"TapsAfterTheFirstSecond", {1.05, 1.3, 1.6, 2.5}, 1},
+                      TapCase{"OneTapAfterTwoSeconds", {2.0}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocalAdNetworkTest, AnAppOpenAdsCloseButtonWorksOnItsFirstFrame) {
+    Network();
+    auto ad = Loaded<ads::AppOpenAd>([&](auto done) {
+        network->LoadAppOpenAd("unit", engine::Orientation::Landscape, {}, done);
+    });
+    ASSERT_NE(ad, nullptr);
+    Strings events;
+    Record(*ad, events);
+    ad->Show();
+    world.Frame();
+    ASSERT_TRUE(CloseShown());
+    world.Tap(*CloseButton());
+    world.Frame(2);
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_EQ(events.back(), "closed");
+    EXPECT_TRUE(opener.opened.empty());
 }
 
 // The window's focus, as the front end queues it, is the app state the network tells its

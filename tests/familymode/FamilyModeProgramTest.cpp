@@ -112,3 +112,42 @@ TEST(FamilyModeProgram, ASettingThatIsNotTrueOrFalseStopsTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of the parental gate, as the demo takes it: the autoplay opens the privacy page on the
+// menu and the gate asks its question. Taken twice on new data folders, the pictures are the same
+// byte for byte, and so is the question: a picture is on the fixed clock, with no random draw.
+TEST(FamilyModeProgram, APictureOfTheParentalGateIsTheSameOnEveryRun) {
+    testing_support::TempDir work;
+    std::vector<std::string> pictures;
+    std::vector<std::string> questions;
+    for (int run = 0; run < 2; ++run) {
+        const fs::path data = work.path() / ("data" + std::to_string(run));
+        const fs::path shot = work.path() / ("gate" + std::to_string(run) + ".png");
+        const fs::path trace = work.path() / ("trace" + std::to_string(run) + ".jsonl");
+        const cli_test::Outcome outcome = cli_test::Run(
+            {"--family-mode", "--scene", "2-MainMenu", "--autoplay", "--at", "1.1", "--screenshot",
+             shot.string(), "--data-dir", data.string(), "--trace", trace.string()},
+            work.path());
+        ASSERT_TRUE(outcome.exited) << outcome.err;
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        pictures.push_back(cli_test::ReadFile(shot));
+        std::istringstream lines(cli_test::ReadFile(trace));
+        std::string line;
+        std::string question;
+        while (std::getline(lines, line)) {
+            const auto e = nlohmann::json::parse(line);
+            if (e.value("ev", "") == "text" &&
+                e.value("node", "").find("question") != std::string::npos)
+                question += e.value("text", "") + "|";
+        }
+        questions.push_back(question);
+    }
+    EXPECT_FALSE(questions[0].empty()) << "the gate asked its question by the picture's moment";
+    EXPECT_EQ(questions[0], questions[1]);
+    EXPECT_FALSE(pictures[0].empty());
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the two pictures differ";
+}
+
+}  // namespace

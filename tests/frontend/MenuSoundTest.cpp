@@ -86,6 +86,21 @@ TEST_F(MenuSound, TheMenuMusicIsHeardAtItsVolumeAndTheButtonsSoundOverItUnsquash
                 music.rmsDbfs(), music.peak, withEffects.peak);
 }
 
+// A run started on a later screen than the logo, before any first-run default was written, has
+// its music from the first second, as a first run does.
+TEST(StoredSound, AScreenStartedDirectlyOnAFreshInstallPlaysItsMusic) {
+    for (const char* scene :
+         {"2-MainMenu", "4-CharacterSelection", "5-PatientDetail", "6-MainGame", "7-EndScene"}) {
+        SCOPED_TRACE(scene);
+        testing_support::World world;
+        AudioOutput output{AudioOutput::Device::None};
+        ASSERT_FALSE(world.store().HasKey("musicVolume"));
+        world.LoadScene(scene);
+        const Level level = Listen(world, output, 2.0);
+        EXPECT_GE(level.rmsDbfs(), -45.0) << "no music";
+    }
+}
+
 // Sound turned off in an earlier run stays off from the first frame of the next: over the logo, the
 // title and the pre-loading screen there is nothing to hear, and the menu still shows it off.
 TEST(StoredSound, SoundOffFromAnEarlierRunIsSilentFromTheFirstFrameToTheMenu) {

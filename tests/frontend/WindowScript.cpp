@@ -144,16 +144,24 @@ void WindowScript::PushMotion(engine::Vec2 world) const {
 void WindowScript::Read(const std::string& name) {
     SDL_Window* w = Window();
     ASSERT_NE(w, nullptr) << "no window titled '" << title_ << "'";
-    SDL_Renderer* renderer = SDL_GetRenderer(w);
-    ASSERT_NE(renderer, nullptr);
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(surface, nullptr);
-    // What the window shows: the frame presented last (the software renderer keeps it).
-    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                           surface->pixels, surface->pitch) == 0;
+    // What the window shows: the frame presented last, on the window's own surface (which the
+    // game draws on and sends to the display), or kept by the window's renderer.
+    SDL_Surface* surface = nullptr;
+    bool read = false;
+    if (SDL_Renderer* renderer = SDL_GetRenderer(w)) {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                    surface->pitch) == 0;
+    } else {
+        SDL_Surface* shown = SDL_GetWindowSurface(w);
+        ASSERT_NE(shown, nullptr) << SDL_GetError();
+        surface = SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(surface, nullptr);
+        read = true;
+    }
     const std::string path = ScreenshotPath("window-" + name + ".png");
     const bool written = read && frontend::PngWriter::Write(surface, path);
     SDL_FreeSurface(surface);

@@ -88,7 +88,9 @@ TEST_P(StartSound, TheStoredChoiceSetsImageFlagAndMute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MusicVolume, StartSound,
-                         ::testing::Values(SoundCase{std::nullopt, false}, SoundCase{0, false},
+                         // Nothing stored: the scene was started directly, before the first-run
+                         // defaults; it plays with sound, as a first run does.
+                         ::testing::Values(SoundCase{std::nullopt, true}, SoundCase{0, false},
                                            SoundCase{1, true}, SoundCase{2, false}));
 
 // Every behaviour of the scene reads the stored patient when it starts; the warning about a value

@@ -198,16 +198,19 @@ INSTANTIATE_TEST_SUITE_P(
                 1}),
     [](const ::testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
 
-// A second tap on OK while the pop-up shrinks away finds no stage finished: it opens nothing.
-TEST(Switchboard, ASecondOkWhileThePopUpClosesOnlyPlaysTheCloseClipAndTheClick) {
+// A second tap on OK while the pop-up shrinks away is no second closing: it starts no close
+// clip, makes no click and opens nothing.
+TEST(Switchboard, ASecondOkWhileThePopUpClosesDoesNothing) {
     TreatmentWorld t;
     t.Start(0);
     t.PlayStageAndPressOk();
     ASSERT_TRUE(t.On("scene2"));
     t.engine().trace().Clear();
     t.PressOk();
-    EXPECT_EQ(t.world().ClipsOn("canvas/popUp"), Strings{"PopUpCloseAnim"});
-    EXPECT_EQ(t.world().Sounds(), Strings{"SmallButtonSoundClip"});
+    EXPECT_EQ(t.world().ClipsOn("canvas/popUp"), Strings{});
+    EXPECT_EQ(t.world().Sounds(), Strings{});
+    t.world().RunFor(3.0);
+    EXPECT_EQ(t.gm().PopUpClosings(), 1) << "one closing per showing";
     EXPECT_TRUE(t.On("scene2"));
     EXPECT_FALSE(t.On("scene3"));
     EXPECT_TRUE(t.AdCallsSince(0).empty());
@@ -250,6 +253,30 @@ TEST(PopUp, EverySecondClosingShowsTheAdNotice) {
     EXPECT_NEAR(noticeOn[0] - pressed[1], 1.0, 2.0 / 60);
     EXPECT_NEAR(noticeOff[0] - noticeOn[0], 2.0, 1.0 / 60 + 1e-6);
     EXPECT_EQ(t.gm().PopUpClosings(), 0) << "the count starts again after the notice";
+}
+
+// A child's double or triple tap on OK is one closing: the ad notice still comes on every second
+// showing, never on the first.
+TEST(PopUp, FastRepeatedTapsOnOkCountAsOneClosingPerShowing) {
+    for (int taps : {2, 3}) {
+        SCOPED_TRACE(taps);
+        TreatmentWorld t;
+        t.Start(0);
+        t.engine().trace().Clear();
+        double pressed[2];
+        for (int i = 0; i < 2; ++i) {
+            t.PlayStageAndPressOk();
+            pressed[i] = t.world().now();
+            for (int more = 1; more < taps; ++more) t.world().Tap(t.UI("popUp/panel/okButton"));
+            EXPECT_EQ(t.world().ClipCount("PopUpCloseAnim", pressed[i] - 0.1), 1);
+            EXPECT_EQ(t.gm().PopUpClosings(), i == 0 ? 0 : 1) << "the closing counts when it ends";
+            t.world().RunFor(3.0);
+            EXPECT_FALSE(t.On("popUp"));
+        }
+        const auto noticeOn = t.SwitchTimes("canvas/adText", true);
+        ASSERT_EQ(noticeOn.size(), 1u) << "only the second showing's closing shows it";
+        EXPECT_NEAR(noticeOn[0] - pressed[1], 1.0, 2.0 / 60);
+    }
 }
 
 // The stethoscope's end asks for the pop-up as it writes the stage's message into it.

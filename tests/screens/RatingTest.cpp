@@ -29,6 +29,13 @@ void RegisterMenu(World& world, bool withAds) {
     });
 }
 
+// Which stars have their child 0 on, first to fifth.
+std::string Shining(const Rating& rating) {
+    std::string out;
+    for (engine::Node* star : rating.Stars) out += star->GetChild(0)->activeSelf() ? '*' : '.';
+    return out;
+}
+
 class RatingDialog : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
@@ -46,13 +53,6 @@ class RatingDialog : public ::testing::TestWithParam<bool> {
         std::string out;
         for (engine::Node* star : rating().Stars)
             out += star->GetComponent<engine::Image>()->sprite() == rating().filled ? '*' : '.';
-        return out;
-    }
-    // Which stars show their shine, first to fifth.
-    std::string Shining() {
-        std::string out;
-        for (engine::Node* star : rating().Stars)
-            out += star->GetChild(0)->activeInHierarchy() ? '*' : '.';
         return out;
     }
     bool ButtonsShown() {
@@ -143,22 +143,45 @@ TEST_P(RatingDialog, StaysTheOneDialogAcrossScreens) {
     EXPECT_TRUE(rating().rateUs->activeInHierarchy());
 }
 
-// The shine is even: while the dialog invites a tap, it sits on the two filled stars and on no
-// empty one; once a star is tapped, however many it fills, no star shines; opened again, it
-// invites as before.
-TEST_P(RatingDialog, TheShineSitsEvenlyOnTheInvitingStarsAndOnNoneOnceTapped) {
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        Open();
-        EXPECT_EQ(Shining(), "**...");
-        for (int i : {4, 0, 2}) {
-            SCOPED_TRACE(i);
-            TapStar(i);
-            EXPECT_EQ(Shining(), ".....");
+// Child 0 of each star: opening the dialog leaves them as they are; a chosen star switches off
+// those of the third, fourth and fifth stars, and of no other; nothing switches them on again.
+struct ShineCase {
+    const char* name;
+    std::vector<int> steps;  // a star's index taps it; -1 opens the dialog, -2 taps NOT NOW
+    const char* shining;
+};
+const ShineCase kShineCases[] = {
+    {"opened", {-1}, "*****"},
+    {"oneStar", {-1, 0}, "**..."},
+    {"fiveStars", {-1, 4}, "**..."},
+    {"twoThenFive", {-1, 1, 4}, "**..."},
+    {"closedAndOpenedAgain", {-1, 2, -2, -1}, "**..."},
+    {"openedClosedOpened", {-1, -2, -1}, "*****"},
+};
+
+class RatingChildZero : public ::testing::TestWithParam<ShineCase> {};
+
+TEST_P(RatingChildZero, AChosenStarSwitchesOffThatOfTheLastThreeStarsOnly) {
+    World world;
+    RegisterMenu(world, true);
+    world.LoadScene("menu");
+    world.Frame();
+    Rating& rating = *Rating::instance;
+    EXPECT_EQ(Shining(rating), "*****") << "as the scene made them";
+    for (int step : GetParam().steps) {
+        if (step == -1) {
+            world.Tap(world.Get("rateButton"));
+        } else if (step == -2) {
+            world.Tap(*rating.NotNowButton);
+        } else {
+            world.Tap(*rating.Stars[step]);
         }
-        world.Tap(*rating().NotNowButton);
     }
+    EXPECT_EQ(Shining(rating), GetParam().shining);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, RatingChildZero, ::testing::ValuesIn(kShineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(AdController, RatingDialog, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "present" : "absent"; });

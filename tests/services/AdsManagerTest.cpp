@@ -558,6 +558,31 @@ TEST_F(AdsManagerTest, DebugBuildPrintsTheFullScreenStepsAsTheyHappen) {
     }
 }
 
+// A banner's request and load, as the debug lines tell them when the build debugs, and not at all
+// when it does not.
+TEST_F(AdsManagerTest, DebugBuildPrintsTheBannerRequestStepsInOrder) {
+    for (bool debugging : {true, false}) {
+        SCOPED_TRACE(debugging);
+        controller().IsDebuging = debugging;
+        world.engine().trace().Clear();
+        if (debugging) {
+            InitializeAdsReady();
+        } else {
+            controller().RequestBanner();
+        }
+        ASSERT_TRUE(sdk.lastBannerView()->CompleteLoad());
+        std::vector<std::string> banner;
+        for (const auto& e : world.Trace("log")) {
+            const std::string text = e["text"];
+            if (text.rfind("Banner Ad", 0) == 0) banner.push_back(text);
+        }
+        const std::vector<std::string> expected = {
+            "Banner Ad Load Request Enter", "Banner Ad Load Request",
+            "Banner Ad Load Request Loaded", "Banner Ad loaded"};
+        EXPECT_EQ(banner, debugging ? expected : std::vector<std::string>{});
+    }
+}
+
 // --- MREC ------------------------------------------------------------------------------------
 
 TEST_F(AdsManagerTest, MrecGateHoldsOneLoadAtATimeAndAFailureRetriesAfterRefreshPlusDelay) {

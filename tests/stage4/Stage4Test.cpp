@@ -104,6 +104,8 @@ TEST_F(Stage4, EachPushGrowsTheDropAndTheThirdFinishesTheSyringe) {
     EXPECT_NEAR(world.SwitchedAt(BloodInSyring(), false), third + 1.25, kFrameSlack);
     EXPECT_NEAR(world.SwitchedAt(TraySyringe(), true), third + 1.25, kFrameSlack);
     EXPECT_NEAR(world.ClipAt("SyringIdleDeAttachAnim"), third + 1.25, kFrameSlack);
+    EXPECT_NEAR(world.SwitchedAt(SyringInUse(), false), third + 1.25, kFrameSlack)
+        << "the syringe over the plate goes as its copy comes back to the tray";
     EXPECT_FALSE(gm().plateUsed);
 }
 
@@ -118,14 +120,13 @@ TEST_F(Stage4, QuickPushesOverlapAndStillFinish) {
     EXPECT_EQ(world.ClipCount("SyringIdleDeAttachAnim"), 1);
 }
 
-// Later pushes play the drop sound and the last push clip and grow the drop, but the syringe
-// does not complete again.
+// Later pushes, while the syringe is still over the plate, play the drop sound and the last push
+// clip and grow the drop, but the syringe does not complete again.
 TEST_F(Stage4, PushesAfterTheThirdDoNotFinishAgain) {
     ASSERT_TRUE(play.PlayUntil("push the syringe handle"));
     const float start = DropScale();
-    PushHandle(3);
-    world.RunFor(1.5);
-    PushHandle(2);
+    PushHandle(3, 0.3);
+    PushHandle(2, 0.3);
     world.RunFor(1.5);
 
     EXPECT_EQ(world.ClipCount("SyringHandlePush4Anim"), 2);

@@ -21,8 +21,9 @@ using Strings = std::vector<std::string>;
 
 class AdBackKey : public ::testing::Test {
   protected:
-    AdBackKey() {
-        for (const char* next : {"2-MainMenu", "5-PatientDetail"})
+    // The screens the test leaves for are empty scenes, unless it plays them.
+    explicit AdBackKey(std::vector<const char*> emptyScenes = {"2-MainMenu", "5-PatientDetail"}) {
+        for (const char* next : emptyScenes)
             world.engine().RegisterScene(next, [](engine::Node&) {});
         // The player answered the consent form in an earlier run.
         std::ofstream(world.dataDir() / consent::LocalConsent::kFile) << R"({"answer": "consent"})";
@@ -86,6 +87,70 @@ TEST_F(AdBackKey, OnThePatientSelectionItClosesTheInterstitialOnlyOnceItsCloseBu
     const double at = world.now();
     BackKey();
     EXPECT_GE(LoadedAt("2-MainMenu", at), 0);
+}
+
+// The back key during the wait before a full-screen ad, while the "Loading ad..." panel is up and
+// game time stands still: it belongs to the wait from its first frame, and the screen behind
+// never sees it. Pressed on each frame of the wait, from the first.
+TEST_F(AdBackKey, DuringTheInterstitialsLoadingWaitTheKeyNeverReachesTheSelection) {
+    world.LoadScene("4-CharacterSelection");
+    ASSERT_TRUE(world.RunUntil([&] { return InterstitialLoaded(); }, 6.0));
+    const double tap = world.now();
+    engine::Node& panel = world.Get("AdsManager/loadingAdPanel");
+    world.Tap(world.Get("canvas/characters[0]/chooseButton"));
+    ASSERT_TRUE(world.RunUntil([&] { return panel.activeInHierarchy(); }, 3.0));
+    int pressed = 0;
+    while (world.Find("LocalAd") == nullptr && pressed < 120) {
+        ASSERT_TRUE(panel.activeInHierarchy()) << "the wait is on";
+        world.engine().input().QueueBackKey();
+        world.Frame();
+        ++pressed;
+    }
+    EXPECT_GE(pressed, 50) << "the wait lasts a second of real time";
+    EXPECT_LT(LoadedAt("2-MainMenu"), 0) << "the key never reaches the screen behind the wait";
+    ASSERT_NE(world.Find("LocalAd"), nullptr);
+    ASSERT_TRUE(world.RunUntil([&] { return world.Get("LocalAd/closeButton").activeSelf(); }, 4.0));
+    world.Tap(world.Get("LocalAd/closeButton"));
+    ASSERT_TRUE(world.RunUntil([&] { return LoadedAt("5-PatientDetail", tap) >= 0; }, 3.0));
+    EXPECT_LT(LoadedAt("2-MainMenu"), 0) << "the child lands on the patient they chose";
+}
+
+class AppOpenBackKey : public AdBackKey {
+  protected:
+    AppOpenBackKey() : AdBackKey({}) {}
+    bool QuitAsked() const { return world.Get("canvas/quit").activeSelf(); }
+};
+
+// Coming back to the game on the menu asks for an app-open ad: during its wait, and while it is up,
+// the back key never opens the quit pop-up behind it; once the ad is gone, the key is the menu's.
+TEST_F(AppOpenBackKey, DuringTheAppOpenWaitTheKeyNeverOpensTheQuitPopUpBehind) {
+    world.LoadScene("2-MainMenu");
+    world.RunFor(4.0);  // the ads start, and the pause after the start-up ad is over
+    ASSERT_FALSE(QuitAsked());
+    auto& input = world.engine().input();
+    input.QueueFocus(false);
+    world.Frame();
+    input.QueueFocus(true);
+    world.Frame();
+    engine::Node& panel = world.Get("AdsManager/loadingAdPanel");
+    ASSERT_TRUE(panel.activeInHierarchy()) << "the app-open wait begins on the way back";
+    int pressed = 0;
+    while (panel.activeInHierarchy() && world.Find("LocalAd") == nullptr && pressed < 600) {
+        input.QueueBackKey();
+        world.Frame();
+        ++pressed;
+        ASSERT_FALSE(QuitAsked()) << "after " << pressed << " presses";
+    }
+    if (engine::Node* ad = world.Find("LocalAd")) {
+        (void)ad;
+        for (int i = 0; i < 3 && world.Find("LocalAd"); ++i) BackKey();
+        EXPECT_EQ(world.Find("LocalAd"), nullptr) << "the key closes the app-open ad";
+        EXPECT_FALSE(QuitAsked());
+    }
+    world.RunFor(1.0);
+    ASSERT_FALSE(panel.activeInHierarchy());
+    BackKey();
+    EXPECT_TRUE(QuitAsked()) << "with the wait over, the key asks about quitting";
 }
 
 }  // namespace

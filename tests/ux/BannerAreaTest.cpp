@@ -38,7 +38,10 @@ engine::Rect BannerArea(int width, int height, ads::AdSize size) {
 // The highest top edge the banner reaches, over the window sizes and both kinds of banner.
 float BannerTop() {
     float top = 0;
-    const std::pair<int, int> windows[] = {{960, 540}, {1280, 720}, {1920, 1080}};
+    // The banner scales with the canvas: a small window, where it used to keep its pixels and
+    // cover the next-patient button, is no different.
+    const std::pair<int, int> windows[] = {
+        {480, 270}, {560, 315}, {960, 540}, {1280, 720}, {1920, 1080}};
     for (auto [w, h] : windows) {
         for (ads::AdSize size :
              {ads::AdSize::Banner(), ads::AdSize{ads::AdSize::Kind::AnchoredAdaptive, 0, 0}}) {

@@ -28,8 +28,10 @@ constexpr int kNoFillCode = 3;
 constexpr int kAlreadyShownCode = 1;
 constexpr int kAnotherAdShowingCode = 2;
 constexpr double kDueSlack = 1e-9;
+// The window pixels per canvas unit a banner view is measured at: a 1280 by 720 window.
+constexpr float kBannerCanvasScale = 1280.0f / 1920.0f;
 
-const engine::Color kBackdrop{0.06f, 0.08f, 0.14f, 0.94f};
+const engine::Color kBackdrop{0.06f, 0.08f, 0.14f, 1.0f};  // opaque: nothing of the game shows
 const engine::Color kFrame{1.0f, 0.83f, 0.2f, 1.0f};
 const engine::Color kInk{0.1f, 0.1f, 0.1f, 1.0f};
 
@@ -373,13 +375,15 @@ class LocalBannerView final : public BannerView,
         });
     }
 
-    // Sizes and places the view at its anchor, in the canvas; false once its node is gone.
+    // Sizes and places the view at its anchor, in the canvas; false once its node is gone. Its
+    // size in pixels is that of a canvas drawn 1280 wide, and it scales with the canvas: in a
+    // small window it takes the same share of the picture, and lies over no control.
     bool Layout() {
         auto core = core_.lock();
         if (!core) return false;
         engine::Node* root = core->engine.Resolve(node_);
         if (!root) return false;
-        const float scale = core->engine.screen().scaleFactor();
+        const float scale = kBannerCanvasScale;
         const engine::Rect canvas = Core::CanvasRect();
         engine::Vec2 size{size_.width / scale, size_.height / scale};
         if (size_.kind == AdSize::Kind::AnchoredAdaptive) {
@@ -455,6 +459,9 @@ class LocalBannerView final : public BannerView,
 // Full-screen ads
 
 enum class FullScreenKind { Interstitial, Rewarded, AppOpen };
+
+// Real seconds a full-screen creative takes no tap after it comes up.
+constexpr double kCreativeTapGuard = 1.0;
 
 std::string_view FormatOf(FullScreenKind kind) {
     switch (kind) {
@@ -558,6 +565,7 @@ class LocalFullScreenAd : public Base,
     void Build(Core& core) {
         engine::Node* root = core.NewOverlay("LocalAd");
         overlay_ = root->handle();
+        shownAt_ = core.engine.time().realTime;
         root->AddComponent<engine::Image>(
             engine::OneShapeSprite("test-ad-backdrop", engine::Shape::Rect, kBackdrop));
         engine::Node* creative = AddImageChild(*root, "creative", CreativeSprite(creative_.id));
@@ -621,9 +629,17 @@ class LocalFullScreenAd : public Base,
         if (engine::Node* root = core->engine.Resolve(overlay_)) root->GetChild(2)->SetActive(true);
     }
 
+    // Taps meant for the game that land on the ad as it comes up are no clicks: the creative takes
+    // none in its first second on screen, and one showing opens its link once at most.
     void Clicked() {
         auto core = core_.lock();
-        if (!core || destroyed_ || closed_) return;
+        if (!core || destroyed_ || closed_ || clicked_) return;
+        const double onScreen = core->engine.time().realTime - shownAt_;
+        if (onScreen < kCreativeTapGuard) {
+            core->Trace(FormatOf(kind_), "tap-ignored", {{"onScreen", onScreen}});
+            return;
+        }
+        clicked_ = true;
         Later(*core, [](LocalFullScreenAd& self) {
             self.Report("clicked", self.events.onClicked);
             if (auto c = self.core_.lock()) c->engine.application().OpenURL(c->settings.clickUrl);
@@ -665,7 +681,9 @@ class LocalFullScreenAd : public Base,
     const LocalCreative& creative_;
     bool childDirected_;
     engine::NodeHandle overlay_;
+    double shownAt_ = 0.0;
     bool shown_ = false;
+    bool clicked_ = false;
     bool closed_ = false;
     bool destroyed_ = false;
 };

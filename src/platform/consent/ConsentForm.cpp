@@ -33,7 +33,8 @@ void AddAnswer(Node& form, const char* name, const char* label, float x, Color f
     Node* node = AddImage(form, name, {x, 330}, {460, 150},
                           engine::OneShapeSprite(std::string("consent-") + name, Shape::RoundedRect,
                                                  fill, {1, 1, 1, 1}, 4.0f));
-    node->AddComponent<engine::Text>(label, 56.0f)->SetColor(kWhite);
+    // Small enough that the longer answer keeps clear of its button's rounded ends.
+    node->AddComponent<engine::Text>(label, 48.0f)->SetColor(kWhite);
     node->AddComponent<engine::Button>()->AddListener(std::move(tapped));
 }
 

@@ -41,6 +41,10 @@ struct Sprite {
     std::vector<SpritePart> parts;
     std::string label;
     Color labelColor{0, 0, 0, 1};
+    // The box the label is fitted into, in the unit square, with a margin all round: the face of
+    // the shape that carries it (a bulb, a bag, a vial), not the whole picture.
+    Vec2 labelCenter{0.5f, 0.5f};
+    Vec2 labelSize{1.0f, 1.0f};
     TextureRef texture;
     TextureRect textureRect;
     Vec2 pivot{0.5f, 0.5f};

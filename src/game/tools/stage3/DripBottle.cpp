@@ -32,6 +32,8 @@ void DripBottle::Update() {
     engine::Node* inVein = Child(toolUse, use3::drip);
     Child(inVein, drip::bloodFlow1)->SetActive(false);
     Child(inVein, drip::bloodFlow2)->SetActive(false);
+    // The bottle leaves the stand: the tube that led to it goes with it.
+    Child(inVein, drip::dripPipe)->SetActive(false);
     Child(toolUse, use3::bloodExtraction)->SetActive(false);
     node()->SetActive(false);
     gm.bloodBottleFilled->SetActive(true);

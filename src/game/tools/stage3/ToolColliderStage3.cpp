@@ -51,6 +51,8 @@ void ToolCollider::WipeContact(engine::Collider2D& /*tool*/) {
     RequireComponent<engine::Image>(*Child(toolUse, use3::veinsClean))
         .SetColor({1.0f, 1.0f, 1.0f, alphaColor});
     if (cleaned.fillAmount() != 1.0f) return;
+    // The arm is clean: the wipe's wet patch goes, even while the wipe is still held on it.
+    Child(toolUse, use3::wipeEffect)->SetActive(false);
     soundManager->ToolComplete();
     gm.wipeIdleAnimation->Play("WipeUsed1Anim");
     gm.wipeUsed = true;

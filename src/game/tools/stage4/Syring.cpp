@@ -55,6 +55,9 @@ engine::Routine Syring::SyringTaskComplete() {
     gameManager->syringIdleAnimation->node()->SetActive(true);
     gameManager->syringIdleAnimation->Play("SyringIdleDeAttachAnim");
     gameManager->plateUsed = false;
+    // The syringe is back on the tray: the one over the plate, with its handle, goes (and this
+    // routine with it).
+    node()->SetActive(false);
 }
 
 engine::Routine Syring::PlateHandPointer() {

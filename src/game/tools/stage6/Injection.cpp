@@ -142,6 +142,10 @@ engine::Routine Injection::EmptiedInjectionBackOnTray() {
     node()->SetActive(false);
     gameManager->injectionIdleAnimation->Play(kLeavingClip[Variant()]);
     gameManager->cottonUsed = false;
+    // The needle leaves the arm with the injection.
+    engine::Child(gameManager->scene6CharacterToolsUse[Variant()],
+                  treatment::stage6::toolUse::injectionOnHand)
+        ->SetActive(false);
 }
 
 engine::Routine Injection::InjectionSliderOnTheSideAnimation() {
