@@ -207,7 +207,7 @@ TEST_F(Corner, WhatTheGameKeepsIsSaidInPlainWordsEachWithItsSize) {
         {0, "Settings: sound on"},
         {1, "Chosen patient: patient 4 of 7"},
         {2, "Consent answer: yes, given 2027-01-02 09:30 UTC, text version 1"},
-        {3, "Analytics events: 3 events"},
+        {3, "Analytics events: 4 events"},  // and the menu's screen_view
         {4, "Crash reports: 0 crash reports, 1 note of what the game did"},
         {5, "Remote configuration cache: the ad switches last fetched (26 bytes)"},
     };
@@ -254,8 +254,10 @@ TEST_F(Corner, SaveACopyWritesAllOfItAsOneJsonFileAndNeverReplacesOne) {
     EXPECT_EQ(copy["store"]["CharacterSelected"], 3);
     EXPECT_EQ(copy["consent"]["answer"], "consent");
     EXPECT_EQ(copy["consent"]["givenAt"], "2027-01-02T09:30:00Z");
-    ASSERT_EQ(copy["analytics"].size(), 3u);
+    ASSERT_EQ(copy["analytics"].size(), 4u);
     EXPECT_EQ(copy["analytics"][1]["event"], "level_one");
+    EXPECT_EQ(copy["analytics"][3]["event"], "screen_view");
+    EXPECT_EQ(copy["analytics"][3]["params"]["screen"], "2-MainMenu");
     EXPECT_EQ(copy["crashLog"][0]["breadcrumb"], "Banner ad is loaded");
     EXPECT_EQ(copy["remoteConfiguration"]["show_banner_ad"], "true");
     EXPECT_EQ(copy["contents"].size(), 6u);
