@@ -82,10 +82,10 @@ std::string BarChart(const std::string& id, const std::string& title,
 }  // namespace
 
 std::vector<std::string> DefaultFunnel() {
-    return {"screen_view=0-Logo",  "screen_view=2-MainMenu", "patient_chosen",
-            "stage_start=1",       "stage_start=2",          "stage_start=3",
-            "stage_start=4",       "stage_start=5",          "stage_start=6",
-            "stage_start=7",       "screen_view=7-EndScene"};
+    return {"screen_view=0-Logo", "screen_view=2-MainMenu", "patient_chosen",
+            "stage_start=1",      "stage_start=2",          "stage_start=3",
+            "stage_start=4",      "stage_start=5",          "stage_start=6",
+            "stage_start=7",      "screen_view=7-EndScene"};
 }
 
 std::string DrawDashboard(Database& db, const DashboardQuery& query, std::string& error) {

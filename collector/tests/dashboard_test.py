@@ -66,7 +66,11 @@ class Dashboard(unittest.TestCase):
     def test_each_plot_shows_the_runs_numbers(self):
         self.driver.get(self.collector.dashboard)
         today = time.strftime("%Y-%m-%d", time.gmtime())
-        logged = collections.Counter(name for name, _ in harness.device_events(self.data))
+        # What the collector holds of the runs: the device's events, less perhaps the one the
+        # crash cut off between the device's own record and the queue.
+        events = harness.stored_events(self.pg)
+        self.assertIn(len(harness.device_events(self.data)) - len(events), (0, 1))
+        logged = collections.Counter(name for name, _ in events)
         # Three sessions today, one of which crashed.
         self.assertEqual(self.plot("sessions"), {today: 3})
         self.assertEqual(self.plot("crashfree"), {today: 2})
@@ -75,7 +79,6 @@ class Dashboard(unittest.TestCase):
         crumbs = self.driver.find_element(By.ID, "breadcrumbs").text
         self.assertIn("signal SIGSEGV", crumbs)
         self.assertIn("Bannner ad request for load", crumbs)
-        events = harness.device_events(self.data)
         funnel = self.plot("funnel")
         self.assertEqual(list(funnel), ["screen_view=0-Logo", "screen_view=2-MainMenu",
                                         "patient_chosen"] +
