@@ -420,6 +420,7 @@ class Launch {
             collector_->FinishSession();
             engine_->application().RemoveFocusListener(collectorFocus_);
             analytics_->SetSink(nullptr);
+            parentsCorner_->SetCollector(nullptr);
             collector_.reset();
         }
         engine_->services().Set<scenes::ParentsCorner>(nullptr);
@@ -480,6 +481,7 @@ class Launch {
             }
         }
         analytics_->SetSink(collector_.get());
+        parentsCorner_->SetCollector(collector_.get());
         collectorFocus_ = engine_->application().AddFocusListener([this](bool focused) {
             if (!focused) collector_->SendNow();
         });

@@ -82,8 +82,10 @@ std::string BarChart(const std::string& id, const std::string& title,
 }  // namespace
 
 std::vector<std::string> DefaultFunnel() {
-    return {"Send_Ad_Request_On_Play_Button", "Send_Ad_Request_On_First_PopUp_Ok",
-            "Send_Ad_Request_On_Third_PopUp_Ok", "Send_Ad_Request_On_Cotton_Completion"};
+    return {"screen_view=0-Logo", "screen_view=2-MainMenu", "patient_chosen",
+            "stage_start=1",      "stage_start=2",          "stage_start=3",
+            "stage_start=4",      "stage_start=5",          "stage_start=6",
+            "stage_start=7",      "screen_view=7-EndScene"};
 }
 
 std::string DrawDashboard(Database& db, const DashboardQuery& query, std::string& error) {
@@ -111,27 +113,28 @@ std::string DrawDashboard(Database& db, const DashboardQuery& query, std::string
         "SELECT day::text, count(*) FILTER (WHERE seq = 1), count(*) FILTER (WHERE name = 'crash') "
         "FROM events WHERE day BETWEEN $1::date AND $2::date GROUP BY day ORDER BY day",
         days, error);
+    // A step is an event's name, or its name and the value of its parameter: NAME=VALUE.
     auto funnel = db.Query(
-        "SELECT f.name, (SELECT count(*) FROM events e WHERE e.day BETWEEN $1::date AND $2::date "
-        "AND e.name = f.name) FROM jsonb_array_elements_text($3::jsonb) WITH ORDINALITY AS "
-        "f(name, n) ORDER BY f.n",
+        "SELECT f.step, (SELECT count(*) FROM events e WHERE e.day BETWEEN $1::date AND $2::date "
+        "AND e.name = split_part(f.step, '=', 1) AND (strpos(f.step, '=') = 0 OR EXISTS ("
+        "SELECT 1 FROM jsonb_each_text(e.params) p WHERE p.value = "
+        "substr(f.step, strpos(f.step, '=') + 1)))) "
+        "FROM jsonb_array_elements_text($3::jsonb) WITH ORDINALITY AS f(step, n) ORDER BY f.n",
         {from, to, funnelJson}, error);
-    // Ad events: the convention ad_request / ad_fill / ad_impression / ad_click with a
-    // "placement" parameter, and the game's own names: Send_Ad_Request_On_<placement> is a
-    // request, ad_<format>_clicked and ad_appopenclicked a click.
+    // Ad events, per format: ad_request, ad_fill, ad_impression (and ad_click) with the format
+    // as their "placement" parameter, and the formats' own clicks, ad_<format>_clicked and
+    // ad_appopenclicked.
     auto ads = db.Query(
         "SELECT placement, kind, count(*) FROM ("
-        " SELECT CASE WHEN name LIKE 'Send\\_Ad\\_Request\\_On\\_%' THEN substr(name, 20)"
-        "             WHEN name IN ('ad_request', 'ad_fill', 'ad_impression', 'ad_click')"
+        " SELECT CASE WHEN name IN ('ad_request', 'ad_fill', 'ad_impression', 'ad_click')"
         "                  THEN COALESCE(params->>'placement', '?')"
         "             WHEN name = 'ad_appopenclicked' THEN 'appopen'"
         "             ELSE substr(name, 4, length(name) - 11) END AS placement,"
-        "        CASE WHEN name LIKE 'Send\\_Ad\\_Request\\_On\\_%' THEN 'requests'"
-        "             WHEN name = 'ad_request' THEN 'requests' WHEN name = 'ad_fill' THEN 'fills'"
-        "             WHEN name = 'ad_impression' THEN 'impressions' ELSE 'clicks' END AS kind"
+        "        CASE name WHEN 'ad_request' THEN 'requests' WHEN 'ad_fill' THEN 'fills'"
+        "             WHEN 'ad_impression' THEN 'impressions' ELSE 'clicks' END AS kind"
         " FROM events WHERE day BETWEEN $1::date AND $2::date AND ("
-        "   name LIKE 'Send\\_Ad\\_Request\\_On\\_%' OR name IN ('ad_request', 'ad_fill',"
-        "   'ad_impression', 'ad_click', 'ad_appopenclicked') OR name LIKE 'ad\\_%\\_clicked')"
+        "   name IN ('ad_request', 'ad_fill', 'ad_impression', 'ad_click', 'ad_appopenclicked')"
+        "   OR name LIKE 'ad\\_%\\_clicked')"
         ") a GROUP BY placement, kind ORDER BY placement, kind",
         days, error);
     auto crashes = db.Query(
@@ -191,7 +194,7 @@ std::string DrawDashboard(Database& db, const DashboardQuery& query, std::string
             " crashes, " + Escape(from) + " to " + Escape(to) + "</p>";
     page += BarChart("sessions", "Sessions per day", sessions);
     page += BarChart("funnel", "Funnel", steps);
-    page += BarChart("ads", "Ad requests, fills, impressions and clicks per placement", adBars);
+    page += BarChart("ads", "Ad requests, fills, impressions and clicks per format", adBars);
     page += BarChart("crashfree", "Crash-free sessions per day", crashFree);
     page += BarChart("crashes", "Top crash reasons", reasons);
     page += "<h2>Breadcrumbs of the last crash of each reason</h2><ul id=\"breadcrumbs\">" +

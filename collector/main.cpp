@@ -29,7 +29,8 @@ const char* kUsage =
     "  --retention-every S    seconds between the deletions (default 3600)\n"
     "  --retention-once       delete the old events once and exit\n"
     "  --threads N            request threads (default 4)\n"
-    "  --funnel A,B,...       the dashboard's funnel, event names in order\n"
+    "  --funnel A,B,...       the dashboard's funnel, in order: event names, or NAME=VALUE\n"
+    "                         for the events of that name whose parameter is VALUE\n"
     "  --allow-origin ORIGIN  a page origin (https://host) that may send batches from a\n"
     "                         browser; may be given again\n";
 

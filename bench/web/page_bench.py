@@ -6,7 +6,11 @@
     of the treatment an autoplay round reaches, at the speed of play;
   - the transfer size of the page (.wasm + .js + data + page files), gzipped;
   - with --native (the desktop's frontend_bench of the same sources, a release build), the same
-    frame natively, measured in the same run, and how many times the page's costs.
+    frame natively, measured in the same run, and how many times the page's costs;
+  - the cost of queueing analytics events for the studio's collector: each write of the queue's
+    item into the browser's storage (one for each event logged, one for each batch acknowledged),
+    timed around the loader's storage function over a whole autoplay round, with the collector up
+    (the queue stays short) and down (it grows with every event).
 
     /usr/bin/python3 bench/web/page_bench.py --site build/web --native build/release/bench/frontend_bench
 """
@@ -88,7 +92,6 @@ def main():
                 requestAnimationFrame(take);""")
     finally:
         b.close()
-    server.shutdown()
     step_draw = [s[0] * 1000 for s in samples]
     draw = [s[1] * 1000 for s in samples]
     print("step+draw at 1280x720: median %.2f ms, mean %.2f ms, 95th percentile %.2f ms (draw "
@@ -96,6 +99,43 @@ def main():
           % (statistics.median(step_draw), statistics.mean(step_draw),
                                       sorted(step_draw)[int(len(step_draw) * 0.95)],
                                       statistics.median(draw), len(step_draw)))
+    # The queue's writes, timed in the page around the storage function the program calls.
+    for status in (200, 503):
+        served.collector_status = status
+        settings["collectorUrl"] = base + "v1/batch"
+        served.documents["/settings.json"] = (json.dumps(settings).encode(), None)
+        b = bt.Browser(chromium, base)
+        try:
+            b.before_each_page("""
+                window.__queueWrites = [];
+                const watch = setInterval(() => {
+                  if (!window.Module || !Module.pcStoreWrite) return;
+                  clearInterval(watch);
+                  const write = Module.pcStoreWrite;
+                  Module.pcStoreWrite = function (item, text) {
+                    const t = performance.now();
+                    const r = write.call(this, item, text);
+                    if (item === "pocket-clinic.analytics-queue")
+                      window.__queueWrites.push([performance.now() - t, text.length]);
+                    return r;
+                  };
+                }, 0);""")
+            b.driver.get(base + "?autoplay&rounds=1&trace")
+            b.wait("the round's end", "window.pocketClinic.exitCode !== null", 180)
+            writes = b.js("return window.__queueWrites")
+        finally:
+            b.close()
+        if not writes:
+            sys.exit("no write of the queue was seen")
+        ms = [w[0] for w in writes]
+        print("the page's queue written to storage (once per event logged, once per batch "
+              "acknowledged), collector %s: median %.3f ms, mean %.3f ms, max %.3f ms over %d "
+              "writes (the item up to %.1f kB; the page's clock counts in steps of up to 0.1 ms)"
+              % ("up" if status == 200 else "down",
+                                            statistics.median(ms), statistics.mean(ms), max(ms),
+                                            len(ms), max(w[1] for w in writes) / 1000))
+    server.shutdown()
+
     if args.native:
         out = subprocess.run([args.native, "--benchmark_filter=BM_PageFrame"], check=True,
                              capture_output=True, text=True).stdout

@@ -66,7 +66,11 @@ class Dashboard(unittest.TestCase):
     def test_each_plot_shows_the_runs_numbers(self):
         self.driver.get(self.collector.dashboard)
         today = time.strftime("%Y-%m-%d", time.gmtime())
-        logged = collections.Counter(name for name, _ in harness.device_events(self.data))
+        # What the collector holds of the runs: the device's events, less perhaps the one the
+        # crash cut off between the device's own record and the queue.
+        events = harness.stored_events(self.pg)
+        self.assertIn(len(harness.device_events(self.data)) - len(events), (0, 1))
+        logged = collections.Counter(name for name, _ in events)
         # Three sessions today, one of which crashed.
         self.assertEqual(self.plot("sessions"), {today: 3})
         self.assertEqual(self.plot("crashfree"), {today: 2})
@@ -76,19 +80,40 @@ class Dashboard(unittest.TestCase):
         self.assertIn("signal SIGSEGV", crumbs)
         self.assertIn("Bannner ad request for load", crumbs)
         funnel = self.plot("funnel")
-        self.assertEqual(list(funnel), ["Send_Ad_Request_On_Play_Button",
-                                        "Send_Ad_Request_On_First_PopUp_Ok",
-                                        "Send_Ad_Request_On_Third_PopUp_Ok",
-                                        "Send_Ad_Request_On_Cotton_Completion"])
+        self.assertEqual(list(funnel), ["screen_view=0-Logo", "screen_view=2-MainMenu",
+                                        "patient_chosen"] +
+                         ["stage_start=%d" % n for n in range(1, 8)] + ["screen_view=7-EndScene"])
         for step, count in funnel.items():
-            self.assertEqual(count, logged[step], step)
-        self.assertGreater(funnel["Send_Ad_Request_On_Play_Button"], 0)
+            name, _, value = step.partition("=")
+            self.assertEqual(count, sum(1 for n, params in events if n == name and
+                                        (not value or value in params.values())), step)
+        # Three starts pass the logo; every treatment that began at stage 1 and reached its end
+        # shows the end screen (the crashed run may stop inside one).
+        self.assertEqual(funnel["screen_view=0-Logo"], 3)
+        self.assertGreater(funnel["patient_chosen"], 0)
+        self.assertGreater(funnel["screen_view=7-EndScene"], 0)
+        self.assertEqual(funnel["screen_view=7-EndScene"], logged["treatment_end"])
+        self.assertGreaterEqual(funnel["stage_start=1"], funnel["screen_view=7-EndScene"])
+        # Per format: the requests, fills and impressions the device counted, and its clicks.
+        expected = collections.Counter()
+        kinds = {"ad_request": "requests", "ad_fill": "fills", "ad_impression": "impressions"}
+        for name, params in events:
+            if name in kinds:
+                expected[params["placement"] + " " + kinds[name]] += 1
+            elif name == "ad_appopenclicked":
+                expected["appopen clicks"] += 1
+            elif name.startswith("ad_") and name.endswith("_clicked"):
+                expected[name[3:-8] + " clicks"] += 1
+        formats = {label.split(" ")[0] for label in expected}
+        self.assertTrue({"banner", "interstitial", "appopen"} <= formats, formats)
+        for f in formats:
+            for kind in ("requests", "fills", "impressions", "clicks"):
+                expected.setdefault(f + " " + kind, 0)
         ads = self.plot("ads")
-        prefix = "Send_Ad_Request_On_"
-        requests = {name[len(prefix):] + " requests": n for name, n in logged.items()
-                    if name.startswith(prefix)}
-        self.assertTrue(requests)
-        self.assertEqual({k: v for k, v in ads.items() if k.endswith(" requests")}, requests)
+        self.assertEqual(ads, dict(expected))
+        self.assertGreater(ads["interstitial requests"], 0)
+        self.assertGreater(ads["interstitial impressions"], 0)
+        self.assertLessEqual(ads["interstitial fills"], ads["interstitial requests"])
 
     def test_a_span_without_the_runs_shows_nothing_and_a_bad_span_is_refused(self):
         self.driver.get(self.collector.dashboard + "?from=2001-01-01&to=2001-01-31")

@@ -66,6 +66,11 @@ class Device(unittest.TestCase):
         rows = self.pg.query("SELECT session, seq, version, platform, ts IS NOT NULL FROM events "
                              "ORDER BY row_id")
         by_session = {}
+        # Before the first consent answer an event carries only its name, parameter, version and
+        # day: here the first run's logo screen, shown before the consent form.
+        self.assertEqual(rows[0], ["", "", "0.1", "", "f"])
+        self.assertEqual(harness.stored_events(self.pg)[0], ("screen_view", {"screen": "0-Logo"}))
+        rows = rows[1:]
         for session, seq, version, platform, has_time in rows:
             by_session.setdefault(session, []).append(int(seq))
             self.assertEqual((version, platform, has_time), ("0.1", "android", "t"))
@@ -73,16 +78,20 @@ class Device(unittest.TestCase):
         for seqs in by_session.values():
             self.assertEqual(seqs, list(range(1, len(seqs) + 1)))
         # The monkey starts the app again and again on one data folder: a session each time.
+        before = harness.stored_events(self.pg)
         monkey = harness.run_game(ARGS.program, self.data, self.settings, "--monkey", "--seed",
                                   "6", "--seconds", "240")
         self.assertIn("monkey:", monkey.stdout)
-        if "everything the game kept is deleted" in monkey.stderr:
-            # Its taps reached the parent's corner: the device's files start again from there,
-            # while what was sent before stays with the studio.
-            device = harness.device_events(self.data)
-            self.assertEqual(harness.stored_events(self.pg)[-len(device):], device)
-        else:
+        if "everything the game kept is deleted" not in monkey.stderr:
             self.assertRowsAreTheFile()
+            return
+        # The monkey passed the gate and deleted everything in the parent's corner: the file
+        # starts again there, while the collector keeps what it had been sent. The rows are the
+        # autoplay runs', then what was sent before the deletion, then the file's, each once.
+        stored, logged = harness.stored_events(self.pg), harness.device_events(self.data)
+        self.assertEqual(stored[:len(before)], before)
+        self.assertGreater(len(logged), 0)
+        self.assertEqual(stored[len(stored) - len(logged):], logged)
 
     def test_kills_of_the_game_and_the_collector_lose_nothing_and_send_nothing_twice(self):
         draw = random.Random(20270104)
@@ -115,9 +124,13 @@ class Device(unittest.TestCase):
         self.assertTrue(any(killed for _, _, killed in segments))
         # Every event the file holds is stored once, in its session in order; a run killed between
         # writing its last line and queueing it may miss that one event.
-        for session, logged, killed in segments:
+        for index, (session, logged, killed) in enumerate(segments):
             rows = [(r[0], json.loads(r[1])) for r in self.pg.query(
                 "SELECT name, params::text FROM events WHERE session = %d ORDER BY seq" % session)]
+            if index == 0:
+                # What the first run logged before the consent answer carries no session.
+                rows = harness.stored_events(self.pg, "session IS NULL AND name NOT IN "
+                                             "('crash', 'dropped')") + rows
             if killed and len(rows) == len(logged) - 1:
                 logged = logged[:-1]
             self.assertEqual(rows, logged, "session %d" % session)

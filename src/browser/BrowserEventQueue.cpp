@@ -27,6 +27,11 @@ EM_JS(char*, pc_queue_read, (const char* item), {
 EM_JS(int, pc_queue_write, (const char* item, const char* text), {
     return Module.pcStoreWrite(UTF8ToString(item), UTF8ToString(text)) === "" ? 1 : 0;
 });
+
+// Removes the item where this tab keeps it, as the store's own item is removed.
+EM_JS(void, pc_queue_remove, (const char* item), {
+    try { Module.pcStoreRemove(UTF8ToString(item)); } catch (e) {}
+});
 // clang-format on
 
 }  // namespace
@@ -37,6 +42,7 @@ std::unique_ptr<BrowserEventQueue> BrowserEventQueue::Open(std::size_t capacity)
     const std::string text = raw ? raw : "";
     std::free(raw);
     if (text.empty()) return queue;
+    queue->bytes_ = text.size();
     const json doc = json::parse(text, nullptr, false);
     try {
         if (!doc.is_object()) throw std::runtime_error("not an object");
@@ -57,12 +63,25 @@ std::unique_ptr<BrowserEventQueue> BrowserEventQueue::Open(std::size_t capacity)
     return queue;
 }
 
+bool BrowserEventQueue::Erase() {
+    pc_queue_remove(kItem);
+    events_.clear();
+    bytes_ = 0;
+    erased_ = true;
+    return true;
+}
+
 bool BrowserEventQueue::Write() {
+    if (erased_) return false;
     json events = json::array();
     for (const auto& item : events_) events.push_back(json::array({item.seq, item.body}));
     const json doc = {
         {"next", next_}, {"dropped", dropped_}, {"events", std::move(events)}, {"meta", meta_}};
-    if (pc_queue_write(kItem, doc.dump().c_str())) return true;
+    const std::string text = doc.dump();
+    if (pc_queue_write(kItem, text.c_str())) {
+        bytes_ = text.size();
+        return true;
+    }
     spdlog::error("analytics: the queue cannot be kept in local storage");
     return false;
 }

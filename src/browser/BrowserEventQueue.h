@@ -25,6 +25,8 @@ class BrowserEventQueue final : public analytics::EventQueue {
     std::vector<Item> Peek(std::size_t maxEvents, std::size_t maxBytes) override;
     bool RemoveThrough(std::int64_t seq) override;
     std::size_t size() override { return events_.size(); }
+    std::uintmax_t bytes() override { return bytes_; }
+    bool Erase() override;
     std::uint64_t dropped() override { return dropped_; }
     std::string droppedReportId(const std::string& fresh) override;
     bool DroppedReported(std::uint64_t count) override;
@@ -40,6 +42,8 @@ class BrowserEventQueue final : public analytics::EventQueue {
     std::deque<Item> events_;
     std::uint64_t dropped_ = 0;
     std::map<std::string, std::string, std::less<>> meta_;
+    std::uintmax_t bytes_ = 0;  // of the item as last read or written
+    bool erased_ = false;
 };
 
 }  // namespace browser

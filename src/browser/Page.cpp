@@ -214,6 +214,7 @@ class Launch {
             collector_->FinishSession();
             engine_->application().RemoveFocusListener(collectorFocus_);
             analytics_->SetSink(nullptr);
+            parentsCorner_->SetCollector(nullptr);
             collector_.reset();
         }
         engine_->services().Set<scenes::ParentsCorner>(nullptr);
@@ -265,6 +266,7 @@ class Launch {
             std::move(c), BrowserEventQueue::Open(kQueueCapacity), engine_->mainThreadQueue(),
             *httpClient_);
         analytics_->SetSink(collector_.get());
+        parentsCorner_->SetCollector(collector_.get());
         collectorFocus_ = engine_->application().AddFocusListener([this](bool focused) {
             if (focused) return;
             collector_->SendNow();

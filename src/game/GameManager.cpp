@@ -74,6 +74,7 @@ void GameManager::Start() {
         *Child(scene1, treatment::stage1::scene::sthethoscopeIdleAnimation))
         .SetEnabled(false);
 
+    LogGameEvent(engine(), "stage_start", "stage", "1");
     CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
@@ -244,27 +245,38 @@ void GameManager::PopUpCloseAnimationByButton() {
     RequireComponent<engine::ClipPlayer>(*popUp).Play("PopUpCloseAnim");
     soundManager->SmallButtonSoundClip();
 
-    // The switchboard: the first row whose test holds runs; each row clears its own flag.
+    // The switchboard: the first row whose test holds runs; each row clears its own flag. Each
+    // row begins its stage (logged as stage_start) or, with stage 0, ends the treatment.
     struct Row {
         bool (*test)(const GameManager&);
         void (GameManager::*open)();
+        const char* stage;
     };
     static const Row rows[] = {
-        {[](const GameManager& g) { return g.scene1AllTasksComplete; }, &GameManager::OpenStage2},
+        {[](const GameManager& g) { return g.scene1AllTasksComplete; }, &GameManager::OpenStage2,
+         "2"},
         {[](const GameManager& g) { return g.scene2AllTasksComplete && g.characterNumber != 1; },
-         &GameManager::OpenStage3},
+         &GameManager::OpenStage3, "3"},
         {[](const GameManager& g) { return g.scene2AllTasksComplete; },
-         &GameManager::OpenStage6ForPatient1},
+         &GameManager::OpenStage6ForPatient1, "6"},
         {[](const GameManager& g) { return g.scene3AllTasksComplete && g.gamePlay == 0; },
-         &GameManager::OpenStage4},
-        {[](const GameManager& g) { return g.scene3AllTasksComplete; }, &GameManager::OpenStage7},
-        {[](const GameManager& g) { return g.scene4AllTasksComplete; }, &GameManager::OpenStage5},
+         &GameManager::OpenStage4, "4"},
+        {[](const GameManager& g) { return g.scene3AllTasksComplete; }, &GameManager::OpenStage7,
+         "7"},
+        {[](const GameManager& g) { return g.scene4AllTasksComplete; }, &GameManager::OpenStage5,
+         "5"},
         {[](const GameManager& g) { return g.scene5AllTasksComplete || g.scene7AllTasksComplete; },
-         &GameManager::OpenStage6},
-        {[](const GameManager& g) { return g.scene6AllTasksComplete; }, &GameManager::EndTreatment},
+         &GameManager::OpenStage6, "6"},
+        {[](const GameManager& g) { return g.scene6AllTasksComplete; }, &GameManager::EndTreatment,
+         nullptr},
     };
     for (const Row& row : rows) {
         if (row.test(*this)) {
+            if (row.stage) {
+                LogGameEvent(engine(), "stage_start", "stage", row.stage);
+            } else {
+                LogGameEvent(engine(), "treatment_end");
+            }
             (this->*row.open)();
             return;
         }

@@ -54,6 +54,9 @@ class ParentsCorner {
     ParentsCorner(const ParentsCorner&) = delete;
     ParentsCorner& operator=(const ParentsCorner&) = delete;
 
+    // The sender to the studio's collector, once made (null when it goes): its queue is kept data.
+    void SetCollector(analytics::CollectorSender* collector) { data_.SetCollector(collector); }
+
     // The parents button: the gate, and past it the corner. Nothing while either is up.
     void Open();
     bool showing() const;

@@ -14,6 +14,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "screens/ScreenServices.h"
 #include "screens/SelectionNodes.h"
+#include "services/OptionalServices.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ void CharaceterSelectionManager::Previous() {
 void CharaceterSelectionManager::SelectCharacter(int characterNumber) {
     soundManager->SelectCharacter();
     StoreInts(engine(), kScreen, {{"CharacterSelected", characterNumber}, {"Loading", 2}});
+    LogGameEvent(engine(), "patient_chosen", "patient", std::to_string(characterNumber));
     StartCoroutine(PATIENTDETAIL());
 }
 

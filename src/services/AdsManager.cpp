@@ -110,6 +110,16 @@ std::function<void()> AdsManager::ClickHandler(std::string event, std::string br
     });
 }
 
+// Like the clicks, counted only once the analytics check has passed.
+void AdsManager::CountAd(std::string_view event, std::string_view format) const {
+    if (!IsAnalyticsInitialize) return;
+    if (auto* service = analyticsService()) service->LogEvent(event, "placement", format);
+}
+
+std::function<void()> AdsManager::ImpressionHandler(std::string format) {
+    return WhileAlive([this, format = std::move(format)] { CountAd("ad_impression", format); });
+}
+
 void AdsManager::Breadcrumb(std::string_view text) const {
     if (auto* crashLog = engine().services().Get<analytics::CrashLog>()) crashLog->Log(text);
 }

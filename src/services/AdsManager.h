@@ -179,12 +179,17 @@ class AdsManager : public engine::Behaviour {
     void Breadcrumb(std::string_view text) const;
     // A click: its analytics event (then "user_clicked_ad") and its breadcrumb.
     std::function<void()> ClickHandler(std::string event, std::string breadcrumb);
+    // The ad counts of one format ("banner", "mrec", "interstitial", "rewarded", "appopen"):
+    // `event` is ad_request, ad_fill or ad_impression, logged with the format as its "placement"
+    // (a click is the format's own ad_<format>_clicked, from ClickHandler).
+    void CountAd(std::string_view event, std::string_view format) const;
+    std::function<void()> ImpressionHandler(std::string format);
     // Keeps a loaded full-screen ad in `slot` and returns true; an unshown ad it replaces is
     // destroyed. On a load error, writes the failure breadcrumb and returns false.
     template <typename Ad>
     bool KeepLoaded(std::shared_ptr<Ad>& slot, std::shared_ptr<Ad> ad,
                     const std::optional<ads::AdError>& error, std::string_view debugName,
-                    std::string_view failureBreadcrumb);
+                    std::string_view failureBreadcrumb, std::string_view format);
     void Debug(std::string_view text) const;
     void TracePlacement(std::string_view operation) const;
     void OpenLink(std::string_view operation, const std::string& url) const;

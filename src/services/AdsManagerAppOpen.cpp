@@ -41,6 +41,7 @@ void AdsManager::RequestAppOpenAd() {
     Only_One_AppOpen_Ad_Req_Allow = true;
     StartCoroutine(ShowAppOpenAdAvailable());
     Breadcrumb("load request for app open ad");
+    CountAd("ad_request", "appopen");
     adSdk->LoadAppOpenAd(
         adAppOpenAdID, appOpenAdOrientation, PlainRequest(),
         WhileAlive([this](std::shared_ptr<ads::AppOpenAd> ad, std::optional<ads::AdError> error) {
@@ -56,7 +57,8 @@ void AdsManager::OnAppStateChanged(ads::AppState state) {
 void AdsManager::OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad,
                                    const std::optional<ads::AdError>& error) {
     Only_One_AppOpen_Ad_Req_Allow = false;
-    if (!KeepLoaded(appOpenAd, std::move(ad), error, "AppOpenAd", "App open fail to load")) {
+    if (!KeepLoaded(appOpenAd, std::move(ad), error, "AppOpenAd", "App open fail to load",
+                    "appopen")) {
         return;
     }
     RegisterAppOpenAdEvents(*appOpenAd);
@@ -67,6 +69,7 @@ void AdsManager::OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad,
 void AdsManager::RegisterAppOpenAdEvents(ads::AppOpenAd& ad) {
     const ads::AppOpenAd* self = &ad;
     ad.events.onClicked = ClickHandler("ad_appopenclicked", "App open ad click");
+    ad.events.onImpressionRecorded = ImpressionHandler("appopen");
     ad.events.onOpened = WhileAlive([this] {
         isShowingAd = true;
         Breadcrumb("App open ad open");

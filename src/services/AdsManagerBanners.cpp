@@ -28,6 +28,7 @@ void AdsManager::RequestBanner() {
     }
     Debug("Banner Ad Load Request");
     RegisterBannerEvents(*bannerView);
+    CountAd("ad_request", "banner");
     bannerView->LoadAd(PlainRequest());
     Debug("Banner Ad Load Request Loaded");
     Breadcrumb("Bannner ad request for load");
@@ -43,6 +44,7 @@ void AdsManager::RegisterBannerEvents(ads::BannerView& view) {
             Debug("Banner Ad Clicked");
             click();
         });
+    view.events.onImpressionRecorded = ImpressionHandler("banner");
     view.events.onFullScreenContentOpened = WhileAlive([this] { Debug("Banner Ad Opened"); });
     view.events.onFullScreenContentClosed = WhileAlive([this] { Debug("Banner Ad Closed"); });
 }
@@ -50,6 +52,7 @@ void AdsManager::RegisterBannerEvents(ads::BannerView& view) {
 void AdsManager::OnBannerLoaded(const ads::BannerView* view) {
     if (view != bannerView.get()) return;
     Debug("Banner Ad loaded");
+    CountAd("ad_fill", "banner");
     isBannerLoaded = true;
     SetBannerBackdrop(true);
     // In family mode a banner that is not wanted now is not shown even for a moment.
@@ -119,6 +122,7 @@ void AdsManager::RequestMREC() {
     }
     isMrecAllowedToRequestAd = false;
     RegisterMrecEvents(*bannerMREC);
+    CountAd("ad_request", "mrec");
     bannerMREC->LoadAd(ads::AdRequestBuilder()
                            .SetPersonalisation(RequestPersonalisation())
                            .SetChildDirected(familyMode)
@@ -134,6 +138,7 @@ void AdsManager::RegisterMrecEvents(ads::BannerView& view) {
         spdlog::info("MREC AD IS ON AD IS CLICKED");
         click();
     };
+    view.events.onImpressionRecorded = ImpressionHandler("mrec");
     view.events.onFullScreenContentOpened = WhileAlive([this] {
         spdlog::info("MREC AD IS FULL SCREEN CONTENT IS OPENED");
         Breadcrumb("Mrec ad is open");
@@ -147,6 +152,7 @@ void AdsManager::RegisterMrecEvents(ads::BannerView& view) {
 void AdsManager::OnMrecLoaded(const ads::BannerView* view) {
     if (view != bannerMREC.get()) return;
     spdlog::info("MREC AD IS LOADED");
+    CountAd("ad_fill", "mrec");
     isMrecAllowedToRequestAd = true;
     if (!familyMode || isMRECShowing) bannerMREC->Show();
     if (!isMRECShowing) HideMREC();

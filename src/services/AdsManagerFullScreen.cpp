@@ -84,6 +84,7 @@ void AdsManager::RequestInterstitial() {
     ads_manager::DestroyAndForget(interstitial);
     Breadcrumb("Request For load Ad Interstitial");
     isInterstitial1Loading = true;
+    CountAd("ad_request", "interstitial");
     adSdk->LoadInterstitialAd(adInterstitialID1, PlainRequest(),
                               WhileAlive([this](std::shared_ptr<ads::InterstitialAd> ad,
                                                 std::optional<ads::AdError> error) {
@@ -95,7 +96,7 @@ void AdsManager::OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad,
                                       const std::optional<ads::AdError>& error) {
     isInterstitial1Loading = false;
     if (!KeepLoaded(interstitial, std::move(ad), error, "Interstitial Ad",
-                    "Interstitial Ad fail to load")) {
+                    "Interstitial Ad fail to load", "interstitial")) {
         return;
     }
     RegisterInterstitialEvents(*interstitial);
@@ -106,6 +107,7 @@ void AdsManager::OnInterstitialLoaded(std::shared_ptr<ads::InterstitialAd> ad,
 void AdsManager::RegisterInterstitialEvents(ads::InterstitialAd& ad) {
     const ads::InterstitialAd* self = &ad;
     ad.events.onClicked = ClickHandler("ad_interstitial_clicked", "Interstitial ad click");
+    ad.events.onImpressionRecorded = ImpressionHandler("interstitial");
     ad.events.onOpened =
         WhileAlive([] { spdlog::info("Interstitial ad full screen content opened"); });
     ad.events.onClosed =
@@ -180,6 +182,7 @@ void AdsManager::FristRequestRewardedAd() {
 
 void AdsManager::LoadRewardedAd() {
     Breadcrumb("Rewarded ad request to load");
+    CountAd("ad_request", "rewarded");
     sdk()->LoadRewardedAd(
         adRewardedID, PlainRequest(),
         WhileAlive([this](std::shared_ptr<ads::RewardedAd> ad, std::optional<ads::AdError> error) {
@@ -190,7 +193,8 @@ void AdsManager::LoadRewardedAd() {
 void AdsManager::OnRewardedAdLoaded(std::shared_ptr<ads::RewardedAd> ad,
                                     const std::optional<ads::AdError>& error) {
     Only_One_Rewarded_Ad_Req_Allow = false;
-    if (!KeepLoaded(rewardedAd, std::move(ad), error, "Rewarded Ad", "Rewarded ad fail load")) {
+    if (!KeepLoaded(rewardedAd, std::move(ad), error, "Rewarded Ad", "Rewarded ad fail load",
+                    "rewarded")) {
         return;
     }
     spdlog::info("REWARDED AD LOADED");
@@ -201,6 +205,7 @@ void AdsManager::OnRewardedAdLoaded(std::shared_ptr<ads::RewardedAd> ad,
 void AdsManager::RegisterRewardedAdEvents(ads::RewardedAd& ad) {
     const ads::RewardedAd* self = &ad;
     ad.events.onClicked = ClickHandler("ad_rewarded_clicked", "Rewarded ad clicked");
+    ad.events.onImpressionRecorded = ImpressionHandler("rewarded");
     ad.events.onClosed =
         WhileAlive([this, self] { OnRewardedAdGone(self, false, "Rewarded ad close"); });
     ad.events.onFailedToShow = WhileAlive([this, self](const ads::AdError& error) {

@@ -21,7 +21,7 @@ auto AdsManager::WhileAlive(F f) {
 template <typename Ad>
 bool AdsManager::KeepLoaded(std::shared_ptr<Ad>& slot, std::shared_ptr<Ad> ad,
                             const std::optional<ads::AdError>& error, std::string_view debugName,
-                            std::string_view failureBreadcrumb) {
+                            std::string_view failureBreadcrumb, std::string_view format) {
     if (error || !ad) {
         Debug(std::string(debugName) +
               " Failed To Load: " + (error ? error->message : std::string("no ad")));
@@ -31,6 +31,7 @@ bool AdsManager::KeepLoaded(std::shared_ptr<Ad>& slot, std::shared_ptr<Ad> ad,
     // A kept ad that was never shown gives way to the new one.
     if (slot && slot->CanShowAd()) slot->Destroy();
     slot = std::move(ad);
+    CountAd("ad_fill", format);
     return true;
 }
 

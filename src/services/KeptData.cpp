@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -11,9 +12,11 @@
 #include <utility>
 #include <variant>
 
+#include "platform/analytics/CollectorSender.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/analytics/JsonLinesFile.h"
+#include "platform/analytics/SqliteEventQueue.h"
 #include "platform/consent/ConsentSdk.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/KeptFile.h"
@@ -29,6 +32,9 @@ using nlohmann::json;
 
 const std::string kStoreFile(store::SqliteStore::kFileName);
 const std::string kAnalyticsFile(analytics::JsonLinesAnalytics::kFileName);
+// The desktop's queue to the collector, with its journals (the page keeps it in an item of the
+// browser's storage, which its sender erases).
+const std::string kQueueFile(analytics::SqliteEventQueue::kFileName);
 const std::string kCrashLogFile(analytics::JsonLinesCrashLog::kFileName);
 // "crash-report.json" and the reports kept under "crash-report-<time>.json".
 const std::string kCrashReports = "crash-report";
@@ -153,8 +159,10 @@ std::vector<fs::path> Matching(const fs::path& folder, const std::string& name) 
 }  // namespace
 
 const std::vector<std::string>& KeptData::kFileNames() {
-    static const std::vector<std::string> names = {kStoreFile,    kConsentFile,  kAnalyticsFile,
-                                                   kCrashLogFile, kCrashReports, kRemoteConfigFile};
+    static const std::vector<std::string> names = {
+        kStoreFile,    kConsentFile,  kAnalyticsFile,    kQueueFile,
+        kCrashLogFile, kCrashReports, kRemoteConfigFile,
+    };
     return names;
 }
 
@@ -242,9 +250,19 @@ std::vector<KeptData::Item> KeptData::List() const {
     }
     items.push_back(answer);
 
+    // The events on their way to the studio are counted with the analytics events they copy.
     const auto analyticsFiles = FilesOf(kAnalyticsFile);
-    items.push_back({"analytics", "Analytics events",
-                     Plural(LineCount(analyticsFiles), "event", "events"), SizeOf(analyticsFiles)});
+    Item events{"analytics", "Analytics events",
+                Plural(LineCount(analyticsFiles), "event", "events"), SizeOf(analyticsFiles)};
+    analytics::EventQueue* queue = collector_ ? collector_->queue() : nullptr;
+    if (queue) {
+        events.words += ", " + std::to_string(queue->size()) + " not yet sent";
+        events.bytes += queue->bytes();
+    } else if (const auto queueFiles = FilesOf(kQueueFile); !queueFiles.empty()) {
+        events.words += ", some not yet sent";
+        events.bytes += SizeOf(queueFiles);
+    }
+    items.push_back(events);
 
     const auto crashLines = FilesOf(kCrashLogFile);
     const auto reports = FilesOf(kCrashReports);
@@ -279,6 +297,15 @@ json KeptData::Export(engine::WallClock::TimePoint now) const {
                               ? Document(consentFile, consent::LocalConsent::kMaxFileBytes)
                               : json(nullptr);
     document["analytics"] = Lines(FilesOf(kAnalyticsFile));
+    // The queue's events as they would be sent; each is one line of the analytics too.
+    json unsent = json::array();
+    if (analytics::EventQueue* queue = collector_ ? collector_->queue() : nullptr) {
+        for (const auto& item : queue->Peek(queue->size(), SIZE_MAX)) {
+            json event = json::parse(item.body, nullptr, false);
+            unsent.push_back(event.is_discarded() ? json(item.body) : std::move(event));
+        }
+    }
+    document["analyticsNotYetSent"] = std::move(unsent);
     document["crashLog"] = Lines(FilesOf(kCrashLogFile));
     json reports = json::object();
     for (const auto& report : FilesOf(kCrashReports))
@@ -295,6 +322,8 @@ json KeptData::Export(engine::WallClock::TimePoint now) const {
 int KeptData::DeleteEverything(std::vector<std::string>& problems) const {
     if (store_ && !store_->Erase()) problems.push_back("the store's file could not be removed");
     if (consent_) consent_->Reset();
+    // The sender sends nothing more and erases its queue before its files go.
+    if (collector_) collector_->Forget();
     int removed = 0;
     for (const std::string& name : kFileNames()) {
         for (const fs::path& file : FilesOf(name)) {
@@ -329,6 +358,26 @@ std::vector<std::string> KeptData::RemoveExpired(const std::vector<fs::path>& fo
                     spdlog::warn("kept data: cannot remove the expired {}: {}", file.string(),
                                  ec.message());
                 }
+            }
+        }
+        // The queue to the collector and its journals are one: when the last of them was
+        // written longer ago, every event in it is older and none has been sent since, so all
+        // of it goes; while one of them is newer, all of it stays.
+        const auto queueFiles = Matching(folder, kQueueFile);
+        bool expired = !queueFiles.empty();
+        for (const fs::path& file : queueFiles) {
+            std::error_code statusError, timeError;
+            const bool regular = fs::is_regular_file(fs::symlink_status(file, statusError));
+            const auto written = fs::last_write_time(file, timeError);
+            if (statusError || timeError || !regular || written >= oldest) expired = false;
+        }
+        for (const fs::path& file : expired ? queueFiles : std::vector<fs::path>{}) {
+            std::error_code ec;
+            if (fs::remove(file, ec)) {
+                removed.push_back(file.filename().string());
+            } else if (ec) {
+                spdlog::warn("kept data: cannot remove the expired {}: {}", file.string(),
+                             ec.message());
             }
         }
     }

@@ -15,10 +15,14 @@ class KeyValueStore;
 namespace consent {
 class ConsentSdk;
 }
+namespace analytics {
+class CollectorSender;
+}
 
 // What the game keeps on this device, for a parent to see, take a copy of and delete: the
 // key-value store (the settings and the chosen patient), the consent answer, the analytics and
-// crash-log files and the remote configuration's cache. The files are those of the data folder
+// crash-log files, the queue of analytics events not yet sent to the studio's collector and the
+// remote configuration's cache. The files are those of the data folder
 // (and, in the page, the analytics of the session folder) whose names begin with one of
 // kFileNames: a file's turned-over generation (`.1`), a copy moved aside (`.unreadable`), a
 // temporary file and the store's journals go with it.
@@ -39,6 +43,10 @@ class KeptData {
     KeptData(std::filesystem::path dataDir, std::filesystem::path analyticsDir,
              store::KeyValueStore* store, consent::ConsentSdk* consent);
 
+    // The sender to the studio's collector, once there is one (null for none): its queue is
+    // counted with the analytics events, copied and, with everything, deleted.
+    void SetCollector(analytics::CollectorSender* collector) { collector_ = collector; }
+
     // Each kind of kept data, in plain words, with its size.
     std::vector<Item> List() const;
     // All of it as one document, for a copy the parent keeps.
@@ -52,7 +60,8 @@ class KeptData {
 
     // At the start, before any of them is opened: removes the analytics and crash-log files (their
     // generations and crash reports too) last written more than `days` days before `now`, by the
-    // files' modification times. Returns the names removed.
+    // files' modification times, and the queue to the collector with its journals when the last
+    // of them was. Returns the names removed.
     static std::vector<std::string> RemoveExpired(
         const std::vector<std::filesystem::path>& folders, int days,
         std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
@@ -66,4 +75,5 @@ class KeptData {
     std::filesystem::path analyticsDir_;
     store::KeyValueStore* store_;
     consent::ConsentSdk* consent_;
+    analytics::CollectorSender* collector_ = nullptr;
 };

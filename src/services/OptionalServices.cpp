@@ -33,3 +33,14 @@ void LogPlacement(engine::Engine& engine, const char* placement, bool withEvent)
     }
     spdlog::error("{}", placement);
 }
+
+void LogGameEvent(engine::Engine& engine, const char* name) {
+    if (analytics::Analytics* service = AnalyticsIfPresent(engine).get()) service->LogEvent(name);
+}
+
+void LogGameEvent(engine::Engine& engine, const char* name, const char* parameterName,
+                  const std::string& value) {
+    if (analytics::Analytics* service = AnalyticsIfPresent(engine).get()) {
+        service->LogEvent(name, parameterName, value);
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Lookup.h"
 
 class AdsManager;
@@ -27,3 +29,9 @@ engine::Optional<analytics::Analytics> AnalyticsIfPresent(engine::Engine& engine
 // The log line of a placement, at error level so that it stands out in the device log; with
 // `withEvent` also the analytics event of the same name, when there is analytics.
 void LogPlacement(engine::Engine& engine, const char* placement, bool withEvent);
+
+// A game event (a screen shown, a patient chosen, a stage begun) through the analytics service,
+// with one text parameter or none; skipped without analytics.
+void LogGameEvent(engine::Engine& engine, const char* name);
+void LogGameEvent(engine::Engine& engine, const char* name, const char* parameterName,
+                  const std::string& value);

@@ -133,7 +133,7 @@ TEST(CollectorSender, BatchesKeepTheirBoundsAndTheOrderTheEventsWereLoggedIn) {
         }
     }
     EXPECT_EQ(ids.size(), logged.size());
-    EXPECT_EQ(device.sender->queue().size(), 0u);
+    EXPECT_EQ(device.sender->queue()->size(), 0u);
 }
 
 TEST(CollectorSender, FailedBatchesAreTriedAgainLaterAndLaterThenEverythingArrives) {
@@ -189,7 +189,7 @@ TEST(CollectorSender, AFullQueueDropsTheOldestAndCountsThemInOneEvent) {
     for (int i = 15; i < 25; ++i) expected.push_back("event_" + std::to_string(i));
     EXPECT_EQ(collector.takenNames(), expected);
     EXPECT_EQ(collector.taken()[0]["params"], (json{{"count", "15"}}));
-    EXPECT_EQ(device.sender->queue().dropped(), 0u);
+    EXPECT_EQ(device.sender->queue()->dropped(), 0u);
 }
 
 TEST(CollectorSender, ABatchRefusedForGoodLeavesTheQueueAndTheNextOnesStillGo) {
@@ -201,7 +201,7 @@ TEST(CollectorSender, ABatchRefusedForGoodLeavesTheQueueAndTheNextOnesStillGo) {
     device.analytics.LogEvent("taken");
     device.world.RunFor(31.0);  // the next regular sending
     EXPECT_EQ(collector.takenNames(), (std::vector<std::string>{"taken"}));
-    EXPECT_EQ(device.sender->queue().size(), 0u);
+    EXPECT_EQ(device.sender->queue()->size(), 0u);
 }
 
 TEST(CollectorSender, TheEndOfTheSessionSendsWhatIsLeftAndAnOutageKeepsIt) {
@@ -219,7 +219,7 @@ TEST(CollectorSender, TheEndOfTheSessionSendsWhatIsLeftAndAnOutageKeepsIt) {
         device.world.Frame(2);
         device.analytics.LogEvent("kept");
         device.sender->FinishSession();
-        EXPECT_EQ(device.sender->queue().size(), 1u);
+        EXPECT_EQ(device.sender->queue()->size(), 1u);
     }
 }
 

@@ -806,8 +806,19 @@ def test_page_sends_to_the_collector(ctx):
         got = taken()
         expect([(e["name"], e["params"]) for e in got] == events,
                "the collector got %s, the page logged %s" % (got, events))
-        expect(all(e.get("session") == 1 and e.get("platform") == "web" for e in got),
-               "events without their session: %s" % got[:2])
+        # Before the consent answer an event carries only its name, parameter, version and day:
+        # the first visit's logo screen, shown before the consent form.
+        unanswered = [e for e in got if "session" not in e]
+        expect([(e["name"], e["params"]) for e in unanswered] ==
+               [("screen_view", {"screen": "0-Logo"})] and
+               all("platform" not in e and "ts" not in e and "seq" not in e for e in unanswered),
+               "events without their session: %s" % unanswered)
+        expect(all(e.get("session") == 1 and e.get("platform") == "web" for e in got
+                   if e not in unanswered), "events without their session: %s" % got[:2])
+
+        # The last events of a visit may have gone only with the beacon, which no answer
+        # acknowledges: they stay queued, and the collector keeps them once by their ids.
+        first_ids = {e["id"] for e in got}
 
         # The collector down: the next visit's events wait with its kept data (a test visit's is
         # the tab's own storage) ...
@@ -815,12 +826,15 @@ def test_page_sends_to_the_collector(ctx):
         ctx.served.batches.clear()
         b.open(ctx.base + "?autoplay&rounds=1&trace")
         second = logged(b.trace())
-        kept = json.loads(b.js("return sessionStorage.getItem('pocket-clinic.analytics-queue')"))
-        expect([json.loads(body)["name"] for _, body in kept["events"]] == [n for n, _ in second],
-               "the queue kept by the visit holds %s" % kept["events"])
+        # A test visit keeps its data in the tab's own storage.
+        kept = [json.loads(body) for _, body in json.loads(b.js(
+            "return sessionStorage.getItem('pocket-clinic.analytics-queue')"))["events"]]
+        kept = [e for e in kept if e["id"] not in first_ids]
+        expect([e["name"] for e in kept] == [n for n, _ in second],
+               "the queue kept by the visit holds %s" % kept)
         expect(b.js("return localStorage.getItem('pocket-clinic.analytics-queue')") is None,
                "a test visit's queue went into the player's kept data")
-        tried = taken(503)
+        tried = [e for e in taken(503) if e["id"] not in first_ids]
         expect(tried, "nothing was tried while the collector was down")
         # ... and the visit after sends them first, with the ids they were tried with.
         ctx.served.collector_status = 200
@@ -829,7 +843,7 @@ def test_page_sends_to_the_collector(ctx):
         deadline = time.monotonic() + 10
         while len(taken()) < len(second) + len(third) and time.monotonic() < deadline:
             time.sleep(0.05)
-        got = taken()
+        got = [e for e in taken() if e["id"] not in first_ids]
         expect([(e["name"], e["params"]) for e in got] == second + third,
                "after the outage the collector got %s" % [e["name"] for e in got])
         expect([e["id"] for e in got[:len(tried)]] == [e["id"] for e in tried],
@@ -1022,9 +1036,12 @@ def test_damaged_saved_file(ctx):
 def test_parents_corner_deletes_everything(ctx):
     """A parent, by hand: the consent form answered, the menu's settings, the parents button, the
     gate answered, "Save a copy" (a download of one JSON document), then "Delete everything" twice:
-    the game closes, the browser keeps nothing of it (no store item, no file in the data folder),
-    and the next visit is a first visit."""
+    the game closes, the browser keeps nothing of it (no store item, no queue of events for the
+    studio's collector, which is down, no file in the data folder), nothing more is sent, and the
+    next visit is a first visit."""
     WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
+    ctx.serve_settings(collectorUrl=ctx.base + "v1/batch")
+    ctx.served.collector_status = 503
     b = ctx.browser()
     try:
         b.before_each_page("window.__blobs = []; const made = URL.createObjectURL;"
@@ -1076,19 +1093,29 @@ def test_parents_corner_deletes_everything(ctx):
             "const done = arguments[arguments.length - 1]; window.__blobs[0].text().then(done);"))
         expect(copy["store"].get("settingsDone110") is not None and copy["consent"]["answer"] == "consent",
                "the copy holds %s" % sorted(copy))
+        queued = json.loads(b.js("return sessionStorage.getItem('pocket-clinic.analytics-queue')"))
+        expect([json.loads(body)["name"] for _, body in queued["events"]] ==
+               [e["name"] for e in copy["analyticsNotYetSent"]] and queued["events"],
+               "the copy's events not yet sent: %s" % copy["analyticsNotYetSent"])
         b.tap(1290, 250)  # delete
         b.wait_trace("the question", lambda l: l.get("ev") == "corner" and l.get("op") == "confirm",
                      10)
         time.sleep(0.3)
+        with ctx.served.lock:
+            tried = len(ctx.served.batches)
         b.tap(1290, 250)  # yes
         b.wait("the game closing", "window.pocketClinic.exitCode !== null", 10)
         expect(b.driver.title == "Pocket Clinic: exit 0", "title %r" % b.driver.title)
         # The address's trace and canvas make it a test visit: its kept data is the tab's own.
         expect(b.js("return sessionStorage.getItem('pocket-clinic.store')") is None,
                "the store's item is still there")
+        expect(b.js("return sessionStorage.getItem('pocket-clinic.analytics-queue')") is None,
+               "the queue's item is still there")
         files = b.js("return Module.FS.readdir('/data').filter(n => n !== '.' && n !== '..')")
         expect(files == [], "the data folder still holds %s" % files)
         time.sleep(1.5)  # the data folder written back to IndexedDB
+        with ctx.served.lock:
+            expect(len(ctx.served.batches) == tried, "a batch was sent after the delete")
 
         b.open(ctx.base + "?trace&window=1920x1080",
                until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
@@ -1096,6 +1123,8 @@ def test_parents_corner_deletes_everything(ctx):
                      l.get("op") == "form", 30)
     finally:
         b.close()
+        ctx.shipped_settings()
+        ctx.served.collector_status = 200
 
 
 def test_storage_full_or_blocked(ctx):

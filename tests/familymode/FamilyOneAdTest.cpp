@@ -202,11 +202,13 @@ void AddJson(Fields& fields, const std::string& where, const json& value) {
 }
 
 // A field that may leave in family mode, by its name with the place it went ("ad request",
-// "analytics event", "consent request") cut off; ad unit ids name the game's ad slots.
+// "analytics event", "consent request") cut off; ad unit ids name the game's ad slots, and an
+// event's parameter names an ad format, a screen, a patient or a stage of the game.
 bool Allowed(const std::string& field) {
     static const std::set<std::string> allowed = {
-        "unitId", "personalisation",         "childDirected",  "event",
-        "params", "tagForUnderAgeOfConsent", "debugGeography",
+        "unitId",       "personalisation",         "childDirected",  "event",
+        "params",       "params.placement",        "params.screen",  "params.patient",
+        "params.stage", "tagForUnderAgeOfConsent", "debugGeography",
     };
     const std::string name = field.substr(field.find('.') + 1);
     return allowed.count(name) > 0;

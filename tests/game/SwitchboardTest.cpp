@@ -40,7 +40,7 @@ const Row kStage1To2{
     {"scene1"},
     "background-exam-room",
     {"RequestInterstitial"},
-    {"Send_Ad_Request_On_First_PopUp_Ok"},
+    {"stage_start stage=2", "Send_Ad_Request_On_First_PopUp_Ok"},
     {"Send_Ad_Request_On_First_PopUp_Ok"},
     {}};
 const Row kStage2To3{
@@ -52,7 +52,7 @@ const Row kStage2To3{
     {"scene2"},
     "background-treatment-room",
     {"HideBanner"},
-    {},
+    {"stage_start stage=3"},
     {},
     {}};
 const Row kStage3To4{
@@ -62,7 +62,7 @@ const Row kStage3To4{
     {"scene3"},
     "background-lab-bench",
     {"ShowBanner", "RequestInterstitial"},
-    {"Send_Ad_Request_On_Third_PopUp_Ok"},
+    {"stage_start stage=4", "Send_Ad_Request_On_Third_PopUp_Ok"},
     {"Send_Ad_Request_On_Third_PopUp_Ok"},
     {}};
 const Row kStage3To7{"5: stage 3 to 7",
@@ -71,7 +71,7 @@ const Row kStage3To7{"5: stage 3 to 7",
                      {"scene3"},
                      "background-blood-lab",
                      {"HideBanner", "RequestInterstitial"},
-                     {"Send_Ad_Request_On_Third_PopUp_Ok"},
+                     {"stage_start stage=7", "Send_Ad_Request_On_Third_PopUp_Ok"},
                      {"Send_Ad_Request_On_Third_PopUp_Ok"},
                      {}};
 const Row kStage4To5{"6: stage 4 to 5",
@@ -80,7 +80,7 @@ const Row kStage4To5{"6: stage 4 to 5",
                      {"scene4"},
                      "background-microscope-view",
                      {"HideBanner", "ShowInterstitial"},
-                     {},
+                     {"stage_start stage=5"},
                      {"Show_Ad_On_Magnifier_Arrival"},
                      {}};
 const Row kStage5To6{
@@ -91,7 +91,7 @@ const Row kStage5To6{
     {"scene5", "scene7"},
     "background-treatment-room",
     {"HideBanner"},
-    {},
+    {"stage_start stage=6"},
     {},
     {}};
 const Row kStage7To6{
@@ -102,7 +102,7 @@ const Row kStage7To6{
     {"scene5", "scene7"},
     "background-treatment-room",
     {"HideBanner", "ShowInterstitial"},
-    {},
+    {"stage_start stage=6"},
     {"Show_Ad_On_Fourth_PopUp_Ok"},
     {}};
 const Row kStage5To6Patient4{
@@ -113,7 +113,7 @@ const Row kStage5To6Patient4{
     {"scene5", "scene6/hands/scene6CharacterHands[0]", "scene6/scene6HandPointers/squeezeHint"},
     "background-treatment-room",
     {"HideBanner"},
-    {},
+    {"stage_start stage=6"},
     {},
     {{"scene6/scene6HandPointers/veinsHints/tapTheVeins", "ViensHandPointerCharacter5Anim"}}};
 const Row kStage2To6Patient1{
@@ -124,7 +124,7 @@ const Row kStage2To6Patient1{
     {"scene2", "scene3"},
     "background-treatment-room-2",
     {"HideBanner", "ShowBanner"},
-    {},
+    {"stage_start stage=6"},
     {},
     {{"scene6/scene6HandPointers/veinsHints/tapTheVeins", "ViensHandPointerCharacter2Anim"}}};
 const Row kEnd{"8: stage 6 to the end screen",
@@ -157,6 +157,8 @@ TEST_P(Switchboard, EveryOkLeadsToTheNextStageOfTheRoute) {
         t.PressOk();
         if (row.flag == &GameManager::scene6AllTasksComplete) {
             EXPECT_EQ(t.engine().activeSceneName(), "7-EndScene");
+            EXPECT_EQ(t.AnalyticsSince(pressed),
+                      (Strings{"treatment_end", "screen_view screen=7-EndScene"}));
             break;
         }
         EXPECT_FALSE(t.gm().*row.flag) << "the row clears its flag";

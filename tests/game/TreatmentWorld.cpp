@@ -60,7 +60,15 @@ std::vector<std::string> TreatmentWorld::AdCallsSince(double since) const {
 }
 
 std::vector<std::string> TreatmentWorld::AnalyticsSince(double since) const {
-    return FieldSince(world_.Trace("analytics"), since, "event");
+    std::vector<std::string> out;
+    for (const auto& e : world_.Trace("analytics")) {
+        if (e["t"].get<double>() + 1e-9 < since) continue;
+        std::string text = e["event"].get<std::string>();
+        for (const auto& [name, value] : e["params"].items())
+            text += " " + name + "=" + value.get<std::string>();
+        out.push_back(std::move(text));
+    }
+    return out;
 }
 
 std::vector<std::string> TreatmentWorld::LogTextsSince(double since) const {

@@ -17,17 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/analytics/CollectorSender.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
+#include "platform/analytics/SqliteEventQueue.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Text.h"
+#include "platform/web/HttpClient.h"
 #include "scenes/ParentalGate.h"
 #include "scenes/ParentsCorner.h"
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
 #include "support/World.h"
+#include "web/LoopbackServer.h"
 
 namespace {
 
@@ -207,7 +211,7 @@ TEST_F(Corner, WhatTheGameKeepsIsSaidInPlainWordsEachWithItsSize) {
         {0, "Settings: sound on"},
         {1, "Chosen patient: patient 4 of 7"},
         {2, "Consent answer: yes, given 2027-01-02 09:30 UTC, text version 1"},
-        {3, "Analytics events: 3 events"},
+        {3, "Analytics events: 4 events"},  // and the menu's screen_view
         {4, "Crash reports: 0 crash reports, 1 note of what the game did"},
         {5, "Remote configuration cache: the ad switches last fetched (26 bytes)"},
     };
@@ -254,8 +258,10 @@ TEST_F(Corner, SaveACopyWritesAllOfItAsOneJsonFileAndNeverReplacesOne) {
     EXPECT_EQ(copy["store"]["CharacterSelected"], 3);
     EXPECT_EQ(copy["consent"]["answer"], "consent");
     EXPECT_EQ(copy["consent"]["givenAt"], "2027-01-02T09:30:00Z");
-    ASSERT_EQ(copy["analytics"].size(), 3u);
+    ASSERT_EQ(copy["analytics"].size(), 4u);
     EXPECT_EQ(copy["analytics"][1]["event"], "level_one");
+    EXPECT_EQ(copy["analytics"][3]["event"], "screen_view");
+    EXPECT_EQ(copy["analytics"][3]["params"]["screen"], "2-MainMenu");
     EXPECT_EQ(copy["crashLog"][0]["breadcrumb"], "Banner ad is loaded");
     EXPECT_EQ(copy["remoteConfiguration"]["show_banner_ad"], "true");
     EXPECT_EQ(copy["contents"].size(), 6u);
@@ -297,6 +303,94 @@ TEST_F(Corner, DeleteEverythingLeavesNothingOfTheGameAndTheNextStartIsAFirstStar
     EXPECT_FALSE(again.CanRequestAds()) << "the consent form asks again";
 }
 
+// The same run with the queue to the studio's collector, which is down (every batch answered 503):
+// the events logged since the start wait in `analytics-queue.db`.
+class CornerWithQueue : public Corner {
+  protected:
+    CornerWithQueue() {
+        server.server().Post(
+            "/v1/batch", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+        server.Start();
+        world.engine().mainThread().SetLockstep(true);
+        analytics::CollectorSettings s;
+        s.url = server.Url("/v1/batch");
+        s.version = "0.1";
+        s.platform = "android";
+        std::string error;
+        auto queue = analytics::SqliteEventQueue::Open(world.dataDir(), 100, error);
+        EXPECT_TRUE(queue) << error;
+        sender = std::make_unique<analytics::CollectorSender>(
+            s, std::move(queue), world.engine().mainThreadQueue(), client);
+        analytics->SetSink(sender.get());
+        corner->SetCollector(sender.get());
+    }
+    ~CornerWithQueue() override {
+        corner->SetCollector(nullptr);
+        analytics->SetSink(nullptr);
+    }
+    // The events logged since the queue was made: the file's lines past the earlier day's three.
+    std::size_t Unsent() {
+        std::ifstream in(world.dataDir() / "analytics.jsonl");
+        std::size_t lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        return lines - 3;
+    }
+    Strings QueueFiles() {
+        Strings found;
+        for (const auto& name : Files(world.dataDir()))
+            if (name.starts_with("analytics-queue.db")) found.push_back(name);
+        return found;
+    }
+
+    web_test::LoopbackServer server;
+    web::HttpClient client;
+    std::unique_ptr<analytics::CollectorSender> sender;
+};
+
+TEST_F(CornerWithQueue, TheEventsNotYetSentAreCountedCopiedAndDeletedWithEverything) {
+    OpenCorner();
+    const std::size_t unsent = Unsent();
+    ASSERT_GE(unsent, 1u) << "the menu's screen_view at least";
+    ASSERT_FALSE(QueueFiles().empty());
+    EXPECT_THAT(Line(3),
+                ::testing::StartsWith("Analytics events: " + std::to_string(3 + unsent) +
+                                      " events, " + std::to_string(unsent) + " not yet sent"));
+    EXPECT_LE(Line(3).size(), 76u);
+    std::uintmax_t queueBytes = 0;
+    for (const auto& name : QueueFiles()) queueBytes += fs::file_size(world.dataDir() / name);
+    const auto shown = CornerOps("shown");
+    ASSERT_EQ(shown.size(), 1u);
+    for (const auto& item : shown[0]["items"]) {
+        if (item["id"] == "analytics")
+            EXPECT_EQ(item["bytes"].get<std::uintmax_t>(),
+                      fs::file_size(world.dataDir() / "analytics.jsonl") + queueBytes);
+    }
+
+    world.Tap(Button("saveButton"));
+    world.Frame();
+    const Strings saved = Files(downloads.path() / "Downloads");
+    ASSERT_EQ(saved.size(), 1u);
+    const json copy = json::parse(ReadText(downloads.path() / "Downloads" / saved[0]));
+    ASSERT_EQ(copy["analyticsNotYetSent"].size(), unsent);
+    EXPECT_EQ(copy["analyticsNotYetSent"][0]["name"], "screen_view");
+    EXPECT_EQ(copy["analyticsNotYetSent"][0]["params"]["screen"], "2-MainMenu");
+
+    world.Tap(Button("deleteButton"));
+    world.Frame();
+    world.Tap(Button("deleteButton"));
+    world.Frame();
+    ASSERT_TRUE(world.engine().application().quitRequested());
+    EXPECT_EQ(CornerOps("delete").at(0)["problems"], json::array());
+    EXPECT_EQ(QueueFiles(), Strings{}) << "the queue and its journals";
+    // Nothing more leaves for the studio, neither what was queued nor anything logged after.
+    const int requests = server.requests();
+    analytics->LogEvent("after_the_delete");
+    world.RunFor(70.0);
+    sender->FinishSession();
+    EXPECT_EQ(server.requests(), requests);
+    EXPECT_EQ(QueueFiles(), Strings{});
+}
+
 // The analytics and crash files are kept for the settings' number of days, by the time each was
 // last written; the other kept files are not touched.
 TEST(Retention, FilesLastWrittenLongerAgoThanTheRetentionAreRemovedAtTheStart) {
@@ -326,6 +420,34 @@ TEST(Retention, FilesLastWrittenLongerAgoThanTheRetentionAreRemovedAtTheStart) {
     for (const auto& f : files) {
         EXPECT_EQ(fs::exists(dir.path() / f.name), f.kept) << f.name;
         EXPECT_EQ(std::count(removed.begin(), removed.end(), f.name), f.kept ? 0 : 1) << f.name;
+    }
+}
+
+// The queue to the collector goes with its journals, and only when the last of them was written
+// longer ago than the retention: its events are all older, and none has been sent since.
+TEST(Retention, TheQueueOfEventsNotYetSentGoesWhenItsLastWriteIsOlderThanTheRetention) {
+    const auto now = fs::file_time_type::clock::now();
+    const struct {
+        const char* what;
+        int dbAge, walAge;  // days since last written; -1: no journal
+        bool kept;
+    } cases[] = {
+        {"all old", 31, 40, false},           {"journal written lately", 31, 2, true},
+        {"file written lately", 2, 31, true}, {"no journal, old", 45, -1, false},
+        {"no journal, recent", 29, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::vector<fs::path> files = {dir.path() / "analytics-queue.db"};
+        if (c.walAge >= 0) files.push_back(dir.path() / "analytics-queue.db-wal");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::ofstream(files[i]) << "x";
+            fs::last_write_time(files[i], now - std::chrono::hours(24) * (i ? c.walAge : c.dbAge));
+        }
+        const Strings removed = KeptData::RemoveExpired({dir.path()}, 30, now);
+        for (const auto& f : files) EXPECT_EQ(fs::exists(f), c.kept) << f;
+        EXPECT_EQ(removed.size(), c.kept ? 0u : files.size());
     }
 }
 

@@ -146,7 +146,7 @@ TEST_F(RecordReplay, AReplayFromAnotherStartIsRefusedAndNamesWhatDiffers) {
         {"a file changed",
          [](const fs::path& data) { cli_test::WriteFile(data / "analytics.jsonl", "{}\n"); },
          {},
-         "analytics.jsonl has 3 bytes, the recorded one 0"},
+         "analytics.jsonl has 3 bytes, the recorded one 53"},
         {"a file more",
          [](const fs::path& data) { cli_test::WriteFile(data / "extra", "x"); },
          {},

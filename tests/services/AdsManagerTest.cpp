@@ -810,6 +810,7 @@ TEST_F(AdsManagerTest, FailedBannerIsRequestedAgainAfterRefreshRatePlusRetryDela
 
 // --- Clicks and analytics --------------------------------------------------------------------
 
+// Each format's requests and fills are counted with the clicks, the format as the placement.
 TEST_F(AdsManagerTest, ClicksAreSentOnceTheAnalyticsCheckHasPassed) {
     analytics.WaitForPendingChecks();
     world.Frame();
@@ -825,12 +826,18 @@ TEST_F(AdsManagerTest, ClicksAreSentOnceTheAnalyticsCheckHasPassed) {
     controller().ShowBanner();
     ASSERT_TRUE(sdk.bannerViews().front()->Click());
 
-    const std::vector<std::string> expected{"ad_interstitial_clicked", "user_clicked_ad",
-                                            "ad_banner_clicked", "user_clicked_ad"};
+    const std::vector<std::string> expected{
+        "ad_request",      "ad_request", "ad_fill",           "ad_interstitial_clicked",
+        "user_clicked_ad", "ad_fill",    "ad_banner_clicked", "user_clicked_ad"};
     EXPECT_EQ(analyticsEvents(), expected);
-    std::vector<std::string> traced;
-    for (const auto& e : world.Trace("analytics")) traced.push_back(e["event"]);
+    std::vector<std::string> traced, placements;
+    for (const auto& e : world.Trace("analytics")) {
+        traced.push_back(e["event"]);
+        if (e["params"].contains("placement")) placements.push_back(e["params"]["placement"]);
+    }
     EXPECT_EQ(traced, expected);
+    EXPECT_EQ(placements,
+              (std::vector<std::string>{"banner", "interstitial", "interstitial", "banner"}));
 }
 
 TEST(AdsManagerAnalyticsTest, FailedAnalyticsCheckLogsTheStatusAndSendsNoClickEvents) {

@@ -104,7 +104,12 @@ Treatment AutoplayWorld::Play(int patient, int route,
         if (ev == "autoplay" && e.value("step", "") == "close the pop-up")
             result.popUpTexts.push_back(shownText);
         if (ev == "ad") result.placements.push_back("ad:" + e.value("operation", ""));
-        if (ev == "analytics") result.placements.push_back("analytics:" + e.value("event", ""));
+        if (ev == "analytics") {
+            std::string text = "analytics:" + e.value("event", "");
+            for (const auto& [name, value] : e["params"].items())
+                text += " " + name + "=" + value.get<std::string>();
+            result.placements.push_back(std::move(text));
+        }
         if (ev == "log") {
             const std::string text = e.value("text", "");
             if (kPlacementTags.count(text)) result.placements.push_back("log:" + text);

@@ -178,7 +178,17 @@ nlohmann::json CollectorSender::Base(std::string_view name, bool identify) {
     return event;
 }
 
+void CollectorSender::Forget() {
+    stopped_ = true;
+    finished_ = true;
+    if (inFlight_) client_.Cancel(ticket_);
+    inFlight_ = false;
+    if (queue_) queue_->Erase();
+    queue_.reset();
+}
+
 void CollectorSender::Push(const nlohmann::json& event) {
+    if (!queue_) return;
     const std::string body = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (body.size() + kBatchHead.size() + kBatchTail.size() > settings_.maxBatchBytes) {
         spdlog::warn("analytics: the event '{}' is over {} bytes and is not sent",
@@ -316,7 +326,7 @@ bool CollectorSender::Settle(const Batch& batch, const web::HttpResponse& respon
 
 void CollectorSender::Answered(const Batch& batch, const web::HttpResponse& response) {
     inFlight_ = false;
-    if (finished_) return;
+    if (finished_ || !queue_) return;
     if (Settle(batch, response)) {
         failures_ = 0;
         SendNow();  // what is left goes at once, a batch at a time
@@ -384,7 +394,7 @@ void CollectorSender::FinishSession() {
         }
         if (!Settle(batch, answered.get())) break;
     }
-    if (const std::size_t left = queue_->size(); left > 0) {
+    if (const std::size_t left = queue_ ? queue_->size() : 0; left > 0) {
         spdlog::info("analytics: {} events wait in the queue for the next session", left);
     }
 #endif

@@ -72,8 +72,12 @@ class CollectorSender final : public EventSink {
     // page closes. No answer comes back, so the events stay queued until a batch of them is
     // acknowledged; sent again, they carry the same ids. Nothing natively.
     void Beacon();
+    // Everything the game keeps is deleted: nothing more is sent or queued, the batch on its way
+    // is cancelled, and the queue with its events is erased where it is kept.
+    void Forget();
 
-    EventQueue& queue() { return *queue_; }
+    // Null once forgotten.
+    EventQueue* queue() { return queue_.get(); }
 
   private:
     struct Batch {

@@ -32,6 +32,11 @@ class EventQueue {
     // Forgets every event up to and including `seq`.
     virtual bool RemoveThrough(std::int64_t seq) = 0;
     virtual std::size_t size() = 0;
+    // The room it takes where it is kept, in bytes.
+    virtual std::uintmax_t bytes() = 0;
+    // Forgets every event and removes where the queue is kept (its files, or its item); nothing
+    // may be asked of the queue afterwards. False (and logged) when some of it could not go.
+    virtual bool Erase() = 0;
 
     // Events dropped for room and not yet reported, and the id their report goes under (made
     // once and kept, so a report sent again carries the same id).

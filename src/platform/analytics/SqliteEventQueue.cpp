@@ -182,6 +182,39 @@ bool SqliteEventQueue::RemoveThrough(std::int64_t seq) {
 
 std::size_t SqliteEventQueue::size() { return static_cast<std::size_t>(size_); }
 
+std::vector<fs::path> SqliteEventQueue::Files(const fs::path& db) {
+    std::vector<fs::path> files = {db};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) files.push_back(db.string() + suffix);
+    return files;
+}
+
+std::uintmax_t SqliteEventQueue::bytes() {
+    std::uintmax_t total = 0;
+    for (const auto& file : Files(path_)) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::symlink_status(file, ec))) continue;
+        const auto size = fs::file_size(file, ec);
+        if (!ec) total += size;
+    }
+    return total;
+}
+
+bool SqliteEventQueue::Erase() {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    size_ = 0;
+    bool ok = true;
+    for (const auto& file : Files(path_)) {
+        std::error_code ec;
+        fs::remove(file, ec);
+        if (ec) {
+            spdlog::error("analytics queue: cannot remove {}: {}", file.string(), ec.message());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 std::string SqliteEventQueue::Meta(std::string_view key) {
     Statement select(db_, "SELECT value FROM meta WHERE key = ?1");
     if (!select ||

@@ -32,6 +32,10 @@ class SqliteEventQueue final : public EventQueue {
     std::vector<Item> Peek(std::size_t maxEvents, std::size_t maxBytes) override;
     bool RemoveThrough(std::int64_t seq) override;
     std::size_t size() override;
+    std::uintmax_t bytes() override;
+    bool Erase() override;
+    // The queue's file and its journals, by name.
+    static std::vector<std::filesystem::path> Files(const std::filesystem::path& db);
     std::uint64_t dropped() override;
     std::string droppedReportId(const std::string& fresh) override;
     bool DroppedReported(std::uint64_t count) override;
