@@ -55,11 +55,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         "asked, so the same command gives the same trace on any machine.");
     cli.add_flag("--headless", o.headless, "Run on the fixed clock without a window");
     cli.add_option("--scene", o.scene, "Scene to start at (default: the first scene of the build)");
-    cli.add_option("--seconds", o.seconds,
-                   fmt::format("Headless: stop after this many seconds of game time (up to {:g}); "
-                               "while a full-screen ad holds the game, its real time counts",
-                               kMaxSeconds))
-        ->check(SecondsBetween(0.0, false, kMaxSeconds));
+    auto* seconds =
+        cli.add_option("--seconds", o.seconds,
+                       fmt::format("Stop after this many seconds of game time (up to {:g}; "
+                                   "headless 30 by default, an autoplay or a window runs until "
+                                   "it is done unless given); while a full-screen ad holds the "
+                                   "game, its real time counts",
+                                   kMaxSeconds))
+            ->check(SecondsBetween(0.0, false, kMaxSeconds));
     cli.add_option("--trace", o.trace,
                    "Write the trace (JSON lines) to this file; it must be outside the data folder "
                    "and, if it exists, be empty or a trace");
@@ -159,6 +162,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         return 2;
     }
     o.roundsGiven = rounds->count() > 0;
+    o.secondsGiven = seconds->count() > 0;
+    o.atGiven = at->count() > 0;
     o.atRealGiven = atReal->count() > 0;
     o.seedGiven = seed->count() > 0;
     o.remoteConfigGiven = remoteConfig->count() > 0;
