@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "services/Patients.h"
+
 namespace app {
 namespace {
 
@@ -106,9 +108,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                                    kMaxRounds))
             ->check(CLI::Range(1, kMaxRounds))
             ->capture_default_str();
-    cli.add_option("--patient", o.patient,
-                   "Autoplay: the patient, 0 to 6 (default: the stored one)")
-        ->check(CLI::Range(0, 6));
+    cli.add_option(
+           "--patient", o.patient,
+           fmt::format("Autoplay: the patient, 0 to {} (default: the stored one)", kPatients - 1))
+        ->check(CLI::Range(0, kPatients - 1));
     cli.add_option("--route", o.route,
                    "Autoplay with --scene 6-MainGame: the route of the treatment")
         ->check(CLI::IsMember({"microscope", "blood-group"}));

@@ -6,11 +6,12 @@
 #include "platform/engine/Log.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ArtKit.h"
+#include "services/Patients.h"
 
 namespace scenes::art {
 namespace {
 
-const ArtCatalogue::PatientLook kLooks[7] = {
+const ArtCatalogue::PatientLook kLooks[kPatients] = {
     {{0.98f, 0.84f, 0.70f, 1},
      {0.45f, 0.28f, 0.12f, 1},
      {0.20f, 0.45f, 0.85f, 1},
@@ -205,7 +206,7 @@ Sprite Arm(int v, int frame) {
 }  // namespace
 
 void AddPatientArt(Registry& m) {
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < kPatients; ++p) {
         const std::string n = "patient" + std::to_string(p);
         m[n + "-body"] = [p] { return PatientBody(p); };
         m[n + "-head"] = [p] { return PatientHead(p); };
@@ -226,7 +227,7 @@ void AddPatientArt(Registry& m) {
 namespace scenes {
 
 const ArtCatalogue::PatientLook& ArtCatalogue::Look(int patient) {
-    if (patient < 0 || patient > 6)
+    if (patient < 0 || patient >= kPatients)
         engine::Fatal("no patient " + std::to_string(patient) + " in the art catalogue");
     return art::kLooks[patient];
 }

@@ -14,12 +14,12 @@
 #include "platform/store/KeyValueStore.h"
 #include "screens/ScreenServices.h"
 #include "screens/SelectionNodes.h"
+#include "services/Patients.h"
 
 namespace {
 
 using Manager = CharaceterSelectionManager;
 
-constexpr int kPatients = 7;
 constexpr double kOldCardHiddenAfter = 0.5;
 constexpr double kArrowsLockedFor = 1.0;
 constexpr double kAdOfferedAfter = 1.5;
