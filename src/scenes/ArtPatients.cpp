@@ -1,5 +1,6 @@
 // The patients: seven children told apart by their look, each in parts (body, head, eyes,
 // eyebrows, three lips) and as one standing figure, and the arms of the close-ups.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 namespace scenes::art {
 namespace {
 
-const ArtCatalogue::PatientLook kLooks[kPatients] = {
+const ArtCatalogue::PatientLook kLooks[] = {
     {{0.98f, 0.84f, 0.70f, 1},
      {0.45f, 0.28f, 0.12f, 1},
      {0.20f, 0.45f, 0.85f, 1},
@@ -48,6 +49,7 @@ const ArtCatalogue::PatientLook kLooks[kPatients] = {
      {0.50f, 0.40f, 0.30f, 1},
      6},
 };
+static_assert(std::size(kLooks) == kPatients, "every patient of the table has a look");
 
 Sprite PatientBody(int p) {
     const auto& l = kLooks[p];
