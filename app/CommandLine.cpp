@@ -110,7 +110,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
             ->capture_default_str();
     cli.add_option(
            "--patient", o.patient,
-           fmt::format("Autoplay: the patient, 0 to {} (default: the stored one)", kPatients - 1))
+           fmt::format("Autoplay: the patient, 0 to {} (default: the stored one); with "
+                       "--scene 4-CharacterSelection and no autoplay, the carousel's first card",
+                       kPatients - 1))
         ->check(CLI::Range(0, kPatients - 1));
     cli.add_option("--route", o.route,
                    "Autoplay with --scene 6-MainGame: the route of the treatment")

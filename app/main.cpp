@@ -49,6 +49,7 @@
 #include "scenes/ParentalGate.h"
 #include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
+#include "screens/CharaceterSelectionManager.h"
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
@@ -106,6 +107,9 @@ class ThrowAwayFolder {
     fs::path path_;
 };
 
+// The patient selection screen, whose carousel --patient opens at a card.
+constexpr const char* kCarouselScene = "4-CharacterSelection";
+
 std::unique_ptr<engine::Engine> NewEngine() {
     auto engine = std::make_unique<engine::Engine>();
     scenes::RegisterScenes(*engine);
@@ -144,6 +148,10 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
     }
     if (o.roundsGiven && !o.WholeAppAutoplay()) {
         return "--rounds needs --autoplay of the whole app (not --scene 6-MainGame)";
+    }
+    if (o.patient >= 0 && !o.autoplay && scene != kCarouselScene) {
+        return std::string("--patient needs --autoplay, or --scene ") + kCarouselScene +
+               " (the carousel opens at that patient's card)";
     }
     if (!o.route.empty() && o.WholeAppAutoplay()) {
         return "--route needs --autoplay --scene 6-MainGame; the whole app alternates its routes "
@@ -654,6 +662,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::InputReplayer> replayer;
     if (replay) replayer = std::make_unique<engine::InputReplayer>(engine, std::move(*replay));
     engine.LoadSceneNow(scene);
+    // Without an autoplay, --patient opens the carousel at that patient's card.
+    if (!o.autoplay && o.patient >= 0) {
+        if (auto* carousel = engine.FindObjectOfType<CharaceterSelectionManager>())
+            carousel->temp = o.patient;
+    }
 
     std::unique_ptr<AutoplayPlayer> player;
     if (o.autoplay) {

@@ -81,6 +81,7 @@ void CharaceterSelectionManager::Start() {
 
     SetActive(characters[temp], true);
     if (temp == 0) SetActive(PreviousButton, false);
+    if (temp == kPatients - 1) SetActive(NextButton, false);
 
     SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
                                musicValueInStore, sound);

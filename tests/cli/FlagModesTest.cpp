@@ -10,6 +10,7 @@
 
 #include "Program.h"
 #include "frontend/XvfbDisplay.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 
 namespace {
@@ -123,5 +124,26 @@ TEST_P(FlagModes, EachBoundedFlagBoundsTheRunOrIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FlagModes, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return info.param.name; });
+
+// The picture of the carousel at a card: the last patient's card is another picture than the
+// first card, which the carousel opens at without --patient.
+TEST(CarouselPicture, PatientChoosesTheCardInThePicture) {
+    const testing_support::TempDir work;
+    const auto shot = [&](const std::string& name, std::vector<std::string> more) {
+        std::vector<std::string> args = {"--scene",      "4-CharacterSelection",
+                                         "--screenshot", (work.path() / name).string(),
+                                         "--at",         "1"};
+        args.insert(args.end(), more.begin(), more.end());
+        const cli_test::Outcome outcome = cli_test::Run(Args(args, work.path()), work.path());
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        return cli_test::ReadFile(work.path() / name);
+    };
+    const std::string first = shot("first.png", {});
+    const std::string zero = shot("zero.png", {"--patient", "0"});
+    const std::string last = shot("last.png", {"--patient", std::to_string(kLastPatient)});
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(zero, first);
+    EXPECT_NE(last, first);
+}
 
 }  // namespace
