@@ -149,7 +149,7 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
     if (o.roundsGiven && !o.WholeAppAutoplay()) {
         return "--rounds needs --autoplay of the whole app (not --scene 6-MainGame)";
     }
-    if (o.patient >= 0 && !o.autoplay && scene != kCarouselScene) {
+    if (o.patient >= 0 && !o.autoplay && o.replay.empty() && scene != kCarouselScene) {
         return std::string("--patient needs --autoplay, or --scene ") + kCarouselScene +
                " (the carousel opens at that patient's card)";
     }
