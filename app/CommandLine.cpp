@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "services/Patients.h"
+
 namespace app {
 namespace {
 
@@ -55,11 +57,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         "asked, so the same command gives the same trace on any machine.");
     cli.add_flag("--headless", o.headless, "Run on the fixed clock without a window");
     cli.add_option("--scene", o.scene, "Scene to start at (default: the first scene of the build)");
-    cli.add_option("--seconds", o.seconds,
-                   fmt::format("Headless: stop after this many seconds of game time (up to {:g}); "
-                               "while a full-screen ad holds the game, its real time counts",
-                               kMaxSeconds))
-        ->check(SecondsBetween(0.0, false, kMaxSeconds));
+    auto* seconds =
+        cli.add_option("--seconds", o.seconds,
+                       fmt::format("Stop after this many seconds of game time (up to {:g}; "
+                                   "headless 30 by default, an autoplay or a window runs until "
+                                   "it is done unless given); while a full-screen ad holds the "
+                                   "game, its real time counts",
+                                   kMaxSeconds))
+            ->check(SecondsBetween(0.0, false, kMaxSeconds));
     cli.add_option("--trace", o.trace,
                    "Write the trace (JSON lines) to this file; it must be outside the data folder "
                    "and, if it exists, be empty or a trace");
@@ -105,9 +110,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                                    kMaxRounds))
             ->check(CLI::Range(1, kMaxRounds))
             ->capture_default_str();
-    cli.add_option("--patient", o.patient,
-                   "Autoplay: the patient, 0 to 6 (default: the stored one)")
-        ->check(CLI::Range(0, 6));
+    cli.add_option(
+           "--patient", o.patient,
+           fmt::format("Autoplay: the patient, 0 to {} (default: the stored one); with "
+                       "--scene 4-CharacterSelection and no autoplay, the carousel's first card",
+                       kPatients - 1))
+        ->check(CLI::Range(0, kPatients - 1));
     cli.add_option("--route", o.route,
                    "Autoplay with --scene 6-MainGame: the route of the treatment")
         ->check(CLI::IsMember({"microscope", "blood-group"}));
@@ -168,6 +176,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         return 2;
     }
     o.roundsGiven = rounds->count() > 0;
+    o.secondsGiven = seconds->count() > 0;
+    o.atGiven = at->count() > 0;
     o.atRealGiven = atReal->count() > 0;
     o.seedGiven = seed->count() > 0;
     o.remoteConfigGiven = remoteConfig->count() > 0;

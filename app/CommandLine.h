@@ -10,7 +10,10 @@ namespace app {
 struct Options {
     bool headless = false;
     std::string scene;
+    // --seconds: the bound of a headless run without an autoplay (30 s unless given); an autoplay
+    // and a window run until they are done unless it is given.
     double seconds = 30.0;
+    bool secondsGiven = false;
     std::string trace;
     std::string dataDir;
     bool speed = true;
@@ -22,6 +25,7 @@ struct Options {
     bool windowGiven = false;
     std::string screenshot;
     double at = 0.0;
+    bool atGiven = false;
     // --at-real: the screenshot when this much real time has passed instead, so it can show what
     // lies over a game whose time stands still (a full-screen ad).
     double atReal = 0.0;

@@ -106,7 +106,9 @@ std::string TakeRecordedStart(const engine::ReplayHeader& header, Options& o,
     presetTreatment = recorded.autoplay && !recorded.WholeAppAutoplay();
     o.headless = true;
     o.scene = header.scene;
-    o.patient = recorded.patient;
+    // The whole app's autoplay chose its patient on the carousel, as the recorded input does
+    // again; one treatment and the carousel start from the recorded patient.
+    o.patient = recorded.WholeAppAutoplay() ? -1 : recorded.patient;
     o.route = recorded.route;
     o.showFps = recorded.showFps;
     o.familyMode = recorded.familyMode;

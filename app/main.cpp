@@ -51,6 +51,7 @@
 #include "scenes/ParentalGate.h"
 #include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
+#include "screens/CharaceterSelectionManager.h"
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
@@ -108,6 +109,9 @@ class ThrowAwayFolder {
     fs::path path_;
 };
 
+// The patient selection screen, whose carousel --patient opens at a card.
+constexpr const char* kCarouselScene = "4-CharacterSelection";
+
 std::unique_ptr<engine::Engine> NewEngine() {
     auto engine = std::make_unique<engine::Engine>();
     scenes::RegisterScenes(*engine);
@@ -137,8 +141,19 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
     if (o.screenshot.empty() && !o.headless && !kHaveFrontend) {
         return "this build has no window; use --headless";
     }
+    if ((o.atGiven || o.atRealGiven) && o.screenshot.empty()) {
+        return std::string(o.atGiven ? "--at" : "--at-real") +
+               " is the moment of a --screenshot and needs one; --seconds bounds other runs";
+    }
+    if (o.secondsGiven && !o.screenshot.empty()) {
+        return "--seconds bounds a run; a --screenshot ends at its --at (or --at-real) instead";
+    }
     if (o.roundsGiven && !o.WholeAppAutoplay()) {
         return "--rounds needs --autoplay of the whole app (not --scene 6-MainGame)";
+    }
+    if (o.patient >= 0 && !o.autoplay && o.replay.empty() && scene != kCarouselScene) {
+        return std::string("--patient needs --autoplay, or --scene ") + kCarouselScene +
+               " (the carousel opens at that patient's card)";
     }
     if (!o.route.empty() && o.WholeAppAutoplay()) {
         return "--route needs --autoplay --scene 6-MainGame; the whole app alternates its routes "
@@ -222,8 +237,22 @@ int Replay(const Options& o, engine::Engine& engine, engine::InputReplayer& repl
     return 0;
 }
 
+// Whether the run has reached the --seconds it was given (never without one).
+bool BoundReached(const Options& o, const engine::Engine& engine) {
+    return o.secondsGiven && engine.time().runTime() + 1e-9 >= o.seconds;
+}
+
 // The autoplay run's closing line, the same headless and in the window.
 int AutoplayEnd(const Options& o, engine::Engine& engine, AutoplayPlayer& player) {
+    // A run stopped at its bound ends there, before the player has seen the quit.
+    if (player.state() == AutoplayPlayer::State::Playing && BoundReached(o, engine)) {
+        std::printf(
+            "autoplay: stopped at its bound of --seconds %g at %.1f s of game time, %d "
+            "treatment%s done (%zu actions)\n",
+            o.seconds, engine.time().gameTime, player.roundsPlayed(),
+            player.roundsPlayed() == 1 ? "" : "s", player.steps().size());
+        return 0;
+    }
     // The quit stops the loop before the player has looked again: let it see the quit.
     if (player.state() == AutoplayPlayer::State::Playing) player.Tick();
     if (player.state() != AutoplayPlayer::State::Finished) {
@@ -270,8 +299,9 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
     }
 
     if (o.headless && player) {
-        RunFixed(engine, realtime, player,
-                 [&] { return player->state() == AutoplayPlayer::State::Playing; });
+        RunFixed(engine, realtime, player, [&] {
+            return player->state() == AutoplayPlayer::State::Playing && !BoundReached(o, engine);
+        });
         return AutoplayEnd(o, engine, *player);
     }
 
@@ -288,13 +318,18 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
     window.width = o.width;
     window.height = o.height;
     window.showFrameTime = o.frameTime;
-    // As headless, the run ends when the autoplay is done.
+    // As headless, the run ends when the autoplay is done, or at its --seconds.
     const int code = frontEnd->runWindow(engine, window, [&] {
         if (player && player->state() == AutoplayPlayer::State::Playing) player->Tick();
         if (player && player->state() != AutoplayPlayer::State::Playing)
             engine.application().Quit();
+        if (BoundReached(o, engine)) engine.application().Quit();
     });
     SayHowLongAdsHeld(engine);  // as its replay will
+    if (BoundReached(o, engine)) {
+        spdlog::info("window run ended at its bound, {:.2f} s of game time",
+                     engine.time().gameTime);
+    }
     return code == 0 && player ? AutoplayEnd(o, engine, *player) : code;
 }
 
@@ -678,6 +713,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::InputReplayer> replayer;
     if (replay) replayer = std::make_unique<engine::InputReplayer>(engine, std::move(*replay));
     engine.LoadSceneNow(scene);
+    // Without an autoplay, --patient opens the carousel at that patient's card.
+    if (!o.autoplay && o.patient >= 0) {
+        if (auto* carousel = engine.FindObjectOfType<CharaceterSelectionManager>())
+            carousel->temp = o.patient;
+    }
 
     std::unique_ptr<AutoplayPlayer> player;
     if (o.autoplay) {

@@ -14,13 +14,12 @@
 #include "platform/engine/Text.h"
 #include "platform/store/KeyValueStore.h"
 #include "services/BuildSettings.h"
+#include "services/Patients.h"
 
 namespace autoplay {
 namespace {
 
 using engine::Node;
-
-constexpr int kPatients = 7;
 
 // What the rules of a screen look with: the engine, and the index of the names they look for
 // (the first shown node of the screen with a name; nullptr while there is none).

@@ -6,14 +6,13 @@
 
 #include "autoplay/Sight.h"
 #include "services/AdsManager.h"
+#include "services/Patients.h"
 
 namespace autoplay {
 
 namespace {
 
 using Kind = StoredRange::Kind;
-
-constexpr int kPatients = 7;
 
 // The routine a placement starts, by the operation the ad controller traces for it: only a show
 // begins a wait (a request, traced too, never does).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/web/HttpClient.h"
+#include "services/Patients.h"
 
 namespace browser {
 
@@ -59,7 +60,8 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             o.rounds = static_cast<int>(number);
             o.roundsGiven = true;
         } else if (name == "patient") {
-            if (!ReadInt(value, 0, 6, number)) return bad("must be a patient from 0 to 6");
+            if (!ReadInt(value, 0, kPatients - 1, number))
+                return bad("must be a patient from 0 to " + std::to_string(kPatients - 1));
             o.patient = static_cast<int>(number);
         } else if (name == "consent") {
             if (value != "accept" && value != "decline") return bad("must be accept or decline");

@@ -8,7 +8,7 @@ namespace browser {
 
 // What the page's address asks for, from its query parameters (each "name" or "name=value"):
 //   family-mode and show-fps, which a player's visit may take; and for tests and demonstrations
-//   autoplay, rounds=N (1 to 100), patient=P (0 to 6), consent=accept|decline,
+//   autoplay, rounds=N (1 to 100), patient=P (0 to kPatients - 1), consent=accept|decline,
 //   remote-config=URL (https, or plain http to this machine; used only when its origin is among
 //   the settings' remoteConfigAllowedOrigins), trace, as the desktop program's flags of those
 //   names, and

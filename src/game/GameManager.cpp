@@ -16,6 +16,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "services/AdsManager.h"
 #include "services/OptionalServices.h"
+#include "services/Patients.h"
 #include "services/StoredPatient.h"
 
 namespace {
@@ -132,9 +133,7 @@ engine::Routine GameManager::MedicineParticleSystemComplete() {
     medicineParticleSystemComplete = true;
     if (!popUpShowed) {
         StartCoroutine(PopUpShow());
-        popUpPatientDetail->SetText(characterNumber == 1
-                                        ? "Patient is not well, give her the injection."
-                                        : "Patient is ready for blood draw.");
+        popUpPatientDetail->SetText(PatientRowOf(characterNumber).afterMedicine);
         popUpShowed = true;
         scene2AllTasksComplete = true;
     }
@@ -156,12 +155,9 @@ std::string GameManager::PatientClip(int patient, std::string_view suffix) {
 }
 
 const std::vector<engine::SpriteRef>& GameManager::LipSpritesOf(int patient) const {
-    const std::vector<engine::SpriteRef>* sets[] = {
-        &character1LipSprites, &character2LipSprites, &character3LipSprites, &character4LipSprites,
-        &character5LipSprites, &character6LipSprites, &character7LipSprites};
-    if (patient < 0 || patient > 6)
+    if (patient < 0 || patient >= kPatients)
         engine::Fatal("no lip set for patient " + std::to_string(patient));
-    return *sets[patient];
+    return characterLipSprites[static_cast<std::size_t>(patient)];
 }
 
 void GameManager::ShowExpression(int stage, int k) {
@@ -255,7 +251,10 @@ void GameManager::PopUpCloseAnimationByButton() {
     static const Row rows[] = {
         {[](const GameManager& g) { return g.scene1AllTasksComplete; }, &GameManager::OpenStage2,
          "2"},
-        {[](const GameManager& g) { return g.scene2AllTasksComplete && g.characterNumber != 1; },
+        {[](const GameManager& g) {
+             return g.scene2AllTasksComplete &&
+                    !PatientRowOf(g.characterNumber).medicineThenInjection;
+         },
          &GameManager::OpenStage3, "3"},
         {[](const GameManager& g) { return g.scene2AllTasksComplete; },
          &GameManager::OpenStage6ForPatient1, "6"},
@@ -316,13 +315,13 @@ void GameManager::OpenStage3() {
 void GameManager::OpenStage6ForPatient1() {
     SetActive(scene2, false);
     SetActive(scene3, true);
-    SetActive(scene3Characters[1], true);
+    SetActive(scene3Characters[characterNumber], true);
     CallAdsIfPresent(&AdsManager::HideBanner);
     SetBackground(2);
     SetActive(scene3, false);
     CallAdsIfPresent(&AdsManager::ShowBanner);
     SetActive(scene6, true);
-    SetActive(scene6Characters[1], true);
+    SetActive(scene6Characters[characterNumber], true);
     SetActive(scene6CharacterHands[1], true);
     SetActive(scene6CharacterToolsUse[1], true);
     ShowVeinTapHint("ViensHandPointerCharacter2Anim");
@@ -376,7 +375,7 @@ void GameManager::OpenStage6() {
     CallAdsIfPresent(&AdsManager::HideBanner);
     SetBackground(1);
     SetActive(scene6Characters[p], true);
-    if (p == 4) {
+    if (VariantOf(p) == 2) {
         SetActive(scene6CharacterHands[2], true);
         SetActive(scene6CharacterToolsUse[2], true);
         ShowVeinTapHint("ViensHandPointerCharacter5Anim");

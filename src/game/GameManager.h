@@ -12,6 +12,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Text.h"
+#include "services/Patients.h"
 
 class SoundManager;
 class MusicManager;
@@ -35,7 +36,7 @@ class GameManager : public engine::Behaviour {
     std::vector<engine::SpriteRef> backGroundImages;
     // Child 1 is the tray; child 3 of the tray is the stethoscope.
     engine::Node* scene1 = nullptr;
-    std::array<engine::Node*, 7> characters{};
+    std::array<engine::Node*, kPatients> characters{};
     engine::Node* setting = nullptr;
     engine::Node* soundButton = nullptr;
     engine::Node* homeButton = nullptr;
@@ -62,13 +63,13 @@ class GameManager : public engine::Behaviour {
     std::int32_t musicValueInStore = 0;
 
   public:
-    std::array<engine::Node*, 7> characterToolUse{};
+    std::array<engine::Node*, kPatients> characterToolUse{};
     engine::ClipPlayer* bpMachineIdleAnimation = nullptr;
     engine::ClipPlayer* bpMachineUseAnimation = nullptr;
     engine::ClipPlayer* thermometerIdleAnimation = nullptr;
     engine::ClipPlayer* thermometerUseAnimation = nullptr;
     engine::ClipPlayer* sthethoscopeIdleAnimation = nullptr;
-    std::array<engine::ClipPlayer*, 7> sthethoscopeUseAnimation{};
+    std::array<engine::ClipPlayer*, kPatients> sthethoscopeUseAnimation{};
     engine::Node* heartBeatMonitor = nullptr;
     engine::Node* slowDown = nullptr;
     engine::Canvas* canvas = nullptr;
@@ -95,20 +96,16 @@ class GameManager : public engine::Behaviour {
     std::string detailFullText;  // declared; no operation uses it
     // Children 0, 1, 2: hand-pointer groups of the blood-pressure machine, thermometer,
     // stethoscope.
-    std::array<engine::Node*, 7> scene1charactersToolhandPointers{};
-    std::array<engine::Node*, 7> charactersLip{};
-    std::vector<engine::SpriteRef> character1LipSprites;
-    std::vector<engine::SpriteRef> character2LipSprites;
-    std::vector<engine::SpriteRef> character3LipSprites;
-    std::vector<engine::SpriteRef> character4LipSprites;
-    std::vector<engine::SpriteRef> character5LipSprites;
-    std::vector<engine::SpriteRef> character6LipSprites;
-    std::vector<engine::SpriteRef> character7LipSprites;
+    std::array<engine::Node*, kPatients> scene1charactersToolhandPointers{};
+    std::array<engine::Node*, kPatients> charactersLip{};
+    // The lip sets character1LipSprites to character7LipSprites, one a patient: [p] is patient
+    // p's (character{p + 1}LipSprites).
+    std::array<std::vector<engine::SpriteRef>, kPatients> characterLipSprites{};
 
     // --- Stage 2 -------------------------------------------------------------------------
     engine::Node* scene2 = nullptr;
-    std::array<engine::Node*, 7> scene2Characters{};
-    std::array<engine::Node*, 7> scene2CharacterToolUse{};
+    std::array<engine::Node*, kPatients> scene2Characters{};
+    std::array<engine::Node*, kPatients> scene2CharacterToolUse{};
     engine::ClipPlayer* oxygenMaskIdleAnimation = nullptr;
     engine::ClipPlayer* oxygenMaskUseAnimation = nullptr;
     engine::ClipPlayer* medicineIdleAnimation = nullptr;
@@ -125,15 +122,15 @@ class GameManager : public engine::Behaviour {
 
   public:
     // Children 0 and 1: hand-pointer groups of the oxygen mask and the medicine.
-    std::array<engine::Node*, 7> scene2CharactersToolHandPointers{};
-    std::array<engine::Node*, 7> scene2CharactersLip{};
+    std::array<engine::Node*, kPatients> scene2CharactersToolHandPointers{};
+    std::array<engine::Node*, kPatients> scene2CharactersLip{};
     bool oxygenMaskCollide = false;
     bool popUpShowed = false;
     bool scene2AllTasksComplete = false;
 
     // --- Stage 3 -------------------------------------------------------------------------
     engine::Node* scene3 = nullptr;
-    std::array<engine::Node*, 7> scene3Characters{};
+    std::array<engine::Node*, kPatients> scene3Characters{};
     std::vector<engine::Node*> scene3CharactersToolsUse;  // only entry 0 is used
     std::vector<engine::Node*> scene3CharactersHand;      // only entry 0 is used
     bool handTightUsed = false;
@@ -191,7 +188,7 @@ class GameManager : public engine::Behaviour {
   public:
     // --- Stage 6 -------------------------------------------------------------------------
     engine::Node* scene6 = nullptr;
-    std::array<engine::Node*, 7> scene6Characters{};
+    std::array<engine::Node*, kPatients> scene6Characters{};
     std::array<engine::Node*, 3> scene6CharacterHands{};
     std::array<engine::Node*, 3> scene6CharacterToolsUse{};
     bool injectionUsed = true;
@@ -259,11 +256,15 @@ class GameManager : public engine::Behaviour {
     SceneCamera* Cam() const { return cam; }
     SoundManager* Sounds() const { return soundManager; }
     MusicManager* Music() const { return musicManager; }
-    // The patient variant: 1 for patient 1, 2 for patient 4, otherwise 0.
-    static int VariantOf(int patient) { return patient == 1 ? 1 : patient == 4 ? 2 : 0; }
+    // The patient variant, the arm of the patient's row: 1 for patient 1, 2 for patient 4,
+    // otherwise 0.
+    static int VariantOf(int patient) {
+        return patient >= 0 && patient < kPatients ? PatientRowOf(patient).armVariant : 0;
+    }
     // A per-patient clip name: "Character" + (patient + 1) + suffix.
     static std::string PatientClip(int patient, std::string_view suffix);
-    // The lip set of a patient (character1LipSprites for patient 0 ...).
+    // The lip set of a patient (characterLipSprites[patient]; character1LipSprites for patient 0
+    // ...).
     const std::vector<engine::SpriteRef>& LipSpritesOf(int patient) const;
     // Patient expression k on the stage-1 nodes (stage 1) or the stage-2 nodes (stage 2).
     void ShowExpression(int stage, int k);

@@ -8,11 +8,16 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Lookup.h"
+#include "services/Patients.h"
 #include "services/StoredPatient.h"
 
 namespace {
 
-bool NotPatient1(const ToolCollider& c) { return c.characterNumber != 1; }
+// The blood-draw tools of stage 3 stay still for a patient who goes from the medicine straight to
+// the injection.
+bool BloodIsDrawn(const ToolCollider& c) {
+    return !PatientRowOf(c.characterNumber).medicineThenInjection;
+}
 
 engine::Node* IconOf(engine::ClipPlayer* player) {
     if (!player) engine::Fatal("scene asset broken: a tool icon's clip player is missing");
@@ -37,16 +42,16 @@ const ToolCollider::Branch ToolCollider::kBranches[] = {
      [](GameManager& g) { g.oxygenMaskCollide = true; }, &ToolCollider::OxygenMaskContact},
     {"Medicine_Collider", "Medicine_Idle", nullptr, false, 2, nullptr,
      [](GameManager& g) { g.medicineUsed = true; }, &ToolCollider::MedicineContact},
-    {"HandTight_Collider", "HandTight_Idle", NotPatient1, false, 0, nullptr,
+    {"HandTight_Collider", "HandTight_Idle", BloodIsDrawn, false, 0, nullptr,
      [](GameManager& g) { g.handTightUsed = true; }, &ToolCollider::HandTightContact},
-    {"Wipe_Collider", "Wipe_Idle", NotPatient1, false, 0, nullptr,
+    {"Wipe_Collider", "Wipe_Idle", BloodIsDrawn, false, 0, nullptr,
      nullptr, &ToolCollider::WipeContact},
-    {"Drip_Collider", "Drip_Idle", NotPatient1, false, 0, nullptr,
+    {"Drip_Collider", "Drip_Idle", BloodIsDrawn, false, 0, nullptr,
      [](GameManager& g) { g.dripUsed = true; g.dripBottelUsed = false; }, &ToolCollider::DripContact},
-    {"DripBottle_Collider", "DripBottle_Idle", NotPatient1, false, 0,
+    {"DripBottle_Collider", "DripBottle_Idle", BloodIsDrawn, false, 0,
      [](const GameManager& g, engine::Collider2D&) { return IconOf(g.dripBottleIdleAnimation); },
      nullptr, &ToolCollider::DripBottleContact},
-    {"DripBottleFilled_Collider", "DripBottleFilled_Idle", NotPatient1, false, 0, nullptr,
+    {"DripBottleFilled_Collider", "DripBottleFilled_Idle", BloodIsDrawn, false, 0, nullptr,
      nullptr, &ToolCollider::DripBottleFilledContact},
     {"Syring_Collider", "Syring_Idle", nullptr, false, 0, nullptr,
      [](GameManager& g) { g.syringUsed = true; }, &ToolCollider::SyringContact},

@@ -10,6 +10,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Lookup.h"
+#include "services/Patients.h"
 #include "services/StoredPatient.h"
 
 namespace {
@@ -262,7 +263,7 @@ void ToolDraging::Awake() {
 void ToolDraging::OnPointerDown(const engine::PointerEvent&) {
     const TagRow* row = RowFor(node()->tag());
     if (!row || !row->down || gameManager->*row->lock) return;
-    if (row->stage3 && characterNumber == 1) return;
+    if (row->stage3 && PatientRowOf(characterNumber).medicineThenInjection) return;
     row->down({*this, *gameManager, characterNumber, GameManager::VariantOf(characterNumber)});
 }
 
@@ -279,7 +280,7 @@ void ToolDraging::OnEndDrag(const engine::PointerEvent&) {
     node()->SetPosition(startPosition);
     const TagRow* row = RowFor(node()->tag());
     if (!row || !row->endDrag) return;
-    if (row->stage3 && characterNumber == 1) return;
+    if (row->stage3 && PatientRowOf(characterNumber).medicineThenInjection) return;
     row->endDrag({*this, *gameManager, characterNumber, GameManager::VariantOf(characterNumber)});
 }
 

@@ -1,16 +1,18 @@
 // The patients: seven children told apart by their look, each in parts (body, head, eyes,
 // eyebrows, three lips) and as one standing figure, and the arms of the close-ups.
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Log.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ArtKit.h"
+#include "services/Patients.h"
 
 namespace scenes::art {
 namespace {
 
-const ArtCatalogue::PatientLook kLooks[7] = {
+const ArtCatalogue::PatientLook kLooks[] = {
     {{0.98f, 0.84f, 0.70f, 1},
      {0.45f, 0.28f, 0.12f, 1},
      {0.20f, 0.45f, 0.85f, 1},
@@ -47,6 +49,7 @@ const ArtCatalogue::PatientLook kLooks[7] = {
      {0.50f, 0.40f, 0.30f, 1},
      6},
 };
+static_assert(std::size(kLooks) == kPatients, "every patient of the table has a look");
 
 // The body's box reaches past the torso on the right, where the arm is held out: every part,
 // the open hand too, lies inside it, and each arm overlaps the torso at the shoulder.
@@ -211,7 +214,7 @@ Sprite Arm(int v, int frame) {
 }  // namespace
 
 void AddPatientArt(Registry& m) {
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < kPatients; ++p) {
         const std::string n = "patient" + std::to_string(p);
         m[n + "-body"] = [p] { return PatientBody(p); };
         m[n + "-head"] = [p] { return PatientHead(p); };
@@ -232,7 +235,7 @@ void AddPatientArt(Registry& m) {
 namespace scenes {
 
 const ArtCatalogue::PatientLook& ArtCatalogue::Look(int patient) {
-    if (patient < 0 || patient > 6)
+    if (patient < 0 || patient >= kPatients)
         engine::Fatal("no patient " + std::to_string(patient) + " in the art catalogue");
     return art::kLooks[patient];
 }

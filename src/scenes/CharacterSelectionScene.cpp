@@ -10,6 +10,7 @@
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
 #include "screens/CharaceterSelectionManager.h"
+#include "services/Patients.h"
 
 namespace scenes {
 namespace {
@@ -18,7 +19,6 @@ using engine::Node;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr int kPatients = 7;
 constexpr Vec2 kCorner{1830, 990};
 constexpr Vec2 kCardAt{960, 500};
 constexpr float kSwipeDistance = 1400;

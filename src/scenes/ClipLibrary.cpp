@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "services/Patients.h"
+
 namespace scenes {
 
 using engine::ClipKey;
@@ -116,7 +118,7 @@ ClipRef ClipLibrary::WithEvent(const ClipRef& clip, float time, const std::strin
 
 void ClipLibrary::AddPerPatient(engine::ClipPlayer& player, const std::string& suffix,
                                 const ClipRef& clip) {
-    for (int p = 1; p <= 7; ++p)
+    for (int p = 1; p <= kPatients; ++p)
         player.AddClip(Renamed(clip, "Character" + std::to_string(p) + suffix));
 }
 

@@ -9,6 +9,7 @@
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
 #include "screens/EndSceneManager.h"
+#include "services/Patients.h"
 
 namespace scenes {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 using engine::Node;
 using engine::Vec2;
 
-constexpr int kPatients = 7;
 constexpr Vec2 kCorner{1830, 990};
 constexpr Vec2 kCardAt{960, 500};
 constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};

@@ -16,6 +16,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/SettingsPanelAsset.h"
 #include "scenes/SoundLibrary.h"
+#include "services/Patients.h"
 
 namespace scenes {
 namespace {
@@ -39,13 +40,9 @@ void SetSpriteLists(GameManager& gm) {
     gm.sthethoscopeImages = Sprites({"tool-stethoscope", "tool-stethoscope-held"});
     gm.wipeImages = Sprites({"tool-wipe", "tool-wipe-held"});
     gm.dripPipeImages = Sprites({"drip-pipe", "drip-pipe-blood"});
-    std::vector<engine::SpriteRef>* lips[] = {&gm.character1LipSprites, &gm.character2LipSprites,
-                                              &gm.character3LipSprites, &gm.character4LipSprites,
-                                              &gm.character5LipSprites, &gm.character6LipSprites,
-                                              &gm.character7LipSprites};
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < kPatients; ++p) {
         for (int k = 0; k < 3; ++k) {
-            lips[p]->push_back(
+            gm.characterLipSprites[static_cast<std::size_t>(p)].push_back(
                 ArtCatalogue::Get("patient" + std::to_string(p) + "-lip" + std::to_string(k)));
         }
     }
@@ -116,9 +113,9 @@ void BuildMainGame(Node& root) {
         SceneKit::Add(*canvas, "backGroundImage", {960, 540}, {1920, 1080}, "background-exam-room");
 
     // Exactly one stage root is on at a time; the scene starts with stage 1.
-    Node* roots[7];
+    Node* roots[kStages];
     const char* names[] = {"scene1", "scene2", "scene3", "scene4", "scene5", "scene6", "scene7"};
-    for (int k = 0; k < 7; ++k) roots[k] = SceneKit::Group(*canvas, names[k], k == 0);
+    for (int k = 0; k < kStages; ++k) roots[k] = SceneKit::Group(*canvas, names[k], k == 0);
     gm->scene1 = roots[0];
     gm->scene2 = roots[1];
     gm->scene3 = roots[2];

@@ -20,6 +20,7 @@
 #include "scenes/MainGameStages.h"
 #include "scenes/PatientAsset.h"
 #include "scenes/SceneKit.h"
+#include "services/Patients.h"
 
 namespace scenes {
 namespace {
@@ -176,16 +177,17 @@ void BuildMonitor(Node& scene1, GameManager& gm) {
 
 void BuildStage1(Node& scene1, GameManager& gm) {
     Node* patients = SceneKit::Group(scene1, "patients");
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < kPatients; ++p) {
         const P::Built patient = P::Build(*patients, p, kPatient);
         gm.characters[p] = patient.patient;
         gm.charactersLip[p] = patient.lip;
     }
     BuildTray(scene1, gm);
     Node* toolUse = SceneKit::Group(scene1, "toolUse");
-    for (int p = 0; p < 7; ++p) gm.characterToolUse[p] = BuildToolUse(*toolUse, p, gm);
+    for (int p = 0; p < kPatients; ++p) gm.characterToolUse[p] = BuildToolUse(*toolUse, p, gm);
     Node* hints = SceneKit::Group(scene1, "handPointers");
-    for (int p = 0; p < 7; ++p) gm.scene1charactersToolhandPointers[p] = BuildHints(*hints, p);
+    for (int p = 0; p < kPatients; ++p)
+        gm.scene1charactersToolhandPointers[p] = BuildHints(*hints, p);
     BuildMonitor(scene1, gm);
 
     // Bursts at the targets that mark the moment a tool clicks into place.

@@ -12,6 +12,7 @@
 #include "scenes/MainGameStages.h"
 #include "scenes/PatientAsset.h"
 #include "scenes/SceneKit.h"
+#include "services/Patients.h"
 
 namespace scenes {
 namespace {
@@ -91,16 +92,17 @@ void BuildTray(Node& scene2, GameManager& gm) {
 
 void BuildStage2(Node& scene2, GameManager& gm) {
     Node* patients = SceneKit::Group(scene2, "patients");
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < kPatients; ++p) {
         const P::Built patient = P::Build(*patients, p, kPatient);
         gm.scene2Characters[p] = patient.patient;
         gm.scene2CharactersLip[p] = patient.lip;
     }
     BuildTray(scene2, gm);
     Node* toolUse = SceneKit::Group(scene2, "toolUse");
-    for (int p = 0; p < 7; ++p) gm.scene2CharacterToolUse[p] = BuildToolUse(*toolUse, p);
+    for (int p = 0; p < kPatients; ++p) gm.scene2CharacterToolUse[p] = BuildToolUse(*toolUse, p);
     Node* hints = SceneKit::Group(scene2, "handPointers");
-    for (int p = 0; p < 7; ++p) gm.scene2CharactersToolHandPointers[p] = BuildHints(*hints, p);
+    for (int p = 0; p < kPatients; ++p)
+        gm.scene2CharactersToolHandPointers[p] = BuildHints(*hints, p);
 
     auto& use = SceneKit::AddBurst(scene2, "oxygenMaskUseAnimation", kMaskTarget, {240, 240});
     use.AddClip(ClipLibrary::Flash("OxygenMaskAttachAnim"));

@@ -17,6 +17,7 @@
 #include "scenes/MainGameStages.h"
 #include "scenes/PatientAsset.h"
 #include "scenes/SceneKit.h"
+#include "services/Patients.h"
 
 namespace scenes {
 namespace {
@@ -146,7 +147,7 @@ Node* BuildHints(Node& scene3) {
 
 void BuildStage3(Node& scene3, GameManager& gm) {
     Node* patients = SceneKit::Group(scene3, "patients");
-    for (int p = 0; p < 7; ++p)
+    for (int p = 0; p < kPatients; ++p)
         gm.scene3Characters[p] = P::AddFigure(*patients, p, SceneKit::Entry("scene3Characters", p));
     SceneKit::Add(scene3, "dripStand", {1200, 690}, {40, 720}, "drip-stand");
 

@@ -22,6 +22,7 @@
 #include "scenes/MainGameStages.h"
 #include "scenes/PatientAsset.h"
 #include "scenes/SceneKit.h"
+#include "services/Patients.h"
 
 namespace scenes {
 namespace {
@@ -167,7 +168,7 @@ Node* BuildHints(Node& scene6) {
 
 void BuildStage6(Node& scene6, GameManager& gm) {
     Node* patients = SceneKit::Group(scene6, "patients");
-    for (int p = 0; p < 7; ++p)
+    for (int p = 0; p < kPatients; ++p)
         gm.scene6Characters[p] = P::AddFigure(*patients, p, SceneKit::Entry("scene6Characters", p));
     Node* hands = SceneKit::Group(scene6, "hands");
     for (int v = 0; v < 3; ++v)

@@ -10,6 +10,7 @@
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
 #include "screens/PatientDetailManager.h"
+#include "services/Patients.h"
 
 namespace scenes {
 namespace {
@@ -18,7 +19,6 @@ using engine::Node;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr int kPatients = 7;
 constexpr Vec2 kCorner{1830, 990};
 constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 

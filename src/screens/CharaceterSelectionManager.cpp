@@ -15,12 +15,12 @@
 #include "screens/ScreenServices.h"
 #include "screens/SelectionNodes.h"
 #include "services/OptionalServices.h"
+#include "services/Patients.h"
 
 namespace {
 
 using Manager = CharaceterSelectionManager;
 
-constexpr int kPatients = 7;
 constexpr double kOldCardHiddenAfter = 0.5;
 constexpr double kArrowsLockedFor = 1.0;
 constexpr double kAdOfferedAfter = 1.5;
@@ -82,6 +82,7 @@ void CharaceterSelectionManager::Start() {
 
     SetActive(characters[temp], true);
     if (temp == 0) SetActive(PreviousButton, false);
+    if (temp == kPatients - 1) SetActive(NextButton, false);
 
     SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
                                musicValueInStore, sound);

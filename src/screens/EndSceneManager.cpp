@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <string>
 
 #include "audio/MusicManager.h"
 #include "audio/SettingsPanel.h"
@@ -12,10 +13,10 @@
 #include "platform/engine/Lookup.h"
 #include "platform/store/KeyValueStore.h"
 #include "screens/ScreenServices.h"
+#include "services/Patients.h"
 
 namespace {
 
-constexpr int kPatients = 7;
 constexpr double kGiggleAfter = 1.0;
 constexpr double kAdOfferedAfter = 2.0;
 // Game time: it stands still while an interstitial is on screen, so the button comes a second
@@ -38,9 +39,8 @@ void EndSceneManager::Start() {
     const bool cardsSet = characters.size() == kPatients &&
                           std::ranges::none_of(characters, [](auto* c) { return c == nullptr; });
     if (!cardsSet || !nextbutton || !adscomingpanel) {
-        engine::Fatal(
-            "scene asset broken: the end screen needs seven cards, nextbutton and "
-            "adscomingpanel");
+        engine::Fatal("scene asset broken: the end screen needs " + std::to_string(kPatients) +
+                      " cards, nextbutton and adscomingpanel");
     }
 
     SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
@@ -50,7 +50,7 @@ void EndSceneManager::Start() {
     characters[static_cast<std::size_t>(characterNumber)]->SetActive(true);
 
     soundManager->GoodJob();
-    if (characterNumber == 1) StartCoroutine(ChildGiggleSound());
+    if (PatientRowOf(characterNumber).giggles) StartCoroutine(ChildGiggleSound());
     StartCoroutine(addelay());
     CallAdsIfPresent(&AdsManager::ShowBanner);
 }

@@ -14,12 +14,11 @@
 #include "platform/engine/Text.h"
 #include "platform/store/KeyValueStore.h"
 #include "screens/ScreenServices.h"
+#include "services/Patients.h"
 
 namespace {
 
 using Manager = PatientDetailManager;
-
-constexpr int kPatients = 7;
 
 // Card I of the screen, if the scene set it.
 template <int I>
@@ -47,11 +46,7 @@ PatientDetailManager::PatientDetailManager() {
 }
 
 const char* PatientDetailManager::Complaint(int patient, int gamePlay) {
-    if (patient == 1) {
-        return "Patient is not feeling well, Please check the patient and give her the medicine.";
-    }
-    if (gamePlay == 0) return "Please collect blood sample to find blood infection.";
-    return "Patient wants to know blood group, find blood group.";
+    return PatientRowOf(patient).complaint[gamePlay == 0 ? 0 : 1];
 }
 
 std::span<const engine::NodeContract<Manager>> PatientDetailManager::Contracts() {

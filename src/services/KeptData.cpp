@@ -24,6 +24,7 @@
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/SqliteStore.h"
+#include "services/Patients.h"
 
 namespace {
 
@@ -224,7 +225,8 @@ std::vector<KeptData::Item> KeptData::List() const {
     settings.words += ", " + Plural(settingCount, "value", "values") + " in all";
     if (const auto chosen = values.find("CharacterSelected"); chosen != values.end()) {
         const int* p = std::get_if<int>(&chosen->second);
-        patient.words = p ? "patient " + std::to_string(*p + 1) + " of 7" : "none chosen yet";
+        patient.words = p ? "patient " + std::to_string(*p + 1) + " of " + std::to_string(kPatients)
+                          : "none chosen yet";
     }
     items.push_back(settings);
     items.push_back(patient);

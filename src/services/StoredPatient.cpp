@@ -4,9 +4,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/store/KeyValueStore.h"
+#include "services/Patients.h"
 
 int StoredPatient(engine::Engine& engine, const char* reader) {
-    constexpr int kPatients = 7;
     const store::KeyValueStore* store = engine.services().Get<store::KeyValueStore>();
     if (!store) {
         if (reader) spdlog::warn("no key-value store: the {} shows patient 0", reader);

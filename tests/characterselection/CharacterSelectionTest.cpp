@@ -8,6 +8,7 @@
 #include "scenes/ArtCatalogue.h"
 #include "screens/CharaceterSelectionManager.h"
 #include "support/ConsentedAds.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 
 namespace {
@@ -17,7 +18,6 @@ using testing_support::World;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kScene = "4-CharacterSelection";
-constexpr int kPatients = 7;
 
 // The patient selection screen started directly, as `--scene` does, with the next screens as
 // empty scenes whose loads the trace shows.
@@ -138,7 +138,7 @@ TEST_F(Selection, ASecondArrowPressWithinASecondDoesNothing) {
 }
 
 TEST_F(Selection, ChoosingAPatientStoresItAndOpensTheDetailScreenAfterTheAdOffer) {
-    for (int p : {0, 3, 6}) {
+    for (int p : {0, 3, kLastPatient}) {
         SCOPED_TRACE(p);
         Open();
         for (int k = 0; k < p; ++k) Swipe(Next());

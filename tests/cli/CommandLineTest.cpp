@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Program.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--headless", "--window", "1280x720junk"}, "--window"},
         {{"--headless", "--window", "1280x"}, "--window"},
         {{"--headless", "--window", "10x10"}, "--window"},
-        {{"--headless", "--autoplay", "--patient", "7"}, "--patient"},
+        {{"--headless", "--autoplay", "--patient", std::to_string(kNoPatient)}, "--patient"},
         {{"--headless", "--autoplay", "--scene", "6-MainGame", "--route", "shortcut"}, "--route"},
         // The whole app counts its rounds and alternates its routes itself.
         {{"--headless", "--autoplay", "--rounds", "0"}, "--rounds"},

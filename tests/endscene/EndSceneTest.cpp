@@ -11,6 +11,7 @@
 #include "screens/EndSceneManager.h"
 #include "services/AdsManager.h"
 #include "support/ConsentedAds.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 
 namespace {
@@ -20,7 +21,6 @@ using testing_support::World;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kScene = "7-EndScene";
-constexpr int kPatients = 7;
 
 // The end screen started directly, as the treatment's last pop-up leaves it: the patient just
 // treated in the store and sound on. The main menu is an empty scene whose load the trace shows;
@@ -113,7 +113,7 @@ TEST_F(EndScreen, AStoredNumberThatIsNoPatientShowsTheFirstPatientWithOneErrorLi
         std::optional<int> stored;  // empty: no key, which reads as patient 0
         int errorLines;
     };
-    for (const Case& c : {Case{std::nullopt, 0}, Case{7, 1}, Case{-1, 1}, Case{100, 1}}) {
+    for (const Case& c : {Case{std::nullopt, 0}, Case{kNoPatient, 1}, Case{-1, 1}, Case{100, 1}}) {
         SCOPED_TRACE(c.stored.value_or(-100));
         if (c.stored) {
             world.store().SetInt("CharacterSelected", *c.stored);
@@ -187,20 +187,21 @@ TEST_P(EndScreenNextPatient, StoresAndSavesTheNextPatientAndOpensTheDetailScreen
 }
 
 INSTANTIATE_TEST_SUITE_P(Patients, EndScreenNextPatient,
-                         ::testing::Values(Successor{0, 1}, Successor{3, 4}, Successor{5, 6},
-                                           Successor{6, 0}),
+                         ::testing::Values(Successor{0, 1}, Successor{3, 4},
+                                           Successor{kLastPatient - 1, kLastPatient},
+                                           Successor{kLastPatient, 0}),
                          [](const auto& info) {
                              return "after" + std::to_string(info.param.treated);
                          });
 
 TEST_F(EndScreen, TheNextPatientsDetailScreenShowsTheirCard) {
-    Open(6);
+    Open(kLastPatient);
     ASSERT_TRUE(WaitForNextButton());
     world.Tap(NextButton());
     world.Frame(2);
     ASSERT_EQ(world.engine().activeSceneName(), "5-PatientDetail");
     EXPECT_TRUE(world.Get("canvas/characters[0]").activeSelf());
-    EXPECT_FALSE(world.Get("canvas/characters[6]").activeSelf());
+    EXPECT_FALSE(world.Get("canvas/characters[" + std::to_string(kLastPatient) + "]").activeSelf());
 }
 
 TEST_F(EndScreen, OnlyPatientOneGigglesASecondAfterThePraise) {

@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "scenes/MainGameScene.h"
 #include "services/AdsManager.h"
+#include "support/PatientNumbers.h"
 #include "support/TreatmentPlay.h"
 #include "support/World.h"
 
@@ -115,7 +116,7 @@ void PrintTo(const Treatment& t, std::ostream* os) {
 std::vector<Treatment> EveryPatientOnBothRoutes() {
     std::vector<Treatment> all;
     for (int route = 0; route < 2; ++route) {
-        for (int patient = 0; patient < 7; ++patient) all.push_back({patient, route});
+        for (int patient = 0; patient < kPatients; ++patient) all.push_back({patient, route});
     }
     return all;
 }

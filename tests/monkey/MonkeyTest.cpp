@@ -31,6 +31,7 @@
 #include "scenes/Scenes.h"
 #include "services/AdsManager.h"
 #include "services/BuildSettings.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 
 namespace {
@@ -231,7 +232,7 @@ TEST(MonkeyChecks, StoredValuesOutsideTheirRangesAreNamed) {
         std::function<void(store::KeyValueStore&)> write;
     };
     const std::vector<Case> cases = {
-        {"CharacterSelected", [](auto& s) { s.SetInt("CharacterSelected", 7); }},
+        {"CharacterSelected", [](auto& s) { s.SetInt("CharacterSelected", kNoPatient); }},
         {"GamePlay", [](auto& s) { s.SetInt("GamePlay", -1); }},
         {"musicVolume", [](auto& s) { s.SetInt("musicVolume", 2); }},
         {"Loading", [](auto& s) { s.SetInt("Loading", 3); }},

@@ -30,6 +30,7 @@
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 #include "web/LoopbackServer.h"
 
@@ -206,10 +207,10 @@ TEST_F(Corner, WhatTheGameKeepsIsSaidInPlainWordsEachWithItsSize) {
     OpenCorner();
     const struct {
         int line;
-        const char* says;
+        std::string says;
     } lines[] = {
         {0, "Settings: sound on"},
-        {1, "Chosen patient: patient 4 of 7"},
+        {1, "Chosen patient: patient 4 of " + std::to_string(kPatients)},
         {2, "Consent answer: yes, given 2027-01-02 09:30 UTC, text version 1"},
         {3, "Analytics events: 4 events"},  // and the menu's screen_view
         {4, "Crash reports: 0 crash reports, 1 note of what the game did"},

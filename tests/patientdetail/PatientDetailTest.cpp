@@ -11,6 +11,7 @@
 #include "platform/engine/Text.h"
 #include "platform/store/KeyValueStore.h"
 #include "screens/PatientDetailManager.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 
 namespace {
@@ -46,7 +47,7 @@ class DetailWorld {
     }
     std::vector<int> CardsOnShow() {
         std::vector<int> on;
-        for (int p = 0; p < 7; ++p) {
+        for (int p = 0; p < kPatients; ++p) {
             if (world.Get("canvas/characters[" + std::to_string(p) + "]").activeInHierarchy())
                 on.push_back(p);
         }
@@ -79,7 +80,7 @@ class DetailWorld {
 
 TEST(PatientDetail, EachPatientsCardShowsTheComplaintOfItsRoute) {
     for (int gamePlay : {0, 1, 5}) {
-        for (int p = 0; p < 7; ++p) {
+        for (int p = 0; p < kPatients; ++p) {
             SCOPED_TRACE("patient " + std::to_string(p) + ", GamePlay " + std::to_string(gamePlay));
             DetailWorld d(p, gamePlay);  // every card's contract is walked at the start
             EXPECT_EQ(d.CardsOnShow(), std::vector<int>{p});
@@ -99,7 +100,7 @@ TEST(PatientDetail, EachPatientsCardShowsTheComplaintOfItsRoute) {
 
 TEST(PatientDetail, AStoredNumberThatIsNoPatientShowsTheFirstPatient) {
     for (std::optional<int> stored :
-         {std::optional<int>{}, std::optional<int>{7}, std::optional<int>{-1}}) {
+         {std::optional<int>{}, std::optional<int>{kNoPatient}, std::optional<int>{-1}}) {
         DetailWorld d(stored, 1);
         EXPECT_EQ(d.CardsOnShow(), std::vector<int>{0});
         EXPECT_EQ(d.Complaint(0), kBloodGroup);

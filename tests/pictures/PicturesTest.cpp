@@ -23,6 +23,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
+#include "services/Patients.h"
 #include "support/TreatmentPlay.h"
 #include "support/World.h"
 
@@ -60,7 +61,7 @@ std::vector<Screen> EveryScreen() {
                               "4-CharacterSelection", "7-EndScene"}) {
         for (double at : {0.5, 7.5}) out.push_back({scene, 0, at});
     }
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < kPatients; ++p) {
         out.push_back({"5-PatientDetail", p, 6.0});
         out.push_back({"6-MainGame", p, 0.5});
     }

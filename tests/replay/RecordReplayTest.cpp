@@ -12,6 +12,7 @@
 
 #include "ReplayRuns.h"
 #include "cli/Program.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 #include "web/LoopbackServer.h"
 
@@ -108,6 +109,33 @@ TEST_F(RecordReplay, AWholeAppAutoplayReplaysToTheSameTrace) {
         << "the server's answers are among the recorded tasks";
     EXPECT_NE(file.find(R"("back":true)"), std::string::npos) << "the menu's back key";
     EXPECT_NE(file.find(R"("clock":[)"), std::string::npos) << "the fetch times";
+}
+
+// A run stopped at its --seconds and a carousel opened at a card replay alike: the recording
+// keeps where each started and the replay ends where the recorded frames do.
+TEST_F(RecordReplay, ABoundedAutoplayAndACarouselAtACardReplayToTheSameTrace) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--autoplay", "--seconds", "6"},
+        {"--scene", "4-CharacterSelection", "--patient", std::to_string(kLastPatient), "--seconds",
+         "2"},
+    };
+    for (const auto& flags : cases) {
+        SCOPED_TRACE(flags[1]);
+        for (const char* copy : {"recorded", "replayed"}) {
+            fs::remove_all(dir / copy);
+            fs::copy(dir / "first", dir / copy, fs::copy_options::recursive);
+        }
+        const Outcome recorded = Record(flags);
+        ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+        const Outcome replayed = Replay(dir / "replayed");
+        ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+        const auto original = replay_test::ReplayableLines(dir / "recorded.jsonl");
+        EXPECT_EQ(replay_test::FirstDifference(
+                      original, replay_test::ReplayableLines(dir / "replayed.jsonl")),
+                  "");
+        ASSERT_FALSE(original.empty());
+        EXPECT_LE(original.back().value("t", 0.0), 6.1) << "the run ended at its bound";
+    }
 }
 
 // Family mode's parental gate draws its questions from a seed, random in the window: the

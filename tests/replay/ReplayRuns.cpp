@@ -17,6 +17,9 @@ std::vector<nlohmann::json> ReplayableLines(const fs::path& trace) {
         nlohmann::json value = nlohmann::json::parse(line);
         if (value["ev"] == "autoplay") continue;
         if (value["ev"] == "log" && value.value("text", "").starts_with("front end:")) continue;
+        // The closing line of a run without an autoplay is the run's own, as the autoplay's are.
+        if (value["ev"] == "log" && value.value("text", "").starts_with("headless run ended"))
+            continue;
         value.erase("rt");
         lines.push_back(std::move(value));
     }

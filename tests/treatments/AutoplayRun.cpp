@@ -8,6 +8,7 @@
 
 #include "game/GameManager.h"
 #include "platform/engine/Text.h"
+#include "services/Patients.h"
 #include "support/TreatmentPlay.h"
 
 namespace e2e {
@@ -62,8 +63,8 @@ Treatment AutoplayWorld::Play(int patient, int route,
     testing_support::TreatmentPlay play(world_);
     play.Start(patient, route, setUp);
     const GameManager& gm = play.gm();
-    const std::array<engine::Node*, 7> roots = {gm.scene1, gm.scene2, gm.scene3, gm.scene4,
-                                                gm.scene5, gm.scene6, gm.scene7};
+    const std::array<engine::Node*, kStages> roots = {gm.scene1, gm.scene2, gm.scene3, gm.scene4,
+                                                      gm.scene5, gm.scene6, gm.scene7};
     engine::Node* variantToolUse = gm.scene6CharacterToolsUse[play.variant()];
     const std::string detailPath = gm.popUpPatientDetail->node()->Path();
     const std::string popUpPath = gm.popUp->Path();
@@ -73,7 +74,7 @@ Treatment AutoplayWorld::Play(int patient, int route,
     play.PlayToTheEnd([&] {
         // The scene's nodes are gone once another scene has loaded.
         if (world_.engine().activeSceneName() != kTreatmentScene) return;
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < kStages; ++k) {
             if (roots[k]->activeInHierarchy() &&
                 (result.stages.empty() || result.stages.back() != k + 1)) {
                 result.stages.push_back(k + 1);

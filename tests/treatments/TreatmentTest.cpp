@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/GameManager.h"
+#include "support/PatientNumbers.h"
 #include "treatments/AutoplayRun.h"
 
 namespace e2e {
@@ -233,7 +234,7 @@ struct PatientCase {
 
 std::vector<PatientCase> EveryPatientOnBothRoutes() {
     std::vector<PatientCase> all;
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < kPatients; ++p) {
         for (int route : {kMicroscope, kBloodGroup}) all.push_back({p, route});
     }
     return all;

@@ -11,6 +11,7 @@
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
+#include "support/PatientNumbers.h"
 #include "support/World.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(BannerArea, NoControlOfAnyScreenOrStageLiesUnderTheBanner) {
     std::vector<Screen> screens = {
         {"0-Logo", 0},     {"0-EmptyScene", 0},         {"1-PreLoading", 0},
         {"2-MainMenu", 0}, {"4-CharacterSelection", 0}, {"7-EndScene", 0}};
-    for (int p = 0; p < 7; ++p) {
+    for (int p = 0; p < kPatients; ++p) {
         screens.push_back({"5-PatientDetail", p});
         screens.push_back({"6-MainGame", p});  // every stage's tray is built, switched off
     }

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "services/Patients.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,7 +60,7 @@ struct Changing {
     bool onlyRises;  // a flag that is raised once and never lowered
 };
 constexpr Changing kChanging[] = {
-    {"CharacterSelected", "int", 0, 6, false},
+    {"CharacterSelected", "int", 0, kPatients - 1, false},
     {"GamePlay", "int", 0, 1, false},
     {"Loading", "int", 0, 2, false},
     {"musicVolume", "int", 0, 1, false},

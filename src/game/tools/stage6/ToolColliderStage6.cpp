@@ -9,6 +9,7 @@
 #include "platform/engine/Text.h"
 #include "services/AdsManager.h"
 #include "services/OptionalServices.h"
+#include "services/Patients.h"
 
 namespace {
 
@@ -45,10 +46,9 @@ void ToolCollider::InjectionBottleContact(engine::Collider2D& /*tool*/) {
     ToolUseChild(*gameManager, Variant(), use6::injectionHighlight)->SetActive(false);
     gameManager->injectionIdleAnimation->Play("InjectionIdleAttachAnim");
     StartCoroutine(EnablingInjectionImage());
-    // Patient 4's bottle contact plays on the variant-0 injection, as every patient but patient 1
+    // Arm 2's bottle contact (patient 4's) plays on the variant-0 injection, as every arm but arm 1
     // does.
-    gameManager->injectionUseAnimation[characterNumber == 1 ? 1 : 0]->Play(
-        "InjectionUseAttachAnim");
+    gameManager->injectionUseAnimation[Variant() == 1 ? 1 : 0]->Play("InjectionUseAttachAnim");
 }
 
 engine::Routine ToolCollider::EnablingInjectionImage() {
