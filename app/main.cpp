@@ -135,6 +135,7 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
     if (o.screenshot.empty() && !o.headless && !kHaveFrontend) {
         return "this build has no window; use --headless";
     }
+    if (o.taps && !o.autoplay) return "--taps needs --autoplay";
     if (o.roundsGiven && !o.WholeAppAutoplay()) {
         return "--rounds needs --autoplay of the whole app (not --scene 6-MainGame)";
     }
@@ -633,6 +634,7 @@ int main(int argc, char** argv) {
         autoplay::AutoplaySettings autoplaySettings;
         autoplaySettings.pauseBetweenActions = o.pause;
         autoplaySettings.consent = o.consent == "accept";
+        autoplaySettings.taps = o.taps;
         if (o.WholeAppAutoplay()) {
             autoplaySettings.rounds = o.rounds;
             autoplaySettings.patient = o.patient;

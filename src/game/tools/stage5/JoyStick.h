@@ -11,8 +11,9 @@ class GameManager;
 // moves opposite to the finger's displacement from where the touch went down, at a speed
 // proportional to that displacement up to 1 world unit and constant beyond. While a stage-5 tool
 // is on offer the glass does not follow the finger. The scene switches it on 1 s after stage 5
-// opens. Without a drag, a finger that taps a spot where no control is, or rests on it, sends the glass there at
-// full speed (the glass stops on the spot, or when a tool is offered or the finger moves on).
+// opens. Without a drag, a finger that taps a spot where no control is, or rests on it, sends the
+// glass there at full speed (the glass stops on the spot, or when a tool is offered or the finger
+// moves on).
 class JoyStick : public engine::Behaviour {
   public:
     engine::Node* magnifierGlass = nullptr;
