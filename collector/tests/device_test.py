@@ -74,7 +74,7 @@ class Device(unittest.TestCase):
             self.assertEqual(seqs, list(range(1, len(seqs) + 1)))
         # The monkey starts the app again and again on one data folder: a session each time.
         monkey = harness.run_game(ARGS.program, self.data, self.settings, "--monkey", "--seed",
-                                  "11", "--seconds", "240")
+                                  "13", "--seconds", "240")
         self.assertIn("monkey:", monkey.stdout)
         self.assertRowsAreTheFile()
 

@@ -226,5 +226,30 @@ INSTANTIATE_TEST_SUITE_P(Patients, EveryPatientTest,
                                     (info.param.route == kMicroscope ? "Microscope" : "BloodGroup");
                          });
 
+class TapOnlyTest : public ::testing::TestWithParam<PatientCase> {};
+
+// A player who cannot drag finishes every patient on both routes with taps alone: each tool
+// picked up with a tap and set down with another, the plungers tapped, the glass sent to a
+// tapped bacterium. Every stage ends once, with the same messages as a dragged treatment.
+TEST_P(TapOnlyTest, ReachesTheEndScreenWithoutADrag) {
+    const auto [patient, route] = GetParam();
+    AutoplayWorld w;
+    w.PlayWithTaps(true);
+    const Treatment t = w.Play(patient, route);
+    ASSERT_TRUE(t.finished()) << t.Story();
+    EXPECT_EQ(t.drags, 0) << t.Story();
+    EXPECT_EQ(t.stages, StagesOf(patient, route));
+    EXPECT_TRUE(t.usedStage6Variant);
+    EXPECT_EQ(t.popUpTexts.back(), kStage6Text);
+    ExpectEachStageEndsOnce(t, patient, route);
+    EXPECT_TRUE(t.warnings.empty()) << t.Story();
+}
+
+INSTANTIATE_TEST_SUITE_P(Patients, TapOnlyTest, ::testing::ValuesIn(EveryPatientOnBothRoutes()),
+                         [](const auto& info) {
+                             return "Patient" + std::to_string(info.param.patient) +
+                                    (info.param.route == kMicroscope ? "Microscope" : "BloodGroup");
+                         });
+
 }  // namespace
 }  // namespace e2e
