@@ -77,7 +77,23 @@ void GameManager::Start() {
     CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
+void GameManager::HoldHintsStill() {
+    auto still = [](auto& self, engine::Node* n) -> void {
+        if (!n || !n->activeInHierarchy()) return;
+        if (auto* clips = n->GetComponent<engine::ClipPlayer>(); clips && clips->isPlaying())
+            clips->Stop();
+        for (int i = 0; i < n->childCount(); ++i) self(self, n->GetChild(i));
+    };
+    for (engine::Node* n : scene1charactersToolhandPointers) still(still, n);
+    for (engine::Node* n : scene2CharactersToolHandPointers) still(still, n);
+    for (engine::Node* n : {scene3CharactersToolUseHandPointers, Scene4HandPointers,
+                            scene6HandPointers, scene7HandPointers})
+        still(still, n);
+}
+
 void GameManager::Update() {
+    // Read every frame: a choice made on the panel holds the hints at once.
+    if (SettingsPanel::ReducedMotion(engine())) HoldHintsStill();
     struct Effect {
         bool GameManager::*start;
         bool GameManager::*complete;
@@ -219,21 +235,23 @@ void GameManager::PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete() {
 }
 
 engine::Routine GameManager::PopUpShow() {
-    co_await engine::WaitForSeconds(kPopUpDelay);
+    co_await engine::WaitForSeconds(kPopUpDelay * SettingsPanel::WaitScale(engine()));
     SetActive(popUp, true);
     RequireComponent<engine::ClipPlayer>(*popUp).Play("PopUpAnim");
 }
 
 engine::Routine GameManager::PopUpClose() {
-    co_await engine::WaitForSeconds(1.0);
+    // The waits between stages follow the parent's pace.
+    const double pace = SettingsPanel::WaitScale(engine());
+    co_await engine::WaitForSeconds(1.0 * pace);
     SetActive(popUp, false);
     ++temp;
     if (temp % 2 == 0) {
         temp = 0;
         SetActive(adText, true);
-        co_await engine::WaitForSeconds(1.5);
+        co_await engine::WaitForSeconds(1.5 * pace);
     }
-    co_await engine::WaitForSeconds(0.5);
+    co_await engine::WaitForSeconds(0.5 * pace);
     SetActive(adText, false);
 }
 

@@ -251,5 +251,20 @@ INSTANTIATE_TEST_SUITE_P(Patients, TapOnlyTest, ::testing::ValuesIn(EveryPatient
                                     (info.param.route == kMicroscope ? "Microscope" : "BloodGroup");
                          });
 
+// A parent's choices change how the treatment looks and how long it waits, never what it asks:
+// with the hint hands held still and the quick pace, both routes still play to the end.
+TEST(ParentChoicesTreatment, StillHintsAndTheQuickPaceStillReachTheEndScreen) {
+    for (int route : {kMicroscope, kBloodGroup}) {
+        SCOPED_TRACE(RouteName(route));
+        AutoplayWorld w;
+        w.world().store().SetInt("reducedMotion", 1);
+        w.world().store().SetInt("gameSpeed", 2);
+        const Treatment t = w.Play(0, route);
+        ASSERT_TRUE(t.finished()) << t.Story();
+        EXPECT_EQ(t.stages, StagesOf(0, route));
+        ExpectEachStageEndsOnce(t, 0, route);
+    }
+}
+
 }  // namespace
 }  // namespace e2e
