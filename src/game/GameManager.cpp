@@ -24,6 +24,8 @@ using engine::Child;
 using engine::RequireComponent;
 
 constexpr double kPopUpDelay = 2.5;
+// The looping pulse of every drop highlight.
+constexpr const char* kHighlightPulse = "HighlightPulseAnim";
 constexpr double kEffectSwitchOffDelay = 1.5;
 
 void SetActive(engine::Node* node, bool on) {
@@ -78,17 +80,30 @@ void GameManager::Start() {
 }
 
 void GameManager::HoldHintsStill() {
-    auto still = [](auto& self, engine::Node* n) -> void {
+    // Under the hint roots every clip is a hint's; under the tool-use nodes only the drop
+    // highlights' pulse is (the rest are the tools at work).
+    auto still = [](auto& self, engine::Node* n, bool onlyPulses) -> void {
         if (!n || !n->activeInHierarchy()) return;
-        if (auto* clips = n->GetComponent<engine::ClipPlayer>(); clips && clips->isPlaying())
-            clips->Stop();
-        for (int i = 0; i < n->childCount(); ++i) self(self, n->GetChild(i));
+        if (auto* clips = n->GetComponent<engine::ClipPlayer>(); clips && clips->isPlaying()) {
+            if (!onlyPulses || (clips->current() && clips->current()->name == kHighlightPulse))
+                clips->Stop();
+        }
+        for (int i = 0; i < n->childCount(); ++i) self(self, n->GetChild(i), onlyPulses);
     };
-    for (engine::Node* n : scene1charactersToolhandPointers) still(still, n);
-    for (engine::Node* n : scene2CharactersToolHandPointers) still(still, n);
+    for (engine::Node* n : scene1charactersToolhandPointers) still(still, n, false);
+    for (engine::Node* n : scene2CharactersToolHandPointers) still(still, n, false);
     for (engine::Node* n : {scene3CharactersToolUseHandPointers, Scene4HandPointers,
                             scene6HandPointers, scene7HandPointers})
-        still(still, n);
+        still(still, n, false);
+    if (characterNumber >= 0 && characterNumber < static_cast<int>(characterToolUse.size())) {
+        const auto p = static_cast<std::size_t>(characterNumber);
+        still(still, characterToolUse[p], true);
+        still(still, scene2CharacterToolUse[p], true);
+    }
+    still(still, scene4ToolUse, true);
+    still(still, scene7ToolUse, true);
+    for (engine::Node* n : scene3CharactersToolsUse) still(still, n, true);
+    for (engine::Node* n : scene6CharacterToolsUse) still(still, n, true);
 }
 
 void GameManager::Update() {

@@ -129,8 +129,9 @@ TEST_F(ParentChoices, EachChoiceMovesOnAtATapIsAppliedAndKeptOverARestart) {
     EXPECT_EQ(Label("effectsLevel"), "Effects 100%");
 }
 
-// With reduced motion the hint hand stands still where it is, still shown; without, it moves.
-TEST_F(ParentChoices, ReducedMotionHoldsTheHintHandStillButShown) {
+// With reduced motion the hint hand and the drop highlight's pulse stand still where they are,
+// still shown; without, they move.
+TEST_F(ParentChoices, ReducedMotionHoldsTheHintHandAndThePulseStillButShown) {
     for (bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
         TreatmentWorld w;
@@ -162,6 +163,20 @@ TEST_F(ParentChoices, ReducedMotionHoldsTheHintHandStillButShown) {
                 moved = moved || !(nodes[i]->position() == before[i]);
         }
         EXPECT_EQ(moved, !reduced);
+
+        // The drop highlight of a tool picked up pulses, or, held still, keeps its size.
+        w.world().Tap(w.UI("scene1/tray/bpMachineIdleAnimation"));
+        engine::Node& highlight = w.UI("scene1/toolUse/characterToolUse[0]/bpMachineHighlight");
+        w.world().Frame(2);
+        ASSERT_TRUE(highlight.activeInHierarchy());
+        const engine::Vec3 size = highlight.localScale();
+        bool pulsed = false;
+        for (int frame = 0; frame < 30; ++frame) {
+            w.world().Frame();
+            pulsed = pulsed || !(highlight.localScale() == size);
+        }
+        EXPECT_TRUE(highlight.activeInHierarchy());
+        EXPECT_EQ(pulsed, !reduced);
     }
 }
 
