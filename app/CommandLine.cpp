@@ -103,6 +103,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_flag("--autoplay", o.autoplay,
                  "Play by itself through pointer events and the back key: the whole app from the "
                  "first screen, or one treatment with --scene 6-MainGame");
+    cli.add_flag("--taps", o.taps,
+                 "Autoplay with taps only: each tool picked up with a tap and set down with "
+                 "another, no drags");
     auto* rounds =
         cli.add_option("--rounds", o.rounds,
                        fmt::format("Autoplay of the whole app: treatments to play before "
@@ -162,9 +165,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         "(--data-dir, e.g. a copy of the recorded one) and the settings must be as recorded");
     // A replay takes its start and its input from the file.
     for (const char* name :
-         {"--record", "--scene", "--autoplay", "--patient", "--route", "--rounds", "--consent",
-          "--pause", "--remote-config", "--screenshot", "--at", "--seconds", "--show-fps",
-          "--realtime", "--window", "--frame-time", "--at-real", "--family-mode", "--gate-seed"}) {
+         {"--record",     "--scene",      "--autoplay", "--taps",        "--patient",
+          "--route",      "--rounds",     "--consent",  "--pause",       "--remote-config",
+          "--screenshot", "--at",         "--seconds",  "--show-fps",    "--realtime",
+          "--window",     "--frame-time", "--at-real",  "--family-mode", "--gate-seed"}) {
         replay->excludes(cli.get_option(name));
     }
     try {

@@ -32,6 +32,7 @@ struct Options {
     bool atRealGiven = false;
     bool frameTime = false;
     bool autoplay = false;
+    bool taps = false;
     int patient = -1;
     std::string route;
     double pause = 0.35;

@@ -20,8 +20,9 @@ struct RecordedFlag {
     bool isSwitch;
 };
 constexpr RecordedFlag kRecordedFlags[] = {
-    {"--autoplay", true},    {"--show-fps", true},   {"--patient", false},       {"--route", false},
-    {"--consent", false},    {"--rounds", false},    {"--remote-config", false}, {"--pause", false},
+    {"--autoplay", true},    {"--taps", true},           {"--show-fps", true},
+    {"--patient", false},    {"--route", false},         {"--consent", false},
+    {"--rounds", false},     {"--remote-config", false}, {"--pause", false},
     {"--family-mode", true}, {"--gate-seed", false},
 };
 
@@ -53,6 +54,7 @@ engine::ReplayHeader StartHeader(const Options& o, const std::string& scene,
     header.data = std::move(dataFiles);
     if (o.autoplay) {
         header.flags["--autoplay"] = "true";
+        if (o.taps) header.flags["--taps"] = "true";
         header.flags["--consent"] = o.consent;
         header.flags["--pause"] = fmt::format("{}", o.pause);
     }

@@ -148,6 +148,7 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
     if (o.secondsGiven && !o.screenshot.empty()) {
         return "--seconds bounds a run; a --screenshot ends at its --at (or --at-real) instead";
     }
+    if (o.taps && !o.autoplay) return "--taps needs --autoplay";
     if (o.roundsGiven && !o.WholeAppAutoplay()) {
         return "--rounds needs --autoplay of the whole app (not --scene 6-MainGame)";
     }
@@ -724,6 +725,7 @@ int main(int argc, char** argv) {
         autoplay::AutoplaySettings autoplaySettings;
         autoplaySettings.pauseBetweenActions = o.pause;
         autoplaySettings.consent = o.consent == "accept";
+        autoplaySettings.taps = o.taps;
         if (o.WholeAppAutoplay()) {
             autoplaySettings.rounds = o.rounds;
             autoplaySettings.patient = o.patient;

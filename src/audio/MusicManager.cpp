@@ -20,6 +20,7 @@ void MusicManager::Awake() {
     instance = this;
     if (!audiosource) audiosource = &engine::RequireComponent<engine::AudioSource>(*node());
     if (SettingsPanel::StoredSoundOff(engine())) PauseMusic();
+    level_ = SettingsPanel::MusicScale(engine());
 }
 
 void MusicManager::Start() { engine().MarkPersistent(node()); }
@@ -38,4 +39,4 @@ void MusicManager::ResumeMusic() {
 
 void MusicManager::MusicSlider(float volume) { MusicVolume = volume; }
 
-void MusicManager::LateUpdate() { audiosource->SetVolume(MusicVolume); }
+void MusicManager::LateUpdate() { audiosource->SetVolume(MusicVolume * level_); }

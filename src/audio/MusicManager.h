@@ -17,9 +17,14 @@ class MusicManager : public engine::Behaviour {
     void PauseMusic();
     void ResumeMusic();
     void MusicSlider(float volume);
+    // The parent's music volume, 0 to 1, over MusicVolume.
+    void SetLevel(float level) { level_ = level; }
 
     void Awake() override;
     void Start() override;
     void LateUpdate() override;
     void OnDestroy() override;
+
+  private:
+    float level_ = 1.0f;
 };

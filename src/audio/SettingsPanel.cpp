@@ -75,6 +75,90 @@ bool SettingsPanel::StoredSoundOff(engine::Engine& engine) {
     return s && s->HasKey(kMusicVolume) && s->GetInt(kMusicVolume) != 1;
 }
 
+namespace {
+
+struct ChoiceRow {
+    const char* key;
+    int values;        // the choice takes 0 to values - 1
+    int defaultValue;  // what a fresh install (or a value out of range) reads as
+};
+
+// Music and effects in quarters of the full volume; motion 0 full, 1 reduced; speed 0 calm,
+// 1 normal, 2 quick.
+constexpr ChoiceRow kRows[] = {
+    {"musicLevel", 5, 4}, {"effectsLevel", 5, 4}, {"reducedMotion", 2, 0}, {"gameSpeed", 3, 1}};
+
+const ChoiceRow& RowOf(SettingsPanel::Choice c) { return kRows[static_cast<int>(c)]; }
+
+}  // namespace
+
+const char* SettingsPanel::KeyOf(Choice c) { return RowOf(c).key; }
+
+int SettingsPanel::Value(engine::Engine& engine, Choice c) {
+    const ChoiceRow& row = RowOf(c);
+    const store::KeyValueStore* s = Store(engine);
+    if (!s || !s->HasKey(row.key)) return row.defaultValue;
+    const int v = s->GetInt(row.key);
+    if (v < 0 || v >= row.values) {
+        spdlog::warn("settings: '{}' holds {}, which is no choice; reading it as {}", row.key, v,
+                     row.defaultValue);
+        return row.defaultValue;
+    }
+    return v;
+}
+
+void SettingsPanel::Next(engine::Engine& engine, Choice c) {
+    const ChoiceRow& row = RowOf(c);
+    // The volumes go down from full, then back to full.
+    const int now = Value(engine, c);
+    const bool down = c == Choice::MusicVolume || c == Choice::EffectsVolume;
+    const int next = down ? (now + row.values - 1) % row.values : (now + 1) % row.values;
+    if (SoundManager::instance) SoundManager::instance->SmallButtonSoundClip();
+    store::KeyValueStore* s = Store(engine);
+    if (!s) {
+        spdlog::warn("no key-value store: the choice '{}' is not kept", row.key);
+        return;
+    }
+    s->SetInt(row.key, next);
+    s->Save();
+    if (c == Choice::MusicVolume && MusicManager::instance)
+        MusicManager::instance->SetLevel(MusicScale(engine));
+    if (c == Choice::EffectsVolume && SoundManager::instance)
+        SoundManager::instance->SetLevel(EffectsScale(engine));
+}
+
+std::string SettingsPanel::Label(engine::Engine& engine, Choice c) {
+    const int v = Value(engine, c);
+    switch (c) {
+        case Choice::MusicVolume:
+            return "Music " + std::to_string(v * 25) + "%";
+        case Choice::EffectsVolume:
+            return "Effects " + std::to_string(v * 25) + "%";
+        case Choice::ReducedMotion:
+            return v == 1 ? "Motion: still" : "Motion: on";
+        case Choice::GameSpeed:
+            return v == 0 ? "Pace: calm" : v == 2 ? "Pace: quick" : "Pace: normal";
+    }
+    return {};
+}
+
+float SettingsPanel::MusicScale(engine::Engine& engine) {
+    return static_cast<float>(Value(engine, Choice::MusicVolume)) / 4.0f;
+}
+
+float SettingsPanel::EffectsScale(engine::Engine& engine) {
+    return static_cast<float>(Value(engine, Choice::EffectsVolume)) / 4.0f;
+}
+
+bool SettingsPanel::ReducedMotion(engine::Engine& engine) {
+    return Value(engine, Choice::ReducedMotion) == 1;
+}
+
+double SettingsPanel::WaitScale(engine::Engine& engine) {
+    const int v = Value(engine, Choice::GameSpeed);
+    return v == 0 ? 1.5 : v == 2 ? 0.5 : 1.0;
+}
+
 void SettingsPanel::ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
                                    engine::Node* soundButton,
                                    const std::vector<engine::SpriteRef>& soundImage, bool on) {

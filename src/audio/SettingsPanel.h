@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/ClipPlayer.h"
@@ -49,7 +50,28 @@ class SettingsPanel {
     // wake, so the first frame already keeps it.
     static bool StoredSoundOff(engine::Engine& engine);
 
+    // The choices a parent makes beside the sound button, each kept under a key of its own:
+    // the music's and the effects' volume (in quarters, 4 = full; the sound button still mutes
+    // both), reduced motion (the hint hands stand still, still shown) and the pace of the timed
+    // waits between the treatment's stages.
+    enum class Choice { MusicVolume, EffectsVolume, ReducedMotion, GameSpeed };
+    static constexpr Choice kChoices[] = {Choice::MusicVolume, Choice::EffectsVolume,
+                                          Choice::ReducedMotion, Choice::GameSpeed};
+    // The store key and the button's name of a choice.
+    static const char* KeyOf(Choice c);
+    // Moves the choice on to its next value (round the list), keeps it, saves and applies it.
+    static void Next(engine::Engine& engine, Choice c);
+    // The button's words for the choice as it stands: "Music 100%", "Motion: still".
+    static std::string Label(engine::Engine& engine, Choice c);
+    // What the players and the treatment apply.
+    static float MusicScale(engine::Engine& engine);
+    static float EffectsScale(engine::Engine& engine);
+    static bool ReducedMotion(engine::Engine& engine);
+    // The factor of the waits between stages: 1.5 calm, 1 normal, 0.5 quick.
+    static double WaitScale(engine::Engine& engine);
+
   private:
+    static int Value(engine::Engine& engine, Choice c);
     static void ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
                                engine::Node* soundButton,
                                const std::vector<engine::SpriteRef>& soundImage, bool on);

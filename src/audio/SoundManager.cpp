@@ -25,6 +25,7 @@ void SoundManager::Awake() {
     engine().MarkPersistent(node());
     instance = this;
     if (SettingsPanel::StoredSoundOff(engine())) PauseSound();
+    SetLevel(SettingsPanel::EffectsScale(engine()));
 }
 
 void SoundManager::Start() { engine().MarkPersistent(node()); }
@@ -52,6 +53,10 @@ void SoundManager::ThermometerTemperatureRisingStop() {
     if (!s) return;
     s->SetClip(stopWatchSound);
     s->Stop();
+}
+
+void SoundManager::SetLevel(float level) {
+    if (auto* s = source()) s->SetVolume(level);
 }
 
 void SoundManager::PauseSound() {

@@ -90,6 +90,8 @@ class SoundManager : public engine::Behaviour {
     void ThermometerTemperatureRisingStop();
     // Muting does not stop playback: a sound started while muted runs silently.
     void PauseSound();
+    // The parent's effects volume, 0 to 1.
+    void SetLevel(float level);
     void ResumeSound();
 
     // The one audio source on this node.

@@ -46,7 +46,7 @@ void AutoplayPlayer::BuildRules() {
     rules_ = OverlayRules(engine_, shown_, settings_);
     std::vector<Rule> screen;
     if (rulesScene_ == kTreatmentScene) {
-        screen = TreatmentRules(engine_);
+        screen = TreatmentRules(engine_, settings_.taps);
     } else if (WholeApp()) {
         screen = ScreenRules(engine_, shown_, progress_);
     }

@@ -26,6 +26,9 @@ struct AutoplaySettings {
     int patient = -1;
     // The answer the player gives a consent form: "Consent", or "Do not consent" when false.
     bool consent = true;
+    // Taps only: every tool is picked up with a tap and set down with another, the plungers
+    // take taps and the microscope's glass is sent to a tapped spot; no finger ever drags.
+    bool taps = false;
 };
 
 // How far a whole-app run has come: the screens' rules read it.
@@ -109,7 +112,8 @@ class AutoplayPlayer {
 };
 
 // The rules of the treatment scene, built against its node tree (see TreatmentRules.cpp).
-std::vector<Rule> TreatmentRules(engine::Engine& engine);
+// With `taps`, its gestures are taps only.
+std::vector<Rule> TreatmentRules(engine::Engine& engine, bool taps = false);
 // The rules of the screen on show, other than the treatment scene (see AppRules.cpp). They find
 // the controls by name through `index`, which must outlive them.
 std::vector<Rule> ScreenRules(engine::Engine& engine, ShownIndex& index, AppProgress& progress);

@@ -76,6 +76,10 @@ void Hand::Steer(Vec2 at, Vec2 offset, std::function<bool()> until, double maxSe
 
 void Hand::Wait(double seconds) { steps_.push_back({Step::Pause, {}, seconds}); }
 
+void Hand::Watch(std::function<bool()> until, double maxSeconds) {
+    steps_.push_back({Step::Pause, {}, maxSeconds, std::move(until)});
+}
+
 void Hand::BackKey() { steps_.push_back({Step::Back, {}}); }
 
 bool Hand::Tick() {

@@ -48,6 +48,8 @@ class Hand {
                double maxSeconds);
     // Stay still for a while without touching.
     void Wait(double seconds);
+    // Stay still, watching, until `until()` holds or `maxSeconds` of real time have passed.
+    void Watch(std::function<bool()> until, double maxSeconds);
     // Press the device's back key (Escape in the window) once.
     void BackKey();
 

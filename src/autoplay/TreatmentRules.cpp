@@ -61,7 +61,10 @@ constexpr int kWrongWaysTold = 3;
 // What the player sees of the treatment scene.
 class View {
   public:
-    View(engine::Engine& engine, GameManager& gm) : engine_(engine), gm_(gm) {}
+    View(engine::Engine& engine, GameManager& gm, bool taps)
+        : engine_(engine), gm_(gm), taps_(taps) {}
+    // Whether the player plays with taps only.
+    bool taps() const { return taps_; }
 
     GameManager& gm() const { return gm_; }
     engine::Engine& engine() const { return engine_; }
@@ -113,6 +116,7 @@ class View {
   private:
     engine::Engine& engine_;
     GameManager& gm_;
+    bool taps_;
 };
 
 using ViewPtr = std::shared_ptr<View>;
@@ -143,7 +147,19 @@ Find Icon(GameManager& gm, engine::ClipPlayer* GameManager::*field) {
 
 // --- Gestures ---------------------------------------------------------------------------------
 
-void Carry(Hand& hand, Vec2 from, Vec2 to) {
+// With taps only, a tool is picked up with one tap and set down with another; the tool rests on
+// its target for a moment before it can be tapped again.
+constexpr double kBetweenTaps = 0.15;
+constexpr int kPlungerTaps = 5;
+
+void Carry(const View& view, Hand& hand, Vec2 from, Vec2 to) {
+    if (view.taps()) {
+        hand.Tap(from);
+        hand.Wait(kBetweenTaps);
+        hand.Tap(to);
+        hand.Wait(kBetweenTaps);
+        return;
+    }
     const float distance = (to - from).Length();
     int frames = std::clamp(static_cast<int>(distance / kCarryStep), 8, 40);
     frames = std::max(1, std::min(frames, static_cast<int>(distance / kMinStep)));
@@ -160,7 +176,7 @@ Gesture DropOnto(ViewPtr view, Find tool, std::string targetTag) {
             hand.Wait(0.5);
             return;
         }
-        Carry(hand, Where(*t), Where(*target));
+        Carry(*view, hand, Where(*t), Where(*target));
     };
 }
 
@@ -172,11 +188,19 @@ Gesture TapOn(Find control) {
 
 // Pushes a plunger (up) or pulls it (down) along its length, from near one end and no further
 // than the screen's edge, over enough frames for the injection to follow it.
-Gesture MovePlunger(Find plunger, bool up) {
-    return [plunger = std::move(plunger), up](Hand& hand) {
+Gesture MovePlunger(ViewPtr view, Find plunger, bool up) {
+    return [view, plunger = std::move(plunger), up](Hand& hand) {
         Node* n = plunger();
         if (!n) return;
         const engine::Rect r = n->WorldRect();
+        if (view->taps()) {
+            // Each tap moves the plunger a step the way it is due.
+            for (int i = 0; i < kPlungerTaps; ++i) {
+                hand.Tap(r.center);
+                hand.Wait(kBetweenTaps);
+            }
+            return;
+        }
         const float length = r.size.y;
         const float sign = up ? 1.0f : -1.0f;
         const Vec2 from = r.center - Vec2{0, sign * 0.4f * length};
@@ -196,7 +220,17 @@ Gesture RubOnto(ViewPtr view, Find tool, std::string targetTag) {
             hand.Wait(0.5);
             return;
         }
-        hand.Rub(*t, *target, kRubStrokes);
+        if (!view->taps()) {
+            hand.Rub(*t, *target, kRubStrokes);
+            return;
+        }
+        // Picked up with a tap, the tool touches the target once a tap until it is done.
+        hand.Tap(Where(*t));
+        for (int i = 0; i < kRubStrokes; ++i) {
+            hand.Wait(kBetweenTaps);
+            hand.Tap(Where(*target));
+        }
+        hand.Wait(kBetweenTaps);
     };
 }
 
@@ -470,7 +504,7 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
             Node* tool = offered();
             Node* bacterium = parkedOn();
             scope->Treat(bacterium, view->now());
-            Carry(hand, Where(*tool), Where(*bacterium));
+            Carry(*view, hand, Where(*tool), Where(*bacterium));
         }));
 
     // The blue dropper on its bacterium: squeeze it.
@@ -525,6 +559,12 @@ void AddStage5Rules(ViewPtr view, std::vector<Rule>& rules) {
                             b->Path(), Where(*b).x, Where(*b).y, from.x, from.y, at.x, at.y);
                 return true;
             };
+            if (view->taps()) {
+                // A tap on the bacterium sends the glass there.
+                hand.Tap(Where(*b));
+                hand.Watch(found, kSteerAtMost);
+                return;
+            }
             hand.Steer(view->FreeSpot(), way * -120.0f, found, kSteerAtMost);
         }));
 }
@@ -550,7 +590,7 @@ void AddStage6Rules(ViewPtr view, std::vector<Rule>& rules) {
             view, std::move(step),
             [hint, injection] { return View::Shown(hint()) && View::Shown(injection()); },
             [view, injection] { return view->Reachable(injection()); }, kPlungerAgain,
-            MovePlunger(injection, up));
+            MovePlunger(view, injection, up));
     };
     rules.push_back(plungerRule("push the plunger to fill the injection", H({5, 0}), true));
     rules.push_back(OnHint(
@@ -593,7 +633,7 @@ void AddStage7Rules(ViewPtr view, std::vector<Rule>& rules) {
         view, "push the plunger to draw the blood",
         [h = hint(1), plunger] { return View::Shown(h()) && View::Shown(plunger()); },
         [view, plunger] { return view->Reachable(plunger()); }, kPlungerAgain,
-        MovePlunger(plunger, true)));
+        MovePlunger(view, plunger, true)));
 
     const char* tubeNames[3] = {"O", "B", "A"};
     Find dropInjection = [&gm] { return gm.injectionWithButton; };
@@ -605,10 +645,10 @@ void AddStage7Rules(ViewPtr view, std::vector<Rule>& rules) {
             view, std::string("take the drop injection to tube ") + tubeNames[k],
             [h = hint(2 + 2 * k)] { return View::Shown(h()); },
             [view, dropInjection] { return view->Reachable(dropInjection()); }, kDropAgain,
-            [dropInjection, tube](Hand& hand) {
+            [view, dropInjection, tube](Hand& hand) {
                 Node* injection = dropInjection();
                 Node* t = tube();
-                if (injection && t) Carry(hand, Where(*injection), Where(*t));
+                if (injection && t) Carry(*view, hand, Where(*injection), Where(*t));
             }));
         rules.push_back(TapRule(view,
                                 std::string("press the drop button over tube ") + tubeNames[k],
@@ -618,13 +658,13 @@ void AddStage7Rules(ViewPtr view, std::vector<Rule>& rules) {
 
 }  // namespace
 
-std::vector<Rule> TreatmentRules(engine::Engine& engine) {
+std::vector<Rule> TreatmentRules(engine::Engine& engine, bool taps) {
     auto* gm = engine.FindObjectOfType<GameManager>();
     if (!gm) {
         spdlog::error("autoplay: the treatment scene has no GameManager; nothing to play");
         return {};
     }
-    auto view = std::make_shared<View>(engine, *gm);
+    auto view = std::make_shared<View>(engine, *gm, taps);
     std::vector<Rule> rules;
     // The pop-up lies over everything: it comes first.
     AddPopUpRule(view, rules);

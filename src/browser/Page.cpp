@@ -313,6 +313,7 @@ class Page {
             play.consent = o.consent == "accept";
             play.rounds = o.rounds;
             play.patient = o.patient;
+            play.taps = o.taps;
             player_ = std::make_unique<AutoplayPlayer>(engine_, play);
         }
         if (o.trace) traceFd_ = ::open(kTraceFile.c_str(), O_RDONLY);

@@ -47,6 +47,8 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
         long long number = 0;
         if (name == "autoplay") {
             if (!flag(o.autoplay)) return bad("takes no value");
+        } else if (name == "taps") {
+            if (!flag(o.taps)) return bad("takes no value");
         } else if (name == "trace") {
             if (!flag(o.trace)) return bad("takes no value");
         } else if (name == "family-mode") {

@@ -8,18 +8,18 @@ namespace browser {
 
 // What the page's address asks for, from its query parameters (each "name" or "name=value"):
 //   family-mode and show-fps, which a player's visit may take; and for tests and demonstrations
-//   autoplay, rounds=N (1 to 100), patient=P (0 to kPatients - 1), consent=accept|decline,
-//   remote-config=URL (https, or plain http to this machine; used only when its origin is among
-//   the settings' remoteConfigAllowedOrigins), trace, as the desktop program's flags of those
-//   names, and
-//   at=S (stop at S s of game time on the fixed clock and keep that picture),
-//   window=WxH (a canvas of exactly that many pixels instead of the window's),
-//   realtime (autoplay at the speed of play; otherwise it runs on the fixed clock as fast as the
-//   page can), gate-seed=N.
+//   autoplay (with taps: by taps only), rounds=N (1 to 100), patient=P (0 to kPatients - 1),
+//   consent=accept|decline, remote-config=URL (https, or plain http to this machine; used only when
+//   its origin is among the settings' remoteConfigAllowedOrigins), trace, as the desktop program's
+//   flags of those names, and at=S (stop at S s of game time on the fixed clock and keep that
+//   picture), window=WxH (a canvas of exactly that many pixels instead of the window's), realtime
+//   (autoplay at the speed of play; otherwise it runs on the fixed clock as fast as the page can),
+//   gate-seed=N.
 // A visit with any of the test parameters plays on a throw-away data folder of its own, never on
 // the player's kept data (the loader, web/page.js, holds the same list).
 struct PageOptions {
     bool autoplay = false;
+    bool taps = false;  // autoplay with taps only
     int rounds = 1;
     bool roundsGiven = false;
     int patient = -1;
@@ -39,7 +39,7 @@ struct PageOptions {
     // Whether the address holds a test parameter (see above).
     bool IsTestRun() const {
         return autoplay || roundsGiven || patient >= 0 || consentGiven || remoteConfigGiven ||
-               trace || at.has_value() || width > 0 || realtime || gateSeed.has_value();
+               trace || at.has_value() || width > 0 || realtime || gateSeed.has_value() || taps;
     }
 };
 

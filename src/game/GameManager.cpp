@@ -25,6 +25,8 @@ using engine::Child;
 using engine::RequireComponent;
 
 constexpr double kPopUpDelay = 2.5;
+// The looping pulse of every drop highlight.
+constexpr const char* kHighlightPulse = "HighlightPulseAnim";
 constexpr double kEffectSwitchOffDelay = 1.5;
 
 void SetActive(engine::Node* node, bool on) {
@@ -79,7 +81,36 @@ void GameManager::Start() {
     CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
+void GameManager::HoldHintsStill() {
+    // Under the hint roots every clip is a hint's; under the tool-use nodes only the drop
+    // highlights' pulse is (the rest are the tools at work).
+    auto still = [](auto& self, engine::Node* n, bool onlyPulses) -> void {
+        if (!n || !n->activeInHierarchy()) return;
+        if (auto* clips = n->GetComponent<engine::ClipPlayer>(); clips && clips->isPlaying()) {
+            if (!onlyPulses || (clips->current() && clips->current()->name == kHighlightPulse))
+                clips->Stop();
+        }
+        for (int i = 0; i < n->childCount(); ++i) self(self, n->GetChild(i), onlyPulses);
+    };
+    for (engine::Node* n : scene1charactersToolhandPointers) still(still, n, false);
+    for (engine::Node* n : scene2CharactersToolHandPointers) still(still, n, false);
+    for (engine::Node* n : {scene3CharactersToolUseHandPointers, Scene4HandPointers,
+                            scene6HandPointers, scene7HandPointers})
+        still(still, n, false);
+    if (characterNumber >= 0 && characterNumber < static_cast<int>(characterToolUse.size())) {
+        const auto p = static_cast<std::size_t>(characterNumber);
+        still(still, characterToolUse[p], true);
+        still(still, scene2CharacterToolUse[p], true);
+    }
+    still(still, scene4ToolUse, true);
+    still(still, scene7ToolUse, true);
+    for (engine::Node* n : scene3CharactersToolsUse) still(still, n, true);
+    for (engine::Node* n : scene6CharacterToolsUse) still(still, n, true);
+}
+
 void GameManager::Update() {
+    // Read every frame: a choice made on the panel holds the hints at once.
+    if (SettingsPanel::ReducedMotion(engine())) HoldHintsStill();
     struct Effect {
         bool GameManager::*start;
         bool GameManager::*complete;
@@ -216,22 +247,24 @@ void GameManager::PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete() {
 }
 
 engine::Routine GameManager::PopUpShow() {
-    co_await engine::WaitForSeconds(kPopUpDelay);
+    co_await engine::WaitForSeconds(kPopUpDelay * SettingsPanel::WaitScale(engine()));
     SetActive(popUp, true);
     popUpClosing_ = false;
     RequireComponent<engine::ClipPlayer>(*popUp).Play("PopUpAnim");
 }
 
 engine::Routine GameManager::PopUpClose() {
-    co_await engine::WaitForSeconds(1.0);
+    // The waits between stages follow the parent's pace.
+    const double pace = SettingsPanel::WaitScale(engine());
+    co_await engine::WaitForSeconds(1.0 * pace);
     SetActive(popUp, false);
     ++temp;
     if (temp % 2 == 0) {
         temp = 0;
         SetActive(adText, true);
-        co_await engine::WaitForSeconds(1.5);
+        co_await engine::WaitForSeconds(1.5 * pace);
     }
-    co_await engine::WaitForSeconds(0.5);
+    co_await engine::WaitForSeconds(0.5 * pace);
     SetActive(adText, false);
 }
 

@@ -291,6 +291,8 @@ class GameManager : public engine::Behaviour {
     void EndTreatment();
 
     void ApplyStoredSound();
+    // Reduced motion: the hint hands that play stop where they are, still shown.
+    void HoldHintsStill();
     void SetBackground(int index);
     void ShowVeinTapHint(const char* clip);
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "game/GameManager.h"
+#include "game/ToolTapCarry.h"
 #include "game/TreatmentNodes.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/ClipPlayer.h"
@@ -276,7 +277,33 @@ void ToolDraging::OnDrag(const engine::PointerEvent& e) {
     iconRect->SetAnchoredPosition(iconRect->anchoredPosition() + e.worldDelta);
 }
 
-void ToolDraging::OnEndDrag(const engine::PointerEvent&) {
+void ToolDraging::OnEndDrag(const engine::PointerEvent&) { EndDragReactions(); }
+
+void ToolDraging::OnPointerUp(const engine::PointerEvent& e) {
+    // A tap on a free tool picks it up; its pointer-up reactions wait until it is put back.
+    if (!e.dragging && Free()) {
+        ToolTapCarry::PickUp(*this);
+        return;
+    }
+    PointerUpReactions();
+}
+
+bool ToolDraging::Free() const {
+    const TagRow* row = RowFor(node()->tag());
+    if (!row || gameManager->*row->lock) return false;
+    return !(row->stage3 && characterNumber == 1);
+}
+
+bool ToolDraging::Rubs() const {
+    return node()->CompareTag("Wipe_Idle") || node()->CompareTag("Cotton_Idle");
+}
+
+void ToolDraging::PutBack() {
+    PointerUpReactions();
+    EndDragReactions();
+}
+
+void ToolDraging::EndDragReactions() {
     node()->SetPosition(startPosition);
     const TagRow* row = RowFor(node()->tag());
     if (!row || !row->endDrag) return;
@@ -284,7 +311,7 @@ void ToolDraging::OnEndDrag(const engine::PointerEvent&) {
     row->endDrag({*this, *gameManager, characterNumber, GameManager::VariantOf(characterNumber)});
 }
 
-void ToolDraging::OnPointerUp(const engine::PointerEvent&) {
+void ToolDraging::PointerUpReactions() {
     const TagRow* row = RowFor(node()->tag());
     if (!row || !row->up) return;
     row->up({*this, *gameManager, characterNumber, GameManager::VariantOf(characterNumber)});

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "audio/SettingsPanel.h"
+#include "platform/engine/Button.h"
 #include "platform/engine/Clip.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Node.h"
@@ -20,7 +22,8 @@ namespace scenes {
 // sound button's two pictures (on, off) go in `soundImage`. A screen without a `homeButton` field
 // (the main menu) gets no home button, and its sound button slides back in with "SoundCloseAnim".
 // Beside the sound button, shown while it is out, the parents button opens the parent's corner
-// (behind its parental gate).
+// (behind its parental gate), and further along the parent's choices (music, effects, motion,
+// pace), one button each that moves its choice on at a tap and shows it.
 template <typename Screen>
 void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corner) {
     using engine::Vec3;
@@ -32,13 +35,31 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
         *sound, "parentsButton", {corner.x - 150, corner.y}, {170, 100}, "gate-answer",
         [&screen] { OpenParentsCorner(screen.engine()); }, false);
     parents->AddComponent<engine::Text>("Parents", 34.0f)->SetColor({1, 1, 1, 1});
-    // The parents button comes out with the sound button and goes back in with it.
-    auto withParents = [](engine::ClipRef slide, bool out) {
+    std::vector<std::string> alongside = {"parentsButton"};
+    float x = corner.x - 150;
+    for (SettingsPanel::Choice choice : SettingsPanel::kChoices) {
+        x -= 190;
+        const std::string name = SettingsPanel::KeyOf(choice) + std::string("Button");
+        engine::Node* button =
+            SceneKit::AddButton(*sound, name, {x, corner.y}, {180, 100}, "gate-answer", {}, false);
+        auto* label = button->AddComponent<engine::Text>(
+            SettingsPanel::Label(screen.engine(), choice), 26.0f);
+        label->SetColor({1, 1, 1, 1});
+        button->GetComponent<engine::Button>()->AddListener([&screen, choice, label] {
+            SettingsPanel::Next(screen.engine(), choice);
+            label->SetText(SettingsPanel::Label(screen.engine(), choice));
+        });
+        alongside.push_back(name);
+    }
+    // The parents button and the choices come out with the sound button and go back in with it.
+    auto withParents = [alongside](engine::ClipRef slide, bool out) {
         auto clip = std::make_shared<engine::Clip>(*slide);
-        clip->tracks.push_back(
-            {"parentsButton", engine::ClipProperty::Active,
-             out ? std::vector<engine::ClipKey>{{0, {0, 0, 0}}, {clip->duration, {1, 0, 0}}}
-                 : std::vector<engine::ClipKey>{{0, {0, 0, 0}}}});
+        for (const std::string& name : alongside) {
+            clip->tracks.push_back(
+                {name, engine::ClipProperty::Active,
+                 out ? std::vector<engine::ClipKey>{{0, {0, 0, 0}}, {clip->duration, {1, 0, 0}}}
+                     : std::vector<engine::ClipKey>{{0, {0, 0, 0}}}});
+        }
         return engine::ClipRef(std::move(clip));
     };
     auto& soundSlide = SceneKit::Player(*sound);

@@ -129,6 +129,7 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--screenshot", "{work}/shot.png", "--at", "1e300"}, "--at"},
         {{"--screenshot", "{work}/shot.png", "--at-real", "-1"}, "--at-real"},
         {{"--screenshot", "{work}/shot.png", "--at", "1", "--at-real", "2"}, "--at"},
+        {{"--headless", "--taps"}, "--taps needs --autoplay"},
         {{"--headless", "--autoplay", "--pause", "nan"}, "--pause"},
         {{"--headless", "--autoplay", "--pause", "-inf"}, "--pause"},
         {{"--headless", "--autoplay", "--pause", "1e300"}, "--pause"},

@@ -40,8 +40,9 @@ TEST_F(Dragging, AFreeToolFollowsTheFingerAndGoesBackToItsTrayWhenLetGo) {
 }
 
 // The thermometer is locked until the machine is done and again once it has been used: locked,
-// a press shows nothing and a drag leaves it where it is; free, a tap shows its highlight, which
-// stays until the next drag ends, wherever the tool is let go. (A tool let go off its target
+// a press shows nothing and a drag leaves it where it is; free, a tap picks it up and shows its
+// highlight until a tap off every target puts it back, and a drag hides it again when it ends,
+// wherever the tool is let go. (A tool let go off its target
 // shows no hint again, so each phase plays a treatment of its own.)
 TEST(DraggingLocks, ALockedToolStaysButAFreeOneReturnsAndHidesItsHighlight) {
     struct Phase {
@@ -62,6 +63,11 @@ TEST(DraggingLocks, ALockedToolStaysButAFreeOneReturnsAndHidesItsHighlight) {
         const engine::Vec3 home = thermometer.position();
         t.world().Tap(thermometer);
         EXPECT_EQ(t.On(kU1 + "thermometerHighlight"), !phase.locked);
+        if (!phase.locked) {
+            t.world().TapScreen(t.engine().screen().WorldToScreen({1300, 900}));
+            EXPECT_FALSE(t.On(kU1 + "thermometerHighlight")) << "a tap off target puts it back";
+            EXPECT_EQ(thermometer.position(), home);
+        }
 
         t.world().DragAlong(thermometer, {{1300, 900}}, false);
         EXPECT_EQ(thermometer.position() == home, phase.locked)
@@ -144,6 +150,80 @@ TEST(DraggingPatient1, StageThreeToolsIgnorePatientOne) {
     EXPECT_TRUE(t.On("scene3/scene3CharactersToolUseHandPointers/handTightHints/atTray"));
     t.world().PointerUp({1300, 900});
 }
+
+namespace taps {
+
+// A player who cannot drag: a tap picks the tool up, the next tap sets it down.
+class TapCarry : public ::testing::Test {
+  protected:
+    void SetUp() override { t.Start(0); }
+    engine::Node& Tool(const std::string& name) { return t.UI("scene1/tray/" + name); }
+    void TapWorld(Vec2 world) { t.world().TapScreen(t.engine().screen().WorldToScreen(world)); }
+    TreatmentWorld t;
+};
+
+// Held, the tool grows a little and shows its highlight and the way to its target, but follows
+// no finger; a tap off every target, or on the tray, puts it back as a drag let go there would.
+TEST_F(TapCarry, ATapPicksAToolUpAndATapOffTargetOrOnTheTrayPutsItBack) {
+    engine::Node& bp = Tool("bpMachineIdleAnimation");
+    const engine::Vec3 home = bp.position();
+    const engine::Vec3 scale = bp.localScale();
+    for (bool onTheTray : {false, true}) {
+        SCOPED_TRACE(onTheTray ? "a tap on the tray" : "a tap on the floor");
+        t.world().Tap(bp);
+        EXPECT_GT(bp.localScale().x, scale.x) << "a held tool is lifted";
+        EXPECT_TRUE(t.On(kU1 + "bpMachineHighlight"));
+        EXPECT_TRUE(t.On(kH1 + "bpMachineHints/toTarget"));
+        t.world().PointerDown(t.engine().screen().WorldToScreen({1300, 900}));
+        t.world().PointerMove(t.engine().screen().WorldToScreen({1250, 850}));
+        EXPECT_EQ(bp.position(), home) << "a held tool follows no finger";
+        t.world().PointerUp(t.engine().screen().WorldToScreen({1250, 850}));
+        // That release was off target: the tool is back. Pick it up again for the tap under test.
+        t.world().Tap(bp);
+        if (onTheTray) {
+            t.world().Tap(bp);
+        } else {
+            TapWorld({1300, 900});
+        }
+        t.world().Frame(3);
+        EXPECT_EQ(bp.position(), home);
+        EXPECT_EQ(bp.localScale(), scale);
+        EXPECT_FALSE(t.On(kU1 + "bpMachineHighlight"));
+        EXPECT_FALSE(t.On(kH1 + "bpMachineHints/toTarget"));
+    }
+}
+
+// A tap on the target brings the tool's collider onto the target's: the same contact as a drag
+// there, with its input block; the machine stays on the arm and the pump becomes due.
+TEST_F(TapCarry, ATapOnTheTargetMakesTheSameContactAsADrag) {
+    engine::Node& bp = Tool("bpMachineIdleAnimation");
+    engine::Node& target = t.play().Target("BP-Machine_Collider");
+    const engine::Vec3 home = bp.position();
+    t.world().Tap(bp);
+    // Near the target's edge still counts: the targets of a tap are generous.
+    const engine::Rect r = target.WorldRect();
+    TapWorld(r.center + Vec2{r.size.x / 2 + 20, 0});
+    t.world().Frame(2);
+    EXPECT_FALSE(t.engine().InputDispatcherActive()) << "the contact's input block";
+    t.world().RunFor(1.0);
+    EXPECT_NE(bp.position(), home) << "the contact keeps the machine on the arm";
+    EXPECT_TRUE(t.On(kH1 + "bpMachineHints/pressThePump"));
+}
+
+// A locked tool is not picked up: the tap shows nothing and a later tap elsewhere does nothing.
+TEST_F(TapCarry, ALockedToolIsNotPickedUp) {
+    engine::Node& thermometer = Tool("thermometerIdleAnimation");
+    const engine::Vec3 scale = thermometer.localScale();
+    t.world().Tap(thermometer);
+    EXPECT_EQ(thermometer.localScale(), scale);
+    EXPECT_FALSE(t.On(kU1 + "thermometerHighlight"));
+    // The machine is still free: a tap on it now picks it up.
+    engine::Node& bp = Tool("bpMachineIdleAnimation");
+    t.world().Tap(bp);
+    EXPECT_TRUE(t.On(kU1 + "bpMachineHighlight"));
+}
+
+}  // namespace taps
 
 }  // namespace
 }  // namespace game_tests

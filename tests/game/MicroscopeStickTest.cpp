@@ -78,5 +78,28 @@ TEST_F(MicroscopeStick, HalfAUnitGivesHalfTheGlassSpeedOfAFullUnit) {
         << "the glass met no bacterium on the way";
 }
 
+// Without a drag: a tap on a spot where no control is sends the glass there, and so does a
+// finger rested on it; the glass stops on the spot.
+TEST_F(MicroscopeStick, ATapOrARestOnASpotSendsTheGlassThere) {
+    const Vec2 home = glass->position().xy();
+    const Vec2 spots[] = {home + Vec2{-120, 0}, home};
+    // The first by a tap, the second by a finger resting on it.
+    const Vec2 tapped = t.engine().screen().WorldToScreen(spots[0]);
+    ASSERT_EQ(t.engine().PointerTargetAt(tapped), nullptr);
+    t.world().TapScreen(tapped);
+    t.world().RunFor(1.5);
+    EXPECT_NEAR(glass->position().x, spots[0].x, 0.01f);
+    EXPECT_NEAR(glass->position().y, spots[0].y, 0.01f);
+
+    const Vec2 rested = t.engine().screen().WorldToScreen(spots[1]);
+    t.world().PointerDown(rested);
+    t.world().RunFor(0.1);
+    EXPECT_NEAR(glass->position().x, spots[0].x, 0.01f) << "not before the rest";
+    t.world().RunFor(1.5);
+    t.world().PointerUp(rested);
+    EXPECT_NEAR(glass->position().x, spots[1].x, 0.01f);
+    EXPECT_NEAR(glass->position().y, spots[1].y, 0.01f);
+}
+
 }  // namespace
 }  // namespace game_tests

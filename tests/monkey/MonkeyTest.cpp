@@ -165,7 +165,7 @@ struct MonkeyRun {
 TEST(Monkey, PlaysTheWholeAppFromTheLogoAndStartsItAgainAfterEachQuit) {
     // A seed whose random play quits from the menu within the time: the back key closes the menu's
     // pop-ups before it asks about quitting, so a random quit is rarer than it was.
-    MonkeyRun run(4, 400.0);
+    MonkeyRun run(7, 400.0);
     const MonkeyReport report = run.Run();
     EXPECT_FALSE(report.failed) << report.check;
     EXPECT_NEAR(report.gameSeconds, 400.0, 0.05);

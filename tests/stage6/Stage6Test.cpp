@@ -113,6 +113,32 @@ TEST_F(Stage6, PlungerMovesOnlyUpWhileFillingAndOnlyDownWhileEmptying) {
     EXPECT_FALSE(Hint(5).GetChild(1)->activeSelf());
 }
 
+// Without a drag: each tap on the plunger moves it a quarter of its way in the direction due (up
+// while filling, down while emptying), and a finger held on it pushes it steadily.
+TEST_F(Stage6, TapsAndAHeldFingerMoveThePlungerTheWayItIsDue) {
+    ASSERT_TRUE(PlayPatient1Until("push the plunger to fill the injection"));
+    const double from = world.now();
+    for (float expected : {25.0f, 50.0f}) {
+        world.Tap(Injection());
+        world.Frame();
+        EXPECT_FLOAT_EQ(Plunger().value(), expected);
+    }
+    EXPECT_EQ(world.SoundCount("InjectionFill", from), 2);
+    // Held: nothing for the first moments, then a steady push to the top.
+    world.PointerDown(world.ScreenPointOf(Injection()));
+    world.RunFor(0.2);
+    EXPECT_FLOAT_EQ(Plunger().value(), 50.0f) << "a press is not a hold yet";
+    world.RunFor(1.2);
+    world.PointerUp(world.ScreenPointOf(Injection()));
+    EXPECT_FLOAT_EQ(Plunger().value(), 100.0f);
+
+    ASSERT_TRUE(play.PlayUntil("pull the plunger to empty the injection"));
+    const float full = Plunger().value();
+    world.Tap(Injection());
+    world.Frame();
+    EXPECT_FLOAT_EQ(Plunger().value(), full - 25.0f) << "emptying, a tap moves it down";
+}
+
 TEST_F(Stage6, NineteenRubsWaitAndTheTwentiethBringsTheBandageAndOneAdRequest) {
     ASSERT_TRUE(PlayPatient1Until("rub the cotton on the spot"));
     ASSERT_FALSE(gm().cottonUsed);

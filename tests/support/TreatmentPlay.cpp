@@ -22,7 +22,9 @@ void TreatmentPlay::Start(int patient, int route, const std::function<void(GameM
     world_.LoadScene("6-MainGame");
     if (setUp) setUp(gm());
     world_.Frame();
-    player_ = std::make_unique<autoplay::AutoplayPlayer>(world_.engine(), world_.hand());
+    autoplay::AutoplaySettings settings;
+    settings.taps = taps_;
+    player_ = std::make_unique<autoplay::AutoplayPlayer>(world_.engine(), world_.hand(), settings);
 }
 
 GameManager& TreatmentPlay::gm() const {

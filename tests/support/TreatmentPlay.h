@@ -38,6 +38,8 @@ class TreatmentPlay {
     // called after each frame.
     void PlayToTheEnd(const std::function<void()>& everyFrame = {});
     const autoplay::AutoplayPlayer& player() const { return *player_; }
+    // The player started by Start() plays with taps only, never dragging.
+    void PlayWithTaps(bool taps) { taps_ = taps; }
 
     // The visible body target with the tag; fails the test if there is none.
     engine::Node& Target(const std::string& tag) const;
@@ -54,6 +56,7 @@ class TreatmentPlay {
 
     World& world_;
     std::unique_ptr<autoplay::AutoplayPlayer> player_;
+    bool taps_ = false;
 };
 
 }  // namespace testing_support

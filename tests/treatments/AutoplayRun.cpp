@@ -61,6 +61,7 @@ Treatment AutoplayWorld::Play(int patient, int route,
                               const std::function<void(GameManager&)>& setUp) {
     const std::size_t traceFrom = world_.Trace().size();
     testing_support::TreatmentPlay play(world_);
+    play.PlayWithTaps(taps_);
     play.Start(patient, route, setUp);
     const GameManager& gm = play.gm();
     const std::array<engine::Node*, kStages> roots = {gm.scene1, gm.scene2, gm.scene3, gm.scene4,
@@ -104,6 +105,7 @@ Treatment AutoplayWorld::Play(int patient, int route,
             ++result.popUpOpenings;
         if (ev == "autoplay" && e.value("step", "") == "close the pop-up")
             result.popUpTexts.push_back(shownText);
+        if (ev == "input" && e.value("kind", "") == "begin-drag") ++result.drags;
         if (ev == "ad") result.placements.push_back("ad:" + e.value("operation", ""));
         if (ev == "analytics") {
             std::string text = "analytics:" + e.value("event", "");

@@ -36,6 +36,8 @@ struct Treatment {
     // Nodes of the patient's stage-6 variant switched on during the treatment.
     bool usedStage6Variant = false;
     double gameSeconds = 0.0;
+    // Presses that moved past the drag threshold.
+    int drags = 0;
 
     bool finished() const { return state == autoplay::AutoplayPlayer::State::Finished; }
     // The steps played last and why the player stopped, for a failure message.
@@ -59,10 +61,13 @@ class AutoplayWorld {
     // Loads "6-MainGame" again for what the store says, as the end screen's next-patient
     // button leads back to it.
     Treatment PlayStored();
+    // The treatments played from here on are played with taps only.
+    void PlayWithTaps(bool taps) { taps_ = taps; }
 
   private:
     testing_support::World world_;
     std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
+    bool taps_ = false;
 };
 
 }  // namespace e2e

@@ -265,5 +265,45 @@ INSTANTIATE_TEST_SUITE_P(Patients, EveryPatientTest,
                                     (info.param.route == kMicroscope ? "Microscope" : "BloodGroup");
                          });
 
+class TapOnlyTest : public ::testing::TestWithParam<PatientCase> {};
+
+// A player who cannot drag finishes every patient on both routes with taps alone: each tool
+// picked up with a tap and set down with another, the plungers tapped, the glass sent to a
+// tapped bacterium. Every stage ends once, with the same messages as a dragged treatment.
+TEST_P(TapOnlyTest, ReachesTheEndScreenWithoutADrag) {
+    const auto [patient, route] = GetParam();
+    AutoplayWorld w;
+    w.PlayWithTaps(true);
+    const Treatment t = w.Play(patient, route);
+    ASSERT_TRUE(t.finished()) << t.Story();
+    EXPECT_EQ(t.drags, 0) << t.Story();
+    EXPECT_EQ(t.stages, StagesOf(patient, route));
+    EXPECT_TRUE(t.usedStage6Variant);
+    EXPECT_EQ(t.popUpTexts.back(), kStage6Text);
+    ExpectEachStageEndsOnce(t, patient, route);
+    EXPECT_TRUE(t.warnings.empty()) << t.Story();
+}
+
+INSTANTIATE_TEST_SUITE_P(Patients, TapOnlyTest, ::testing::ValuesIn(EveryPatientOnBothRoutes()),
+                         [](const auto& info) {
+                             return "Patient" + std::to_string(info.param.patient) +
+                                    (info.param.route == kMicroscope ? "Microscope" : "BloodGroup");
+                         });
+
+// A parent's choices change how the treatment looks and how long it waits, never what it asks:
+// with the hint hands held still and the quick pace, both routes still play to the end.
+TEST(ParentChoicesTreatment, StillHintsAndTheQuickPaceStillReachTheEndScreen) {
+    for (int route : {kMicroscope, kBloodGroup}) {
+        SCOPED_TRACE(RouteName(route));
+        AutoplayWorld w;
+        w.world().store().SetInt("reducedMotion", 1);
+        w.world().store().SetInt("gameSpeed", 2);
+        const Treatment t = w.Play(0, route);
+        ASSERT_TRUE(t.finished()) << t.Story();
+        EXPECT_EQ(t.stages, StagesOf(0, route));
+        ExpectEachStageEndsOnce(t, 0, route);
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -18,11 +18,30 @@ void JoyStick::Start() {
 void JoyStick::Update() {
     if (ToolOnOffer()) {
         touchStart = false;
+        gliding_ = false;
+        still_ = false;
         return;
     }
     const engine::Input& input = engine().input();
-    if (input.GetMouseButtonDown(0)) pointA = TouchInWorld();
-    if (input.GetMouseButton(0)) {
+    const engine::Vec2 screen = input.mousePosition();
+    const double now = engine().time().gameTime;
+    if (input.GetMouseButtonDown(0)) {
+        pointA = TouchInWorld();
+        // A press on a control (a button, a tool) names no spot for the glass.
+        still_ = engine().PointerTargetAt(screen) == nullptr;
+        pressedAt_ = now;
+        pressScreen_ = screen;
+        gliding_ = false;
+    }
+    if (still_ && (screen - pressScreen_).Length() >= engine().dragThreshold()) still_ = false;
+    const bool down = input.GetMouseButton(0);
+    // A rested or tapped finger names the spot the glass goes to; a moved one is the stick.
+    if (still_ && ((down && now - pressedAt_ >= kRestAfter) || !down)) {
+        goal_ = engine().screen().ScreenToWorld(screen);
+        gliding_ = true;
+    }
+    if (!down) still_ = false;
+    if (down && !gliding_) {
         touchStart = true;
         pointB = TouchInWorld();
         return;
@@ -30,7 +49,25 @@ void JoyStick::Update() {
     touchStart = false;
 }
 
+void JoyStick::GlideToGoal() {
+    const float unit = engine::RequireComponent<SceneCamera>(*node()).UnitSize();
+    const float step = speed * static_cast<float>(engine::Time::kFixedDeltaTime) * unit;
+    const engine::Vec3 p = magnifierGlass->position();
+    const engine::Vec2 d = goal_ - p.xy();
+    const float left = d.Length();
+    if (left <= step || step <= 0.0f) {
+        magnifierGlass->SetPosition({goal_.x, goal_.y, p.z});
+        gliding_ = false;
+        return;
+    }
+    MoveMagnifierGlass(d / left);
+}
+
 void JoyStick::FixedUpdate() {
+    if (gliding_) {
+        GlideToGoal();
+        return;
+    }
     if (!touchStart) return;
     engine::Vec2 d = pointB - pointA;
     if (d.x * d.x + d.y * d.y > 1.0f) d = d / d.Length();

@@ -46,7 +46,40 @@ void Injection::Start() {
     if (InStage6()) InjectionDrag().SetEnabled(false);
 }
 
+unsigned Injection::PointerEvents() const {
+    return engine::kPointerDown | engine::kPointerBeginDrag | engine::kPointerUp;
+}
+
+void Injection::OnPointerDown(const engine::PointerEvent&) {
+    pressed_ = true;
+    held_ = false;
+    pressedAt_ = engine().time().gameTime;
+}
+
+void Injection::OnBeginDrag(const engine::PointerEvent&) { pressed_ = false; }
+
+void Injection::OnPointerUp(const engine::PointerEvent& e) {
+    const bool tap = pressed_ && !held_ && !e.dragging;
+    pressed_ = false;
+    held_ = false;
+    if (tap && slider->interactable()) slider->SetValue(slider->value() + DueWay() * kTapStep);
+}
+
+float Injection::DueWay() const {
+    if (!injectionFilled) return 1.0f;
+    if (gameManager->canBeEmptied) return -1.0f;
+    return 0.0f;
+}
+
 void Injection::Update() {
+    if (pressed_ && slider->interactable()) {
+        const double now = engine().time().gameTime;
+        if (!held_ && now - pressedAt_ >= kHoldAfter) held_ = true;
+        if (held_) {
+            const auto dt = static_cast<float>(engine().time().deltaTime);
+            slider->SetValue(slider->value() + DueWay() * kHoldSpeed * dt);
+        }
+    }
     if (!injectionFilled) {
         SliderWhenWeWantToFillInjection();
         return;
