@@ -20,6 +20,7 @@
     frozenAt: null,
     error: null,
     audioUnlocked: false,
+    offlineReady: false,
   });
 
   // What the player should know but the game goes on without: said once each, on the page (for a
@@ -190,6 +191,7 @@
         page.firstFrameMs = performance.now();
         statusBox.textContent = "";
         console.info("page: first frame drawn " + Math.round(page.firstFrameMs) + " ms after navigation");
+        keepForOffline();
       }
     },
     pcSyncData: syncData,
@@ -474,6 +476,23 @@
   }
 
   const running = () => Module.calledRun && page.exitCode === null;
+
+  // The service worker that keeps the page's files for playing with no network (sw.js), asked for
+  // once the first frame is drawn, so it takes nothing from the start. A browser without one, or a
+  // page not served over https or from this machine, plays online only.
+  function keepForOffline() {
+    if (!("serviceWorker" in navigator)) {
+      console.info("page: this browser keeps no copy of the game for playing offline here " +
+        "(no service worker: the page is not served over https or from this machine)");
+      return;
+    }
+    navigator.serviceWorker
+      .register("sw.js", { updateViaCache: "none" })
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => (page.offlineReady = true))
+      .catch((e) =>
+        console.warn("page: the game cannot be kept for playing offline (" + errorName(e) + ")"));
+  }
 
   // Sound may start only after a gesture: the first one opens the sound output, and each later one
   // resumes it if the browser suspended it.

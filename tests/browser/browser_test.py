@@ -53,11 +53,13 @@ CSP_VIOLATIONS = []  # what the browser refused under the page's policy, in any 
 
 
 class Served:
-    """What the server answers besides the site's files: path -> (body bytes, ETag or None)."""
+    """What the server answers besides the site's files: path -> (body bytes, ETag or None[,
+    content type: JSON unless named])."""
 
     def __init__(self):
         self.documents = {}
         self.requests = []
+        self.offline = False  # every request is dropped unanswered, as with no network
         self.lock = threading.Lock()
 
 
@@ -74,9 +76,15 @@ class Handler(WEB_SERVE.StaticFiles):
         with self.served.lock:
             self.served.requests.append((path, self.headers.get("If-None-Match")))
             document = self.served.documents.get(path)
+            offline = self.served.offline
+        if offline:
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
         if document is None:
             return super().do_GET()
-        body, etag = document
+        body, etag = document[:2]
+        kind = document[2] if len(document) > 2 else "application/json"
         if body is None:
             self.send_error(404)
             return
@@ -86,7 +94,7 @@ class Handler(WEB_SERVE.StaticFiles):
             self.end_headers()
             return
         self.send_response(200)
-        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         if etag:
@@ -993,10 +1001,81 @@ def test_second_tab(ctx):
     finally:
         b.close()
 
+def go_offline(ctx, b, offline):
+    """No network for the page (the browser's emulation) nor for its service worker, which the
+    emulation does not reach (the server drops every request)."""
+    ctx.served.offline = offline
+    b.driver.execute_cdp_cmd("Network.enable", {})
+    b.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+
+WORKER_CACHES = """
+const done = arguments[arguments.length - 1];
+caches.keys().then((names) => done(names), (e) => done(["error: " + e]));
+"""
+
+
+def test_offline_and_the_next_build(ctx):
+    """After one visit the page is installable and plays with no network: offline, a reload plays
+    a whole autoplay round from the kept files, asking the server for nothing. A new build on the
+    host (a new worker version) is fetched in the background of the next start and used from the
+    start after it; the old build's cache is gone."""
+    with open(os.path.join(ctx.args.site, "sw.js")) as f:
+        worker = f.read()
+    version = re.search(r'const VERSION = "([0-9a-f]{16})";', worker)
+    expect(version, "the worker names no build version")
+    version = version.group(1)
+    b = ctx.browser()
+    try:
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.offlineReady", seconds=30)
+        errors = b.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        expect(errors.get("installabilityErrors") == [], "not installable: %s" % errors)
+        caches = b.driver.execute_async_script(WORKER_CACHES)
+        expect(caches == ["pocket-clinic-" + version], "the caches: %s" % caches)
+
+        go_offline(ctx, b, True)
+        with ctx.served.lock:
+            asked = len(ctx.served.requests)
+        b.open(ctx.base + "?autoplay&rounds=1&trace")
+        expect(b.driver.title == "Pocket Clinic: exit 0", "offline: title %r" % b.driver.title)
+        check_whole_app_trace(b.trace(), 1)
+        with ctx.served.lock:
+            tried = set(r[0] for r in ctx.served.requests[asked:])
+        # Only the worker tries the network, for the settings an operator may have changed and for
+        # a new build; the page's own requests never leave the browser.
+        expect(tried <= {"/settings.json", "/sw.js"}, "offline, the server was asked for %s" % tried)
+        go_offline(ctx, b, False)
+
+        # The next build: another version of the worker, and a page that says which it is.
+        with open(os.path.join(ctx.args.site, "index.html"), "rb") as f:
+            index = f.read().replace(b"<head>", b'<head>\n<meta name="pc-build" content="next">')
+        ctx.served.documents["/sw.js"] = (
+            worker.replace(version, "feedfacefeedface").encode(), None, "text/javascript")
+        ctx.served.documents["/index.html"] = (index, None, "text/html")
+        ctx.served.documents["/"] = (index, None, "text/html")
+        marked = "document.querySelector('meta[name=pc-build]') !== null"
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        expect(not b.js("return " + marked), "the new build was used at once, not from the next start")
+        end = time.monotonic() + 30
+        while time.monotonic() < end:
+            caches = b.driver.execute_async_script(WORKER_CACHES)
+            if caches == ["pocket-clinic-feedfacefeedface"]:
+                break
+            time.sleep(0.25)
+        expect(caches == ["pocket-clinic-feedfacefeedface"], "the caches after an update: %s" % caches)
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        expect(b.js("return " + marked), "the next start did not use the new build")
+    finally:
+        b.close()
+        for path in ("/sw.js", "/index.html", "/"):
+            ctx.served.documents.pop(path, None)
+
+
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
          test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
          test_error_page, test_addresses_keep_nothing, test_damaged_saved_file,
-         test_storage_full_or_blocked, test_second_tab]
+         test_storage_full_or_blocked, test_second_tab, test_offline_and_the_next_build]
 
 
 def main():
