@@ -121,7 +121,20 @@
     print: (text) => console.info(text),
     printErr: (text) => console.error(text),
     locateFile: (path) => path,
-    onAbort: (what) => showError("The game stopped with an error: " + what),
+    onAbort: (what) =>
+      showError(outOfMemory(what) ? noMemory(what) : "The game stopped with an error: " + what),
+    // The program's files, loaded by the loader itself (below) so that they come in parallel and
+    // the bar can count them.
+    instantiateWasm: function (imports, receive) {
+      wasmCompiled
+        .then((module) =>
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) =>
+          showError(outOfMemory(e) ? noMemory(e) : "The game cannot start in this browser: " +
+            errorText(e) + ". Reload the page; if it stays, try a current browser."));
+      return {};
+    },
+    getPreloadedPackage: () => dataBytes,
     preRun: [
       function () {
         const FS = Module.FS;
@@ -132,17 +145,7 @@
           .catch((e) =>
             console.warn("page: the saved game cannot be read (" + e + "); starting afresh"))
           .finally(() => Module.removeRunDependency("pc-data"));
-        Module.addRunDependency("pc-settings");
-        fetch("settings.json", { cache: "no-cache" })
-          .then((r) => {
-            if (!r.ok) throw new Error("HTTP status " + r.status);
-            return r.arrayBuffer();
-          })
-          .then((bytes) => {
-            FS.writeFile("/page/settings.json", new Uint8Array(bytes));
-            Module.removeRunDependency("pc-settings");
-          })
-          .catch((e) => showError("The game's settings (settings.json) cannot be loaded: " + e.message));
+        FS.writeFile("/page/settings.json", settingsBytes);
       },
     ],
     pcDataMode: () => dataMode,
@@ -579,10 +582,132 @@
   });
   window.addEventListener("pagehide", syncData);
 
-  const script = document.createElement("script");
-  script.src = "pocket-clinic.js";
-  script.async = true;
-  script.onerror = () =>
-    showError("The game's files cannot be loaded (pocket-clinic.js). Check the connection and reload the page.");
-  document.body.appendChild(script);
+  // The files, all asked for at once: the program's code (compiled as it comes), its fonts, the
+  // settings, and its JavaScript (preloaded by index.html, run once the fonts and settings are in,
+  // which it takes as it starts). The bar under the title counts their bytes.
+  const progressBar = document.getElementById("progress");
+  const progressText = document.getElementById("progress-text");
+  const loading = new Map(); // file -> { loaded, total (0: not known) }
+  const megabytes = (n) => (n / 1e6).toFixed(1) + " MB";
+  function showProgress() {
+    if (page.error || page.firstFrameMs !== null) return;
+    let loaded = 0;
+    let total = 0;
+    let known = true;
+    for (const file of loading.values()) {
+      loaded += file.loaded;
+      if (file.total) total += Math.max(file.total, file.loaded);
+      else known = false;
+    }
+    page.bytesLoaded = loaded;
+    if (known && total > 0) {
+      progressBar.value = loaded / total;
+      progressText.textContent = megabytes(loaded) + " of " + megabytes(total) + " loaded";
+    } else {
+      progressBar.removeAttribute("value");
+      progressText.textContent = megabytes(loaded) + " loaded";
+    }
+  }
+
+  class LoadFailed extends Error {}
+  const errorText = (e) => String((e && e.message) || e);
+  function outOfMemory(e) {
+    return e instanceof RangeError || /out of memory|\bOOM\b|bad_alloc|Cannot enlarge memory/i.test(
+      errorText(e));
+  }
+  const noMemory = (e) =>
+    "This device has not enough free memory for the game (" + errorText(e) + "). Close other " +
+    "apps or tabs and reload the page.";
+
+  // One file of the game, counted as it comes; refused when it is missing, cannot be had or is
+  // not what it should be (a host answering a missing file with a page of its own).
+  function load(name, type, options) {
+    const file = { loaded: 0, total: 0 };
+    loading.set(name, file);
+    const failed = (why, what) =>
+      new LoadFailed("The game's file " + name + " " + why + ". " + what);
+    return fetch(name, options)
+      .catch((e) => {
+        throw failed("cannot be loaded: the connection failed or something in the browser " +
+          "blocked it (" + errorText(e) + ")", "Check the connection, allow this site in any " +
+          "blocker, and reload the page.");
+      })
+      .then((response) => {
+        if (response.status === 404) {
+          throw failed("is missing on the server (HTTP 404)", "Reload the page; if it stays, " +
+            "the site is being updated or is broken: try again later.");
+        }
+        if (!response.ok) {
+          throw failed("cannot be loaded: the server answered HTTP " + response.status,
+            "Reload the page, or try again later.");
+        }
+        const got = (response.headers.get("Content-Type") || "").split(";")[0].trim();
+        if (!type.test(got)) {
+          throw failed("came as '" + (got || "no type") + "', which it is not: the site sends " +
+            "the wrong file or the wrong type", "Reload the page; if it stays, tell the site's " +
+            "host (a .wasm file must be sent as application/wasm).");
+        }
+        const length = Number(response.headers.get("Content-Length"));
+        // A compressed answer's length is not the length of what the body gives.
+        if (!response.headers.get("Content-Encoding") && length > 0) file.total = length;
+        showProgress();
+        const reader = response.body.getReader();
+        const counted = new ReadableStream({
+          pull(controller) {
+            return reader.read().then(({ done, value }) => {
+              if (done) {
+                controller.close();
+                return;
+              }
+              file.loaded += value.byteLength;
+              showProgress();
+              controller.enqueue(value);
+            });
+          },
+          cancel: (why) => reader.cancel(why),
+        });
+        return new Response(counted, { headers: { "Content-Type": got } });
+      });
+  }
+  const failedBody = (name) => (e) => {
+    if (e instanceof LoadFailed || outOfMemory(e)) throw e;
+    throw new LoadFailed("The game's file " + name + " cannot be loaded: the connection was " +
+      "lost while it came (" + errorText(e) + "). Check the connection and reload the page.");
+  };
+  const wasmCompiled = load("pocket-clinic.wasm", /^application\/wasm$/)
+    .then((response) =>
+      WebAssembly.compileStreaming(response).catch((e) => {
+        if (e instanceof TypeError) throw e; // the stream broke off
+        throw new LoadFailed("The game's file pocket-clinic.wasm is damaged (" + errorText(e) +
+          "). Reload the page; if it stays, try again later.");
+      }))
+    .catch(failedBody("pocket-clinic.wasm"));
+  let dataBytes = null;
+  let settingsBytes = null;
+  const notPage = /^(?!text\/html$)/;
+  Promise.all([
+    load("pocket-clinic.data", notPage).then((r) => r.arrayBuffer()).catch(failedBody(
+      "pocket-clinic.data")),
+    load("settings.json", notPage, { cache: "no-cache" })
+      .then((r) => r.arrayBuffer())
+      .catch(failedBody("settings.json")),
+    wasmCompiled.then(() => null), // its failure is said as soon as it comes
+  ])
+    .then(([data, settings]) => {
+      dataBytes = data;
+      settingsBytes = new Uint8Array(settings);
+      const script = document.createElement("script");
+      script.src = "pocket-clinic.js";
+      script.async = true;
+      script.onerror = () =>
+        showError("The game's file pocket-clinic.js cannot be loaded. Check the connection and " +
+          "reload the page.");
+      document.body.appendChild(script);
+    })
+    .catch((e) => showError(outOfMemory(e) ? noMemory(e) : errorText(e)));
+  showProgress();
+  // Memory the program asks for and the device refuses, wherever that happens.
+  window.addEventListener("error", (e) => {
+    if (outOfMemory(e.error || e.message)) showError(noMemory(e.error || e.message));
+  });
 })();

@@ -751,26 +751,89 @@ def test_links(ctx):
 
 
 def test_error_page(ctx):
-    """When the browser has no WebAssembly, or the program's files cannot be loaded, the page
-    says so in words."""
+    """When the browser has no WebAssembly, or a file of the game fails (missing, blocked by the
+    browser, sent as the wrong type, no memory for the program), the page says in words what
+    failed and what to try, and the game does not start."""
+    wasm = os.path.join(ctx.args.site, "pocket-clinic.wasm")
+    no_memory = ("WebAssembly.instantiate = () => Promise.reject(new RangeError("
+                 "'WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new "
+                 "instance'));")
     cases = [
-        ("no WebAssembly", "delete window.WebAssembly;", None, "no WebAssembly"),
-        ("the program missing", "", "/pocket-clinic.js", "cannot be loaded"),
+        # (name, script before the page, served in place, blocked, words on the page)
+        ("no WebAssembly", "delete window.WebAssembly;", {}, None, ["no WebAssembly"]),
+        ("the program's script missing", "", {"/pocket-clinic.js": (None, None)}, None,
+         ["pocket-clinic.js cannot be loaded", "reload"]),
+        ("the program missing", "", {"/pocket-clinic.wasm": (None, None)}, None,
+         ["pocket-clinic.wasm is missing", "HTTP 404", "Reload"]),
+        ("the fonts blocked", "", {}, "*pocket-clinic.data",
+         ["pocket-clinic.data cannot be loaded", "blocked", "Check the connection"]),
+        ("the program sent as a page", "", {"/pocket-clinic.wasm": (b"<html></html>", None,
+                                                                 "text/html")}, None,
+         ["pocket-clinic.wasm came as 'text/html'", "application/wasm"]),
+        ("the settings sent as a page", "", {"/settings.json": (b"<html></html>", None,
+                                                             "text/html")}, None,
+         ["settings.json came as 'text/html'"]),
+        ("no memory for the program", no_memory, {}, None,
+         ["not enough free memory", "Close other apps"]),
     ]
-    for name, script, missing, words in cases:
-        if missing:
-            ctx.served.documents[missing] = (None, None)
+    for name, script, documents, blocked, words in cases:
+        ctx.served.documents.update(documents)
         b = ctx.browser()
         try:
             if script:
                 b.before_each_page(script)
+            if blocked:
+                b.driver.execute_cdp_cmd("Network.enable", {})
+                b.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [blocked]})
             b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.error", seconds=30)
             text = b.js("return document.getElementById('status').textContent")
-            expect(words in text, "%s: the page shows %r" % (name, text))
+            for word in words:
+                expect(word in text, "%s: the page shows %r" % (name, text))
+            expect(b.js("return window.pocketClinic.frames") == 0, "%s: the game started" % name)
         finally:
             b.close()
-            if missing:
-                ctx.served.documents.pop(missing, None)
+            for path in documents:
+                ctx.served.documents.pop(path, None)
+    del wasm
+
+
+def test_loading_shows_the_bytes(ctx):
+    """On a slow network the page shows at once a bar and the bytes loaded so far, rising, before
+    the program runs; the files are asked for together, the settings with the program."""
+    b = ctx.browser()
+    try:
+        b.driver.execute_cdp_cmd("Network.enable", {})
+        b.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 40, "downloadThroughput": 1_000_000,
+            "uploadThroughput": 1_000_000})
+        with ctx.served.lock:
+            asked = len(ctx.served.requests)
+        b.driver.get(ctx.base)
+        seen = []
+        end = time.monotonic() + 30
+        while time.monotonic() < end:
+            state = b.js("const p = document.getElementById('progress');"
+                         "const t = document.getElementById('progress-text');"
+                         "return [window.pocketClinic.bytesLoaded || 0, !!p && p.offsetWidth > 0,"
+                         " t ? t.textContent : '', window.pocketClinic.frames, typeof Module.asm,"
+                         " performance.now()];")
+            if state[3] > 0:
+                break
+            seen.append(state)
+            time.sleep(0.1)
+        expect(seen and seen[0][1], "no bar drawn at the start: %s" % seen[:1])
+        loading = [s for s in seen if s[0] > 0 and s[4] == "undefined"]
+        expect(len(set(s[0] for s in loading)) >= 3,
+               "the bytes loaded did not rise before the program ran: %s" % seen[:20])
+        expect(all(" MB" in s[2] for s in loading), "the bytes were not shown: %s" % loading[:3])
+        b.wait("the first frame", "window.pocketClinic.frames > 0", 60)
+        with ctx.served.lock:
+            order = [r[0] for r in ctx.served.requests[asked:]]
+        wasm_at = order.index("/pocket-clinic.wasm")
+        expect("/settings.json" in order[:wasm_at + 3] and "/pocket-clinic.data" in
+               order[:wasm_at + 3], "the files were not asked for together: %s" % order)
+    finally:
+        b.close()
 
 
 CONSENT_FORM = "consent: the consent form is shown"
@@ -1074,7 +1137,7 @@ def test_offline_and_the_next_build(ctx):
 
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
          test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
-         test_error_page, test_addresses_keep_nothing, test_damaged_saved_file,
+         test_error_page, test_loading_shows_the_bytes, test_addresses_keep_nothing, test_damaged_saved_file,
          test_storage_full_or_blocked, test_second_tab, test_offline_and_the_next_build]
 
 
