@@ -506,7 +506,14 @@ def test_whole_round(ctx):
         errors = [t for level, t in b.console if level == "SEVERE" and
                   ("Uncaught" in t or "Audio" in t or "page:" in t)]
         expect(not errors, "errors on the console: %s" % errors[:3])
-        print("  round played in %.1f s of wall time, %d trace lines" % (took, len(trace)))
+        # A phone gives a page at most 256 MB: the program is built not to ask for more, and the
+        # round played within it.
+        _, most = wasm_memory_pages(os.path.join(ctx.args.site, "pocket-clinic.wasm"))
+        expect(most is not None and most * 65536 <= 256 << 20, "memory may grow to %s pages" % most)
+        used = b.js("return Module.HEAPU8.length")
+        expect(used <= most * 65536, "the round used %d bytes" % used)
+        print("  round played in %.1f s of wall time, %d trace lines, %d MB of memory" % (
+            took, len(trace), used >> 20))
         if ctx.args.program:
             native = native_trace(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
                                                      "--patient", "3"])
@@ -516,6 +523,34 @@ def test_whole_round(ctx):
             expect(len(ours) == len(theirs), "page %d lines, desktop %d" % (len(ours), len(theirs)))
     finally:
         b.close()
+
+
+def wasm_memory_pages(path):
+    """The (initial, maximum) 64 KiB pages of the memory a WebAssembly file defines."""
+    with open(path, "rb") as f:
+        data = f.read()
+
+    def leb(at):
+        value = shift = 0
+        while True:
+            byte = data[at]
+            at += 1
+            value |= (byte & 127) << shift
+            shift += 7
+            if byte < 128:
+                return value, at
+
+    at = 8
+    while at < len(data):
+        kind = data[at]
+        size, body = leb(at + 1)
+        if kind == 5:
+            _, at = leb(body)
+            flags = data[at]
+            initial, at = leb(at + 1)
+            return initial, (leb(at)[0] if flags & 1 else None)
+        at = body + size
+    raise AssertionError("%s defines no memory" % path)
 
 
 def test_reload_keeps_the_game(ctx):
