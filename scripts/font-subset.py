@@ -33,9 +33,10 @@ def main():
     font, out, folder, settings = sys.argv[1:5]
     unicodes = ",".join("U+%04X" % ord(c) for c in shown_characters(folder, settings))
     # The outlines, hinting and kerning of the characters kept are the font's own, so the page
-    # draws them exactly as the desktop does with the whole font.
+    # draws them exactly as the desktop does with the whole font. The names kept are the font's
+    # first ones (its copyright, family and version); its licence is served beside the page.
     subprocess.run(["pyftsubset", font, "--unicodes=" + unicodes, "--output-file=" + out,
-                    "--notdef-outline", "--name-IDs=*", "--name-languages=*"], check=True)
+                    "--notdef-outline", "--drop-tables+=MATH,FFTM"], check=True)
 
 
 if __name__ == "__main__":
