@@ -87,7 +87,10 @@
     showError("The page's address cannot be read: " + e.message);
     return;
   }
-  // A canvas of a fixed size (window=WxH), otherwise the window's size in device pixels.
+  // A canvas of a fixed size (window=WxH), otherwise the window's size in device pixels, at most
+  // two device pixels to a CSS pixel: a phone's three would draw more than twice the pixels, a
+  // start and every frame taking as much longer, for a picture hardly sharper at arm's length.
+  const MAX_PIXEL_RATIO = 2;
   let fixedSize = null;
   for (const arg of args) {
     const m = /^window=(\d+)x(\d+)$/.exec(arg);
@@ -137,6 +140,7 @@
     getPreloadedPackage: () => dataBytes,
     preRun: [
       function () {
+        performance.mark("pc-runtime");
         const FS = Module.FS;
         FS.mkdir(DATA);
         FS.mkdir("/page");
@@ -171,7 +175,7 @@
     },
     pcCanvasSize: function () {
       if (fixedSize) return fixedSize;
-      const ratio = window.devicePixelRatio || 1;
+      const ratio = Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
       const box = canvas.getBoundingClientRect();
       return [Math.max(1, Math.round(box.width * ratio)), Math.max(1, Math.round(box.height * ratio))];
     },
@@ -621,7 +625,7 @@
 
   // One file of the game, counted as it comes; refused when it is missing, cannot be had or is
   // not what it should be (a host answering a missing file with a page of its own).
-  function load(name, type, options) {
+  function load(name, type, options, whole) {
     const file = { loaded: 0, total: 0 };
     loading.set(name, file);
     const failed = (why, what) =>
@@ -651,6 +655,19 @@
         // A compressed answer's length is not the length of what the body gives.
         if (!response.headers.get("Content-Encoding") && length > 0) file.total = length;
         showProgress();
+        const count = (value) => {
+          file.loaded += value.byteLength;
+          showProgress();
+        };
+        if (whole) {
+          // The answer itself goes on (the program's code is compiled from it, and the browser
+          // keeps the compiled code for the next start); a copy of it is counted.
+          const reader = response.clone().body.getReader();
+          const next = () =>
+            reader.read().then(({ done, value }) => done || (count(value), next()), () => {});
+          next();
+          return response;
+        }
         const reader = response.body.getReader();
         const counted = new ReadableStream({
           pull(controller) {
@@ -659,8 +676,7 @@
                 controller.close();
                 return;
               }
-              file.loaded += value.byteLength;
-              showProgress();
+              count(value);
               controller.enqueue(value);
             });
           },
@@ -674,9 +690,12 @@
     throw new LoadFailed("The game's file " + name + " cannot be loaded: the connection was " +
       "lost while it came (" + errorText(e) + "). Check the connection and reload the page.");
   };
-  const wasmCompiled = load("pocket-clinic.wasm", /^application\/wasm$/)
+  const wasmCompiled = load("pocket-clinic.wasm", /^application\/wasm$/, undefined, true)
     .then((response) =>
-      WebAssembly.compileStreaming(response).catch((e) => {
+      WebAssembly.compileStreaming(response).then((module) => {
+        performance.mark("pc-compiled");
+        return module;
+      }, (e) => {
         if (e instanceof TypeError) throw e; // the stream broke off
         throw new LoadFailed("The game's file pocket-clinic.wasm is damaged (" + errorText(e) +
           "). Reload the page; if it stays, try again later.");
@@ -694,6 +713,7 @@
     wasmCompiled.then(() => null), // its failure is said as soon as it comes
   ])
     .then(([data, settings]) => {
+      performance.mark("pc-files");
       dataBytes = data;
       settingsBytes = new Uint8Array(settings);
       const script = document.createElement("script");
