@@ -199,6 +199,7 @@
         statusBox.textContent = "";
         console.info("page: first frame drawn " + Math.round(page.firstFrameMs) + " ms after navigation");
         keepForOffline();
+        showFullScreenButton();
       }
     },
     pcSyncData: syncData,
@@ -214,6 +215,9 @@
       endedBox.textContent = code === 0 ? "Thanks for playing!" : "The game stopped: " + text;
       endedBox.hidden = false;
       canvas.hidden = true;
+      fullScreenButton.hidden = true;
+      // The player quit: the back gesture that asked for it leaves the page, as it leaves an app.
+      if (code === 0) leavePage();
     },
   });
 
@@ -535,6 +539,7 @@
     e.preventDefault();
     canvas.focus();
     unlockAudio();
+    holdBack();
     if (!running() || activePointer !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
     activePointer = e.pointerId;
     try {
@@ -551,17 +556,20 @@
   for (const type of ["pointerup", "pointercancel"]) {
     canvas.addEventListener(type, (e) => {
       if (type === "pointerup") unlockAudio();
+      if (type === "pointerup" && e.pointerType !== "mouse") firstTapFullScreen();
       if (e.pointerId === activePointer) releasePointer(e);
     });
   }
   canvas.addEventListener("lostpointercapture", (e) => {
     if (e.pointerId === activePointer) releasePointer();
   });
-  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  // A long press opens no menu anywhere on the page.
+  document.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("touchend", unlockAudio, { passive: true });
 
   window.addEventListener("keydown", (e) => {
     unlockAudio();
+    holdBack();
     if (e.repeat || !running()) return;
     if (e.key === "Escape" || e.key === "Backspace" || e.key === "BrowserBack") {
       e.preventDefault();
@@ -580,10 +588,68 @@
   }
   window.addEventListener("blur", () => setFocus(false));
   window.addEventListener("focus", () => setFocus(true));
+  // Hidden (another app, a call, a locked screen), the page is silent at once, and the game goes
+  // to the background; shown again, the game comes to the foreground and the sound resumes.
   document.addEventListener("visibilitychange", () => {
-    setFocus(document.visibilityState === "visible");
-    if (document.visibilityState === "hidden") syncData();
+    const shown = document.visibilityState === "visible";
+    setFocus(shown);
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && !shown && audio.state === "running") audio.suspend().catch(() => {});
+    if (audio && shown && audio.state !== "running") audio.resume().catch(() => {});
+    if (!shown) syncData();
   });
+
+  // A phone's back gesture or button is the game's back key. The page keeps one history entry of
+  // its own over the one it was opened at, made at the first gesture (browsers skip an entry no
+  // gesture made), and answers each going back to it with the back key and a new entry; so the
+  // page stays until the game quits, and its quit leaves the page as an app is left.
+  let backHeld = false;
+  function holdBack() {
+    if (backHeld || !running()) return;
+    backHeld = true;
+    history.pushState({ pocketClinic: "back" }, "");
+  }
+  window.addEventListener("popstate", () => {
+    if (!backHeld) return;
+    backHeld = false;
+    if (!running()) return;
+    Module._pc_back();
+    holdBack();
+  });
+  function leavePage() {
+    if (!backHeld) return; // no gesture quit the game (an autoplay): stay on its last word
+    backHeld = false;
+    history.go(-2);
+  }
+
+  // Full screen: the button in the corner, or the first tap of a finger where the browser allows
+  // it; then the screen turned to landscape where it can be held so.
+  const fullScreenButton = document.getElementById("fullscreen");
+  const canFullScreen = () =>
+    document.fullscreenEnabled && !document.fullscreenElement &&
+    !window.matchMedia("(display-mode: fullscreen)").matches;
+  function fullScreen() {
+    if (!canFullScreen()) return;
+    document.documentElement
+      .requestFullscreen({ navigationUI: "hide" })
+      .then(() => screen.orientation && screen.orientation.lock &&
+        screen.orientation.lock("landscape"))
+      .catch((e) => console.info("page: no full screen here (" + errorName(e) + ")"));
+  }
+  let tapped = false;
+  function firstTapFullScreen() {
+    if (tapped) return;
+    tapped = true;
+    fullScreen();
+  }
+  const showFullScreenButton = () => (fullScreenButton.hidden = !canFullScreen() || !running());
+  fullScreenButton.addEventListener("click", (e) => {
+    e.preventDefault();
+    tapped = true;
+    fullScreen();
+    canvas.focus();
+  });
+  document.addEventListener("fullscreenchange", showFullScreenButton);
   window.addEventListener("pagehide", syncData);
 
   // The files, all asked for at once: the program's code (compiled as it comes), its fonts, the

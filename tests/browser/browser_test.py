@@ -1170,10 +1170,69 @@ def test_offline_and_the_next_build(ctx):
             ctx.served.documents.pop(path, None)
 
 
+# Notes each pointer event the page hands the game (action, x, y in canvas pixels). The runtime
+# replaces its export on the first call: the setter keeps the spy in front of the new one.
+POINTER_SPY = """
+window.__pointers = [];
+let inner = Module._pc_pointer;
+const spy = (action, x, y) => {
+  window.__pointers.push([action, Math.round(x), Math.round(y)]);
+  return inner(action, x, y);
+};
+Object.defineProperty(Module, "_pc_pointer", { configurable: true, get: () => spy,
+                                               set: (f) => { inner = f; } });
+"""
+
+
+def touch(b, kind, points):
+    b.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
+
+
+def test_second_finger(ctx):
+    """A finger drags; a second finger put down, moved and lifted during the drag neither moves the
+    pointer the game follows nor ends the drag; the first finger's lift ends it. A long press
+    opens no menu."""
+    b = ctx.browser()
+    try:
+        b.open(ctx.base + "?at=1&window=1920x1080",
+               until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        b.js(POINTER_SPY + "window.__menus = 0; document.addEventListener('contextmenu', (e) => "
+             "{ if (!e.defaultPrevented) window.__menus++; });")
+        first, second = (200, 200), (900, 500)
+        x0, y0, w, h = b.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                            "return [r.left, r.top, r.width, r.height]")
+        touch(b, "touchStart", [(0, first)])
+        touch(b, "touchMove", [(0, (240, 220))])
+        touch(b, "touchStart", [(0, (240, 220)), (1, second)])
+        touch(b, "touchMove", [(0, (280, 240)), (1, (1000, 600))])
+        touch(b, "touchMove", [(0, (320, 260))])  # the second finger lifts
+        touch(b, "touchMove", [(0, (360, 280))])
+        touch(b, "touchEnd", [])
+        # A long press: the finger held still for longer than a menu waits.
+        touch(b, "touchStart", [(0, (600, 300))])
+        time.sleep(1.2)
+        touch(b, "touchEnd", [])
+        got = b.js("return window.__pointers")
+        # The window's points on the canvas's 1920x1080 pixels, letterboxed in the window.
+        scale = min(w / 1920, h / 1080)
+        left, top = x0 + (w - 1920 * scale) / 2, y0 + (h - 1080 * scale) / 2
+        at = lambda a, x, y: [a, round((x - left) / scale), round((y - top) / scale)]
+        drag = [at(0, *first), at(1, 240, 220), at(1, 280, 240), at(1, 320, 260), at(1, 360, 280),
+                at(2, 360, 280)]
+        expect(got[:len(drag)] == drag, "the drag the game was given: %s, not %s" % (got, drag))
+        press = got[len(drag):]
+        expect([p[0] for p in press] == [0, 2] and press[0][1:] == press[1][1:],
+               "the long press: %s" % press)
+        expect(b.js("return window.__menus") == 0, "a long press opened a menu")
+    finally:
+        b.close()
+
+
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
          test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
          test_error_page, test_loading_shows_the_bytes, test_addresses_keep_nothing, test_damaged_saved_file,
-         test_storage_full_or_blocked, test_second_tab, test_offline_and_the_next_build]
+         test_storage_full_or_blocked, test_second_tab, test_offline_and_the_next_build, test_second_finger]
 
 
 def main():
