@@ -539,6 +539,7 @@
     e.preventDefault();
     canvas.focus();
     unlockAudio();
+    gestured = true;
     holdBack();
     if (!running() || activePointer !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
     activePointer = e.pointerId;
@@ -569,6 +570,7 @@
 
   window.addEventListener("keydown", (e) => {
     unlockAudio();
+    gestured = true;
     holdBack();
     if (e.repeat || !running()) return;
     if (e.key === "Escape" || e.key === "Backspace" || e.key === "BrowserBack") {
@@ -599,27 +601,28 @@
     if (!shown) syncData();
   });
 
-  // A phone's back gesture or button is the game's back key. The page keeps one history entry of
-  // its own over the one it was opened at, made at the first gesture (browsers skip an entry no
-  // gesture made), and answers each going back to it with the back key and a new entry; so the
-  // page stays until the game quits, and its quit leaves the page as an app is left.
-  let backHeld = false;
+  // A phone's back gesture or button is the game's back key. Over the entry it was opened at, the
+  // page keeps a few history entries of its own, made at a gesture (browsers skip an entry made
+  // without one), and answers each going back to one of them with the back key; every gesture
+  // tops them up again. So the page stays until the game quits (a few backs in a row without a
+  // tap between them are all answered), and the quit leaves the page as an app is left.
+  const BACK_ENTRIES = 3;
+  let backEntries = 0; // the page's own entries above the one it stands on
   function holdBack() {
-    if (backHeld || !running()) return;
-    backHeld = true;
-    history.pushState({ pocketClinic: "back" }, "");
+    if (!running()) return;
+    for (; backEntries < BACK_ENTRIES; backEntries++) history.pushState({ pocketClinic: "back" }, "");
   }
   window.addEventListener("popstate", () => {
-    if (!backHeld) return;
-    backHeld = false;
-    if (!running()) return;
-    Module._pc_back();
-    holdBack();
+    if (backEntries === 0) return;
+    backEntries -= 1;
+    if (running()) Module._pc_back();
   });
+  let gestured = false;
   function leavePage() {
-    if (!backHeld) return; // no gesture quit the game (an autoplay): stay on its last word
-    backHeld = false;
-    history.go(-2);
+    if (!gestured) return; // no gesture quit the game (an autoplay): stay on its last word
+    const back = backEntries + 1;
+    backEntries = 0;
+    history.go(-back);
   }
 
   // Full screen: the button in the corner, or the first tap of a finger where the browser allows

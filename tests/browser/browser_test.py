@@ -1229,10 +1229,76 @@ def test_second_finger(ctx):
         b.close()
 
 
+def test_back_gesture_and_hidden(ctx):
+    """Played by hand on a page opened from another: hidden (another tab in front), the page falls
+    silent and the game goes to the background; shown again, the sound resumes and the game comes
+    to the foreground. The browser's back is the back key: in the menu it opens the quit dialog,
+    again it closes it, and the page stays; quitting with yes leaves the page for the one before."""
+    # No app-open ads, which would stand between the taps and the menu.
+    ctx.served.documents["/remote/config.json"] = (b'{"show_appopen_ad": false}', None)
+    ctx.serve_settings(remoteConfigAllowedOrigins=[ctx.origin()])
+    page = ctx.base + "?trace&window=1920x1080&remote-config=" + ctx.base + "remote/config.json"
+    b = ctx.browser()
+    try:
+        # A first visit answers the consent form (the tab's test folder keeps the answer).
+        b.open(ctx.base + "?autoplay&rounds=1&consent=accept")
+        before = ctx.base + "LICENSE-DejaVu.txt"
+        b.driver.get(before)
+        b.open(page, until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        shown = lambda node, on=True: (lambda l: l.get("ev") == "active" and
+                                       l.get("node") == node and bool(l.get("on")) == on)
+        b.wait_trace("the tap button", shown("canvas/TapBttn"), 30)
+        b.tap(960, 220)
+        b.wait_trace("the menu", lambda l: l.get("ev") == "scene" and l.get("name") == "2-MainMenu",
+                     20)
+        b.wait("the sound running", "Module.SDL2.audioContext.state === 'running'", 10)
+
+        b.js("window.__sound = []; const a = Module.SDL2.audioContext;"
+             "a.onstatechange = () => window.__sound.push(a.state);")
+        game = b.driver.current_window_handle
+        b.driver.switch_to.new_window("tab")
+        time.sleep(0.5)
+        b.driver.close()
+        b.driver.switch_to.window(game)
+        b.wait("the sound back", "window.__sound.length >= 2", 10)
+        expect(b.js("return window.__sound") == ["suspended", "running"],
+               "the sound while hidden and shown: %s" % b.js("return window.__sound"))
+        b.wait_trace("the game in the foreground", lambda l: l.get("ev") == "focus" and l["on"], 10)
+        focus = [l["on"] for l in b.trace() if l.get("ev") == "focus"]
+        expect(focus == [False, True], "the game's focus: %s" % focus)
+        b.wait_console("App State changed to : Foreground", 10)
+        expect(b.console_has("App State changed to : Background"), "no background state")
+        quit_dialogs = lambda: [l["on"] for l in b.trace() if l.get("ev") == "active" and
+                                l.get("node") == "canvas/quit"]
+        for opened in (True, False, True):
+            b.driver.back()
+            end = time.monotonic() + 10
+            while (not quit_dialogs() or quit_dialogs()[-1] != opened) and time.monotonic() < end:
+                time.sleep(0.1)
+                b.drain()
+            expect(quit_dialogs() and quit_dialogs()[-1] == opened,
+                   "back %s no quit dialog: %s" % ("opened" if opened else "closed",
+                                                   quit_dialogs()))
+            expect(b.driver.current_url == page and b.js("return !!window.pocketClinic"),
+                   "the back gesture left the page for %s" % b.driver.current_url)
+            time.sleep(0.7)  # the dialog's animation
+        b.tap(735, 418)  # yes
+        end = time.monotonic() + 10
+        while b.driver.current_url != before and time.monotonic() < end:
+            time.sleep(0.1)
+        expect(b.driver.current_url == before, "after the quit the page is %s" %
+               b.driver.current_url)
+    finally:
+        b.close()
+        ctx.served.documents.pop("/remote/config.json", None)
+        ctx.shipped_settings()
+
+
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
          test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
          test_error_page, test_loading_shows_the_bytes, test_addresses_keep_nothing, test_damaged_saved_file,
-         test_storage_full_or_blocked, test_second_tab, test_offline_and_the_next_build, test_second_finger]
+         test_storage_full_or_blocked, test_second_tab, test_offline_and_the_next_build, test_second_finger,
+         test_back_gesture_and_hidden]
 
 
 def main():
