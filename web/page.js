@@ -1,9 +1,10 @@
-// The page's loader and its platform around the program (pocket-clinic.js/.wasm): the address's
-// parameters as the program's arguments, the settings file served beside the page, the data
-// folder kept in the browser's IndexedDB (and the store's item in its local storage) for one tab
-// at a time, a throw-away folder for a test visit, the canvas, one pointer from mouse, touch or
-// pen, the back key, the window's focus, sound unlocked by the first gesture, and the end of the
-// game.
+// The page's loader and its platform around the program (pocket-clinic.js/.wasm): the game's files
+// loaded together under a bar of the bytes, each failure said in words, the address's parameters
+// as the program's arguments, the settings file served beside the page, the data folder kept in
+// the browser's IndexedDB (and the store's item in its local storage) for one tab at a time, a
+// throw-away folder for a test visit, the canvas, one pointer from mouse, touch or pen, the back
+// key and the phone's back gesture, the window's focus and the page hidden, sound unlocked by the
+// first gesture, full screen, the service worker for playing offline, and the end of the game.
 (function () {
   "use strict";
 
@@ -200,6 +201,7 @@
         console.info("page: first frame drawn " + Math.round(page.firstFrameMs) + " ms after navigation");
         keepForOffline();
         showFullScreenButton();
+        if (portrait.matches) followAway();
       }
     },
     pcSyncData: syncData,
@@ -589,17 +591,23 @@
     Module._pc_focus(on ? 1 : 0);
   }
   window.addEventListener("blur", () => setFocus(false));
-  window.addEventListener("focus", () => setFocus(true));
-  // Hidden (another app, a call, a locked screen), the page is silent at once, and the game goes
-  // to the background; shown again, the game comes to the foreground and the sound resumes.
-  document.addEventListener("visibilitychange", () => {
+  window.addEventListener("focus", () => setFocus(!portrait.matches));
+  // Hidden (another app, a call, a locked screen), or turned to portrait (the game is landscape:
+  // the page shows a picture asking to turn the device), the page is silent at once and the game
+  // goes to the background; shown again in landscape, the game comes to the foreground and the
+  // sound resumes.
+  const portrait = window.matchMedia("(orientation: portrait)");
+  function followAway() {
     const shown = document.visibilityState === "visible";
-    setFocus(shown);
+    const here = shown && !portrait.matches;
+    setFocus(here);
     const audio = Module.SDL2 && Module.SDL2.audioContext;
-    if (audio && !shown && audio.state === "running") audio.suspend().catch(() => {});
-    if (audio && shown && audio.state !== "running") audio.resume().catch(() => {});
+    if (audio && !here && audio.state === "running") audio.suspend().catch(() => {});
+    if (audio && here && audio.state !== "running") audio.resume().catch(() => {});
     if (!shown) syncData();
-  });
+  }
+  document.addEventListener("visibilitychange", followAway);
+  portrait.addEventListener("change", followAway);
 
   // A phone's back gesture or button is the game's back key. Over the entry it was opened at, the
   // page keeps a few history entries of its own, made at a gesture (browsers skip an entry made

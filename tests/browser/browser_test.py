@@ -1189,10 +1189,21 @@ def touch(b, kind, points):
         "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
 
 
+FOCUS_SPY = """
+window.__focus = [];
+let innerFocus = Module._pc_focus;
+const focusSpy = (on) => { window.__focus.push(on); return innerFocus(on); };
+Object.defineProperty(Module, "_pc_focus", { configurable: true, get: () => focusSpy,
+                                             set: (f) => { innerFocus = f; } });
+"""
+
+
 def test_second_finger(ctx):
     """A finger drags; a second finger put down, moved and lifted during the drag neither moves the
     pointer the game follows nor ends the drag; the first finger's lift ends it. A long press
-    opens no menu."""
+    opens no menu. Turned to portrait, the page shows the picture asking to turn the device and
+    the game goes to the background; back in landscape, the picture goes and the game comes
+    back."""
     b = ctx.browser()
     try:
         b.open(ctx.base + "?at=1&window=1920x1080",
@@ -1225,6 +1236,19 @@ def test_second_finger(ctx):
         expect([p[0] for p in press] == [0, 2] and press[0][1:] == press[1][1:],
                "the long press: %s" % press)
         expect(b.js("return window.__menus") == 0, "a long press opened a menu")
+
+        b.js(FOCUS_SPY)
+        turn = "document.getElementById('turn').offsetWidth > 0"
+        expect(not b.js("return " + turn), "the picture to turn the device shows in landscape")
+        for width, height, shows, focus in ((390, 844, True, [0]), (844, 390, False, [0, 1])):
+            b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+            b.wait("the page at %dx%d" % (width, height), "innerWidth === %d" % width, 10)
+            time.sleep(0.2)
+            expect(b.js("return " + turn) == shows, "at %dx%d the picture %s" % (
+                width, height, "is missing" if shows else "stays"))
+            expect(b.js("return window.__focus") == focus, "at %dx%d the game's focus: %s" % (
+                width, height, b.js("return window.__focus")))
     finally:
         b.close()
 
