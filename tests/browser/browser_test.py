@@ -789,7 +789,6 @@ def test_error_page(ctx):
     """When the browser has no WebAssembly, or a file of the game fails (missing, blocked by the
     browser, sent as the wrong type, no memory for the program), the page says in words what
     failed and what to try, and the game does not start."""
-    wasm = os.path.join(ctx.args.site, "pocket-clinic.wasm")
     no_memory = ("WebAssembly.instantiate = () => Promise.reject(new RangeError("
                  "'WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new "
                  "instance'));")
@@ -829,7 +828,6 @@ def test_error_page(ctx):
             b.close()
             for path in documents:
                 ctx.served.documents.pop(path, None)
-    del wasm
 
 
 def test_loading_shows_the_bytes(ctx):
