@@ -787,7 +787,6 @@
     load("settings.json", notPage, { cache: "no-cache" })
       .then((r) => r.arrayBuffer())
       .catch(failedBody("settings.json")),
-    wasmCompiled.then(() => null), // its failure is said as soon as it comes
   ])
     .then(([data, settings]) => {
       performance.mark("pc-files");
@@ -802,6 +801,8 @@
       document.body.appendChild(script);
     })
     .catch((e) => showError(outOfMemory(e) ? noMemory(e) : errorText(e)));
+  // The program's code is compiled while its JavaScript runs; a failure is said as it comes.
+  wasmCompiled.catch((e) => showError(outOfMemory(e) ? noMemory(e) : errorText(e)));
   showProgress();
   // Memory the program asks for and the device refuses, wherever that happens.
   window.addEventListener("error", (e) => {
