@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the page's build and its browser tests need, only those missing:
 # emscripten (the compiler), binaryen (its optimiser, wasm-opt), fonttools (to cut the page's font
-# down to the characters the game shows), dpkg-dev (to unpack the libraries' Debian sources), and Chromium with
-# its WebDriver and Python's Selenium to drive it headless.
+# down to the characters the game shows), dpkg-dev (to unpack the libraries' Debian sources), and
+# Chromium with its WebDriver and Python's Selenium to drive it headless.
 set -euo pipefail
 
 packages=(emscripten binaryen fonttools dpkg-dev cmake ninja-build python3 chromium chromium-driver
