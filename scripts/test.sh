@@ -50,13 +50,13 @@ fi
 tail -n 1 build/web-build.log
 
 # The page's tests in headless Chromium, against loopback servers of their own, compared with the
-# desktop program just built: the one played at the speed of play (half a minute of waiting on the
-# game's own clock) and the table of crafted addresses (each waiting for the data folder's writes)
-# beside the others. Beside them too, the store survives SIGKILL during its saves
+# desktop program just built: the two played at the speed of play (half a minute each of waiting on
+# the game's own clock) and the table of crafted addresses (each waiting for the data folder's
+# writes) beside the others. Beside them too, the store survives SIGKILL during its saves
 # and at other moments (a fixed seed and count).
 browser_test=(env TMPDIR="$test_tmp" /usr/bin/python3 tests/browser/browser_test.py --site build/web
   --program build/ci/app/pocket-clinic)
-first_half=test_reload_keeps_the_game,test_addresses_keep_nothing
+first_half=test_reload_keeps_the_game,test_addresses_keep_nothing,test_back_gesture_and_hidden
 setsid "${browser_test[@]}" -k "$first_half" >build/browser-test-1.log 2>&1 &
 background+=($!)
 browser_1=$!

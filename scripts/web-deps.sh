@@ -72,19 +72,31 @@ cp -R "$ft"/include/. "$prefix/include/freetype2/"
 # FreeType's configure only says that unistd.h and fcntl.h are there.
 sed -e 's/^#undef HAVE_UNISTD_H$/#define HAVE_UNISTD_H 1/' -e 's/^#undef HAVE_FCNTL_H$/#define HAVE_FCNTL_H 1/' \
   "$ft/builds/unix/ftconfig.h.in" >"$prefix/include/freetype2/freetype/config/ftconfig.h"
+cp "$root/web/deps/ftmodule.h" "$prefix/include/freetype2/freetype/config/ftmodule.h"
 cp "$hb"/src/hb.h "$hb"/src/hb-*.h "$prefix/include/harfbuzz/"
 [ -f "$prefix/include/harfbuzz/hb-version.h" ] || cp "$hb"/src/hb-version.h.in "$prefix/include/harfbuzz/hb-version.h"
 
-# The flags each library's own build uses (its release flags), then the ninja file.
+# The flags each library's own build uses (its release flags), then the ninja file. Every library
+# is compiled for size, as bitcode the page's link optimises with the game's own code (-flto), so
+# what the game never calls is left out; SDL without YUV pictures, a GL renderer, run-length
+# encoding or the blitters of 1- and 8-bit and 16-bit pictures (a blit the game never makes would
+# take SDL's general one, the same pixels, slower), HarfBuzz without Unicode tables of its own
+# (the game's text is Latin, which shapes the same without them; a language written in another
+# script needs them back: drop HB_NO_UCD and HB_NO_UNICODE_FUNCS) and without
+# what this one font never needs (CFF outlines, colour, variations, AAT, legacy tables), FreeType
+# with only the TrueType modules (web/deps/ftmodule.h), their own bytecode hinting.
+small="-Oz -flto"
 sdlflags="-O2 -idirafter $sdl/src/video/khronos -fno-strict-aliasing -fvisibility=hidden \
 -DSDL_BUILD_MAJOR_VERSION=2 -DSDL_BUILD_MINOR_VERSION=26 -DSDL_BUILD_MICRO_VERSION=5 -O3 -DNDEBUG \
--DSDL_STATIC_LIB -DUSING_GENERATED_CONFIG_H -I$prefix/include/SDL2 -I$sdl/include"
+-DSDL_STATIC_LIB -DUSING_GENERATED_CONFIG_H -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 \
+-DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_N_RGB565=0 -I$prefix/include/SDL2 -I$sdl/include $small"
 ftflags="-O2 -O3 -DNDEBUG -fvisibility=hidden -DFT2_BUILD_LIBRARY -I$prefix/include/freetype2 \
--I$prefix/include/freetype2/freetype/config"
-hbflags="-std=c++11 -O2 -fno-exceptions -fno-rtti -DHAVE_FREETYPE -DHB_NO_MT -I$prefix/include/freetype2"
-ttfflags="-O2 -DTTF_USE_HARFBUZZ=1 -I$prefix/include/SDL2 -I$prefix/include/freetype2 -I$prefix/include/harfbuzz"
+-I$prefix/include/freetype2/freetype/config $small"
+hbflags="-std=c++11 -O2 -fno-exceptions -fno-rtti -DHAVE_FREETYPE -DHB_NO_MT -DHB_LEAN -DHB_MINI -DHB_NO_UCD -DHB_NO_UNICODE_FUNCS \
+-I$prefix/include/freetype2 $small"
+ttfflags="-O2 -DTTF_USE_HARFBUZZ=1 -I$prefix/include/SDL2 -I$prefix/include/freetype2 -I$prefix/include/harfbuzz $small"
 # The logging libraries as the page's own files use them: C++20 with exceptions, no thread ids.
-fmtflags="-std=c++20 -O2 -DNDEBUG -fexceptions -I$fmt/include"
+fmtflags="-std=c++20 -O2 -DNDEBUG -fexceptions -I$fmt/include $small"
 spdflags="$fmtflags -DSPDLOG_COMPILED_LIB -DSPDLOG_NO_THREAD_ID -I$spd/include"
 ftsources=$(sed -n '/^set(BASE_SRCS/,/^)/p' "$ft/CMakeLists.txt" | grep -o 'src/[^ ]*\.c')
 {

@@ -9,10 +9,12 @@ import sys
 
 
 # The page runs no inline script and compiles only its own WebAssembly; it fetches its own files,
-# and the remote configuration and pictures over https; no other site may frame it.
+# and the remote configuration and pictures over https; its service worker and manifest are its
+# own; no other site may frame it.
 CONTENT_SECURITY_POLICY = (
     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self' https:; "
-    "img-src 'self' data:; style-src 'self'; object-src 'none'; base-uri 'none'; "
+    "img-src 'self' data:; style-src 'self'; object-src 'none'; worker-src 'self'; "
+    "manifest-src 'self'; base-uri 'none'; "
     "form-action 'none'; frame-ancestors 'none'")
 HEADERS = {
     "Content-Security-Policy": CONTENT_SECURITY_POLICY,
@@ -29,6 +31,7 @@ class StaticFiles(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
         ".json": "application/json",
         ".data": "application/octet-stream",
+        ".webmanifest": "application/manifest+json",
     }
 
     def end_headers(self):

@@ -1,9 +1,10 @@
-// The page's loader and its platform around the program (pocket-clinic.js/.wasm): the address's
-// parameters as the program's arguments, the settings file served beside the page, the data
-// folder kept in the browser's IndexedDB (and the store's item in its local storage) for one tab
-// at a time, a throw-away folder for a test visit, the canvas, one pointer from mouse, touch or
-// pen, the back key, the window's focus, sound unlocked by the first gesture, and the end of the
-// game.
+// The page's loader and its platform around the program (pocket-clinic.js/.wasm): the game's files
+// loaded together under a bar of the bytes, each failure said in words, the address's parameters
+// as the program's arguments, the settings file served beside the page, the data folder kept in
+// the browser's IndexedDB (and the store's item in its local storage) for one tab at a time, a
+// throw-away folder for a test visit, the canvas, one pointer from mouse, touch or pen, the back
+// key and the phone's back gesture, the window's focus and the page hidden, sound unlocked by the
+// first gesture, full screen, the service worker for playing offline, and the end of the game.
 (function () {
   "use strict";
 
@@ -20,6 +21,7 @@
     frozenAt: null,
     error: null,
     audioUnlocked: false,
+    offlineReady: false,
   });
 
   // What the player should know but the game goes on without: said once each, on the page (for a
@@ -86,7 +88,10 @@
     showError("The page's address cannot be read: " + e.message);
     return;
   }
-  // A canvas of a fixed size (window=WxH), otherwise the window's size in device pixels.
+  // A canvas of a fixed size (window=WxH), otherwise the window's size in device pixels, at most
+  // two device pixels to a CSS pixel: a phone's three would draw more than twice the pixels, a
+  // start and every frame taking as much longer, for a picture hardly sharper at arm's length.
+  const MAX_PIXEL_RATIO = 2;
   let fixedSize = null;
   for (const arg of args) {
     const m = /^window=(\d+)x(\d+)$/.exec(arg);
@@ -120,9 +125,23 @@
     print: (text) => console.info(text),
     printErr: (text) => console.error(text),
     locateFile: (path) => path,
-    onAbort: (what) => showError("The game stopped with an error: " + what),
+    onAbort: (what) =>
+      showError(outOfMemory(what) ? noMemory(what) : "The game stopped with an error: " + what),
+    // The program's files, loaded by the loader itself (below) so that they come in parallel and
+    // the bar can count them.
+    instantiateWasm: function (imports, receive) {
+      wasmCompiled
+        .then((module) =>
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) =>
+          showError(outOfMemory(e) ? noMemory(e) : "The game cannot start in this browser: " +
+            errorText(e) + ". Reload the page; if it stays, try a current browser."));
+      return {};
+    },
+    getPreloadedPackage: () => dataBytes,
     preRun: [
       function () {
+        performance.mark("pc-runtime");
         const FS = Module.FS;
         FS.mkdir(DATA);
         FS.mkdir("/page");
@@ -131,17 +150,7 @@
           .catch((e) =>
             console.warn("page: the saved game cannot be read (" + e + "); starting afresh"))
           .finally(() => Module.removeRunDependency("pc-data"));
-        Module.addRunDependency("pc-settings");
-        fetch("settings.json", { cache: "no-cache" })
-          .then((r) => {
-            if (!r.ok) throw new Error("HTTP status " + r.status);
-            return r.arrayBuffer();
-          })
-          .then((bytes) => {
-            FS.writeFile("/page/settings.json", new Uint8Array(bytes));
-            Module.removeRunDependency("pc-settings");
-          })
-          .catch((e) => showError("The game's settings (settings.json) cannot be loaded: " + e.message));
+        FS.writeFile("/page/settings.json", settingsBytes);
       },
     ],
     pcDataMode: () => dataMode,
@@ -175,7 +184,7 @@
     },
     pcCanvasSize: function () {
       if (fixedSize) return fixedSize;
-      const ratio = window.devicePixelRatio || 1;
+      const ratio = Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
       const box = canvas.getBoundingClientRect();
       return [Math.max(1, Math.round(box.width * ratio)), Math.max(1, Math.round(box.height * ratio))];
     },
@@ -198,6 +207,9 @@
         page.firstFrameMs = performance.now();
         statusBox.textContent = "";
         console.info("page: first frame drawn " + Math.round(page.firstFrameMs) + " ms after navigation");
+        keepForOffline();
+        showFullScreenButton();
+        if (portrait.matches) followAway();
       }
     },
     pcSyncData: syncData,
@@ -224,6 +236,9 @@
       endedBox.textContent = code === 0 ? "Thanks for playing!" : "The game stopped: " + text;
       endedBox.hidden = false;
       canvas.hidden = true;
+      fullScreenButton.hidden = true;
+      // The player quit: the back gesture that asked for it leaves the page, as it leaves an app.
+      if (code === 0) leavePage();
     },
   });
 
@@ -494,6 +509,23 @@
 
   const running = () => Module.calledRun && page.exitCode === null;
 
+  // The service worker that keeps the page's files for playing with no network (sw.js), asked for
+  // once the first frame is drawn, so it takes nothing from the start. A browser without one, or a
+  // page not served over https or from this machine, plays online only.
+  function keepForOffline() {
+    if (!("serviceWorker" in navigator)) {
+      console.info("page: this browser keeps no copy of the game for playing offline here " +
+        "(no service worker: the page is not served over https or from this machine)");
+      return;
+    }
+    navigator.serviceWorker
+      .register("sw.js", { updateViaCache: "none" })
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => (page.offlineReady = true))
+      .catch((e) =>
+        console.warn("page: the game cannot be kept for playing offline (" + errorName(e) + ")"));
+  }
+
   // Sound may start only after a gesture: the first one opens the sound output, and each later one
   // resumes it if the browser suspended it.
   function unlockAudio() {
@@ -528,6 +560,8 @@
     e.preventDefault();
     canvas.focus();
     unlockAudio();
+    gestured = true;
+    holdBack();
     if (!running() || activePointer !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
     activePointer = e.pointerId;
     try {
@@ -544,17 +578,21 @@
   for (const type of ["pointerup", "pointercancel"]) {
     canvas.addEventListener(type, (e) => {
       if (type === "pointerup") unlockAudio();
+      if (type === "pointerup" && e.pointerType !== "mouse") firstTapFullScreen();
       if (e.pointerId === activePointer) releasePointer(e);
     });
   }
   canvas.addEventListener("lostpointercapture", (e) => {
     if (e.pointerId === activePointer) releasePointer();
   });
-  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  // A long press opens no menu anywhere on the page.
+  document.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("touchend", unlockAudio, { passive: true });
 
   window.addEventListener("keydown", (e) => {
     unlockAudio();
+    gestured = true;
+    holdBack();
     if (e.repeat || !running()) return;
     if (e.key === "Escape" || e.key === "Backspace" || e.key === "BrowserBack") {
       e.preventDefault();
@@ -572,17 +610,221 @@
     Module._pc_focus(on ? 1 : 0);
   }
   window.addEventListener("blur", () => setFocus(false));
-  window.addEventListener("focus", () => setFocus(true));
-  document.addEventListener("visibilitychange", () => {
-    setFocus(document.visibilityState === "visible");
-    if (document.visibilityState === "hidden") syncData();
+  window.addEventListener("focus", () => setFocus(!portrait.matches));
+  // Hidden (another app, a call, a locked screen), or turned to portrait (the game is landscape:
+  // the page shows a picture asking to turn the device), the page is silent at once and the game
+  // goes to the background; shown again in landscape, the game comes to the foreground and the
+  // sound resumes.
+  const portrait = window.matchMedia("(orientation: portrait)");
+  function followAway() {
+    const shown = document.visibilityState === "visible";
+    const here = shown && !portrait.matches;
+    setFocus(here);
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && !here && audio.state === "running") audio.suspend().catch(() => {});
+    if (audio && here && audio.state !== "running") audio.resume().catch(() => {});
+    if (!shown) syncData();
+  }
+  document.addEventListener("visibilitychange", followAway);
+  portrait.addEventListener("change", followAway);
+
+  // A phone's back gesture or button is the game's back key. Over the entry it was opened at, the
+  // page keeps a few history entries of its own, made at a gesture (browsers skip an entry made
+  // without one), and answers each going back to one of them with the back key; every gesture
+  // tops them up again. So the page stays until the game quits (a few backs in a row without a
+  // tap between them are all answered), and the quit leaves the page as an app is left.
+  const BACK_ENTRIES = 3;
+  let backEntries = 0; // the page's own entries above the one it stands on
+  function holdBack() {
+    if (!running()) return;
+    for (; backEntries < BACK_ENTRIES; backEntries++) history.pushState({ pocketClinic: "back" }, "");
+  }
+  window.addEventListener("popstate", () => {
+    if (backEntries === 0) return;
+    backEntries -= 1;
+    if (running()) Module._pc_back();
   });
+  let gestured = false;
+  function leavePage() {
+    if (!gestured) return; // no gesture quit the game (an autoplay): stay on its last word
+    const back = backEntries + 1;
+    backEntries = 0;
+    history.go(-back);
+  }
+
+  // Full screen: the button in the corner, or the first tap of a finger where the browser allows
+  // it; then the screen turned to landscape where it can be held so.
+  const fullScreenButton = document.getElementById("fullscreen");
+  const canFullScreen = () =>
+    document.fullscreenEnabled && !document.fullscreenElement &&
+    !window.matchMedia("(display-mode: fullscreen)").matches;
+  function fullScreen() {
+    if (!canFullScreen()) return;
+    document.documentElement
+      .requestFullscreen({ navigationUI: "hide" })
+      .then(() => screen.orientation && screen.orientation.lock &&
+        screen.orientation.lock("landscape"))
+      .catch((e) => console.info("page: no full screen here (" + errorName(e) + ")"));
+  }
+  let tapped = false;
+  function firstTapFullScreen() {
+    if (tapped) return;
+    tapped = true;
+    fullScreen();
+  }
+  const showFullScreenButton = () => (fullScreenButton.hidden = !canFullScreen() || !running());
+  fullScreenButton.addEventListener("click", (e) => {
+    e.preventDefault();
+    tapped = true;
+    fullScreen();
+    canvas.focus();
+  });
+  document.addEventListener("fullscreenchange", showFullScreenButton);
   window.addEventListener("pagehide", syncData);
 
-  const script = document.createElement("script");
-  script.src = "pocket-clinic.js";
-  script.async = true;
-  script.onerror = () =>
-    showError("The game's files cannot be loaded (pocket-clinic.js). Check the connection and reload the page.");
-  document.body.appendChild(script);
+  // The files, all asked for at once: the program's code (compiled as it comes), its fonts, the
+  // settings, and its JavaScript (preloaded by index.html, run once the fonts and settings are in,
+  // which it takes as it starts). The bar under the title counts their bytes.
+  const progressBar = document.getElementById("progress");
+  const progressText = document.getElementById("progress-text");
+  const loading = new Map(); // file -> { loaded, total (0: not known) }
+  const megabytes = (n) => (n / 1e6).toFixed(1) + " MB";
+  function showProgress() {
+    if (page.error || page.firstFrameMs !== null) return;
+    let loaded = 0;
+    let total = 0;
+    let known = true;
+    for (const file of loading.values()) {
+      loaded += file.loaded;
+      if (file.total) total += Math.max(file.total, file.loaded);
+      else known = false;
+    }
+    page.bytesLoaded = loaded;
+    if (known && total > 0) {
+      progressBar.value = loaded / total;
+      progressText.textContent = megabytes(loaded) + " of " + megabytes(total) + " loaded";
+    } else {
+      progressBar.removeAttribute("value");
+      progressText.textContent = megabytes(loaded) + " loaded";
+    }
+  }
+
+  class LoadFailed extends Error {}
+  const errorText = (e) => String((e && e.message) || e);
+  function outOfMemory(e) {
+    return e instanceof RangeError || /out of memory|\bOOM\b|bad_alloc|Cannot enlarge memory/i.test(
+      errorText(e));
+  }
+  const noMemory = (e) =>
+    "This device has not enough free memory for the game (" + errorText(e) + "). Close other " +
+    "apps or tabs and reload the page.";
+
+  // One file of the game, counted as it comes; refused when it is missing, cannot be had or is
+  // not what it should be (a host answering a missing file with a page of its own).
+  function load(name, type, options, whole) {
+    const file = { loaded: 0, total: 0 };
+    loading.set(name, file);
+    const failed = (why, what) =>
+      new LoadFailed("The game's file " + name + " " + why + ". " + what);
+    return fetch(name, options)
+      .catch((e) => {
+        throw failed("cannot be loaded: the connection failed or something in the browser " +
+          "blocked it (" + errorText(e) + ")", "Check the connection, allow this site in any " +
+          "blocker, and reload the page.");
+      })
+      .then((response) => {
+        if (response.status === 404) {
+          throw failed("is missing on the server (HTTP 404)", "Reload the page; if it stays, " +
+            "the site is being updated or is broken: try again later.");
+        }
+        if (!response.ok) {
+          throw failed("cannot be loaded: the server answered HTTP " + response.status,
+            "Reload the page, or try again later.");
+        }
+        const got = (response.headers.get("Content-Type") || "").split(";")[0].trim();
+        if (!type.test(got)) {
+          throw failed("came as '" + (got || "no type") + "', which it is not: the site sends " +
+            "the wrong file or the wrong type", "Reload the page; if it stays, tell the site's " +
+            "host (a .wasm file must be sent as application/wasm).");
+        }
+        const length = Number(response.headers.get("Content-Length"));
+        // A compressed answer's length is not the length of what the body gives.
+        if (!response.headers.get("Content-Encoding") && length > 0) file.total = length;
+        showProgress();
+        const count = (value) => {
+          file.loaded += value.byteLength;
+          showProgress();
+        };
+        if (whole) {
+          // The answer itself goes on (the program's code is compiled from it, and the browser
+          // keeps the compiled code for the next start); a copy of it is counted.
+          const reader = response.clone().body.getReader();
+          const next = () =>
+            reader.read().then(({ done, value }) => done || (count(value), next()), () => {});
+          next();
+          return response;
+        }
+        const reader = response.body.getReader();
+        const counted = new ReadableStream({
+          pull(controller) {
+            return reader.read().then(({ done, value }) => {
+              if (done) {
+                controller.close();
+                return;
+              }
+              count(value);
+              controller.enqueue(value);
+            });
+          },
+          cancel: (why) => reader.cancel(why),
+        });
+        return new Response(counted, { headers: { "Content-Type": got } });
+      });
+  }
+  const failedBody = (name) => (e) => {
+    if (e instanceof LoadFailed || outOfMemory(e)) throw e;
+    throw new LoadFailed("The game's file " + name + " cannot be loaded: the connection was " +
+      "lost while it came (" + errorText(e) + "). Check the connection and reload the page.");
+  };
+  const wasmCompiled = load("pocket-clinic.wasm", /^application\/wasm$/, undefined, true)
+    .then((response) =>
+      WebAssembly.compileStreaming(response).then((module) => {
+        performance.mark("pc-compiled");
+        return module;
+      }, (e) => {
+        if (e instanceof TypeError) throw e; // the stream broke off
+        throw new LoadFailed("The game's file pocket-clinic.wasm is damaged (" + errorText(e) +
+          "). Reload the page; if it stays, try again later.");
+      }))
+    .catch(failedBody("pocket-clinic.wasm"));
+  let dataBytes = null;
+  let settingsBytes = null;
+  const notPage = /^(?!text\/html$)/;
+  Promise.all([
+    load("pocket-clinic.data", notPage).then((r) => r.arrayBuffer()).catch(failedBody(
+      "pocket-clinic.data")),
+    load("settings.json", notPage, { cache: "no-cache" })
+      .then((r) => r.arrayBuffer())
+      .catch(failedBody("settings.json")),
+  ])
+    .then(([data, settings]) => {
+      performance.mark("pc-files");
+      dataBytes = data;
+      settingsBytes = new Uint8Array(settings);
+      const script = document.createElement("script");
+      script.src = "pocket-clinic.js";
+      script.async = true;
+      script.onerror = () =>
+        showError("The game's file pocket-clinic.js cannot be loaded. Check the connection and " +
+          "reload the page.");
+      document.body.appendChild(script);
+    })
+    .catch((e) => showError(outOfMemory(e) ? noMemory(e) : errorText(e)));
+  // The program's code is compiled while its JavaScript runs; a failure is said as it comes.
+  wasmCompiled.catch((e) => showError(outOfMemory(e) ? noMemory(e) : errorText(e)));
+  showProgress();
+  // Memory the program asks for and the device refuses, wherever that happens.
+  window.addEventListener("error", (e) => {
+    if (outOfMemory(e.error || e.message)) showError(noMemory(e.error || e.message));
+  });
 })();

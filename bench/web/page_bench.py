@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """The page's figures in headless Chromium on a loopback server (not part of the test command):
 
-  - the first drawn frame, in ms after navigation, on a fresh profile;
+  - the first drawn frame, in ms after navigation, on a fresh profile: on loopback, and on an
+    emulated phone (844x390 at 3 device pixels per CSS pixel, 12 Mbit/s down with 40 ms latency,
+    the CPU slowed 4x) with a cold cache, and on that phone from the offline copy the service worker
+    keeps (no network at all);
   - the engine step plus the draw per displayed frame, in ms, at 1280x720, over the first seconds
     of the treatment an autoplay round reaches, at the speed of play;
-  - the transfer size of the page (.wasm + .js + data + page files), gzipped;
+  - the transfer size of everything the page loads (its program, fonts, loader, style, settings,
+    icon, manifest and service worker), gzipped, file by file;
   - with --native (the desktop's frontend_bench of the same sources, a release build), the same
     frame natively, measured in the same run, and how many times the page's costs;
   - the cost of queueing analytics events for the studio's collector: each write of the queue's
@@ -15,18 +19,44 @@
     /usr/bin/python3 bench/web/page_bench.py --site build/web --native build/release/bench/frontend_bench
 """
 import argparse
+import functools
 import gzip
+import http.server
 import json
 import os
 import re
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
                                 "browser"))
 import browser_test as bt  # noqa: E402
+
+
+class Compressing(bt.Handler):
+    """The site's files gzipped, as a host that compresses sends them."""
+    packed = {}
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        name = "index.html" if path == "/" else path.lstrip("/")
+        file = os.path.join(self.directory, name)
+        if (self.served.offline or path in self.served.documents or not os.path.isfile(file)
+                or "gzip" not in self.headers.get("Accept-Encoding", "")):
+            return super().do_GET()
+        if file not in self.packed:
+            with open(file, "rb") as f:
+                self.packed[file] = gzip.compress(f.read(), 9)
+        body = self.packed[file]
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(file))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
 
 def main():
@@ -38,18 +68,27 @@ def main():
     site = os.path.abspath(args.site)
 
     total = raw = 0
-    for name in sorted(os.listdir(site)):
+    # What a visit loads: the files the service worker keeps (it names them), and the worker.
+    with open(os.path.join(site, "sw.js")) as f:
+        names = json.loads("[" + re.search(r"const FILES = \[(.*)\];", f.read()).group(1) + "]")
+    for name in sorted(names + ["sw.js"]):
         with open(os.path.join(site, name), "rb") as f:
             data = f.read()
         raw += len(data)
-        total += len(gzip.compress(data, 9))
-    print("transfer: %.2f MB gzipped (%.2f MB as files)" % (total / 1e6, raw / 1e6))
+        packed = len(gzip.compress(data, 9))
+        total += packed
+        print("  %-28s %9d bytes, %8d gzipped" % (name, len(data), packed))
+    print("transfer: %.0f kB gzipped (%.0f kB as files; goal: at most 800 kB)" % (
+        total / 1e3, raw / 1e3))
 
     served = bt.Served()
-    server = bt.start_server(site, served)
+    handler = functools.partial(Compressing, directory=site, served=served)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/" % server.server_address[1]
     chromium = bt.find_chromium()
-    firsts = []
+    firsts, phone, offline = [], [], []
     for _ in range(3):
         b = bt.Browser(chromium, base)
         try:
@@ -57,8 +96,34 @@ def main():
             firsts.append(b.wait("the first frame", "window.pocketClinic.firstFrameMs", 30))
         finally:
             b.close()
-    print("first frame: %.0f ms after navigation (median of %d: %s)" % (
-        statistics.median(firsts), len(firsts), ", ".join("%.0f" % f for f in firsts)))
+        b = bt.Browser(chromium, base)
+        try:
+            b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+            b.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
+            b.driver.execute_cdp_cmd("Network.enable", {})
+            b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            b.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 40, "downloadThroughput": 12e6 / 8,
+                "uploadThroughput": 6e6 / 8})
+            b.driver.get(base)
+            phone.append(b.wait("the first frame", "window.pocketClinic.firstFrameMs", 60))
+            b.wait("the offline copy", "window.pocketClinic.offlineReady", 60)
+            served.offline = True
+            b.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            b.driver.get(base)
+            offline.append(b.wait("the first frame", "window.pocketClinic.firstFrameMs", 60))
+        finally:
+            served.offline = False
+            b.close()
+    show = lambda figures: "median %.0f ms of %d: %s" % (
+        statistics.median(figures), len(figures), ", ".join("%.0f" % f for f in figures))
+    print("first frame on loopback: " + show(firsts))
+    print("first frame on a phone (12 Mbit/s, 40 ms, CPU 4x slower), cold: %s (goal: at most "
+          "2500 ms)" % show(phone))
+    print("first frame on that phone from the offline copy: %s (goal: at most 500 ms)"
+          % show(offline))
 
     b = bt.Browser(chromium, base)
     try:

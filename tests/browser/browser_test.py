@@ -54,11 +54,13 @@ CSP_VIOLATIONS = []  # what the browser refused under the page's policy, in any 
 
 
 class Served:
-    """What the server answers besides the site's files: path -> (body bytes, ETag or None)."""
+    """What the server answers besides the site's files: path -> (body bytes, ETag or None[,
+    content type: JSON unless named])."""
 
     def __init__(self):
         self.documents = {}
         self.requests = []
+        self.offline = False  # every request is dropped unanswered, as with no network
         self.lock = threading.Lock()
         # The studio's collector on the same origin: the batches posted to /v1/batch, each
         # answered with collector_status.
@@ -79,9 +81,15 @@ class Handler(WEB_SERVE.StaticFiles):
         with self.served.lock:
             self.served.requests.append((path, self.headers.get("If-None-Match")))
             document = self.served.documents.get(path)
+            offline = self.served.offline
+        if offline:
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
         if document is None:
             return super().do_GET()
-        body, etag = document
+        body, etag = document[:2]
+        kind = document[2] if len(document) > 2 else "application/json"
         if body is None:
             self.send_error(404)
             return
@@ -91,7 +99,7 @@ class Handler(WEB_SERVE.StaticFiles):
             self.end_headers()
             return
         self.send_response(200)
-        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         if etag:
@@ -524,7 +532,14 @@ def test_whole_round(ctx):
         errors = [t for level, t in b.console if level == "SEVERE" and
                   ("Uncaught" in t or "Audio" in t or "page:" in t)]
         expect(not errors, "errors on the console: %s" % errors[:3])
-        print("  round played in %.1f s of wall time, %d trace lines" % (took, len(trace)))
+        # A phone gives a page at most 256 MB: the program is built not to ask for more, and the
+        # round played within it.
+        _, most = wasm_memory_pages(os.path.join(ctx.args.site, "pocket-clinic.wasm"))
+        expect(most is not None and most * 65536 <= 256 << 20, "memory may grow to %s pages" % most)
+        used = b.js("return Module.HEAPU8.length")
+        expect(used <= most * 65536, "the round used %d bytes" % used)
+        print("  round played in %.1f s of wall time, %d trace lines, %d MB of memory" % (
+            took, len(trace), used >> 20))
         if ctx.args.program:
             native = native_trace(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
                                                      "--patient", "3"])
@@ -534,6 +549,34 @@ def test_whole_round(ctx):
             expect(len(ours) == len(theirs), "page %d lines, desktop %d" % (len(ours), len(theirs)))
     finally:
         b.close()
+
+
+def wasm_memory_pages(path):
+    """The (initial, maximum) 64 KiB pages of the memory a WebAssembly file defines."""
+    with open(path, "rb") as f:
+        data = f.read()
+
+    def leb(at):
+        value = shift = 0
+        while True:
+            byte = data[at]
+            at += 1
+            value |= (byte & 127) << shift
+            shift += 7
+            if byte < 128:
+                return value, at
+
+    at = 8
+    while at < len(data):
+        kind = data[at]
+        size, body = leb(at + 1)
+        if kind == 5:
+            _, at = leb(body)
+            flags = data[at]
+            initial, at = leb(at + 1)
+            return initial, (leb(at)[0] if flags & 1 else None)
+        at = body + size
+    raise AssertionError("%s defines no memory" % path)
 
 
 def test_reload_keeps_the_game(ctx):
@@ -855,26 +898,87 @@ def test_page_sends_to_the_collector(ctx):
 
 
 def test_error_page(ctx):
-    """When the browser has no WebAssembly, or the program's files cannot be loaded, the page
-    says so in words."""
+    """When the browser has no WebAssembly, or a file of the game fails (missing, blocked by the
+    browser, sent as the wrong type, no memory for the program), the page says in words what
+    failed and what to try, and the game does not start."""
+    no_memory = ("WebAssembly.instantiate = () => Promise.reject(new RangeError("
+                 "'WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new "
+                 "instance'));")
     cases = [
-        ("no WebAssembly", "delete window.WebAssembly;", None, "no WebAssembly"),
-        ("the program missing", "", "/pocket-clinic.js", "cannot be loaded"),
+        # (name, script before the page, served in place, blocked, words on the page)
+        ("no WebAssembly", "delete window.WebAssembly;", {}, None, ["no WebAssembly"]),
+        ("the program's script missing", "", {"/pocket-clinic.js": (None, None)}, None,
+         ["pocket-clinic.js cannot be loaded", "reload"]),
+        ("the program missing", "", {"/pocket-clinic.wasm": (None, None)}, None,
+         ["pocket-clinic.wasm is missing", "HTTP 404", "Reload"]),
+        ("the fonts blocked", "", {}, "*pocket-clinic.data",
+         ["pocket-clinic.data cannot be loaded", "blocked", "Check the connection"]),
+        ("the program sent as a page", "", {"/pocket-clinic.wasm": (b"<html></html>", None,
+                                                                 "text/html")}, None,
+         ["pocket-clinic.wasm came as 'text/html'", "application/wasm"]),
+        ("the settings sent as a page", "", {"/settings.json": (b"<html></html>", None,
+                                                             "text/html")}, None,
+         ["settings.json came as 'text/html'"]),
+        ("no memory for the program", no_memory, {}, None,
+         ["not enough free memory", "Close other apps"]),
     ]
-    for name, script, missing, words in cases:
-        if missing:
-            ctx.served.documents[missing] = (None, None)
+    for name, script, documents, blocked, words in cases:
+        ctx.served.documents.update(documents)
         b = ctx.browser()
         try:
             if script:
                 b.before_each_page(script)
+            if blocked:
+                b.driver.execute_cdp_cmd("Network.enable", {})
+                b.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [blocked]})
             b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.error", seconds=30)
             text = b.js("return document.getElementById('status').textContent")
-            expect(words in text, "%s: the page shows %r" % (name, text))
+            for word in words:
+                expect(word in text, "%s: the page shows %r" % (name, text))
+            expect(b.js("return window.pocketClinic.frames") == 0, "%s: the game started" % name)
         finally:
             b.close()
-            if missing:
-                ctx.served.documents.pop(missing, None)
+            for path in documents:
+                ctx.served.documents.pop(path, None)
+
+
+def test_loading_shows_the_bytes(ctx):
+    """On a slow network the page shows at once a bar and the bytes loaded so far, rising, before
+    the program runs; the files are asked for together, the settings with the program."""
+    b = ctx.browser()
+    try:
+        b.driver.execute_cdp_cmd("Network.enable", {})
+        b.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 40, "downloadThroughput": 1_000_000,
+            "uploadThroughput": 1_000_000})
+        with ctx.served.lock:
+            asked = len(ctx.served.requests)
+        b.driver.get(ctx.base)
+        seen = []
+        end = time.monotonic() + 30
+        while time.monotonic() < end:
+            state = b.js("const p = document.getElementById('progress');"
+                         "const t = document.getElementById('progress-text');"
+                         "return [window.pocketClinic.bytesLoaded || 0, !!p && p.offsetWidth > 0,"
+                         " t ? t.textContent : '', window.pocketClinic.frames, typeof Module.asm,"
+                         " performance.now()];")
+            if state[3] > 0:
+                break
+            seen.append(state)
+            time.sleep(0.1)
+        expect(seen and seen[0][1], "no bar drawn at the start: %s" % seen[:1])
+        loading = [s for s in seen if s[0] > 0 and s[4] == "undefined"]
+        expect(len(set(s[0] for s in loading)) >= 3,
+               "the bytes loaded did not rise before the program ran: %s" % seen[:20])
+        expect(all(" MB" in s[2] for s in loading), "the bytes were not shown: %s" % loading[:3])
+        b.wait("the first frame", "window.pocketClinic.frames > 0", 60)
+        with ctx.served.lock:
+            order = [r[0] for r in ctx.served.requests[asked:]]
+        wasm_at = order.index("/pocket-clinic.wasm")
+        expect("/settings.json" in order[:wasm_at + 3] and "/pocket-clinic.data" in
+               order[:wasm_at + 3], "the files were not asked for together: %s" % order)
+    finally:
+        b.close()
 
 
 CONSENT_FORM = "consent: the consent form is shown"
@@ -1199,11 +1303,231 @@ def test_second_tab(ctx):
     finally:
         b.close()
 
+def go_offline(ctx, b, offline):
+    """No network for the page (the browser's emulation) nor for its service worker, which the
+    emulation does not reach (the server drops every request)."""
+    ctx.served.offline = offline
+    b.driver.execute_cdp_cmd("Network.enable", {})
+    b.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+
+WORKER_CACHES = """
+const done = arguments[arguments.length - 1];
+caches.keys().then((names) => done(names), (e) => done(["error: " + e]));
+"""
+
+
+def test_offline_and_the_next_build(ctx):
+    """After one visit the page is installable and plays with no network: offline, a reload plays
+    a whole autoplay round from the kept files, asking the server for nothing. A new build on the
+    host (a new worker version) is fetched in the background of the next start and used from the
+    start after it; the old build's cache is gone."""
+    with open(os.path.join(ctx.args.site, "sw.js")) as f:
+        worker = f.read()
+    version = re.search(r'const VERSION = "([0-9a-f]{16})";', worker)
+    expect(version, "the worker names no build version")
+    version = version.group(1)
+    b = ctx.browser()
+    try:
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.offlineReady", seconds=30)
+        errors = b.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        expect(errors.get("installabilityErrors") == [], "not installable: %s" % errors)
+        caches = b.driver.execute_async_script(WORKER_CACHES)
+        expect(caches == ["pocket-clinic-" + version], "the caches: %s" % caches)
+
+        go_offline(ctx, b, True)
+        with ctx.served.lock:
+            asked = len(ctx.served.requests)
+        b.open(ctx.base + "?autoplay&rounds=1&trace")
+        expect(b.driver.title == "Pocket Clinic: exit 0", "offline: title %r" % b.driver.title)
+        check_whole_app_trace(b.trace(), 1)
+        with ctx.served.lock:
+            tried = set(r[0] for r in ctx.served.requests[asked:])
+        # Only the worker tries the network, for the settings an operator may have changed and for
+        # a new build; the page's own requests never leave the browser.
+        expect(tried <= {"/settings.json", "/sw.js"}, "offline, the server was asked for %s" % tried)
+        go_offline(ctx, b, False)
+
+        # The next build: another version of the worker, and a page that says which it is.
+        with open(os.path.join(ctx.args.site, "index.html"), "rb") as f:
+            index = f.read().replace(b"<head>", b'<head>\n<meta name="pc-build" content="next">')
+        ctx.served.documents["/sw.js"] = (
+            worker.replace(version, "feedfacefeedface").encode(), None, "text/javascript")
+        ctx.served.documents["/index.html"] = (index, None, "text/html")
+        ctx.served.documents["/"] = (index, None, "text/html")
+        marked = "document.querySelector('meta[name=pc-build]') !== null"
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        expect(not b.js("return " + marked), "the new build was used at once, not from the next start")
+        end = time.monotonic() + 30
+        while time.monotonic() < end:
+            caches = b.driver.execute_async_script(WORKER_CACHES)
+            if caches == ["pocket-clinic-feedfacefeedface"]:
+                break
+            time.sleep(0.25)
+        expect(caches == ["pocket-clinic-feedfacefeedface"], "the caches after an update: %s" % caches)
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        expect(b.js("return " + marked), "the next start did not use the new build")
+    finally:
+        b.close()
+        for path in ("/sw.js", "/index.html", "/"):
+            ctx.served.documents.pop(path, None)
+
+
+# Notes each pointer event the page hands the game (action, x, y in canvas pixels). The runtime
+# replaces its export on the first call: the setter keeps the spy in front of the new one.
+POINTER_SPY = """
+window.__pointers = [];
+let inner = Module._pc_pointer;
+const spy = (action, x, y) => {
+  window.__pointers.push([action, Math.round(x), Math.round(y)]);
+  return inner(action, x, y);
+};
+Object.defineProperty(Module, "_pc_pointer", { configurable: true, get: () => spy,
+                                               set: (f) => { inner = f; } });
+"""
+
+
+def touch(b, kind, points):
+    b.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
+
+
+FOCUS_SPY = """
+window.__focus = [];
+let innerFocus = Module._pc_focus;
+const focusSpy = (on) => { window.__focus.push(on); return innerFocus(on); };
+Object.defineProperty(Module, "_pc_focus", { configurable: true, get: () => focusSpy,
+                                             set: (f) => { innerFocus = f; } });
+"""
+
+
+def test_second_finger(ctx):
+    """A finger drags; a second finger put down, moved and lifted during the drag neither moves the
+    pointer the game follows nor ends the drag; the first finger's lift ends it. A long press
+    opens no menu. Turned to portrait, the page shows the picture asking to turn the device and
+    the game goes to the background; back in landscape, the picture goes and the game comes
+    back."""
+    b = ctx.browser()
+    try:
+        b.open(ctx.base + "?at=1&window=1920x1080",
+               until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        b.js(POINTER_SPY + "window.__menus = 0; document.addEventListener('contextmenu', (e) => "
+             "{ if (!e.defaultPrevented) window.__menus++; });")
+        first, second = (200, 200), (900, 500)
+        x0, y0, w, h = b.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                            "return [r.left, r.top, r.width, r.height]")
+        touch(b, "touchStart", [(0, first)])
+        touch(b, "touchMove", [(0, (240, 220))])
+        touch(b, "touchStart", [(0, (240, 220)), (1, second)])
+        touch(b, "touchMove", [(0, (280, 240)), (1, (1000, 600))])
+        touch(b, "touchMove", [(0, (320, 260))])  # the second finger lifts
+        touch(b, "touchMove", [(0, (360, 280))])
+        touch(b, "touchEnd", [])
+        # A long press: the finger held still for longer than a menu waits.
+        touch(b, "touchStart", [(0, (600, 300))])
+        time.sleep(1.2)
+        touch(b, "touchEnd", [])
+        got = b.js("return window.__pointers")
+        # The window's points on the canvas's 1920x1080 pixels, letterboxed in the window.
+        scale = min(w / 1920, h / 1080)
+        left, top = x0 + (w - 1920 * scale) / 2, y0 + (h - 1080 * scale) / 2
+        at = lambda a, x, y: [a, round((x - left) / scale), round((y - top) / scale)]
+        drag = [at(0, *first), at(1, 240, 220), at(1, 280, 240), at(1, 320, 260), at(1, 360, 280),
+                at(2, 360, 280)]
+        expect(got[:len(drag)] == drag, "the drag the game was given: %s, not %s" % (got, drag))
+        press = got[len(drag):]
+        expect([p[0] for p in press] == [0, 2] and press[0][1:] == press[1][1:],
+               "the long press: %s" % press)
+        expect(b.js("return window.__menus") == 0, "a long press opened a menu")
+
+        b.js(FOCUS_SPY)
+        turn = "document.getElementById('turn').offsetWidth > 0"
+        expect(not b.js("return " + turn), "the picture to turn the device shows in landscape")
+        for width, height, shows, focus in ((390, 844, True, [0]), (844, 390, False, [0, 1])):
+            b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+            b.wait("the page at %dx%d" % (width, height), "innerWidth === %d" % width, 10)
+            time.sleep(0.2)
+            expect(b.js("return " + turn) == shows, "at %dx%d the picture %s" % (
+                width, height, "is missing" if shows else "stays"))
+            expect(b.js("return window.__focus") == focus, "at %dx%d the game's focus: %s" % (
+                width, height, b.js("return window.__focus")))
+    finally:
+        b.close()
+
+
+def test_back_gesture_and_hidden(ctx):
+    """Played by hand on a page opened from another: hidden (another tab in front), the page falls
+    silent and the game goes to the background; shown again, the sound resumes and the game comes
+    to the foreground. The browser's back is the back key: in the menu it opens the quit dialog,
+    again it closes it, and the page stays; quitting with yes leaves the page for the one before."""
+    # No app-open ads, which would stand between the taps and the menu.
+    ctx.served.documents["/remote/config.json"] = (b'{"show_appopen_ad": false}', None)
+    ctx.serve_settings(remoteConfigAllowedOrigins=[ctx.origin()])
+    page = ctx.base + "?trace&window=1920x1080&remote-config=" + ctx.base + "remote/config.json"
+    b = ctx.browser()
+    try:
+        # A first visit answers the consent form (the tab's test folder keeps the answer).
+        b.open(ctx.base + "?autoplay&rounds=1&consent=accept")
+        before = ctx.base + "LICENSE-DejaVu.txt"
+        b.driver.get(before)
+        b.open(page, until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        shown = lambda node, on=True: (lambda l: l.get("ev") == "active" and
+                                       l.get("node") == node and bool(l.get("on")) == on)
+        b.wait_trace("the tap button", shown("canvas/TapBttn"), 30)
+        b.tap(960, 220)
+        b.wait_trace("the menu", lambda l: l.get("ev") == "scene" and l.get("name") == "2-MainMenu",
+                     20)
+        b.wait("the sound running", "Module.SDL2.audioContext.state === 'running'", 10)
+
+        b.js("window.__sound = []; const a = Module.SDL2.audioContext;"
+             "a.onstatechange = () => window.__sound.push(a.state);")
+        game = b.driver.current_window_handle
+        b.driver.switch_to.new_window("tab")
+        time.sleep(0.5)
+        b.driver.close()
+        b.driver.switch_to.window(game)
+        b.wait("the sound back", "window.__sound.length >= 2", 10)
+        expect(b.js("return window.__sound") == ["suspended", "running"],
+               "the sound while hidden and shown: %s" % b.js("return window.__sound"))
+        b.wait_trace("the game in the foreground", lambda l: l.get("ev") == "focus" and l["on"], 10)
+        focus = [l["on"] for l in b.trace() if l.get("ev") == "focus"]
+        expect(focus == [False, True], "the game's focus: %s" % focus)
+        b.wait_console("App State changed to : Foreground", 10)
+        expect(b.console_has("App State changed to : Background"), "no background state")
+        quit_dialogs = lambda: [l["on"] for l in b.trace() if l.get("ev") == "active" and
+                                l.get("node") == "canvas/quit"]
+        for opened in (True, False, True):
+            b.driver.back()
+            end = time.monotonic() + 10
+            while (not quit_dialogs() or quit_dialogs()[-1] != opened) and time.monotonic() < end:
+                time.sleep(0.1)
+                b.drain()
+            expect(quit_dialogs() and quit_dialogs()[-1] == opened,
+                   "back %s no quit dialog: %s" % ("opened" if opened else "closed",
+                                                   quit_dialogs()))
+            expect(b.driver.current_url == page and b.js("return !!window.pocketClinic"),
+                   "the back gesture left the page for %s" % b.driver.current_url)
+            time.sleep(0.7)  # the dialog's animation
+        b.tap(735, 418)  # yes
+        end = time.monotonic() + 10
+        while b.driver.current_url != before and time.monotonic() < end:
+            time.sleep(0.1)
+        expect(b.driver.current_url == before, "after the quit the page is %s" %
+               b.driver.current_url)
+    finally:
+        b.close()
+        ctx.served.documents.pop("/remote/config.json", None)
+        ctx.shipped_settings()
+
+
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
          test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
-         test_error_page, test_addresses_keep_nothing, test_damaged_saved_file,
-         test_storage_full_or_blocked, test_second_tab, test_parents_corner_deletes_everything,
-         test_page_sends_to_the_collector]
+         test_error_page, test_loading_shows_the_bytes, test_addresses_keep_nothing,
+         test_damaged_saved_file, test_storage_full_or_blocked, test_second_tab,
+         test_parents_corner_deletes_everything, test_page_sends_to_the_collector,
+         test_offline_and_the_next_build, test_second_finger, test_back_gesture_and_hidden]
 
 
 def main():

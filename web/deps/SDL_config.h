@@ -1,6 +1,7 @@
 /* SDL 2.26.5's configuration for the page's build: what SDL's own CMake configure writes for
    emscripten 3.1.6 with the options scripts/web-deps.sh names (static, no threads, no joystick,
-   haptic, sensor, HIDAPI, power, filesystem, locale or misc). Kept here so that build compiles
+   haptic, sensor, HIDAPI, power, filesystem, locale or misc), less its GL renderer: the page
+   draws with the software one. Kept here so that build compiles
    SDL's sources directly instead of running that configure, whose two hundred compile-and-link
    checks take minutes under emscripten. SDL's own text, left in SDL's own layout. */
 /* clang-format off */
@@ -463,7 +464,7 @@
 /* #undef SDL_VIDEO_RENDER_D3D12 */
 /* #undef SDL_VIDEO_RENDER_OGL */
 /* #undef SDL_VIDEO_RENDER_OGL_ES */
-#define SDL_VIDEO_RENDER_OGL_ES2 1
+/* #undef SDL_VIDEO_RENDER_OGL_ES2 */
 /* #undef SDL_VIDEO_RENDER_DIRECTFB */
 /* #undef SDL_VIDEO_RENDER_METAL */
 /* #undef SDL_VIDEO_RENDER_VITA_GXM */
@@ -473,12 +474,12 @@
 /* Enable OpenGL support */
 /* #undef SDL_VIDEO_OPENGL */
 /* #undef SDL_VIDEO_OPENGL_ES */
-#define SDL_VIDEO_OPENGL_ES2 1
+/* #undef SDL_VIDEO_OPENGL_ES2 */
 /* #undef SDL_VIDEO_OPENGL_BGL */
 /* #undef SDL_VIDEO_OPENGL_CGL */
 /* #undef SDL_VIDEO_OPENGL_GLX */
 /* #undef SDL_VIDEO_OPENGL_WGL */
-#define SDL_VIDEO_OPENGL_EGL 1
+/* #undef SDL_VIDEO_OPENGL_EGL */
 /* #undef SDL_VIDEO_OPENGL_OSMESA */
 /* #undef SDL_VIDEO_OPENGL_OSMESA_DYNAMIC */
 
