@@ -231,14 +231,16 @@
       page.exitCode = code;
       page.endText = text;
       releasePointer();
-      syncData();
       document.title = "Pocket Clinic: exit " + code;
       endedBox.textContent = code === 0 ? "Thanks for playing!" : "The game stopped: " + text;
       endedBox.hidden = false;
       canvas.hidden = true;
       fullScreenButton.hidden = true;
-      // The player quit: the back gesture that asked for it leaves the page, as it leaves an app.
-      if (code === 0) leavePage();
+      // The player quit: the back gesture that asked for it leaves the page, as it leaves an app,
+      // once what the game last kept (or deleted) is written.
+      syncData(() => {
+        if (code === 0) leavePage();
+      });
     },
   });
 
@@ -480,8 +482,16 @@
   let syncing = false;
   let syncAgain = false;
   let writeFailed = false;
-  function syncData() {
-    if (!Module.FS || !Module.calledRun || !writeFolder) return;
+  // `then`, if given, runs once the folder is written (or could not be).
+  let syncWaiters = [];
+  function syncData(then) {
+    if (then) syncWaiters.push(then);
+    if (!Module.FS || !Module.calledRun || !writeFolder) {
+      const waiting = syncWaiters;
+      syncWaiters = [];
+      waiting.forEach((f) => f());
+      return;
+    }
     if (syncing) {
       syncAgain = true;
       return;
@@ -498,7 +508,11 @@
       if (syncAgain) {
         syncAgain = false;
         syncData();
+        return;
       }
+      const waiting = syncWaiters;
+      syncWaiters = [];
+      waiting.forEach((f) => f());
     };
     try {
       writeFolder(written);

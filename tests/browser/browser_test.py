@@ -1208,16 +1208,20 @@ def test_parents_corner_deletes_everything(ctx):
         with ctx.served.lock:
             tried = len(ctx.served.batches)
         b.tap(1290, 250)  # yes
-        b.wait("the game closing", "window.pocketClinic.exitCode !== null", 10)
-        expect(b.driver.title == "Pocket Clinic: exit 0", "title %r" % b.driver.title)
-        # The address's trace and canvas make it a test visit: its kept data is the tab's own.
+        # The game closes, and the tap that closed it takes the page back to where it came from,
+        # as an app is left, once the folder is written.
+        b.wait("the page left", "!window.pocketClinic", 10)
+        time.sleep(0.5)
+        # The address's trace and canvas make it a test visit: its kept data is the tab's own,
+        # read from a page of the site that runs no game.
+        b.driver.get(ctx.base + "LICENSE-DejaVu.txt")
         expect(b.js("return sessionStorage.getItem('pocket-clinic.store')") is None,
                "the store's item is still there")
         expect(b.js("return sessionStorage.getItem('pocket-clinic.analytics-queue')") is None,
                "the queue's item is still there")
-        files = b.js("return Module.FS.readdir('/data').filter(n => n !== '.' && n !== '..')")
+        folder = json.loads(b.js("return sessionStorage.getItem('pocket-clinic.test-data')") or "{}")
+        files = [p for p in folder if p.startswith("/data/")]
         expect(files == [], "the data folder still holds %s" % files)
-        time.sleep(1.5)  # the data folder written back to IndexedDB
         with ctx.served.lock:
             expect(len(ctx.served.batches) == tried, "a batch was sent after the delete")
 
