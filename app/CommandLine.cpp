@@ -123,14 +123,17 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                    "Autoplay with --scene 6-MainGame: the route of the treatment")
         ->check(CLI::IsMember({"microscope", "blood-group"}));
     cli.add_flag("--show-fps", o.showFps, "Draw the frames-per-second display");
-    cli.add_option("--consent", o.consent, "Autoplay: how it answers a consent form")
-        ->check(CLI::IsMember({"accept", "decline"}))
-        ->capture_default_str();
-    cli.add_option("--pause", o.pause,
-                   fmt::format("Autoplay: seconds the player looks before each action (up to {:g})",
-                               kMaxPause))
-        ->check(SecondsBetween(0.0, true, kMaxPause))
-        ->capture_default_str();
+    CLI::Option* consent =
+        cli.add_option("--consent", o.consent, "Autoplay: how it answers a consent form")
+            ->check(CLI::IsMember({"accept", "decline"}))
+            ->capture_default_str();
+    CLI::Option* pause =
+        cli.add_option(
+               "--pause", o.pause,
+               fmt::format("Autoplay: seconds the player looks before each action (up to {:g})",
+                           kMaxPause))
+            ->check(SecondsBetween(0.0, true, kMaxPause))
+            ->capture_default_str();
     cli.add_option("--settings", o.settings,
                    "Build settings file (JSON; default: settings.json among the shipped assets)");
     cli.add_flag("--family-mode", o.familyMode,
@@ -187,6 +190,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     o.remoteConfigGiven = remoteConfig->count() > 0;
     o.gateSeedGiven = gateSeed->count() > 0;
     o.windowGiven = window->count() > 0;
+    o.consentGiven = consent->count() > 0;
+    o.pauseGiven = pause->count() > 0;
     return std::nullopt;
 }
 

@@ -40,6 +40,8 @@ struct Options {
     bool roundsGiven = false;
     bool showFps = false;
     std::string consent = "accept";
+    bool consentGiven = false;
+    bool pauseGiven = false;
     std::string settings;
     // --remote-config: the source of the remote configuration, over the settings' one when given.
     std::string remoteConfig;

@@ -149,6 +149,13 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
         return "--seconds bounds a run; a --screenshot ends at its --at (or --at-real) instead";
     }
     if (o.taps && !o.autoplay) return "--taps needs --autoplay";
+    if (o.consentGiven && !o.autoplay) {
+        return "--consent needs --autoplay: it is how the autoplay answers a consent form";
+    }
+    if (o.pauseGiven && !o.autoplay) {
+        return "--pause needs --autoplay: it is how long the autoplay looks before each action";
+    }
+    if (o.keepReplay && !o.monkey) return "--keep-replay needs --monkey";
     if (o.roundsGiven && !o.WholeAppAutoplay()) {
         return "--rounds needs --autoplay of the whole app (not --scene 6-MainGame)";
     }

@@ -90,6 +90,23 @@ const Case kCases[] = {
      {"--replay", "{work}/run.replay", "--rounds", "2"},
      2,
      "--rounds"},
+    // The autoplay's own choices, and the monkey's, go with the player they steer.
+    {"ConsentIsRefusedWithoutAnAutoplay",
+     {"--headless", "--scene", "2-MainMenu", "--consent", "decline"},
+     2,
+     "--consent needs --autoplay"},
+    {"ConsentIsRefusedWithTheMonkey",
+     {"--headless", "--monkey", "--consent", "decline"},
+     2,
+     "--consent needs --autoplay"},
+    {"PauseIsRefusedWithoutAnAutoplay",
+     {"--headless", "--scene", "2-MainMenu", "--pause", "1"},
+     2,
+     "--pause needs --autoplay"},
+    {"KeepReplayIsRefusedWithoutTheMonkey",
+     {"--headless", "--autoplay", "--keep-replay"},
+     2,
+     "--keep-replay needs --monkey"},
 };
 
 class FlagModes : public ::testing::TestWithParam<Case> {};
