@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/web/HttpClient.h"
 #include "services/Patients.h"
@@ -94,9 +96,14 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             ignored.push_back(name);
         }
     }
-    if (o.roundsGiven && !o.autoplay) {
-        problem = "'rounds' needs 'autoplay'";
-        return std::nullopt;
+    // The autoplay's own choices mean nothing without it: refused, never silently ignored.
+    for (const auto& [given, name] :
+         {std::pair{o.roundsGiven, "rounds"}, std::pair{o.patient >= 0, "patient"},
+          std::pair{o.consentGiven, "consent"}, std::pair{o.taps, "taps"}}) {
+        if (given && !o.autoplay) {
+            problem = std::string("'") + name + "' needs 'autoplay'";
+            return std::nullopt;
+        }
     }
     return o;
 }
