@@ -81,17 +81,7 @@ void SaveFailedLaunch(const MonkeySettings& s, LaunchedApp& app, MonkeyReport& r
 namespace {
 
 std::string DescribeSaved(const std::optional<store::SqliteStore::Value>& value) {
-    if (!value) return "no value";
-    return std::visit(
-        [](const auto& v) -> std::string {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) {
-                return "'" + v + "'";
-            } else {
-                return fmt::format("{}", v);
-            }
-        },
-        *value);
+    return value ? store::SqliteStore::Describe(*value) : "no value";
 }
 
 bool SameValue(const std::optional<store::SqliteStore::Value>& a,

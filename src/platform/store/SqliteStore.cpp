@@ -246,7 +246,9 @@ const KeyRange* RangeOf(std::string_view key) {
     return nullptr;
 }
 
-std::string Describe(const SqliteStore::Value& value) {
+}  // namespace
+
+std::string SqliteStore::Describe(const Value& value) {
     return std::visit(
         [](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
@@ -258,6 +260,8 @@ std::string Describe(const SqliteStore::Value& value) {
         },
         value);
 }
+
+namespace {
 
 // SQLite keeps a NaN as NULL, so a NULL float reads back as the NaN that was written.
 // Returns the value, or why the row does not read as its type.
@@ -309,7 +313,8 @@ bool OutOfItsRange(sqlite3_stmt* row, const std::string& key, std::string_view t
     spdlog::warn(
         "store: key '{}' in {} holds {}, outside its range {} to {}; it reads as its "
         "default {}",
-        key, file.string(), held, bound(range->low), bound(range->high), Describe(range->fallback));
+        key, file.string(), held, bound(range->low), bound(range->high),
+        SqliteStore::Describe(range->fallback));
     values.insert_or_assign(key, range->fallback);
     return true;
 }

@@ -94,6 +94,9 @@ class SqliteStore final : public KeyValueStore {
     // The values of the store's file in `dataDir` as a fresh reader finds them, changing nothing;
     // or why it cannot read them.
     static std::variant<Values, std::string> ReadFile(const std::filesystem::path& dataDir);
+    // A value as a log line shows it: 'text', or the number.
+    static std::string Describe(const Value& value);
+
     // Every value now, by key, without a copy (the state digest reads it every frame).
     const Values& values() const { return values_; }
 
