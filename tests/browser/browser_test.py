@@ -597,21 +597,7 @@ def test_reload_keeps_the_game(ctx):
         # ad, then the settings button and the sound button of the menu.
         b.open(ctx.base + "?trace&window=1920x1080",
                until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
-        shown = lambda node: (lambda l: l.get("ev") == "active" and l.get("node") == node
-                              and l.get("on"))
-        b.wait_trace("the tap button", shown("canvas/TapBttn"), 30)
-        b.tap(960, 220)
-        b.wait_trace("the app-open ad's close button", shown("LocalAd/closeButton"), 40)
-        b.tap(1830, 990)
-        b.wait_trace("the menu", lambda l: l.get("ev") == "scene" and l.get("name") == "2-MainMenu",
-                     20)
-        b.wait_trace("the ad gone", lambda l: l.get("ev") == "active" and
-                     l.get("node") == "LocalAd/closeButton" and not l.get("on"), 20)
-        time.sleep(0.5)
-        b.tap(1830, 990)  # settings
-        b.wait_trace("the sound button sliding out", lambda l: l.get("ev") == "clip" and
-                     l.get("clip") == "SoundDownAnim", 10)
-        time.sleep(0.6)
+        to_the_settings_panel(b)
         b.tap(1830, 870)  # sound
         end = time.monotonic() + 10
         while b.stored().get("musicVolume") != {"int": 0} and time.monotonic() < end:
@@ -752,6 +738,30 @@ def test_remote_config_rules(ctx):
         b.close()
         ctx.served.documents.pop("/remote/big.json", None)
         ctx.shipped_settings()
+
+
+def shown(node):
+    """A trace line that switches `node` on."""
+    return lambda l: l.get("ev") == "active" and l.get("node") == node and l.get("on")
+
+
+def to_the_settings_panel(b):
+    """By hand, at the speed of play, from the logo of a 1920 x 1080 canvas with the consent form
+    already answered: tap to start, close the app-open ad, then the menu's settings button, until
+    its buttons have slid out."""
+    b.wait_trace("the tap button", shown("canvas/TapBttn"), 30)
+    b.tap(960, 220)
+    b.wait_trace("the app-open ad's close button", shown("LocalAd/closeButton"), 40)
+    b.tap(1830, 990)
+    b.wait_trace("the menu", lambda l: l.get("ev") == "scene" and l.get("name") == "2-MainMenu",
+                 20)
+    b.wait_trace("the ad gone", lambda l: l.get("ev") == "active" and
+                 l.get("node") == "LocalAd/closeButton" and not l.get("on"), 20)
+    time.sleep(0.5)
+    b.tap(1830, 990)  # settings
+    b.wait_trace("the panel out", lambda l: l.get("ev") == "clip" and
+                 l.get("clip") == "SoundDownAnim", 10)
+    time.sleep(0.6)
 
 
 def test_sound_starts_with_the_first_tap(ctx):
@@ -1155,27 +1165,13 @@ def test_parents_corner_deletes_everything(ctx):
                            " URL.createObjectURL = (o) => { window.__blobs.push(o); return made(o); };")
         b.open(ctx.base + "?trace&window=1920x1080",
                until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
-        shown = lambda node: (lambda l: l.get("ev") == "active" and l.get("node") == node
-                              and l.get("on"))
         b.wait_trace("the consent form", lambda l: l.get("ev") == "consent" and
                      l.get("op") == "form", 30)
         time.sleep(0.3)
         b.tap(700, 330)  # consent
         b.wait_trace("the answer", lambda l: l.get("ev") == "consent" and l.get("op") == "answer",
                      10)
-        b.wait_trace("the tap button", shown("canvas/TapBttn"), 30)
-        b.tap(960, 220)
-        b.wait_trace("the app-open ad's close button", shown("LocalAd/closeButton"), 40)
-        b.tap(1830, 990)
-        b.wait_trace("the menu", lambda l: l.get("ev") == "scene" and l.get("name") == "2-MainMenu",
-                     20)
-        b.wait_trace("the ad gone", lambda l: l.get("ev") == "active" and
-                     l.get("node") == "LocalAd/closeButton" and not l.get("on"), 20)
-        time.sleep(0.5)
-        b.tap(1830, 990)  # settings
-        b.wait_trace("the panel out", lambda l: l.get("ev") == "clip" and
-                     l.get("clip") == "SoundDownAnim", 10)
-        time.sleep(0.6)
+        to_the_settings_panel(b)
         expect(b.stored().get("settingsDone110") is not None, "no first run was kept")
         b.tap(1680, 870)  # parents
         question = b.wait_trace("the gate", lambda l: l.get("ev") == "text" and
