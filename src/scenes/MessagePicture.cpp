@@ -15,7 +15,6 @@ namespace scenes {
 namespace {
 
 using engine::Vec2;
-using engine::Vec3;
 
 using Steps = std::vector<std::string>;
 
@@ -77,6 +76,8 @@ void MessagePicture::OnEnable() {
         steps.resize(kMostSteps);
     }
     const auto n = static_cast<int>(steps.size());
+    // A message without a picture shows no empty card.
+    engine::RequireComponent<engine::Image>(*node()).SetAlpha(n > 0 ? 1.0f : 0.0f);
     for (int i = 0; i < kMostSteps; ++i) {
         const bool used = i < n;
         Show(*steps_[i], used ? steps[static_cast<std::size_t>(i)] : std::string{});
@@ -87,7 +88,6 @@ void MessagePicture::OnEnable() {
             if (between) arrows_[i]->SetLocalPosition(arrowAt_[n][i]);
         }
     }
-    shown_ = std::move(steps);
 }
 
 namespace pictures {

@@ -29,9 +29,6 @@ class MessagePicture : public engine::Behaviour {
     static MessagePicture& Build(engine::Node& parent, engine::Vec2 at, engine::Vec2 size,
                                  float step, Chooser choose);
 
-    // The sprites shown, in order (empty before the card is first shown).
-    const std::vector<std::string>& shown() const { return shown_; }
-
     void OnEnable() override;
 
   private:
@@ -42,7 +39,6 @@ class MessagePicture : public engine::Behaviour {
     // card may be scaled by its pop-up's clip when it is shown, so places are kept local.
     std::array<std::array<engine::Vec3, kMostSteps>, kMostSteps + 1> stepAt_{};
     std::array<std::array<engine::Vec3, kMostSteps - 1>, kMostSteps + 1> arrowAt_{};
-    std::vector<std::string> shown_;
 };
 
 // What each message shows. The sprites are the game's own: the tools as their tray icons show
