@@ -96,7 +96,7 @@ namespace {
 
 // Each stage's tools in the order it asks for them, with what they work on where a tool alone
 // would not say it: the plate goes into the microscope, the glass finds the first bacterium for
-// the laser, the drops go into the three tubes.
+// the laser, the drops go into the tubes.
 Steps StageTools(int stage) {
     switch (stage) {
         case 2:
@@ -110,7 +110,7 @@ Steps StageTools(int stage) {
         case 6:
             return {"tool-injection", "tool-cotton", "tool-bandage"};
         case 7:
-            return {"tool-blood-test-injection", "tool-drop-injection", "triple-stand"};
+            return {"tool-blood-test-injection", "tool-drop-injection", "test-tube-A"};
         default:
             return {};
     }
@@ -145,7 +145,7 @@ Steps Complaint(int patient, int route) {
     if (patient >= 0 && patient < kPatients && PatientRowOf(patient).medicineThenInjection)
         return {"tool-stethoscope", "tool-medicine", "tool-injection"};
     if (route == 0) return {"tool-syringe", "microscope", "tool-injection"};
-    return {"tool-syringe", "triple-stand", "tool-injection"};
+    return {"tool-syringe", "test-tube-A", "tool-injection"};
 }
 
 MessagePicture::Chooser PopUpChooser(const GameManager& gm) {

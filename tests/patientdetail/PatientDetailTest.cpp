@@ -26,10 +26,10 @@ const std::string kInfection = "Please collect blood sample to find blood infect
 const std::string kBloodGroup = "Patient wants to know blood group, find blood group.";
 
 // The complaints in pictures: a check-up and the medicine then the injection; a blood sample for
-// the microscope then the injection; a blood sample for the three tubes then the injection.
+// the microscope then the injection; a blood sample for the tubes then the injection.
 const Strings kMedicinePicture = {"tool-stethoscope", "tool-medicine", "tool-injection"};
 const Strings kInfectionPicture = {"tool-syringe", "microscope", "tool-injection"};
-const Strings kBloodGroupPicture = {"tool-syringe", "triple-stand", "tool-injection"};
+const Strings kBloodGroupPicture = {"tool-syringe", "test-tube-A", "tool-injection"};
 
 // The detail screen started on its own for a stored patient and route.
 class DetailWorld {

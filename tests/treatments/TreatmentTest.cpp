@@ -48,14 +48,14 @@ void ExpectEachStageEndsOnce(const Treatment& t, int patient, int route) {
 
 // What each opening of the pop-up shows without words: the next stage's tools in the order it
 // asks for them (stage 4's plate goes into the microscope, stage 5 steers the glass onto a
-// bacterium for the laser, stage 7 ends at the three tubes), and the child with a heart once the
+// bacterium for the laser, stage 7 drops blood into the tubes), and the child with a heart once the
 // child is healthy.
 const std::string kStage2Tools = "tool-oxygen-mask > tool-medicine";
 const std::string kStage3Tools = "tool-tourniquet > tool-wipe > tool-drip > tool-drip-bottle";
 const std::string kStage4Tools = "tool-syringe > tool-plate > microscope";
 const std::string kStage5Tools = "magnifier-glass > bacterium1 > tool-laser";
 const std::string kStage6Tools = "tool-injection > tool-cotton > tool-bandage";
-const std::string kStage7Tools = "tool-blood-test-injection > tool-drop-injection > triple-stand";
+const std::string kStage7Tools = "tool-blood-test-injection > tool-drop-injection > test-tube-A";
 
 std::string Healthy(int patient) {
     return "patient" + std::to_string(patient) + "-figure > loading-heart";
