@@ -17,6 +17,7 @@ const art::Registry& Registry() {
         art::AddToolArt(m);
         art::AddScreenArt(m);
         art::AddAdAndDialogArt(m);
+        art::AddPictureArt(m);
         return m;
     }();
     return registry;

@@ -2,7 +2,7 @@
 
 // What the art files share: the palette, the primitives a sprite is made of, and the registry the
 // catalogue is built into. Each file of art adds what it draws (ArtPatients.cpp, ArtTools.cpp,
-// ArtScreens.cpp, ArtAdsAndDialogs.cpp); most of it is tables of fixed sprites.
+// ArtScreens.cpp, ArtAdsAndDialogs.cpp, ArtPictures.cpp); most of it is tables of fixed sprites.
 
 #include <cmath>
 #include <functional>
@@ -111,5 +111,6 @@ void AddPatientArt(Registry& m);
 void AddToolArt(Registry& m);
 void AddScreenArt(Registry& m);
 void AddAdAndDialogArt(Registry& m);
+void AddPictureArt(Registry& m);
 
 }  // namespace scenes::art

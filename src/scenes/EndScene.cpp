@@ -40,6 +40,8 @@ Node* BuildCard(Node& canvas, int p) {
     SceneKit::Add(*card, "figure", kFigureAt, kFigureSize, n + "-figure");
     SceneKit::Add(*card, "plaster", kPlasterAt, {40, 58}, "end-plaster-arm");
     SceneKit::Add(*card, "star", {1210, 790}, {170, 170}, "star-filled");
+    // "Feels better" without words: a heart across from the star.
+    SceneKit::Add(*card, "heart", {700, 795}, {136, 136}, "loading-heart");
     SceneKit::Add(*card, "name", {960, 225}, {620, 100})
         ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1) + " feels better!", 48.0f)
         ->SetColor(kInk);

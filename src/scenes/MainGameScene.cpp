@@ -12,6 +12,7 @@
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/MainGameStages.h"
+#include "scenes/MessagePicture.h"
 #include "scenes/OperationRelay.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SettingsPanelAsset.h"
@@ -61,6 +62,8 @@ void BuildPopUp(Node& canvas, GameManager& gm) {
     detail->SetColor({0.15f, 0.12f, 0.12f, 1});
     SceneKit::AddButton(*panel, "okButton", {960, 360}, {240, 110}, "button-ok",
                         SceneKit::Call(&gm, "PopUpCloseAnimationByButton"));
+    // The same message without words, on a card along the panel's top: it scales with the panel.
+    MessagePicture::Build(*panel, {960, 935}, {800, 170}, 130, pictures::PopUpChooser(gm));
 
     auto& player = SceneKit::Player(*popUp);
     player.AddClip(ClipLibrary::Builder("PopUpAnim", 0.4f)

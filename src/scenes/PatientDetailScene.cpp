@@ -6,6 +6,7 @@
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
+#include "scenes/MessagePicture.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ScreensAssets.h"
 #include "scenes/SettingsPanelAsset.h"
@@ -23,7 +24,8 @@ constexpr Vec2 kCorner{1830, 990};
 constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 
 // Card p, hidden until the controller shows the stored patient's: the child on the left, the
-// name above the complaint on the right. Child 2 is the complaint label.
+// name above the complaint on the right, the treatment in pictures under it. Child 2 is the
+// complaint label.
 Node* BuildCard(Node& canvas, int p) {
     Node* card = SceneKit::Add(canvas, SceneKit::Entry("characters", p), {1010, 500}, {1300, 700},
                                "detail-card", false);
@@ -34,8 +36,10 @@ Node* BuildCard(Node& canvas, int p) {
         ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 72.0f)
         ->SetColor(kInk);
     Node* complaint = SceneKit::Add(*card, std::string(patientDetail::characters::complaint.name),
-                                    {1300, 450}, {620, 420});
+                                    {1300, 480}, {620, 360});
     complaint->AddComponent<engine::Text>("", 58.0f)->SetColor({0.10f, 0.10f, 0.12f, 1});
+    // The treatment that follows in pictures, under the words and left of the next button.
+    MessagePicture::Build(*card, {1220, 228}, {460, 124}, 100, pictures::ComplaintChooser(p));
     return card;
 }
 

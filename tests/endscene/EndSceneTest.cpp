@@ -11,6 +11,7 @@
 #include "screens/EndSceneManager.h"
 #include "services/AdsManager.h"
 #include "support/ConsentedAds.h"
+#include "support/MessagePictures.h"
 #include "support/PatientNumbers.h"
 #include "support/World.h"
 
@@ -96,6 +97,10 @@ TEST_F(EndScreen, ThePatientsCardShowsAndTheNextButtonComesThreeSecondsInWithout
         world.RunFor(2.9);
         EXPECT_FALSE(NextButton().activeSelf()) << "hidden while the ad step is to come";
         ASSERT_TRUE(WaitForNextButton(0.5));
+        // "Feels better" in a picture: a heart on the card, clear of every control and the words.
+        const engine::Node& card = Node("characters[" + std::to_string(p) + "]");
+        EXPECT_EQ(testing_support::PictureFaults(world.engine(), card.FindChild("heart"), card),
+                  "");
         EXPECT_NEAR(world.SwitchedAt(NextButton(), true) - start, 3.0, kFrameSlack);
         EXPECT_NEAR(world.FirstTime("ad", "operation", "ShowInterstitial") - start, 2.0,
                     kFrameSlack)

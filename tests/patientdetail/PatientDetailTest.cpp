@@ -11,6 +11,7 @@
 #include "platform/engine/Text.h"
 #include "platform/store/KeyValueStore.h"
 #include "screens/PatientDetailManager.h"
+#include "support/MessagePictures.h"
 #include "support/PatientNumbers.h"
 #include "support/World.h"
 
@@ -23,6 +24,12 @@ const std::string kMedicine =
     "Patient is not feeling well, Please check the patient and give her the medicine.";
 const std::string kInfection = "Please collect blood sample to find blood infection.";
 const std::string kBloodGroup = "Patient wants to know blood group, find blood group.";
+
+// The complaints in pictures: a check-up and the medicine then the injection; a blood sample for
+// the microscope then the injection; a blood sample for the tubes then the injection.
+const Strings kMedicinePicture = {"tool-stethoscope", "tool-medicine", "tool-injection"};
+const Strings kInfectionPicture = {"tool-syringe", "microscope", "tool-injection"};
+const Strings kBloodGroupPicture = {"tool-syringe", "test-tube-A", "tool-injection"};
 
 // The detail screen started on its own for a stored patient and route.
 class DetailWorld {
@@ -87,6 +94,15 @@ TEST(PatientDetail, EachPatientsCardShowsTheComplaintOfItsRoute) {
             const std::string& expected =
                 p == 1 ? kMedicine : (gamePlay == 0 ? kInfection : kBloodGroup);
             EXPECT_EQ(d.Complaint(p), expected);
+            // The same in pictures for a child who cannot read: the treatment's steps, under the
+            // words and clear of every control.
+            const engine::Node& card = d.world.Get("canvas/characters[" + std::to_string(p) + "]");
+            EXPECT_EQ(testing_support::PictureShown(card),
+                      p == 1 ? kMedicinePicture
+                             : (gamePlay == 0 ? kInfectionPicture : kBloodGroupPicture));
+            EXPECT_EQ(testing_support::PictureFaults(d.world.engine(),
+                                                     testing_support::PictureCard(card), card),
+                      "");
             EXPECT_EQ(d.manager().characterNumber, p);
             EXPECT_EQ(d.manager().gamePlay, gamePlay);
             d.world.ReopenStore();

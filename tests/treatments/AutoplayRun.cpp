@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "platform/engine/Text.h"
 #include "services/Patients.h"
+#include "support/MessagePictures.h"
 #include "support/TreatmentPlay.h"
 
 namespace e2e {
@@ -71,10 +72,28 @@ Treatment AutoplayWorld::Play(int patient, int route,
     const std::string popUpPath = gm.popUp->Path();
     const double start = world_.now();
 
+    const engine::Node* panel = gm.popUp->FindChild("panel");
+    bool pictureSeen = false;
+    std::set<std::string> faults;
+
     Treatment result;
     play.PlayToTheEnd([&] {
         // The scene's nodes are gone once another scene has loaded.
         if (world_.engine().activeSceneName() != kTreatmentScene) return;
+        if (!gm.popUp->activeInHierarchy()) {
+            pictureSeen = false;
+        } else if (panel) {
+            if (!pictureSeen) {
+                std::string shown;
+                for (const std::string& sprite : testing_support::PictureShown(*panel))
+                    shown += (shown.empty() ? "" : " > ") + sprite;
+                result.popUpPictures.push_back(shown);
+                pictureSeen = true;
+            }
+            const std::string now = testing_support::PictureFaults(
+                world_.engine(), testing_support::PictureCard(*panel), *gm.popUp);
+            if (!now.empty()) faults.insert(now);
+        }
         for (int k = 0; k < kStages; ++k) {
             if (roots[k]->activeInHierarchy() &&
                 (result.stages.empty() || result.stages.back() != k + 1)) {
@@ -83,6 +102,7 @@ Treatment AutoplayWorld::Play(int patient, int route,
         }
         if (variantToolUse->activeInHierarchy()) result.usedStage6Variant = true;
     });
+    result.pictureFaults.assign(faults.begin(), faults.end());
     const autoplay::AutoplayPlayer& player = play.player();
     result.state = player.state();
     result.message = player.state() == autoplay::AutoplayPlayer::State::Playing

@@ -28,6 +28,10 @@ struct Treatment {
     // Every message the stage ends gave the pop-up, and how often it opened.
     std::vector<std::string> popUpMessages;
     int popUpOpenings = 0;
+    // The pictures each opening of the pop-up showed, as "sprite > sprite", and what was wrong
+    // with where the picture lay at any frame it showed.
+    std::vector<std::string> popUpPictures;
+    std::vector<std::string> pictureFaults;
     // Ad calls, analytics events and placement log lines, in order: "ad:ShowBanner",
     // "analytics:Send_Ad_Request_On_First_PopUp_Ok", "log:Show_Ad_On_After_Tablet_Chew".
     std::vector<std::string> placements;

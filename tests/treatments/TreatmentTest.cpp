@@ -46,6 +46,36 @@ void ExpectEachStageEndsOnce(const Treatment& t, int patient, int route) {
     EXPECT_EQ(t.popUpOpenings, static_cast<int>(StagesOf(patient, route).size())) << t.Story();
 }
 
+// What each opening of the pop-up shows without words: the next stage's tools in the order it
+// asks for them (stage 4's plate goes into the microscope, stage 5 steers the glass onto a
+// bacterium for the laser, stage 7 drops blood into the tubes), and the child with a heart once the
+// child is healthy.
+const std::string kStage2Tools = "tool-oxygen-mask > tool-medicine";
+const std::string kStage3Tools = "tool-tourniquet > tool-wipe > tool-drip > tool-drip-bottle";
+const std::string kStage4Tools = "tool-syringe > tool-plate > microscope";
+const std::string kStage5Tools = "magnifier-glass > bacterium1 > tool-laser";
+const std::string kStage6Tools = "tool-injection > tool-cotton > tool-bandage";
+const std::string kStage7Tools = "tool-blood-test-injection > tool-drop-injection > test-tube-A";
+
+std::string Healthy(int patient) {
+    return "patient" + std::to_string(patient) + "-figure > loading-heart";
+}
+
+Strings PicturesOf(int patient, int route) {
+    if (patient == 1) return {kStage2Tools, kStage6Tools, Healthy(1)};
+    if (route == kMicroscope)
+        return {kStage2Tools, kStage3Tools, kStage4Tools,
+                kStage5Tools, kStage6Tools, Healthy(patient)};
+    return {kStage2Tools, kStage3Tools, kStage7Tools, kStage6Tools, Healthy(patient)};
+}
+
+// Every message of the pop-up has its picture, on screen, on the pop-up and over no control or
+// words, at every frame it shows.
+void ExpectEachMessageHasItsPicture(const Treatment& t, int patient, int route) {
+    EXPECT_EQ(t.popUpPictures, PicturesOf(patient, route)) << t.Story();
+    for (const std::string& fault : t.pictureFaults) ADD_FAILURE() << fault;
+}
+
 const char* RouteName(int route) { return route == kMicroscope ? "microscope" : "blood-group"; }
 
 struct RouteCase {
@@ -138,6 +168,7 @@ TEST_P(RouteTest, PopUpsAndPlacementsComeInTheOrderOfTheRoute) {
     EXPECT_EQ(t.stages, StagesOf(c.patient, c.route));
     EXPECT_EQ(t.popUpTexts, c.popUpTexts);
     ExpectEachStageEndsOnce(t, c.patient, c.route);
+    ExpectEachMessageHasItsPicture(t, c.patient, c.route);
     EXPECT_EQ(t.placements, c.placements);
 }
 
@@ -256,6 +287,7 @@ TEST_P(EveryPatientTest, ReachesTheEndScreen) {
                                                         : 0);
     EXPECT_EQ(t.popUpTexts.back(), kStage6Text);
     ExpectEachStageEndsOnce(t, patient, route);
+    ExpectEachMessageHasItsPicture(t, patient, route);
     EXPECT_TRUE(t.warnings.empty()) << t.Story();
 }
 
@@ -281,6 +313,7 @@ TEST_P(TapOnlyTest, ReachesTheEndScreenWithoutADrag) {
     EXPECT_TRUE(t.usedStage6Variant);
     EXPECT_EQ(t.popUpTexts.back(), kStage6Text);
     ExpectEachStageEndsOnce(t, patient, route);
+    ExpectEachMessageHasItsPicture(t, patient, route);
     EXPECT_TRUE(t.warnings.empty()) << t.Story();
 }
 
