@@ -100,7 +100,10 @@ std::optional<std::string> HttpsLinkProblem(const std::string& link) {
 
 // Whether `origin` is a scheme and a host (and port) with nothing after them.
 std::optional<std::string> OriginProblem(const std::string& origin) {
-    const auto shown = "\"" + engine::LoggableText(origin) + "\"";
+    // Appended, not added: gcc 12 warns wrongly (-Wrestrict) about a literal + a string.
+    std::string shown = "\"";
+    shown += engine::LoggableText(origin);
+    shown += "\"";
     const std::string scheme = engine::SchemeOf(origin);
     if (scheme != "http" && scheme != "https") return shown + " is not an http or https origin";
     engine::WebLinkParts parts;

@@ -134,10 +134,11 @@ void HttpRemoteConfig::ActivateAsync(std::function<void(bool)> done) {
     const bool first = !active_;
     const auto changed = ChangedKeys(active_ ? *active_ : ConfigValues{}, *fetched_);
     active_ = fetched_;
-    std::string error;
-    if ((first || !changed.empty()) && !WriteCache(error)) {
-        spdlog::error("{}the activated values are not kept for the next start: {}", kLog, error);
-        TraceOp("activate", "Failure", changed, error);
+    if (const engine::Problem problem =
+            first || !changed.empty() ? WriteCache() : engine::Problem()) {
+        spdlog::error("{}the activated values are not kept for the next start: {}", kLog,
+                      problem.why());
+        TraceOp("activate", "Failure", changed, problem.why());
     } else {
         TraceOp("activate", "Success", changed);
     }
@@ -416,13 +417,10 @@ void HttpRemoteConfig::LoadCache() {
                        : "it is moved aside to " + aside.string());
 }
 
-bool HttpRemoteConfig::WriteCache(std::string& error) const {
+engine::Problem HttpRemoteConfig::WriteCache() const {
     json document = json::object();
     for (const auto& [key, value] : *active_) document[key] = value;
-    const engine::Problem problem =
-        engine::WriteWhole(dataDir_ / kCacheFile, document.dump(2) + "\n");
-    if (problem) error = problem.why();
-    return !problem;
+    return engine::WriteWhole(dataDir_ / kCacheFile, document.dump(2) + "\n");
 }
 
 void HttpRemoteConfig::TraceOp(const char* op, const char* status,
