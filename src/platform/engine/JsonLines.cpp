@@ -11,37 +11,6 @@ std::string Line(const Json& object) {
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }
 
-// The bytes of the broken UTF-8 sequence `text` starts with that one replacement character
-// stands for: the lead byte and the continuation bytes that still fitted it.
-std::size_t BrokenSequence(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 1;
-    }
-    std::size_t fitted = 1;
-    while (fitted < length && fitted < text.size()) {
-        const unsigned char next = byte(fitted);
-        const bool fits = fitted == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
-        if (!fits) break;
-        ++fitted;
-    }
-    return fitted;
-}
-
 }  // namespace
 
 std::string JsonLine(const nlohmann::json& object) { return Line(object); }
@@ -74,12 +43,12 @@ std::size_t JsonStringInto(std::string_view text, char* out, std::size_t capacit
             escaped[4] = kHex[c >> 4];
             escaped[5] = kHex[c & 0xF];
             piece = {escaped, 6};
-        } else if (const std::size_t length = Utf8Length(text); length == 0) {
+        } else if (const Utf8Start character = ReadUtf8(text); character.length == 0) {
             piece = kReplacement;
-            consumed = BrokenSequence(text);
+            consumed = character.fitted;
         } else {
-            piece = text.substr(0, length);
-            consumed = length;
+            piece = text.substr(0, character.length);
+            consumed = character.length;
         }
         if (size + piece.size() > room) break;
         for (const char p : piece) out[size++] = p;

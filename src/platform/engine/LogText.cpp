@@ -5,11 +5,10 @@
 
 namespace engine {
 
-// The length of the UTF-8 character `text` starts with, or 0 when it starts with no valid one.
-std::size_t Utf8Length(std::string_view text) {
+Utf8Start ReadUtf8(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
+    if (lead < 0x80) return {1, 1};
     std::size_t length = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
@@ -24,14 +23,18 @@ std::size_t Utf8Length(std::string_view text) {
         if (lead == 0xF0) low = 0x90;
         if (lead == 0xF4) high = 0x8F;
     } else {
-        return 0;
+        return {0, 1};
     }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    std::size_t fitted = 1;
+    while (fitted < length && fitted < text.size()) {
+        const unsigned char next = byte(fitted);
+        if (fitted == 1 ? next < low || next > high : next < 0x80 || next > 0xBF) break;
+        ++fitted;
     }
-    return length;
+    return {fitted == length ? length : 0, fitted};
 }
+
+std::size_t Utf8Length(std::string_view text) { return ReadUtf8(text).length; }
 
 std::string LoggableText(std::string_view text) {
     constexpr std::size_t kShown = 300;

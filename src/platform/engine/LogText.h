@@ -7,9 +7,16 @@
 
 namespace engine {
 
-// The length of the UTF-8 character `text` starts with, or 0 when it starts with no valid one (an
-// overlong form, a surrogate, a byte that cannot lead, a character cut short). Pure and
-// allocation-free, so a signal handler may call it.
+// The UTF-8 character `text` (not empty) starts with: its `length`, or 0 when it starts with no
+// valid one (an overlong form, a surrogate, a byte that cannot lead, a character cut short); then
+// `fitted` is how many bytes began it rightly before it broke off (at least 1), the run one
+// replacement character stands for. Pure and allocation-free, so a signal handler may call it.
+struct Utf8Start {
+    std::size_t length;
+    std::size_t fitted;
+};
+Utf8Start ReadUtf8(std::string_view text);
+// ReadUtf8's length alone.
 std::size_t Utf8Length(std::string_view text);
 
 // Text read from a file as a log line may show it: valid UTF-8 stays, control characters and
