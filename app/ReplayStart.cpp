@@ -3,12 +3,12 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "TraceTarget.h"
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/LogText.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -34,10 +34,13 @@ const RecordedFlag* FlagNamed(const std::string& name) {
 
 // Starts with what the recorder writes first.
 bool LooksLikeReplay(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string start(10, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    return in.gcount() == 10 && start == "{\"replay\":";
+    constexpr std::string_view kStart = "{\"replay\":";
+    std::string start;
+    const engine::Problem problem = engine::ReadPieces(file, [&](std::string_view piece) {
+        start.append(piece.substr(0, kStart.size() - start.size()));
+        return start.size() < kStart.size();
+    });
+    return !problem && start == kStart;
 }
 
 }  // namespace
@@ -72,9 +75,8 @@ engine::ReplayHeader StartHeader(const Options& o, const std::string& scene,
 
 std::optional<engine::ReplayLog> ReadReplayFile(const fs::path& file, std::string& error) {
     std::string text;
-    std::string problem;
-    if (engine::ReadCapped(file, kMaxReplayFileBytes, text, problem) != engine::ReadOutcome::Read) {
-        error = "cannot read the replay file " + file.string() + ": it " + problem;
+    if (const engine::Problem problem = engine::ReadCapped(file, kMaxReplayFileBytes, text)) {
+        error = "cannot read the replay file " + file.string() + ": it " + problem.why();
         return std::nullopt;
     }
     std::string why;

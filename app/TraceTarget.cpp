@@ -4,10 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/FileRead.h"
 #include "platform/engine/Trace.h"
 
 namespace app {
@@ -54,10 +53,12 @@ std::string FolderProblem(const fs::path& target, const fs::path& data) {
 
 bool LooksLikePng(const fs::path& file, std::string& why) {
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
-    std::ifstream in(file, std::ios::binary);
-    char start[8] = {};
-    in.read(start, sizeof start);
-    if (in.gcount() == 8 && std::memcmp(start, kSignature, 8) == 0) return true;
+    std::string start;
+    const engine::Problem problem = engine::ReadPieces(file, [&](std::string_view piece) {
+        start.append(piece.substr(0, 8 - start.size()));
+        return start.size() < 8;
+    });
+    if (!problem && start == std::string_view(kSignature, 8)) return true;
     why = "it does not start as a PNG picture does";
     return false;
 }

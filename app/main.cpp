@@ -37,11 +37,12 @@
 #include "platform/analytics/SqliteEventQueue.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileRead.h"
 #include "platform/engine/InputRecorder.h"
 #include "platform/engine/InputReplayer.h"
-#include "platform/engine/KeptFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
+#include "platform/engine/WebLink.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/web/HttpClient.h"
@@ -196,7 +197,7 @@ std::string RemoteConfigProblem(const Options& o, const BuildSettings& settings,
                                 const fs::path& settingsFile) {
     const std::string source = RemoteConfigSource(o, settings);
     std::string why;
-    if (source.find("://") == std::string::npos || web::AllowedUrl(source, &why)) return {};
+    if (!engine::NamesUrl(source) || web::AllowedUrl(source, &why)) return {};
     const std::string whence = o.remoteConfigGiven ? std::string("--remote-config")
                                                    : "settings file '" + settingsFile.string() +
                                                          "': key 'remoteConfigUrl'";
@@ -517,9 +518,7 @@ class Launch {
         collector_ = std::make_unique<analytics::CollectorSender>(
             std::move(c), std::move(queue), engine_->mainThreadQueue(), *httpClient_);
         if (const fs::path& report = crashLog_->earlierReport(); !report.empty()) {
-            std::string text, problem;
-            if (engine::ReadCapped(report, 256 * 1024, text, problem) ==
-                engine::ReadOutcome::Read) {
+            if (std::string text; !engine::ReadCapped(report, 256 * 1024, text)) {
                 collector_->QueueCrashReport(nlohmann::json::parse(text, nullptr, false));
             }
         }
@@ -633,9 +632,9 @@ int main(int argc, char** argv) {
     if (std::string problem = RemoteConfigProblem(o, *settings, settingsFile); !problem.empty()) {
         return Refuse(problem);
     }
-    if (std::string why; !settings->collectorUrl.empty() &&
-                         (settings->collectorUrl.find("://") == std::string::npos ||
-                          !web::AllowedUrl(settings->collectorUrl, &why))) {
+    if (std::string why;
+        !settings->collectorUrl.empty() && (!engine::NamesUrl(settings->collectorUrl) ||
+                                            !web::AllowedUrl(settings->collectorUrl, &why))) {
         return Refuse("settings file '" + settingsFile.string() + "': key 'collectorUrl': '" +
                       settings->collectorUrl + "' is refused: " +
                       (why.empty() ? "not a URL with a scheme and a host" : why));

@@ -10,13 +10,14 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <random>
 
 #include "autoplay/MonkeyChecks.h"
 #include "autoplay/MonkeyInput.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/FileWrite.h"
 
 namespace autoplay {
 
@@ -51,11 +52,12 @@ bool WriteReplay(const MonkeySettings& s, const MonkeyReport& r) {
         {"check", r.check},
         {"dataCopy", r.dataCopy.string()},
     };
-    std::ofstream out(r.replay, std::ios::trunc);
-    out << replay.dump(2) << '\n';
-    out.close();
-    if (!out) spdlog::error("monkey: cannot write the replay file {}", r.replay.string());
-    return static_cast<bool>(out);
+    const engine::Problem problem = engine::WriteWhole(r.replay, replay.dump(2) + '\n');
+    if (problem) {
+        spdlog::error("monkey: cannot write the replay file {}: {}", r.replay.string(),
+                      problem.why());
+    }
+    return !problem;
 }
 
 // The launch's recording, played on a copy of the copy (a replay changes the folder it plays on);
@@ -194,9 +196,9 @@ namespace {
 
 // What the crash log's report in the data folder says of the crash; empty when there is none.
 std::string CrashReported(const fs::path& dataDir) {
-    std::ifstream in(dataDir / "crash-report.json");
-    if (!in) return {};
-    const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    std::string kept;
+    if (engine::ReadCapped(dataDir / "crash-report.json", 256 * 1024, kept).Missing()) return {};
+    const nlohmann::json report = nlohmann::json::parse(kept, nullptr, false);
     if (!report.is_object()) return "a crash report that cannot be read";
     std::string text = report.value("fatal", std::string("crash"));
     for (const char* detail : {"signal", "what"}) {

@@ -20,8 +20,8 @@ EM_JS(int, pc_open_tab, (const char* url), {
 }  // namespace
 
 bool BrowserLinkOpener::Open(const std::string& url) {
-    if (const std::string problem = engine::WebLinkProblem(url); !problem.empty()) {
-        spdlog::warn("link opener: refusing '{}': {}", engine::LoggableLink(url), problem);
+    if (const engine::Problem problem = engine::WebLinkProblem(url)) {
+        spdlog::warn("link opener: refusing '{}': {}", engine::LoggableLink(url), problem.why());
         return false;
     }
     if (!pc_open_tab(url.c_str())) {

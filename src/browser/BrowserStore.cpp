@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/JsonLines.h"
+
 namespace browser {
 
 namespace {
@@ -82,14 +84,12 @@ std::string BrowserStore::Encode(const Values& values) {
 bool BrowserStore::Decode(std::string_view text, Values& values, std::string& problem) {
     problem.clear();
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        problem = std::string("not JSON: ") + e.what();
+    if (const engine::Problem parsed = engine::ParseJson(text, doc)) {
+        problem = "the record " + parsed.why();
         return false;
     }
     if (!doc.is_object()) {
-        problem = "not a JSON object";
+        problem = "the record is not a JSON object";
         return false;
     }
     // A key whose value is damaged is left out alone (and named in `problem`); the others stand.

@@ -32,7 +32,7 @@
 #include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/LogText.h"
 #include "platform/engine/WebLink.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/web/HttpClient.h"

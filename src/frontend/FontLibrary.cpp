@@ -3,13 +3,16 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <fstream>
+
+#include "platform/engine/FileRead.h"
 
 namespace frontend {
 
 namespace {
 constexpr int kOpenPx = 32;
-}
+// Far above any font the game ships or finds (DejaVu Sans is under 1 MiB).
+constexpr std::size_t kMaxFontBytes = 32 * 1024 * 1024;
+}  // namespace
 
 FontLibrary::FontLibrary(const std::string& path) {
     if (TTF_Init() != 0) {
@@ -18,14 +21,15 @@ FontLibrary::FontLibrary(const std::string& path) {
         return;
     }
     ttfStarted_ = true;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (path.empty() || !in) {
-        spdlog::warn("front end: no font file found ('{}'); text is not drawn", path);
+    std::string text;
+    if (const engine::Problem problem = path.empty()
+                                            ? engine::Problem("is no file")
+                                            : engine::ReadCapped(path, kMaxFontBytes, text)) {
+        spdlog::warn("front end: no font file found ('{}' {}); text is not drawn", path,
+                     problem.why());
         return;
     }
-    data_.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(data_.data()), static_cast<std::streamsize>(data_.size()));
+    data_.assign(text.begin(), text.end());
     SDL_RWops* rw = SDL_RWFromConstMem(data_.data(), static_cast<int>(data_.size()));
     font_ = rw ? TTF_OpenFontRW(rw, 1, kOpenPx) : nullptr;
     if (!font_) {

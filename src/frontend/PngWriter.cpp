@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/engine/FileWrite.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -18,26 +18,6 @@ void Append(void* context, void* data, int size) {
     auto* bytes = static_cast<std::vector<unsigned char>*>(context);
     const auto* begin = static_cast<const unsigned char*>(data);
     bytes->insert(bytes->end(), begin, begin + size);
-}
-
-// Every step is checked: on a full disk fwrite may only fill the buffer, and the error shows at
-// the flush or the close.
-bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        spdlog::error("front end: cannot write the picture '{}': {}", path, std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                         std::fflush(file) == 0 && !std::ferror(file);
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        spdlog::error("front end: cannot write the picture '{}': {}", path,
-                      std::strerror(written ? errno : writeErrno));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -63,7 +43,13 @@ bool PngWriter::Write(SDL_Surface* surface, const std::string& path) {
         spdlog::error("front end: cannot encode the picture '{}'", path);
         return false;
     }
-    return WriteFile(path, png);
+    // Whole or not at all: a picture cut short by a full disk never stands at the name.
+    if (const engine::Problem problem =
+            engine::WriteWhole(path, std::string(png.begin(), png.end()))) {
+        spdlog::error("front end: cannot write the picture '{}': {}", path, problem.why());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace frontend

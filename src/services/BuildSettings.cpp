@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/JsonLines.h"
+#include "platform/engine/LogText.h"
 #include "platform/engine/WebLink.h"
 
 namespace {
@@ -87,22 +89,25 @@ Reader Text(std::string BuildSettings::*field) {
 // Why `link` is not a page the game may open: the opener takes only web links, and the pages of
 // the settings must be https, as the test ad's click link is.
 std::optional<std::string> HttpsLinkProblem(const std::string& link) {
-    if (link.rfind("https://", 0) != 0) {
+    if (engine::SchemeOf(link) != "https") {
         return "expected an https link, found \"" + engine::LoggableLink(link) + "\"";
     }
-    if (std::string why = engine::WebLinkProblem(link); !why.empty()) {
-        return "the link \"" + engine::LoggableLink(link) + "\" cannot be opened: " + why;
+    if (const engine::Problem why = engine::WebLinkProblem(link)) {
+        return "the link \"" + engine::LoggableLink(link) + "\" cannot be opened: " + why.why();
     }
     return std::nullopt;
 }
 
 // Whether `origin` is a scheme and a host (and port) with nothing after them.
 std::optional<std::string> OriginProblem(const std::string& origin) {
-    const auto shown = "\"" + engine::LoggableText(origin) + "\"";
-    const bool https = origin.starts_with("https://");
-    if (!https && !origin.starts_with("http://")) return shown + " is not an http or https origin";
-    const std::string rest = origin.substr(https ? 8 : 7);
-    if (rest.empty() || rest.find_first_of("/?#@\\ ") != std::string::npos) {
+    // Appended, not added: gcc 12 warns wrongly (-Wrestrict) about a literal + a string.
+    std::string shown = "\"";
+    shown += engine::LoggableText(origin);
+    shown += "\"";
+    const std::string scheme = engine::SchemeOf(origin);
+    if (scheme != "http" && scheme != "https") return shown + " is not an http or https origin";
+    engine::WebLinkParts parts;
+    if (engine::ReadWebLink(origin, parts) || !parts.rest.empty()) {
         return shown + " is not an origin (a scheme and a host, with no path)";
     }
     return std::nullopt;
@@ -370,26 +375,15 @@ std::optional<BuildSettings> LoadBuildSettings(const std::filesystem::path& file
                                                std::string& error) {
     const std::string where = "settings file '" + file.string() + "': ";
     std::string text;
-    std::string problem;
-    switch (engine::ReadCapped(file, kMaxSettingsFileBytes, text, problem)) {
-        case engine::ReadOutcome::Read:
-            break;
-        case engine::ReadOutcome::Refused:
-            error = where + "cannot be read: it " + problem;
-            return std::nullopt;
-        case engine::ReadOutcome::Missing:
-        case engine::ReadOutcome::Unreadable:
-            error = where + problem;
-            return std::nullopt;
+    if (const engine::Problem problem = engine::ReadCapped(file, kMaxSettingsFileBytes, text)) {
+        // The system's refusal reads "cannot be read: ..." already; the reader's own says what
+        // the file is.
+        error = where + (problem.code() ? "" : "cannot be read: it ") + problem.why();
+        return std::nullopt;
     }
     json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::exception& e) {
-        // The parser's own words say where ("parse error at line 1, column 2: ...") or what
-        // ("number overflow parsing '1e400'").
-        const std::string what = e.what();
-        error = where + "is not JSON: " + engine::LoggableText(what.substr(what.find(']') + 2));
+    if (const engine::Problem problem = engine::ParseJson(text, document)) {
+        error = where + problem.why();
         return std::nullopt;
     }
     if (!document.is_object()) {

@@ -155,14 +155,14 @@ void CrossPromo::GetImage() {
 
 bool CrossPromo::LinkOpens() {
     if (Unset(GameID)) return false;
-    const std::string why = engine::WebLinkProblem(GameID);
-    if (why.empty()) return true;
+    const engine::Problem why = engine::WebLinkProblem(GameID);
+    if (!why) return true;
     // Once per link: the menu asks again every time its quit pop-up opens.
     if (hiddenFor_ != GameID) {
         hiddenFor_ = GameID;
         spdlog::warn(
             "cross promotion: the button stays hidden: its link '{}' cannot be opened ({})",
-            engine::LoggableLink(GameID), why);
+            engine::LoggableLink(GameID), why.why());
     }
     return false;
 }

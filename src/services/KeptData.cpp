@@ -19,7 +19,7 @@
 #include "platform/analytics/SqliteEventQueue.h"
 #include "platform/consent/ConsentSdk.h"
 #include "platform/consent/LocalConsent.h"
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/FileRead.h"
 #include "platform/engine/UtcTime.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/KeyValueStore.h"
@@ -80,8 +80,9 @@ std::uintmax_t SizeOf(const std::vector<fs::path>& files) {
 // The file's text, or none with the problem.
 std::optional<std::string> Read(const fs::path& file, std::size_t cap, std::string& problem) {
     std::string text;
-    if (engine::ReadCapped(file, cap, text, problem) != engine::ReadOutcome::Read)
-        return std::nullopt;
+    const engine::Problem read = engine::ReadCapped(file, cap, text);
+    problem = read.why();
+    if (read) return std::nullopt;
     return text;
 }
 

@@ -24,8 +24,8 @@ class CollectorSender;
 // crash-log files, the queue of analytics events not yet sent to the studio's collector and the
 // remote configuration's cache. The files are those of the data folder
 // (and, in the page, the analytics of the session folder) whose names begin with one of
-// kFileNames: a file's turned-over generation (`.1`), a copy moved aside (`.unreadable`), a
-// temporary file and the store's journals go with it.
+// kFileNames: a file's turned-over generation (`.1`), a copy set aside (`.unreadable-<time>`,
+// engine::SetAside), a temporary file and the store's journals go with it.
 class KeptData {
   public:
     static const std::vector<std::string>& kFileNames();

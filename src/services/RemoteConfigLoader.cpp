@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/LogText.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace {

@@ -70,6 +70,12 @@ class CommandLine : public ::testing::Test {
         WriteFile(work() / "picture.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
         WriteFile(work() / "half.jsonl",
                   "{\"t\":0,\"rt\":0,\"f\":0,\"ev\":\"scene\"}\nmy notes\nmore\n");
+        // Trace lines for far more than the pieces a file is read in, then a line of notes.
+        std::string lines;
+        for (int f = 0; lines.size() < 200 * 1024; ++f) {
+            lines += "{\"t\":0,\"rt\":0,\"f\":" + std::to_string(f) + ",\"ev\":\"frame\"}\n";
+        }
+        WriteFile(work() / "notes-at-the-end.jsonl", lines + "my notes\n" + lines);
         fs::create_symlink(data() / "store.sqlite3", work() / "link-to-store");
         fs::create_symlink(data() / "not-yet.jsonl", work() / "dangling-link");
         fs::create_symlink(data(), work() / "link-to-data");
@@ -162,6 +168,7 @@ TEST_F(CommandLine, RejectedCommandLinesExitTwoWithAShortMessageAndWriteNothing)
         {{"--headless", "--trace", "{work}/dangling-link"}, "data folder"},
         {{"--headless", "--trace", "{work}/notes.txt"}, "not a trace"},
         {{"--headless", "--trace", "{work}/half.jsonl"}, "not a trace"},
+        {{"--headless", "--trace", "{work}/notes-at-the-end.jsonl"}, "not a trace"},
         {{"--headless", "--trace", "{work}/picture.png"}, "not a trace"},
         {{"--headless", "--trace", "{work}/sub"}, "folder"},
         // The remote configuration goes over https, or plain http only to this machine.
@@ -192,7 +199,12 @@ TEST_F(CommandLine, TraceIsWrittenToANewFileAnEmptyOneOrOverAnEarlierTrace) {
     WriteFile(work() / "empty.jsonl", "");
     // A run killed while writing leaves its last line cut short.
     WriteFile(work() / "cut.jsonl", earlier + earlier.substr(0, 20));
-    for (const char* name : {"new.jsonl", "empty.jsonl", "earlier.jsonl", "cut.jsonl"}) {
+    // A long trace, its lines across the pieces it is read in.
+    std::string longer;
+    while (longer.size() < 200 * 1024) longer += earlier;
+    WriteFile(work() / "long.jsonl", longer);
+    for (const char* name :
+         {"new.jsonl", "empty.jsonl", "earlier.jsonl", "cut.jsonl", "long.jsonl"}) {
         SCOPED_TRACE(name);
         const fs::path trace = work() / name;
         const Outcome outcome =

@@ -258,6 +258,16 @@ TEST_F(SettingsFile, RemoteConfigurationSourceFromTheFileOrTheFlagOverIt) {
     }
 }
 
+// A link's scheme is read in any case, as the opener reads it: "HTTPS://" is an https link.
+TEST_F(SettingsFile, LinksAndOriginsAreTakenWhateverTheCaseOfTheirScheme) {
+    const fs::path file = work() / "settings.json";
+    WriteFile(file, R"({"storeDetailsPage": "HTTPS://Store.Example/details?id=",
+                        "localAds": {"clickUrl": "Https://ads.example/x"},
+                        "remoteConfigAllowedOrigins": ["HTTPS://Config.Example", "Http://127.0.0.1:9"]})");
+    const Outcome outcome = RunWith(file);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+}
+
 TEST_F(SettingsFile, ShippedFileIsFoundBesideTheProgram) {
     const Outcome outcome =
         cli_test::Run({"--headless", "--seconds", "0.1", "--data-dir", data().string()}, work());

@@ -270,14 +270,18 @@ TEST_F(ConsentTest, AnUnreadableKeptAnswerIsMovedAsideAndTheFormIsRequiredAgain)
                                                "{\"answer\": 1e400}"};
     for (const std::string& text : contents) {
         SCOPED_TRACE(text);
-        fs::remove(File().string() + ".unreadable");
+        for (const fs::path& copy : testing_support::SetAsideCopies(File(), "unreadable")) {
+            fs::remove(copy);
+        }
         std::ofstream(File(), std::ios::binary) << text;
         const std::size_t warningsBefore = world.Warnings().size();
 
         auto sdk = Start();
         EXPECT_FALSE(sdk->CanRequestAds());
         EXPECT_FALSE(fs::exists(File()));
-        EXPECT_EQ(ReadText(File().string() + ".unreadable"), text);
+        const auto copies = testing_support::SetAsideCopies(File(), "unreadable");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadText(copies[0]), text);
         const auto warnings = world.Warnings();
         ASSERT_EQ(warnings.size(), warningsBefore + 1);
         EXPECT_NE(warnings.back().find(File().string()), std::string::npos) << warnings.back();
@@ -392,7 +396,9 @@ TEST_F(ConsentTest, AKeptVersionOrTimeThatDoesNotReadIsADamagedAnswer) {
         auto sdk = Start();
         EXPECT_FALSE(sdk->CanRequestAds());
         EXPECT_FALSE(fs::exists(File())) << "moved aside";
-        fs::remove(world.dataDir() / (std::string(LocalConsent::kFile) + ".unreadable"));
+        for (const fs::path& copy : testing_support::SetAsideCopies(File(), "unreadable")) {
+            fs::remove(copy);
+        }
     }
 }
 

@@ -101,11 +101,33 @@ struct Crash {
 
 class CrashTest : public ::testing::TestWithParam<Crash> {};
 
+// Breadcrumbs that must be escaped or mended in JSON, and how they read back: every broken UTF-8
+// sequence is one replacement character.
+struct Escaped {
+    std::string logged;
+    std::string read;
+};
+const std::vector<Escaped> kEscaped = {
+    {"\b\f\r\t\x01\x1f\x7f back\\slash \"quoted\"", "\b\f\r\t\x01\x1f\x7f back\\slash \"quoted\""},
+    {"ok \xc3\xa9 \xf0\x9f\x98\x80", "ok \xc3\xa9 \xf0\x9f\x98\x80"},
+    {"cut \xe2\x82", "cut \xef\xbf\xbd"},
+    {"\xe2\x82"
+     "A",
+     "\xef\xbf\xbd"
+     "A"},
+    {"\xf0\x9f\x98", "\xef\xbf\xbd"},
+    {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+    {"\xc0\x80", "\xef\xbf\xbd\xef\xbf\xbd"},
+    {"tap on \"Doctor\"\n\xff", "tap on \"Doctor\"\n\xef\xbf\xbd"},
+};
+
 TEST_P(CrashTest, FatalSignalWritesAReportWithTheLastBreadcrumbsAndEndsByTheSignal) {
     World world;
     std::vector<std::string> logged;
     for (int i = 0; i < 70; ++i) logged.push_back("step " + std::to_string(i));
-    logged.back() = "tap on \"Doctor\"\n\xff";  // text that must be escaped in JSON
+    for (std::size_t i = 0; i < kEscaped.size(); ++i) {
+        logged[logged.size() - kEscaped.size() + i] = kEscaped[i].logged;
+    }
 
     const int status = RunInChild([&] {
         JsonLinesCrashLog log(world.dataDir());
@@ -124,9 +146,25 @@ TEST_P(CrashTest, FatalSignalWritesAReportWithTheLastBreadcrumbsAndEndsByTheSign
     EXPECT_EQ(report["fatal"], "signal");
     EXPECT_EQ(report["signal"], GetParam().name);
     std::vector<std::string> last(logged.end() - 64, logged.end());
-    last.back() = "tap on \"Doctor\"\n\xef\xbf\xbd";
+    for (std::size_t i = 0; i < kEscaped.size(); ++i) {
+        last[last.size() - kEscaped.size() + i] = kEscaped[i].read;
+    }
     EXPECT_THAT(report["breadcrumbs"].get<std::vector<std::string>>(), ElementsAreArray(last))
         << "the last 64, oldest first";
+
+    // The signal handler's allocation-free writer writes each breadcrumb byte for byte as the
+    // crash log's lines have it.
+    const std::string reportText = ReadText(world.dataDir() / JsonLinesCrashLog::kReportFileName);
+    std::ifstream lines(world.dataDir() / JsonLinesCrashLog::kFileName);
+    constexpr std::string_view kStart = "{\"breadcrumb\":";
+    std::size_t number = 0;
+    for (std::string line; std::getline(lines, line); ++number) {
+        ASSERT_TRUE(line.starts_with(kStart) && line.ends_with("}")) << line;
+        if (number < logged.size() - 64) continue;  // older than the report keeps
+        const std::string written = line.substr(kStart.size(), line.size() - kStart.size() - 1);
+        EXPECT_NE(reportText.find(written), std::string::npos) << written;
+    }
+    EXPECT_EQ(number, logged.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashTest,
@@ -203,7 +241,7 @@ TEST(CrashLogNextStartTest, AReportIsFoundLoggedOnceAndKept) {
         kept.clear();
         for (const auto& entry : fs::directory_iterator(world.dataDir())) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with("crash-report-")) kept.push_back(entry.path());
+            if (name.starts_with("crash-report.json.earlier-")) kept.push_back(entry.path());
         }
     };
     restart();

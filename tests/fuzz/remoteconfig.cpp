@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -51,7 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto dataDir = fuzz::FreshDir("remoteconfig");
     const auto source = dataDir / "document.json";
     const auto kept = dataDir / HttpRemoteConfig::kCacheFile;
-    const auto aside = dataDir / (std::string(HttpRemoteConfig::kCacheFile) + ".unreadable");
+    // The kept values' copies set aside: "remote-config.json.unreadable-<time>".
+    const auto setAside = [&] {
+        std::vector<std::filesystem::path> copies;
+        const std::string prefix = std::string(HttpRemoteConfig::kCacheFile) + ".unreadable-";
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
+            if (entry.path().filename().string().starts_with(prefix))
+                copies.push_back(entry.path());
+        }
+        return copies;
+    };
     fuzz::WriteFile(source, data, size);
     fuzz::WriteFile(kept, data, size);
 
@@ -80,10 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fetchedOk) return 0;
 
     // What was activated is kept, and the next start reads it back whole, before any fetch.
-    std::error_code ec;
-    std::filesystem::remove(aside, ec);
+    for (const auto& copy : setAside()) std::filesystem::remove(copy);
     HttpRemoteConfig next(queue, trace, std::string(), dataDir, 0.0, *client);
-    fuzz::Require(!std::filesystem::exists(aside), "the kept values read back at the next start");
+    fuzz::Require(setAside().empty(), "the kept values read back at the next start");
     for (const auto& [key, value] : values) {
         fuzz::Require(next.GetValue(key).StringValue() == value,
                       "the next start answers the activated value");

@@ -256,15 +256,18 @@ TEST_F(RemoteConfigTest, ActivatedValuesAnswerAfterARestartWithoutNetwork) {
 }
 
 TEST_F(RemoteConfigTest, AnUnreadableCacheIsMovedAsideAndTheDefaultsAnswer) {
+    std::size_t setAside = 0;
     for (const std::string text :
          {"{\"delay\": ", "[1]", "{\"delay\": 5}", "{\"delay\": \"5\", \"n\": 1e400}"}) {
         SCOPED_TRACE(text);
+        ++setAside;
         std::ofstream(CacheFile(), std::ios::trunc) << text;
         Make("");
         SetDefaults();
         EXPECT_EQ(Text("delay"), "20");
         EXPECT_FALSE(fs::exists(CacheFile()));
-        EXPECT_TRUE(fs::exists(CacheFile().string() + ".unreadable"));
+        // Each copy set aside is kept: none replaces the one before, made in the same second.
+        EXPECT_EQ(testing_support::SetAsideCopies(CacheFile(), "unreadable").size(), setAside);
         EXPECT_FALSE(WarningsWith("moved aside").empty());
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -240,6 +241,18 @@ std::vector<std::string> World::AssetWarnings() const {
         if (autoplay::IsSceneAssetWarning(w)) out.push_back(w);
     }
     return out;
+}
+
+std::vector<std::filesystem::path> SetAsideCopies(const std::filesystem::path& file,
+                                                  const std::string& why) {
+    std::vector<std::filesystem::path> copies;
+    const std::string prefix = file.filename().string() + "." + why + "-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+        if (entry.path().filename().string().starts_with(prefix)) copies.push_back(entry.path());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
 }
 
 }  // namespace testing_support

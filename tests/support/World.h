@@ -19,6 +19,11 @@ namespace testing_support {
 // is shown.
 constexpr double kFrameSlack = 2.0 / 60.0 + 1e-6;
 
+// The copies of `file` set aside for `why` ("unreadable", "corrupt", "earlier"): the files beside
+// it named `file` + "." + why + "-" + a time, oldest name first.
+std::vector<std::filesystem::path> SetAsideCopies(const std::filesystem::path& file,
+                                                  const std::string& why);
+
 // A temporary data folder, removed when it goes (what a death test's child leaves is removed
 // when the test program ends).
 class TempDir {

@@ -14,8 +14,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/JsonLines.h"
-#include "platform/engine/KeptFile.h"
 
 namespace analytics {
 
@@ -48,46 +48,6 @@ std::array<struct sigaction, kFatalSignals.size()> previousActions{};
 alignas(16) char signalStack[64 * 1024];
 bool signalStackGiven = false;
 
-// Writes `text` as a JSON string (quotes included) into `out`, which holds `capacity` >= 2 bytes,
-// and returns its size. Invalid UTF-8 becomes replacement characters; text that does not fit is
-// cut at a character boundary. Allocates nothing, so the terminate handler can use it.
-std::size_t WriteJsonString(std::string_view text, char* out, std::size_t capacity) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::size_t size = 0;
-    out[size++] = '"';
-    const std::size_t room = capacity - 1;  // the closing quote always fits
-    while (!text.empty()) {
-        char escaped[6];
-        std::string_view piece;
-        std::size_t consumed = 1;
-        const auto c = static_cast<unsigned char>(text[0]);
-        if (c == '"' || c == '\\') {
-            escaped[0] = '\\';
-            escaped[1] = static_cast<char>(c);
-            piece = {escaped, 2};
-        } else if (c < 0x20) {
-            escaped[0] = '\\';
-            escaped[1] = 'u';
-            escaped[2] = '0';
-            escaped[3] = '0';
-            escaped[4] = kHex[c >> 4];
-            escaped[5] = kHex[c & 0xF];
-            piece = {escaped, 6};
-        } else if (const std::size_t length = engine::Utf8Length(text); length == 0) {
-            piece = kReplacement;
-        } else {
-            piece = text.substr(0, length);
-            consumed = length;
-        }
-        if (size + piece.size() > room) break;
-        for (const char p : piece) out[size++] = p;
-        text.remove_prefix(consumed);
-    }
-    out[size++] = '"';
-    return size;
-}
-
 // write() until all is written; gives up on an error, as a dying process can do no more.
 void WriteAll(int fd, std::string_view text) {
     std::size_t written = 0;
@@ -112,30 +72,6 @@ void GiveSignalStack() {
     if (sigaltstack(&stack, nullptr) == 0) signalStackGiven = true;
 }
 
-// The time a file was last written, in UTC, as "20240131T154500Z".
-std::string FileTimeText(const fs::path& path) {
-    std::error_code ec;
-    const auto written = fs::last_write_time(path, ec);
-    const std::time_t seconds =
-        ec ? std::time(nullptr)
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
-           // libc++ 14 (the page's build) has no file_clock::to_sys; its file clock counts from
-           // the system clock's epoch.
-           : std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(
-                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                     written.time_since_epoch())));
-#else
-           : std::chrono::system_clock::to_time_t(
-                 std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-                     fs::file_time_type::clock::to_sys(written)));
-#endif
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    const std::size_t size = std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return std::string(text, size);
-}
-
 }  // namespace
 
 JsonLinesCrashLog::JsonLinesCrashLog(const std::filesystem::path& dataDir)
@@ -151,16 +87,10 @@ JsonLinesCrashLog::~JsonLinesCrashLog() { SetReportUncaughtExceptionsAsFatal(fal
 void JsonLinesCrashLog::KeepEarlierReport() {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(reportPath_, ec))) return;
-    const std::string stem =
-        std::string(fs::path(kReportFileName).stem().string()) + "-" + FileTimeText(reportPath_);
-    fs::path kept = dataDir_ / (stem + ".json");
-    for (int n = 2; fs::exists(kept, ec); ++n) {
-        kept = dataDir_ / (stem + "-" + std::to_string(n) + ".json");
-    }
-    fs::rename(reportPath_, kept, ec);
-    if (ec) {
-        spdlog::warn("crash report from an earlier run: {} (cannot be renamed to {}: {})",
-                     reportPath_.string(), kept.string(), ec.message());
+    fs::path kept;
+    if (const engine::Problem problem = engine::SetAside(reportPath_, kEarlierTag, kept)) {
+        spdlog::warn("crash report from an earlier run: {} (it {})", reportPath_.string(),
+                     problem.why());
         return;
     }
     spdlog::warn("crash report from an earlier run: {}", kept.string());
@@ -172,7 +102,7 @@ void JsonLinesCrashLog::Log(std::string_view breadcrumb) {
     std::lock_guard<std::mutex> lock(breadcrumbsMutex_);
     const std::uint64_t logged = breadcrumbsLogged_.load(std::memory_order_relaxed);
     Breadcrumb& slot = breadcrumbs_[logged % kKeptBreadcrumbs];
-    slot.size = WriteJsonString(breadcrumb, slot.json.data(), slot.json.size());
+    slot.size = engine::JsonStringInto(breadcrumb, slot.json.data(), slot.json.size());
     breadcrumbsLogged_.store(logged + 1, std::memory_order_release);
 }
 
@@ -275,7 +205,7 @@ void JsonLinesCrashLog::OnTerminate() {
     if (log != nullptr) {
         if (!reported_.exchange(true)) {
             char json[1024];
-            const std::size_t size = WriteJsonString(what, json, sizeof json);
+            const std::size_t size = engine::JsonStringInto(what, json, sizeof json);
             log->WriteReport("uncaught exception", "what", {json, size});
         }
         try {

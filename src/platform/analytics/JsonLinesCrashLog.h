@@ -30,12 +30,14 @@ namespace analytics {
 //   raises the signal again with its default action, so the exit status still names the signal.
 //   The terminate handler writes its report, hands over to the handler it replaced and aborts.
 // - Made on a data folder holding a report, it logs one warning naming the report and keeps it,
-//   renamed to `crash-report-<UTC time of the crash>.json`, so the next start does not report it
-//   again.
+//   set aside as `crash-report.json.earlier-<UTC time of the crash>` (engine::SetAside), so the
+//   next start does not report it again.
 class JsonLinesCrashLog final : public CrashLog {
   public:
     static constexpr std::string_view kFileName = "crashlog.jsonl";
     static constexpr std::string_view kReportFileName = "crash-report.json";
+    // What a report of an earlier run is set aside as.
+    static constexpr std::string_view kEarlierTag = "earlier";
     static constexpr std::size_t kKeptBreadcrumbs = 64;
     // Room for one kept breadcrumb as JSON text; a longer one is cut at a character boundary.
     static constexpr std::size_t kBreadcrumbBytes = 512;

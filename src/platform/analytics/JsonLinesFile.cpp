@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/JsonLines.h"
 
 namespace analytics {
@@ -139,9 +140,8 @@ bool JsonLinesFile::Rotate() {
     Close();
     const std::filesystem::path previous = previousPath();
     // The rename replaces what is at the older name, a link included, never what a link points to.
-    if (std::rename(path_.c_str(), previous.c_str()) != 0) {
-        ReportFailure("cannot rotate",
-                      "renaming it to '" + previous.string() + "' failed: " + std::strerror(errno));
+    if (const engine::Problem problem = engine::MoveOver(path_, previous)) {
+        ReportFailure("cannot rotate", "it " + problem.why());
         return false;
     }
     return Open();

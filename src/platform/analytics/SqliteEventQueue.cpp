@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/FileWrite.h"
 
 namespace analytics {
 namespace {
@@ -85,7 +85,12 @@ std::unique_ptr<SqliteEventQueue> SqliteEventQueue::Open(const fs::path& dataDir
         spdlog::warn("analytics queue {} cannot be used ({}); it is moved aside", path.string(),
                      error);
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(path, ec))) engine::MoveAside(path, ec);
+        fs::path aside;
+        if (fs::exists(fs::symlink_status(path, ec))) {
+            if (const engine::Problem moved = engine::SetAside(path, "unreadable", aside)) {
+                spdlog::warn("analytics queue {} {}", path.string(), moved.why());
+            }
+        }
         for (const char* side : {"-wal", "-shm"}) fs::remove(path.string() + side, ec);
         db = OpenFile(path, error);
         if (!db) return nullptr;

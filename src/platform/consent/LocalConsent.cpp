@@ -8,7 +8,9 @@
 
 #include "platform/consent/ConsentForm.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/FileWrite.h"
+#include "platform/engine/JsonLines.h"
 #include "platform/engine/UtcTime.h"
 
 namespace consent {
@@ -176,39 +178,38 @@ void LocalConsent::Reset() {
 }
 
 std::optional<KeptAnswer> LocalConsent::ParseKept(const std::string& text, std::string& problem) {
-    try {
-        const json document = json::parse(text);
-        if (!document.is_object()) {
-            problem = std::string("holds ") + document.type_name() + ", not an object";
-            return std::nullopt;
-        }
-        const auto answer = document.find("answer");
-        if (answer == document.end() || (*answer != kConsented && *answer != kDeclined)) {
-            problem = "holds no answer \"consent\" or \"decline\"";
-            return std::nullopt;
-        }
-        KeptAnswer kept;
-        kept.consented = *answer == kConsented;
-        kept.version = ConsentForm::kFirstTextVersion;
-        if (const auto version = document.find("version"); version != document.end()) {
-            if (!version->is_number_integer() || *version < 1) {
-                problem = "holds a version that is no whole number from 1 on";
-                return std::nullopt;
-            }
-            kept.version = version->get<int>();
-        }
-        if (const auto given = document.find("givenAt"); given != document.end()) {
-            if (!given->is_string() || !engine::ParseUtcText(given->get<std::string>())) {
-                problem = "holds a time given that is no UTC time";
-                return std::nullopt;
-            }
-            kept.givenAt = given->get<std::string>();
-        }
-        return kept;
-    } catch (const json::exception& e) {  // a syntax error, or a number out of range
-        problem = "is not JSON: " + engine::LoggableText(engine::JsonParseProblem(e));
+    json document;
+    if (const engine::Problem parsed = engine::ParseJson(text, document)) {
+        problem = parsed.why();
         return std::nullopt;
     }
+    if (!document.is_object()) {
+        problem = std::string("holds ") + document.type_name() + ", not an object";
+        return std::nullopt;
+    }
+    const auto answer = document.find("answer");
+    if (answer == document.end() || (*answer != kConsented && *answer != kDeclined)) {
+        problem = "holds no answer \"consent\" or \"decline\"";
+        return std::nullopt;
+    }
+    KeptAnswer kept;
+    kept.consented = *answer == kConsented;
+    kept.version = ConsentForm::kFirstTextVersion;
+    if (const auto version = document.find("version"); version != document.end()) {
+        if (!version->is_number_integer() || *version < 1) {
+            problem = "holds a version that is no whole number from 1 on";
+            return std::nullopt;
+        }
+        kept.version = version->get<int>();
+    }
+    if (const auto given = document.find("givenAt"); given != document.end()) {
+        if (!given->is_string() || !engine::ParseUtcText(given->get<std::string>())) {
+            problem = "holds a time given that is no UTC time";
+            return std::nullopt;
+        }
+        kept.givenAt = given->get<std::string>();
+    }
+    return kept;
 }
 
 int LocalConsent::textVersion() const {
@@ -217,10 +218,10 @@ int LocalConsent::textVersion() const {
 
 void LocalConsent::LoadKept() {
     std::string text;
-    std::string problem;
-    const engine::ReadOutcome read = engine::ReadCapped(file_, kMaxFileBytes, text, problem);
-    if (read == engine::ReadOutcome::Missing) return;
-    if (read == engine::ReadOutcome::Read) {
+    const engine::Problem read = engine::ReadCapped(file_, kMaxFileBytes, text);
+    if (read.Missing()) return;
+    std::string problem = read.why();
+    if (!read) {
         if (const std::optional<KeptAnswer> kept = ParseKept(text, problem)) {
             if (kept->version == textVersion()) {
                 answer_ = kept->consented ? Answer::Consent : Answer::Decline;
@@ -237,21 +238,20 @@ void LocalConsent::LoadKept() {
     }
     // Whatever stands there (a damaged file, a folder, a FIFO) is moved aside, so the next answer
     // can be kept.
-    std::error_code ec;
-    const fs::path aside = engine::MoveAside(file_, ec);
+    fs::path aside;
+    const engine::Problem moved = engine::SetAside(file_, "unreadable", aside);
     spdlog::warn("{}the kept answer in {} {}; {}, and the form is required again", kLog,
                  file_.string(), problem,
-                 ec ? "it cannot be moved aside: " + ec.message()
-                    : "it is moved aside to " + aside.string());
+                 moved ? "it cannot be moved aside: it " + moved.why()
+                       : "it is moved aside to " + aside.string());
 }
 
 void LocalConsent::Keep(Answer answer) {
     const json document = {{"answer", answer == Answer::Consent ? kConsented : kDeclined},
                            {"version", textVersion()},
                            {"givenAt", engine::UtcText(engine::WallClock::Now())}};
-    std::string error;
-    if (!engine::WriteWhole(file_, document.dump(2) + "\n", error)) {
-        spdlog::error("{}the answer holds for this run only: {}", kLog, error);
+    if (const engine::Problem problem = engine::WriteWhole(file_, document.dump(2) + "\n")) {
+        spdlog::error("{}the answer holds for this run only: {}", kLog, problem.why());
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-bool Application::IsWebLink(const std::string& url) { return WebLinkProblem(url).empty(); }
+bool Application::IsWebLink(const std::string& url) { return !WebLinkProblem(url); }
 
 void Application::SetFocused(bool on) {
     if (on == focused_) return;
@@ -31,8 +31,8 @@ void Application::RemoveFocusListener(FocusListenerId id) {
 }
 
 bool Application::OpenURL(const std::string& url) {
-    if (const std::string problem = WebLinkProblem(url); !problem.empty()) {
-        spdlog::warn("refusing to open link '{}': {}", LoggableLink(url), problem);
+    if (const Problem problem = WebLinkProblem(url)) {
+        spdlog::warn("refusing to open link '{}': {}", LoggableLink(url), problem.why());
         return false;
     }
     trace_.Write("link", {{"url", url}});

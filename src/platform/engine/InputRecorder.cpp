@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/WallClock.h"
 
 namespace engine {
@@ -128,7 +128,9 @@ std::string InputRecorder::Text() const {
 }
 
 bool InputRecorder::Save(const std::filesystem::path& file, std::string& error) const {
-    return WriteWhole(file, Text(), error);
+    const Problem problem = WriteWhole(file, Text());
+    if (problem) error = problem.why();
+    return !problem;
 }
 
 }  // namespace engine

@@ -1,16 +1,13 @@
 #include "platform/engine/ReplayFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "platform/engine/FileRead.h"
+#include "platform/engine/JsonLines.h"
 
 namespace engine {
 
@@ -28,10 +25,6 @@ constexpr int kMaxDepth = 6;
 
 // Lines are written with their fields in a fixed order: "replay" or "f" first, for a reader.
 using ordered = nlohmann::ordered_json;
-
-std::string Dump(const ordered& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 const char* ActionName(PointerAction action) {
     switch (action) {
@@ -72,11 +65,12 @@ std::string SealOf(std::string_view body) {
     return HashText(HashMore(HashMore(kHashStart, kSealTag), body));
 }
 
-// `line` is a JSON object written by Dump; the seal goes in as its last field.
+// `line` is a JSON object written by JsonLine; the seal goes in as its last field.
 std::string Sealed(std::string line) {
+    line.pop_back();  // the newline
     const std::string seal = SealOf(line);
     line.pop_back();
-    return line + std::string(kSealKey) + seal + "\"}";
+    return line + std::string(kSealKey) + seal + "\"}\n";
 }
 
 // Whether `line` ends with the seal of the rest of it.
@@ -505,7 +499,7 @@ std::string ReplayHeaderLine(const ReplayHeader& header) {
         {"data", std::move(data)},
         {"flags", std::move(flags)},
         {"screen", {header.screen.first, header.screen.second}}};
-    return Sealed(Dump(line)) + '\n';
+    return Sealed(JsonLine(line));
 }
 
 std::string SealProblem(const ReplayLog& log) {
@@ -563,14 +557,14 @@ std::string ReplayFrameLine(const ReplayFrame& frame) {
         }
         line["s"] = std::move(states);
     }
-    return Dump(line) + '\n';
+    return JsonLine(line);
 }
 
 std::string ReplayEndLine(std::uint64_t frameCount, bool quit,
                           const std::vector<std::int64_t>& clock) {
     ordered line = {{"end", frameCount}, {"quit", quit}};
     if (!clock.empty()) line["clock"] = clock;
-    return Sealed(Dump(line)) + '\n';
+    return Sealed(JsonLine(line));
 }
 
 std::string FormatReplay(const ReplayLog& log) {
@@ -588,28 +582,14 @@ std::string HashText(std::uint64_t h) {
 std::string ContentHash(std::string_view bytes) { return HashText(HashMore(kHashStart, bytes)); }
 
 std::optional<std::string> FileHash(const std::filesystem::path& file) {
-    // Opened without waiting and read in pieces: a FIFO or a device is never read from, and a
-    // large file costs no more memory than a small one.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    // Read in pieces: a large file costs no more memory than a small one.
+    std::uint64_t h = kHashStart;
+    if (ReadPieces(file, [&h](std::string_view piece) {
+            h = HashMore(h, piece);
+            return true;
+        })) {
         return std::nullopt;
     }
-    std::uint64_t h = kHashStart;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        h = HashMore(h, std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
-    ::close(fd);
     return HashText(h);
 }
 

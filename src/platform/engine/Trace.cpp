@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
+#include "platform/engine/FileRead.h"
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/JsonLines.h"
 
 namespace engine {
@@ -186,37 +187,39 @@ void Trace::Clear() {
 }
 
 bool Trace::LooksLikeTrace(const std::filesystem::path& path, std::string& why) {
-    // Longer than any line the trace writes; a file of another kind is not read whole.
-    constexpr std::streamsize kLongestLine = 1 << 20;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Longer than any line the trace writes; a file of another kind is not held whole.
+    constexpr std::size_t kLongestLine = 1 << 20;
+    std::string line;
+    std::size_t number = 1;
+    bool traceSoFar = true;
+    const auto isTraceLine = [](std::string_view text) {
+        const auto json = nlohmann::json::parse(text, nullptr, false);
+        return json.is_object() && json.contains("t") && json.contains("f") && json.contains("ev");
+    };
+    const Problem problem = ReadPieces(path, [&](std::string_view piece) {
+        while (!piece.empty()) {
+            const std::size_t end = piece.find('\n');
+            line.append(piece.substr(0, end));
+            if (line.size() >= kLongestLine ||
+                (end != std::string_view::npos && !isTraceLine(line))) {
+                traceSoFar = false;
+                return false;
+            }
+            if (end == std::string_view::npos) return true;
+            piece.remove_prefix(end + 1);
+            line.clear();
+            ++number;
+        }
+        return true;
+    });
+    if (problem) {
         why = "it cannot be read";
         return false;
     }
-    std::string line(static_cast<std::size_t>(kLongestLine), '\0');
-    for (std::size_t number = 1;; ++number) {
-        in.getline(line.data(), kLongestLine);
-        const std::streamsize got = in.gcount();  // with the newline, if there was one
-        if (in.bad()) {
-            why = "it cannot be read";
-            return false;
-        }
-        if (got == 0 && in.eof()) return true;
-        const bool cutShort = in.eof();
-        if (in.fail() && !cutShort) {
-            why = "line " + std::to_string(number) + " is not a trace line";
-            return false;
-        }
-        const auto length = static_cast<std::size_t>(got - (cutShort ? 0 : 1));
-        const std::string_view text(line.data(), length);
-        const auto json = nlohmann::json::parse(text, nullptr, false);
-        const bool isTraceLine =
-            json.is_object() && json.contains("t") && json.contains("f") && json.contains("ev");
-        if (isTraceLine) continue;
-        if (cutShort && number > 1) return true;
-        why = "line " + std::to_string(number) + " is not a trace line";
-        return false;
-    }
+    // A last line cut short (the run that wrote it was stopped) is a trace's, after whole ones.
+    if (traceSoFar && (line.empty() || number > 1 || isTraceLine(line))) return true;
+    why = "line " + std::to_string(number) + " is not a trace line";
+    return false;
 }
 
 }  // namespace engine

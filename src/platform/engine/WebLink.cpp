@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -90,7 +91,7 @@ bool IsPort(std::string_view port) {
     return value <= 65535;
 }
 
-std::string AuthorityProblem(std::string_view authority) {
+std::string AuthorityProblem(std::string_view authority, WebLinkParts& parts) {
     if (authority.find('@') != std::string_view::npos) return "credentials in the link";
     std::string_view port;
     bool hasPort = false;
@@ -102,6 +103,7 @@ std::string AuthorityProblem(std::string_view authority) {
         if (!rest.empty() && rest.front() != ':') return "characters after the IPv6 address";
         hasPort = !rest.empty();
         if (hasPort) port = rest.substr(1);
+        parts.host = std::string(authority.substr(0, close + 1));
     } else {
         const std::size_t colon = authority.find(':');
         const std::string_view host = authority.substr(0, colon);
@@ -114,34 +116,60 @@ std::string AuthorityProblem(std::string_view authority) {
             }
         }
         if (!IsDomainName(host)) return "a malformed host";
+        parts.host = std::string(host);
     }
     if (hasPort && !IsPort(port)) return "a malformed port";
+    parts.port = std::string(port);
     return {};
 }
 
 }  // namespace
 
-std::string WebLinkProblem(std::string_view url) {
-    if (url.empty()) return "an empty link";
+Problem ReadWebLink(std::string_view url, WebLinkParts& parts) {
+    parts = {};
+    if (url.empty()) return Problem("an empty link");
     if (url.size() > kMaxWebLinkBytes) {
-        return "longer than " + std::to_string(kMaxWebLinkBytes) + " characters";
+        return Problem("longer than " + std::to_string(kMaxWebLinkBytes) + " characters");
     }
     for (char c : url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7f) {
-            return "a space, a control character or a character outside ASCII";
+            return Problem("a space, a control character or a character outside ASCII");
         }
-        if (c == '\\') return "a backslash";
+        if (c == '\\') return Problem("a backslash");
     }
     const std::size_t colon = url.find(':');
     const std::string scheme = Lower(url.substr(0, colon));
     if (colon == std::string_view::npos || (scheme != "http" && scheme != "https")) {
-        return "not an http or https link";
+        return Problem("not an http or https link");
     }
     std::string_view rest = url.substr(colon + 1);
-    if (rest.substr(0, 2) != "//") return "no '//' after the scheme";
+    if (rest.substr(0, 2) != "//") return Problem("no '//' after the scheme");
     rest.remove_prefix(2);
-    return AuthorityProblem(rest.substr(0, rest.find_first_of("/?#")));
+    const std::size_t end = rest.find_first_of("/?#");
+    WebLinkParts read;
+    read.scheme = scheme;
+    if (std::string why = AuthorityProblem(rest.substr(0, end), read); !why.empty()) {
+        return Problem(std::move(why));
+    }
+    if (end != std::string_view::npos) read.rest = std::string(rest.substr(end));
+    parts = std::move(read);
+    return {};
+}
+
+Problem WebLinkProblem(std::string_view url) {
+    WebLinkParts parts;
+    return ReadWebLink(url, parts);
+}
+
+std::string SchemeOf(std::string_view source) {
+    const std::size_t colon = source.find("://");
+    if (colon == std::string_view::npos || colon == 0) return {};
+    if (std::isalpha(static_cast<unsigned char>(source[0])) == 0) return {};
+    for (char c : source.substr(0, colon)) {
+        if (!IsAlnum(c) && c != '+' && c != '-' && c != '.') return {};
+    }
+    return Lower(source.substr(0, colon));
 }
 
 std::string LoggableLink(std::string_view url) {

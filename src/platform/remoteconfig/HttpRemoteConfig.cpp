@@ -9,8 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/engine/KeptFile.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/FileWrite.h"
+#include "platform/engine/JsonLines.h"
+#include "platform/engine/LogText.h"
 #include "platform/engine/WallClock.h"
+#include "platform/engine/WebLink.h"
 
 namespace remoteconfig {
 namespace {
@@ -64,8 +68,6 @@ std::string KeptValues(const json& document, ConfigValues& values) {
     }
     return {};
 }
-
-bool LooksLikeUrl(const std::string& source) { return source.find("://") != std::string::npos; }
 
 }  // namespace
 
@@ -132,10 +134,11 @@ void HttpRemoteConfig::ActivateAsync(std::function<void(bool)> done) {
     const bool first = !active_;
     const auto changed = ChangedKeys(active_ ? *active_ : ConfigValues{}, *fetched_);
     active_ = fetched_;
-    std::string error;
-    if ((first || !changed.empty()) && !WriteCache(error)) {
-        spdlog::error("{}the activated values are not kept for the next start: {}", kLog, error);
-        TraceOp("activate", "Failure", changed, error);
+    if (const engine::Problem problem =
+            first || !changed.empty() ? WriteCache() : engine::Problem()) {
+        spdlog::error("{}the activated values are not kept for the next start: {}", kLog,
+                      problem.why());
+        TraceOp("activate", "Failure", changed, problem.why());
     } else {
         TraceOp("activate", "Success", changed);
     }
@@ -173,11 +176,8 @@ HttpRemoteConfig::Reading HttpRemoteConfig::FromBody(const std::string& body,
                                                      const std::string& source) {
     Reading reading;
     json document;
-    try {
-        document = json::parse(body);
-    } catch (const json::exception& e) {  // a syntax error, or a number out of range
-        reading.error = "the document from '" + source +
-                        "' is not JSON: " + engine::LoggableText(engine::JsonParseProblem(e));
+    if (const engine::Problem problem = engine::ParseJson(body, document)) {
+        reading.error = "the document from '" + source + "' " + problem.why();
         return reading;
     }
     if (!document.is_object()) {
@@ -222,21 +222,12 @@ HttpRemoteConfig::Reading HttpRemoteConfig::FromResponse(const web::HttpResponse
 HttpRemoteConfig::Reading HttpRemoteConfig::ReadFile(const std::string& source, std::size_t cap) {
     Reading reading;
     std::string body;
-    std::string problem;
-    switch (engine::ReadCapped(source, cap, body, problem)) {
-        case engine::ReadOutcome::Read:
-            return FromBody(body, source);
-        case engine::ReadOutcome::Refused:
-            reading.error = "cannot read '" + source + "': it " + problem;
-            break;
-        case engine::ReadOutcome::Missing:
-        case engine::ReadOutcome::Unreadable: {
-            constexpr std::string_view kPrefix = "cannot be read: ";
-            if (problem.rfind(kPrefix, 0) == 0) problem.erase(0, kPrefix.size());
-            reading.error = "cannot read '" + source + "': " + problem;
-            break;
-        }
-    }
+    const engine::Problem problem = engine::ReadCapped(source, cap, body);
+    if (!problem) return FromBody(body, source);
+    // The system's refusal in its own words ("No such file or directory"); the reader's own
+    // refusals as what the file is ("it is a FIFO, not a regular file").
+    reading.error = "cannot read '" + source +
+                    "': " + (problem.code() ? problem.code().message() : "it " + problem.why());
     return reading;
 }
 
@@ -273,7 +264,7 @@ void HttpRemoteConfig::ReadSource(ReadingDone done) {
         });
         return;
     }
-    if (!LooksLikeUrl(source_)) {
+    if (!engine::NamesUrl(source_)) {
         // A file is read off the main thread too: a slow disk or a hung mount holds no frame.
         ReadFileInBackground(std::move(done));
         return;
@@ -402,17 +393,15 @@ void HttpRemoteConfig::SchedulePoll() {
 
 void HttpRemoteConfig::LoadCache() {
     const fs::path file = dataDir_ / kCacheFile;
-    std::string problem;
     std::string text;
     ConfigValues values;
-    const engine::ReadOutcome read = engine::ReadCapped(file, kMaxCacheBytes, text, problem);
-    if (read == engine::ReadOutcome::Missing) return;
-    if (read == engine::ReadOutcome::Read) {
-        try {
-            problem = KeptValues(json::parse(text), values);
-        } catch (const json::exception& e) {  // a syntax error, or a number out of range
-            problem = "is not JSON: " + engine::LoggableText(engine::JsonParseProblem(e));
-        }
+    const engine::Problem read = engine::ReadCapped(file, kMaxCacheBytes, text);
+    if (read.Missing()) return;
+    std::string problem = read.why();
+    json document;
+    if (!read) {
+        const engine::Problem parsed = engine::ParseJson(text, document);
+        problem = parsed ? parsed.why() : KeptValues(document, values);
     }
     if (problem.empty()) {
         active_ = std::move(values);
@@ -420,18 +409,18 @@ void HttpRemoteConfig::LoadCache() {
     }
     // Whatever stands there (a damaged file, a folder, a FIFO) is moved aside, so the next
     // activation can be kept.
-    std::error_code ec;
-    const fs::path aside = engine::MoveAside(file, ec);
+    fs::path aside;
+    const engine::Problem moved = engine::SetAside(file, "unreadable", aside);
     spdlog::warn("{}the kept values in {} {}; {}, and the defaults answer", kLog, file.string(),
                  problem,
-                 ec ? "it cannot be moved aside: " + ec.message()
-                    : "it is moved aside to " + aside.string());
+                 moved ? "it cannot be moved aside: it " + moved.why()
+                       : "it is moved aside to " + aside.string());
 }
 
-bool HttpRemoteConfig::WriteCache(std::string& error) const {
+engine::Problem HttpRemoteConfig::WriteCache() const {
     json document = json::object();
     for (const auto& [key, value] : *active_) document[key] = value;
-    return engine::WriteWhole(dataDir_ / kCacheFile, document.dump(2) + "\n", error);
+    return engine::WriteWhole(dataDir_ / kCacheFile, document.dump(2) + "\n");
 }
 
 void HttpRemoteConfig::TraceOp(const char* op, const char* status,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Problem.h"
 #include "platform/engine/Trace.h"
 #include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/web/HttpClient.h"
@@ -96,7 +97,7 @@ class HttpRemoteConfig : public RemoteConfig {
     void StartPolling();
     void SchedulePoll();
     void LoadCache();
-    bool WriteCache(std::string& error) const;
+    engine::Problem WriteCache() const;
     void TraceOp(const char* op, const char* status, const std::vector<std::string>& keys,
                  const std::string& error = {});
 

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/FileWrite.h"
+
 namespace store {
 namespace {
 
@@ -551,36 +553,12 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
     return result;
 }
 
-std::string UtcTimestamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-// A second failure within the same second must not replace the file moved aside first.
-fs::path UnusedAsideName(const fs::path& file, std::string_view tag = ".corrupt-") {
-    const fs::path base = WithSuffix(file, std::string(tag) + UtcTimestamp());
-    fs::path candidate = base;
-    for (int n = 1; Exists(candidate); ++n) {
-        // Appended, not added: gcc 12 warns wrongly (-Wrestrict) about "-" + a string.
-        std::string suffix = "-";
-        suffix += std::to_string(n);
-        candidate = WithSuffix(base, suffix);
-    }
-    return candidate;
-}
-
 bool MoveIfPresent(const fs::path& from, const fs::path& to) {
     if (!Exists(from)) {
         return true;
     }
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) {
-        spdlog::error("store: cannot move {} to {}: {}", from.string(), to.string(), ec.message());
+    if (const engine::Problem problem = engine::MoveOver(from, to)) {
+        spdlog::error("store: {} {}", from.string(), problem.why());
         return false;
     }
     return true;
@@ -593,7 +571,7 @@ struct Aside {
 
 // Keeps the unusable file (for a look later) and frees its name for a fresh store.
 Aside MoveAside(const fs::path& file) {
-    const fs::path aside = UnusedAsideName(file);
+    const fs::path aside = engine::SetAsideName(file, "corrupt");
     if (!Exists(file) || !MoveIfPresent(file, aside)) {
         return {};
     }
@@ -641,7 +619,7 @@ std::optional<std::string> MoveLinksAside(const fs::path& file) {
         if (!IsLink(side)) continue;
         const std::string link =
             side.string() + " is a symbolic link (to " + LinkTarget(side) + ")" + never;
-        const fs::path aside = UnusedAsideName(side, ".link-");
+        const fs::path aside = engine::SetAsideName(side, "link");
         if (!MoveIfPresent(side, aside)) {
             return link + " and cannot move it aside; it stays as it is";
         }

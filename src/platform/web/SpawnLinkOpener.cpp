@@ -56,8 +56,8 @@ auto RetryOnSignal(Call call) {
 }  // namespace
 
 bool SpawnLinkOpener::Open(const std::string& url) {
-    if (const std::string problem = engine::WebLinkProblem(url); !problem.empty()) {
-        spdlog::warn("link opener: refusing '{}': {}", engine::LoggableLink(url), problem);
+    if (const engine::Problem problem = engine::WebLinkProblem(url)) {
+        spdlog::warn("link opener: refusing '{}': {}", engine::LoggableLink(url), problem.why());
         return false;
     }
     const std::string file = FindProgram(program_);
