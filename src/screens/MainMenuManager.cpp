@@ -46,7 +46,7 @@ MainMenuManager::MainMenuManager() {
 
 void MainMenuManager::Start() {
     CallAdsIfPresent(&AdsManager::ShowBanner);
-    engine::RequireObjects(*this, soundManager, musicManager);
+    engine::RequireObjects(*this, settings.soundManager, settings.musicManager);
     Require(popUp, "popUp");
     Require(quit, "quit");
     Require(containerAnimation, "containerAnimation");
@@ -54,8 +54,7 @@ void MainMenuManager::Start() {
     Require(MORGAMESPOPUP, "MORGAMESPOPUP");
     // The dialog persists; the scene asset carries a copy so that the menu always has one.
     Require(Rating::instance, "Rating");
-    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
-                               musicValueInStore, sound);
+    SettingsPanel::ApplyStored(engine(), settings);
 }
 
 void MainMenuManager::Update() {
@@ -75,7 +74,7 @@ void MainMenuManager::Update() {
 }
 
 void MainMenuManager::PlayButton() {
-    soundManager->PlaySoundClip();
+    settings.soundManager->PlaySoundClip();
     StoreInts(engine(), kScreen, {{"Loading", 1}});
     CallAdsIfPresent(&AdsManager::RequestInterstitial);
     if (auto* analytics = engine().services().Get<analytics::Analytics>()) {
@@ -88,12 +87,12 @@ void MainMenuManager::PlayButton() {
 }
 
 void MainMenuManager::RateUs() {
-    soundManager->ButtonSoundClip();
+    settings.soundManager->ButtonSoundClip();
     Rating::instance->OpenRateus();
 }
 
 void MainMenuManager::PrivacyPolicy() {
-    soundManager->ButtonSoundClip();
+    settings.soundManager->ButtonSoundClip();
     PRIVACYPOPUP->SetActive(true);
 }
 
@@ -105,7 +104,7 @@ void MainMenuManager::PRIVACYYES() {
 void MainMenuManager::PRIVACYCLOSE() { PRIVACYPOPUP->SetActive(false); }
 
 void MainMenuManager::moreGames() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     MORGAMESPOPUP->SetActive(true);
 }
 
@@ -117,7 +116,7 @@ void MainMenuManager::MORGAMEYES() {
 void MainMenuManager::MORGAMESCLOSE() { MORGAMESPOPUP->SetActive(false); }
 
 void MainMenuManager::Quit() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     popUp->SetActive(true);
     containerAnimation->Play();
     quit->SetActive(true);
@@ -127,7 +126,7 @@ void MainMenuManager::Quit() {
 }
 
 void MainMenuManager::QuitNoButton() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     containerAnimation->Play("PopUpCloseAnim");
     // A press during the close starts it over: the pop-up goes when the restarted clip ends.
     StopCoroutine(closing_);
@@ -135,18 +134,13 @@ void MainMenuManager::QuitNoButton() {
 }
 
 void MainMenuManager::QuitYesButton() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     engine().application().Quit();
 }
 
-void MainMenuManager::Setting() {
-    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, nullptr, "SoundCloseAnim"},
-                           settingPressed);
-}
+void MainMenuManager::Setting() { SettingsPanel::Setting(settings); }
 
-void MainMenuManager::Sound() {
-    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
-}
+void MainMenuManager::Sound() { SettingsPanel::Sound(engine(), settings); }
 
 engine::Routine MainMenuManager::QuitPopUpClose() {
     co_await engine::WaitForSeconds(kQuitPopUpCloses);
