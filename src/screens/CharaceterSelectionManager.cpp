@@ -1,7 +1,5 @@
 #include "screens/CharaceterSelectionManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <string>
 
 #include "audio/MusicManager.h"
@@ -152,7 +150,7 @@ engine::Routine CharaceterSelectionManager::PATIENTDETAIL() {
     SetActive(LOADING, true);
     co_await engine::WaitForSeconds(kAdOfferedAfter);
     CallAdsIfPresent(&AdsManager::ShowInterstitial);
-    spdlog::error("Show_Ad_On_Patient_Selection");
+    LogPlacement(engine(), "Show_Ad_On_Patient_Selection", false);
     co_await engine::WaitForSeconds(kDetailAfterAd);
     engine().LoadScene("5-PatientDetail");
 }

@@ -1,7 +1,5 @@
 #include "screens/EndSceneManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <string>
 
@@ -87,5 +85,5 @@ engine::Routine EndSceneManager::addelay() {
     adscomingpanel->SetActive(false);
     co_await engine::WaitForSeconds(kButtonAfterAd);
     nextbutton->SetActive(true);
-    spdlog::error("Show_Ad_On_Level_Complete");
+    LogPlacement(engine(), "Show_Ad_On_Level_Complete", false);
 }

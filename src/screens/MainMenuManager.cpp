@@ -1,13 +1,10 @@
 #include "screens/MainMenuManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <string>
 
 #include "audio/MusicManager.h"
 #include "audio/SettingsPanel.h"
 #include "audio/SoundManager.h"
-#include "platform/analytics/Analytics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -77,12 +74,7 @@ void MainMenuManager::PlayButton() {
     settings.soundManager->PlaySoundClip();
     StoreInts(engine(), kScreen, {{"Loading", 1}});
     CallAdsIfPresent(&AdsManager::RequestInterstitial);
-    if (auto* analytics = engine().services().Get<analytics::Analytics>()) {
-        analytics->LogEvent(kPlayPlacement);
-    } else {
-        spdlog::warn("no analytics service: event '{}' not sent", kPlayPlacement);
-    }
-    spdlog::error("{}", kPlayPlacement);
+    LogPlacement(engine(), kPlayPlacement, true);
     engine().LoadScene("4-CharacterSelection");
 }
 
