@@ -140,7 +140,7 @@ void AdsManager::TracePlacement(std::string_view operation) const {
 void AdsManager::AnalyticsInitialize() {
     auto* service = analyticsService();
     if (!service) {
-        spdlog::error("no analytics service: analytics events are not sent");
+        spdlog::info("no analytics service: analytics events are not sent");
         RC->RemoteConfigInit();
         return;
     }
@@ -249,7 +249,7 @@ void AdsManager::InitializeAds() {
     if (isAdsInitialized || adsInitializing_) return;
     auto* adSdk = sdk();
     if (!adSdk) {
-        spdlog::error("no ad SDK: no ad is requested");
+        spdlog::info("no ad SDK: no ad is requested");
         return;
     }
     adSdk->SetPauseOnIosFullScreen(true);

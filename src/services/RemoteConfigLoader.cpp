@@ -136,7 +136,7 @@ void RemoteConfigLoader::RemoteConfigInit() {
     auto* rc = service();
     if (!rc) {
         // Nothing will ever answer: the store gets the defaults, as on a first run without network.
-        spdlog::error("no remote configuration service: the store gets the default values");
+        spdlog::info("no remote configuration service: the store gets the default values");
         FillDefaultValues();
         CopyIntoStore([this](const std::string& serviceKey) {
             const auto it = defaultValues.find(serviceKey);
@@ -209,7 +209,7 @@ void RemoteConfigLoader::FetchComplete(const remoteconfig::FetchTask& fetchTask)
 void RemoteConfigLoader::ConfigUpdateListenerEventHandler(
     remoteconfig::RemoteConfig* sender, const remoteconfig::ConfigUpdateEventArgs& args) {
     if (!args.Error.empty()) {
-        spdlog::info("Error occurred while listening: {0}", args.Error);
+        spdlog::error("Error occurred while listening: {0}", args.Error);
         return;
     }
     spdlog::info("Updated keys: {}", Joined(args.UpdatedKeys));
@@ -231,7 +231,7 @@ void RemoteConfigLoader::SaveKeysInPref(const remoteconfig::RemoteConfig& remote
 void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
     if (platform == BuildPlatform::Android) spdlog::info("Android-Enter-Save");
     auto* store = engine().services().Get<store::KeyValueStore>();
-    if (!store) spdlog::error("no key-value store: the remote values are not kept");
+    if (!store) spdlog::warn("no key-value store: the remote values are not kept");
     if (store && platform != BuildPlatform::Editor) {
         const auto text = [&](std::string_view key) {
             store->SetString(key, valueOf(ServiceKey(std::string(key))).StringValue());
