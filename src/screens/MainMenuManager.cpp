@@ -50,7 +50,7 @@ void MainMenuManager::Start() {
     Require(PRIVACYPOPUP, "PRIVACYPOPUP");
     Require(MORGAMESPOPUP, "MORGAMESPOPUP");
     // The dialog persists; the scene asset carries a copy so that the menu always has one.
-    Require(Rating::instance, "Rating");
+    engine::RequireObject<Rating>(*this);
     SettingsPanel::ApplyStored(engine(), settings);
 }
 

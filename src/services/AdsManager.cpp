@@ -12,6 +12,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "services/AdsManagerParts.h"
 #include "services/GDPRScript.h"
+#include "services/OptionalServices.h"
 #include "services/RemoteConfigLoader.h"
 
 AdsManager* AdsManager::instance = nullptr;
@@ -100,7 +101,7 @@ void AdsManager::OnDestroy() {
 ads::AdSdk* AdsManager::sdk() const { return engine().services().Get<ads::AdSdk>(); }
 
 analytics::Analytics* AdsManager::analyticsService() const {
-    return engine().services().Get<analytics::Analytics>();
+    return AnalyticsIfPresent(engine()).get();
 }
 
 std::function<void()> AdsManager::ClickHandler(std::string event, std::string breadcrumb) {
