@@ -27,47 +27,43 @@ T& Required(T* part, const char* field) {
 
 }  // namespace
 
-void SettingsPanel::Setting(SoundManager& soundManager, engine::Node* setting, const Slides& slides,
-                            bool& settingPressed) {
-    soundManager.SmallButtonSoundClip();
-    engine::RequireComponent<engine::ClipPlayer>(Required(setting, "setting")).Play();
-    engine::ClipPlayer& soundSlide = Required(slides.soundAnimation, "soundAnimation");
-    if (settingPressed) {
-        soundSlide.Play(slides.soundBackIn);
-        if (slides.homeAnimation) slides.homeAnimation->Play("HomeUpAnim");
-        settingPressed = false;
+void SettingsPanel::Setting(SettingsControls& c) {
+    Required(c.soundManager, "soundManager").SmallButtonSoundClip();
+    engine::RequireComponent<engine::ClipPlayer>(Required(c.setting, "setting")).Play();
+    engine::ClipPlayer& soundSlide = Required(c.soundAnimation, "soundAnimation");
+    engine::ClipPlayer* homeSlide =
+        c.withHome ? &Required(c.HomeAnimation, "HomeAnimation") : nullptr;
+    if (c.settingPressed) {
+        soundSlide.Play(c.withHome ? "SoundUpAnim" : "SoundCloseAnim");
+        if (homeSlide) homeSlide->Play("HomeUpAnim");
+        c.settingPressed = false;
     } else {
         soundSlide.Play();
-        if (slides.homeAnimation) slides.homeAnimation->Play();
-        settingPressed = true;
+        if (homeSlide) homeSlide->Play();
+        c.settingPressed = true;
     }
 }
 
-void SettingsPanel::Sound(engine::Engine& engine, SoundManager& soundManager,
-                          MusicManager& musicManager, engine::Node* soundButton,
-                          const std::vector<engine::SpriteRef>& soundImage, bool& sound) {
-    soundManager.SmallButtonSoundClip();
-    sound = !sound;
-    ShowSoundState(soundManager, musicManager, soundButton, soundImage, sound);
+void SettingsPanel::Sound(engine::Engine& engine, SettingsControls& c) {
+    Required(c.soundManager, "soundManager").SmallButtonSoundClip();
+    c.sound = !c.sound;
+    ShowSoundState(c);
     store::KeyValueStore* s = Store(engine);
     if (!s) {
         spdlog::warn("no key-value store: the sound choice is not kept");
         return;
     }
-    s->SetInt(kMusicVolume, sound ? 1 : 0);
+    s->SetInt(kMusicVolume, c.sound ? 1 : 0);
     s->Save();
 }
 
-void SettingsPanel::ApplyStored(engine::Engine& engine, SoundManager& soundManager,
-                                MusicManager& musicManager, engine::Node* soundButton,
-                                const std::vector<engine::SpriteRef>& soundImage,
-                                int& musicValueInStore, bool& sound) {
+void SettingsPanel::ApplyStored(engine::Engine& engine, SettingsControls& c) {
     store::KeyValueStore* s = Store(engine);
     // A store that never held the choice (a run started on a later screen than the logo, before
     // the first-run defaults were written) has the first-run default: sound on, music playing.
-    musicValueInStore = s ? (s->HasKey(kMusicVolume) ? s->GetInt(kMusicVolume) : 1) : 0;
-    sound = musicValueInStore == 1;
-    ShowSoundState(soundManager, musicManager, soundButton, soundImage, sound);
+    c.musicValueInStore = s ? (s->HasKey(kMusicVolume) ? s->GetInt(kMusicVolume) : 1) : 0;
+    c.sound = c.musicValueInStore == 1;
+    ShowSoundState(c);
 }
 
 bool SettingsPanel::StoredSoundOff(engine::Engine& engine) {
@@ -159,19 +155,19 @@ double SettingsPanel::WaitScale(engine::Engine& engine) {
     return v == 0 ? 1.5 : v == 2 ? 0.5 : 1.0;
 }
 
-void SettingsPanel::ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
-                                   engine::Node* soundButton,
-                                   const std::vector<engine::SpriteRef>& soundImage, bool on) {
-    const std::size_t index = on ? 0 : 1;
-    if (soundImage.size() <= index)
+void SettingsPanel::ShowSoundState(const SettingsControls& c) {
+    const std::size_t index = c.sound ? 0 : 1;
+    if (c.soundImage.size() <= index)
         engine::Fatal("scene asset broken: the sound button needs two images");
-    engine::RequireComponent<engine::Image>(Required(soundButton, "soundButton"))
-        .SetSprite(soundImage[index]);
-    if (on) {
-        musicManager.ResumeMusic();
-        soundManager.ResumeSound();
+    engine::RequireComponent<engine::Image>(Required(c.soundButton, "soundButton"))
+        .SetSprite(c.soundImage[index]);
+    MusicManager& music = Required(c.musicManager, "musicManager");
+    SoundManager& sounds = Required(c.soundManager, "soundManager");
+    if (c.sound) {
+        music.ResumeMusic();
+        sounds.ResumeSound();
     } else {
-        musicManager.PauseMusic();
-        soundManager.PauseSound();
+        music.PauseMusic();
+        sounds.PauseSound();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,36 +15,44 @@ namespace engine {
 class Engine;
 }
 
+// The corner control's parts and state, one block in each of the five screens that show it (the
+// field `settings` of the screen's controller). The scene's asset sets the parts
+// (scenes::BuildSettingsPanel); the screen finds the two players when it starts.
+struct SettingsControls {
+    // Whether a home button slides out with the sound button: every screen but the main menu.
+    bool withHome = true;
+    engine::Node* setting = nullptr;      // the settings button; its default clip animates it
+    engine::Node* soundButton = nullptr;  // its image shows the sound state
+    engine::Node* homeButton = nullptr;   // none on the main menu
+    // The sound button's slide: default clip out, "SoundUpAnim" ("SoundCloseAnim" on the main
+    // menu) back in.
+    engine::ClipPlayer* soundAnimation = nullptr;
+    // The home button's slide: default clip out, "HomeUpAnim" back in (none on the main menu).
+    engine::ClipPlayer* HomeAnimation = nullptr;
+    std::vector<engine::SpriteRef> soundImage;  // [0] sound on, [1] sound off
+    bool settingPressed = false;                // the panel is out
+    bool sound = true;                          // sound is on
+    std::int32_t musicValueInStore = 0;         // "musicVolume" as the screen read it at start
+    SoundManager* soundManager = nullptr;
+    MusicManager* musicManager = nullptr;
+};
+
 // The corner control that five screens share: a settings button that slides the sound button
 // (and the home button, except on the main menu) out and back in, and the sound button that
-// turns all sound on or off. Each screen keeps its own fields and passes them in; this class
+// turns all sound on or off. Each screen keeps one SettingsControls and passes it in; this class
 // holds the steps once. "musicVolume" is 1 for sound on; any other value, or none, is off. The
-// buttons are part of the screen's asset: a missing button or clip player stops loudly.
+// buttons and players are part of the screen's asset: a missing one stops loudly.
 class SettingsPanel {
   public:
-    // What a screen's panel looks like: the clip that slides the sound button back in, and the
-    // home button's slide player (nullptr on the main menu, whose home button does not slide).
-    struct Slides {
-        engine::ClipPlayer* soundAnimation = nullptr;
-        engine::ClipPlayer* homeAnimation = nullptr;
-        const char* soundBackIn = "SoundUpAnim";
-    };
-
     // The settings button: click sound, its own default clip, then slide out or back in.
-    static void Setting(SoundManager& soundManager, engine::Node* setting, const Slides& slides,
-                        bool& settingPressed);
+    static void Setting(SettingsControls& controls);
 
     // The sound button: flips the sound state, mutes or unmutes both players, stores and saves.
-    static void Sound(engine::Engine& engine, SoundManager& soundManager,
-                      MusicManager& musicManager, engine::Node* soundButton,
-                      const std::vector<engine::SpriteRef>& soundImage, bool& sound);
+    static void Sound(engine::Engine& engine, SettingsControls& controls);
 
     // At a screen's start, after both players were found: the stored choice, read into
     // `musicValueInStore`, sets the image, `sound` and the players' mute state. Nothing is written.
-    static void ApplyStored(engine::Engine& engine, SoundManager& soundManager,
-                            MusicManager& musicManager, engine::Node* soundButton,
-                            const std::vector<engine::SpriteRef>& soundImage,
-                            int& musicValueInStore, bool& sound);
+    static void ApplyStored(engine::Engine& engine, SettingsControls& controls);
 
     // Whether the player turned sound off in an earlier run: a stored choice other than on. A
     // fresh install has none yet (its first-run defaults turn it on). The players apply it as they
@@ -72,7 +81,5 @@ class SettingsPanel {
 
   private:
     static int Value(engine::Engine& engine, Choice c);
-    static void ShowSoundState(SoundManager& soundManager, MusicManager& musicManager,
-                               engine::Node* soundButton,
-                               const std::vector<engine::SpriteRef>& soundImage, bool on);
+    static void ShowSoundState(const SettingsControls& controls);
 };

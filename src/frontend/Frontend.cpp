@@ -313,7 +313,7 @@ int RunWindow(engine::Engine& engine, const WindowOptions& options,
     // renderer behind it: sending it the changed rectangles then costs only those.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "pocket-clinic: cannot open a window: %s\n", SDL_GetError());
+        spdlog::error("front end: cannot open a window: {}", SDL_GetError());
         return 1;
     }
     const int width = options.width > 0 ? options.width : WindowOptions{}.width;
@@ -322,15 +322,14 @@ int RunWindow(engine::Engine& engine, const WindowOptions& options,
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-        std::fprintf(stderr, "pocket-clinic: cannot open a window: %s\n", SDL_GetError());
+        spdlog::error("front end: cannot open a window: {}", SDL_GetError());
         QuitVideo();
         return 1;
     }
     {
         WindowOutput output(window);
         if (!output.Open()) {
-            std::fprintf(stderr, "pocket-clinic: cannot draw into the window: %s\n",
-                         SDL_GetError());
+            spdlog::error("front end: cannot draw into the window: {}", SDL_GetError());
             SDL_DestroyWindow(window);
             QuitVideo();
             return 1;

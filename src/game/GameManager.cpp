@@ -54,7 +54,7 @@ GameManager::GameManager() {
 void GameManager::Start() {
     engine().application().SetKeepScreenAwake(true);
 
-    engine::RequireObjects(*this, soundManager, musicManager, cam);
+    engine::RequireObjects(*this, settings.soundManager, settings.musicManager, cam);
 
     gamePlay = StoredSettings::GetInt(engine(), "GamePlay");
     SetBackground(0);
@@ -211,23 +211,15 @@ void GameManager::ShowExpression(int stage, int k) {
 // Controls
 
 void GameManager::BackToMainMenu() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     engine().LoadScene("2-MainMenu");
 }
 
-void GameManager::Setting() {
-    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
-                           settingPressed);
-}
+void GameManager::Setting() { SettingsPanel::Setting(settings); }
 
-void GameManager::Sound() {
-    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
-}
+void GameManager::Sound() { SettingsPanel::Sound(engine(), settings); }
 
-void GameManager::ApplyStoredSound() {
-    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
-                               musicValueInStore, sound);
-}
+void GameManager::ApplyStoredSound() { SettingsPanel::ApplyStored(engine(), settings); }
 
 void GameManager::SetBackground(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= backGroundImages.size()) {
@@ -272,7 +264,7 @@ void GameManager::PopUpCloseAnimationByButton() {
     if (popUpClosing_) return;
     popUpClosing_ = true;
     RequireComponent<engine::ClipPlayer>(*popUp).Play("PopUpCloseAnim");
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
 
     // The switchboard: the first row whose test holds runs; each row clears its own flag. Each
     // row begins its stage (logged as stage_start) or, with stage 0, ends the treatment.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/SettingsPanel.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/ClipPlayer.h"
@@ -37,19 +38,11 @@ class GameManager : public engine::Behaviour {
     // Child 1 is the tray; child 3 of the tray is the stethoscope.
     engine::Node* scene1 = nullptr;
     std::array<engine::Node*, kPatients> characters{};
-    engine::Node* setting = nullptr;
-    engine::Node* soundButton = nullptr;
-    engine::Node* homeButton = nullptr;
-    std::vector<engine::SpriteRef> soundImage;          // [0] sound on, [1] sound off
+    // The settings panel and sound toggle (its state is read through SoundOn, SettingPressed,
+    // Sounds and Music).
+    SettingsControls settings;
     std::vector<engine::SpriteRef> sthethoscopeImages;  // [0] resting, [1] held
-    engine::ClipPlayer* soundAnimation = nullptr;
-    engine::ClipPlayer* HomeAnimation = nullptr;
 
-  private:
-    bool settingPressed = false;
-    bool sound = true;
-
-  public:
     bool bpMachineUsed = false;
     bool thermometerUsed = true;
     bool sthetoscopeUsed = true;
@@ -60,7 +53,6 @@ class GameManager : public engine::Behaviour {
 
   private:
     std::int32_t characterNumber = 0;
-    std::int32_t musicValueInStore = 0;
 
   public:
     std::array<engine::Node*, kPatients> characterToolUse{};
@@ -223,10 +215,6 @@ class GameManager : public engine::Behaviour {
     bool scene7AllTasksComplete = false;
     engine::Node* adText = nullptr;
 
-  private:
-    SoundManager* soundManager = nullptr;
-    MusicManager* musicManager = nullptr;
-
   public:
     engine::Node* eventSystem = nullptr;
 
@@ -250,12 +238,12 @@ class GameManager : public engine::Behaviour {
     // Read-only views of the private state, for the scene's other behaviours and for tests.
     std::int32_t GamePlay() const { return gamePlay; }
     std::int32_t CharacterNumber() const { return characterNumber; }
-    bool SoundOn() const { return sound; }
-    bool SettingPressed() const { return settingPressed; }
+    bool SoundOn() const { return settings.sound; }
+    bool SettingPressed() const { return settings.settingPressed; }
     std::int32_t PopUpClosings() const { return temp; }
     SceneCamera* Cam() const { return cam; }
-    SoundManager* Sounds() const { return soundManager; }
-    MusicManager* Music() const { return musicManager; }
+    SoundManager* Sounds() const { return settings.soundManager; }
+    MusicManager* Music() const { return settings.musicManager; }
     // The patient variant, the arm of the patient's row: 1 for patient 1, 2 for patient 4,
     // otherwise 0.
     static int VariantOf(int patient) {

@@ -16,17 +16,19 @@
 
 namespace scenes {
 
-// The corner control of a screen whose controller has the settings-panel fields and the
-// operations "Setting" and "Sound": the sound button (and the home button, calling
+// The corner control of a screen whose controller keeps its SettingsControls in `settings` and has
+// the operations "Setting" and "Sound": the sound button (and the home button, calling
 // "BackToMainMenu") rests behind the settings button at `corner` and slides down out of it; the
-// sound button's two pictures (on, off) go in `soundImage`. A screen without a `homeButton` field
-// (the main menu) gets no home button, and its sound button slides back in with "SoundCloseAnim".
+// sound button's two pictures (on, off) go in `soundImage`. A screen whose controls are not
+// `withHome` (the main menu) gets no home button, and its sound button slides back in with
+// "SoundCloseAnim".
 // Beside the sound button, shown while it is out, the parents button opens the parent's corner
 // (behind its parental gate), and further along the parent's choices (music, effects, motion,
 // pace), one button each that moves its choice on at a tap and shows it.
 template <typename Screen>
 void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corner) {
     using engine::Vec3;
+    SettingsControls& controls = screen.settings;
     auto call = [&screen](const char* operation) { return SceneKit::Call(&screen, operation); };
     engine::Node* sound = SceneKit::AddButton(canvas, "soundButton", corner, {100, 100},
                                               "button-sound-on", call("Sound"));
@@ -66,31 +68,31 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
     soundSlide.AddClip(
         withParents(ClipLibrary::Slide("SoundDownAnim", rest, rest + Vec3{0, -120, 0}, 0.3f), true),
         true);
-    constexpr bool kHasHome = requires { screen.homeButton; };
-    soundSlide.AddClip(withParents(ClipLibrary::Slide(kHasHome ? "SoundUpAnim" : "SoundCloseAnim",
-                                                      rest + Vec3{0, -120, 0}, rest, 0.3f),
-                                   false));
+    soundSlide.AddClip(
+        withParents(ClipLibrary::Slide(controls.withHome ? "SoundUpAnim" : "SoundCloseAnim",
+                                       rest + Vec3{0, -120, 0}, rest, 0.3f),
+                    false));
 
-    if constexpr (kHasHome) {
+    if (controls.withHome) {
         engine::Node* home = SceneKit::AddButton(canvas, "homeButton", corner, {100, 100},
                                                  "button-home", call("BackToMainMenu"));
         auto& homeSlide = SceneKit::Player(*home);
         homeSlide.AddClip(ClipLibrary::Slide("HomeDownAnim", rest, rest + Vec3{0, -240, 0}, 0.3f),
                           true);
         homeSlide.AddClip(ClipLibrary::Slide("HomeUpAnim", rest + Vec3{0, -240, 0}, rest, 0.3f));
-        screen.homeButton = home;
-        screen.HomeAnimation = &homeSlide;
+        controls.homeButton = home;
+        controls.HomeAnimation = &homeSlide;
     }
 
     engine::Node* setting = SceneKit::AddButton(canvas, "setting", corner, {110, 110},
                                                 "button-setting", call("Setting"));
     SceneKit::Player(*setting).AddClip(ClipLibrary::Pulse("SettingPressAnim", 0.3f), true);
 
-    screen.soundButton = sound;
-    screen.setting = setting;
-    screen.soundAnimation = &soundSlide;
-    screen.soundImage = {ArtCatalogue::Get("button-sound-on"),
-                         ArtCatalogue::Get("button-sound-off")};
+    controls.soundButton = sound;
+    controls.setting = setting;
+    controls.soundAnimation = &soundSlide;
+    controls.soundImage = {ArtCatalogue::Get("button-sound-on"),
+                           ArtCatalogue::Get("button-sound-off")};
 }
 
 }  // namespace scenes

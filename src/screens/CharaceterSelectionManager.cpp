@@ -1,7 +1,5 @@
 #include "screens/CharaceterSelectionManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <string>
 
 #include "audio/MusicManager.h"
@@ -68,7 +66,7 @@ std::span<const engine::NodeContract<Manager>> CharaceterSelectionManager::Contr
 }
 
 void CharaceterSelectionManager::Start() {
-    engine::RequireObjects(*this, soundManager, musicManager);
+    engine::RequireObjects(*this, settings.soundManager, settings.musicManager);
     engine::CheckContracts(Contracts(), *this);
     // Card i chooses patient i, whatever its button was bound to before.
     for (int i = 0; i < kPatients; ++i) {
@@ -84,10 +82,9 @@ void CharaceterSelectionManager::Start() {
     if (temp == 0) SetActive(PreviousButton, false);
     if (temp == kPatients - 1) SetActive(NextButton, false);
 
-    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
-                               musicValueInStore, sound);
+    SettingsPanel::ApplyStored(engine(), settings);
 
-    soundManager->ChooseYourPatient();
+    settings.soundManager->ChooseYourPatient();
     CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
@@ -96,12 +93,12 @@ void CharaceterSelectionManager::Update() {
 }
 
 void CharaceterSelectionManager::BackToMainMenu() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     engine().LoadScene("2-MainMenu");
 }
 
 void CharaceterSelectionManager::Next() {
-    soundManager->SwipePlayerSoundClip();
+    settings.soundManager->SwipePlayerSoundClip();
     CardClips(temp).Play(SwipeClip(temp, "LeftSwipeAnim"));
     StartCoroutine(CharacterDisable());
     if (temp == static_cast<int>(characters.size()) - 2) SetActive(NextButton, false);
@@ -115,7 +112,7 @@ void CharaceterSelectionManager::Next() {
 }
 
 void CharaceterSelectionManager::Previous() {
-    soundManager->SwipePlayerSoundClip();
+    settings.soundManager->SwipePlayerSoundClip();
     CardClips(temp).Play(SwipeClip(temp, "RightSwipeAnim"));
     StartCoroutine(CharacterDisable());
     SetActive(NextButton, true);
@@ -129,20 +126,15 @@ void CharaceterSelectionManager::Previous() {
 }
 
 void CharaceterSelectionManager::SelectCharacter(int characterNumber) {
-    soundManager->SelectCharacter();
+    settings.soundManager->SelectCharacter();
     StoreInts(engine(), kScreen, {{"CharacterSelected", characterNumber}, {"Loading", 2}});
     LogGameEvent(engine(), "patient_chosen", "patient", std::to_string(characterNumber));
     StartCoroutine(PATIENTDETAIL());
 }
 
-void CharaceterSelectionManager::Setting() {
-    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
-                           settingPressed);
-}
+void CharaceterSelectionManager::Setting() { SettingsPanel::Setting(settings); }
 
-void CharaceterSelectionManager::Sound() {
-    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
-}
+void CharaceterSelectionManager::Sound() { SettingsPanel::Sound(engine(), settings); }
 
 engine::Routine CharaceterSelectionManager::CharacterDisable() {
     co_await engine::WaitForSeconds(kOldCardHiddenAfter);
@@ -158,7 +150,7 @@ engine::Routine CharaceterSelectionManager::PATIENTDETAIL() {
     SetActive(LOADING, true);
     co_await engine::WaitForSeconds(kAdOfferedAfter);
     CallAdsIfPresent(&AdsManager::ShowInterstitial);
-    spdlog::error("Show_Ad_On_Patient_Selection");
+    LogPlacement(engine(), "Show_Ad_On_Patient_Selection", false);
     co_await engine::WaitForSeconds(kDetailAfterAd);
     engine().LoadScene("5-PatientDetail");
 }

@@ -4,14 +4,12 @@
 #include <span>
 #include <vector>
 
+#include "audio/SettingsPanel.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/ChildLink.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Sprite.h"
-
-class SoundManager;
-class MusicManager;
 
 // The patient selection screen: a carousel of the seven patients, one card on show at a time.
 // The arrows swipe the card on show out and its neighbour in, and are unclickable for 1 s after a
@@ -26,18 +24,7 @@ class CharaceterSelectionManager : public engine::Behaviour {
     int previousTemp = 0;
     engine::Node* LOADING = nullptr;
 
-    // The settings panel and sound toggle.
-    engine::Node* setting = nullptr;
-    engine::Node* soundButton = nullptr;
-    engine::Node* homeButton = nullptr;
-    engine::ClipPlayer* soundAnimation = nullptr;
-    engine::ClipPlayer* HomeAnimation = nullptr;
-    std::vector<engine::SpriteRef> soundImage;
-    bool settingPressed = false;
-    bool sound = true;
-    int musicValueInStore = 0;
-    SoundManager* soundManager = nullptr;
-    MusicManager* musicManager = nullptr;
+    SettingsControls settings;  // the settings panel and sound toggle
 
     CharaceterSelectionManager();
 

@@ -1,7 +1,5 @@
 #include "screens/EndSceneManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <string>
 
@@ -35,7 +33,7 @@ EndSceneManager::EndSceneManager() {
 }
 
 void EndSceneManager::Start() {
-    engine::RequireObjects(*this, soundManager, musicManager);
+    engine::RequireObjects(*this, settings.soundManager, settings.musicManager);
     const bool cardsSet = characters.size() == kPatients &&
                           std::ranges::none_of(characters, [](auto* c) { return c == nullptr; });
     if (!cardsSet || !nextbutton || !adscomingpanel) {
@@ -43,20 +41,19 @@ void EndSceneManager::Start() {
                       " cards, nextbutton and adscomingpanel");
     }
 
-    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
-                               musicValueInStore, sound);
+    SettingsPanel::ApplyStored(engine(), settings);
 
     characterNumber = StoredPatient(engine(), kScreen);
     characters[static_cast<std::size_t>(characterNumber)]->SetActive(true);
 
-    soundManager->GoodJob();
+    settings.soundManager->GoodJob();
     if (PatientRowOf(characterNumber).giggles) StartCoroutine(ChildGiggleSound());
     StartCoroutine(addelay());
     CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
 void EndSceneManager::NextPatient() {
-    soundManager->SelectCharacter();
+    settings.soundManager->SelectCharacter();
     const int next = characterNumber >= kPatients - 1 ? 0 : characterNumber + 1;
     // Saved at once, whichever patient comes next: the detail screen reads it from the store, and
     // the choice must outlive the app being killed on the way.
@@ -65,22 +62,17 @@ void EndSceneManager::NextPatient() {
 }
 
 void EndSceneManager::BackToMainMenu() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     engine().LoadScene("2-MainMenu");
 }
 
-void EndSceneManager::Setting() {
-    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
-                           settingPressed);
-}
+void EndSceneManager::Setting() { SettingsPanel::Setting(settings); }
 
-void EndSceneManager::Sound() {
-    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
-}
+void EndSceneManager::Sound() { SettingsPanel::Sound(engine(), settings); }
 
 engine::Routine EndSceneManager::ChildGiggleSound() {
     co_await engine::WaitForSeconds(kGiggleAfter);
-    soundManager->ChildGiggle();
+    settings.soundManager->ChildGiggle();
 }
 
 engine::Routine EndSceneManager::addelay() {
@@ -93,5 +85,5 @@ engine::Routine EndSceneManager::addelay() {
     adscomingpanel->SetActive(false);
     co_await engine::WaitForSeconds(kButtonAfterAd);
     nextbutton->SetActive(true);
-    spdlog::error("Show_Ad_On_Level_Complete");
+    LogPlacement(engine(), "Show_Ad_On_Level_Complete", false);
 }

@@ -2,14 +2,12 @@
 
 #include <vector>
 
+#include "audio/SettingsPanel.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Sprite.h"
-
-class SoundManager;
-class MusicManager;
 
 // The end screen after a finished treatment: the treated patient's card, a praise sound, an
 // interstitial offered 2 s in, and then the next-patient button, which opens the next patient's
@@ -22,18 +20,7 @@ class EndSceneManager : public engine::Behaviour {
     engine::Node* adscomingpanel = nullptr;  // on only in the step that calls the interstitial
     engine::Node* LOADING = nullptr;         // no operation of this screen shows it
 
-    // The settings panel and sound toggle.
-    engine::Node* setting = nullptr;
-    engine::Node* soundButton = nullptr;
-    engine::Node* homeButton = nullptr;
-    engine::ClipPlayer* soundAnimation = nullptr;
-    engine::ClipPlayer* HomeAnimation = nullptr;
-    std::vector<engine::SpriteRef> soundImage;
-    bool settingPressed = false;
-    bool sound = true;
-    int musicValueInStore = 0;
-    SoundManager* soundManager = nullptr;
-    MusicManager* musicManager = nullptr;
+    SettingsControls settings;  // the settings panel and sound toggle
 
     EndSceneManager();
 

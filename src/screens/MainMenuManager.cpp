@@ -1,13 +1,10 @@
 #include "screens/MainMenuManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <string>
 
 #include "audio/MusicManager.h"
 #include "audio/SettingsPanel.h"
 #include "audio/SoundManager.h"
-#include "platform/analytics/Analytics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -46,16 +43,15 @@ MainMenuManager::MainMenuManager() {
 
 void MainMenuManager::Start() {
     CallAdsIfPresent(&AdsManager::ShowBanner);
-    engine::RequireObjects(*this, soundManager, musicManager);
+    engine::RequireObjects(*this, settings.soundManager, settings.musicManager);
     Require(popUp, "popUp");
     Require(quit, "quit");
     Require(containerAnimation, "containerAnimation");
     Require(PRIVACYPOPUP, "PRIVACYPOPUP");
     Require(MORGAMESPOPUP, "MORGAMESPOPUP");
     // The dialog persists; the scene asset carries a copy so that the menu always has one.
-    Require(Rating::instance, "Rating");
-    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
-                               musicValueInStore, sound);
+    engine::RequireObject<Rating>(*this);
+    SettingsPanel::ApplyStored(engine(), settings);
 }
 
 void MainMenuManager::Update() {
@@ -75,25 +71,20 @@ void MainMenuManager::Update() {
 }
 
 void MainMenuManager::PlayButton() {
-    soundManager->PlaySoundClip();
+    settings.soundManager->PlaySoundClip();
     StoreInts(engine(), kScreen, {{"Loading", 1}});
     CallAdsIfPresent(&AdsManager::RequestInterstitial);
-    if (auto* analytics = engine().services().Get<analytics::Analytics>()) {
-        analytics->LogEvent(kPlayPlacement);
-    } else {
-        spdlog::warn("no analytics service: event '{}' not sent", kPlayPlacement);
-    }
-    spdlog::error("{}", kPlayPlacement);
+    LogPlacement(engine(), kPlayPlacement, true);
     engine().LoadScene("4-CharacterSelection");
 }
 
 void MainMenuManager::RateUs() {
-    soundManager->ButtonSoundClip();
+    settings.soundManager->ButtonSoundClip();
     Rating::instance->OpenRateus();
 }
 
 void MainMenuManager::PrivacyPolicy() {
-    soundManager->ButtonSoundClip();
+    settings.soundManager->ButtonSoundClip();
     PRIVACYPOPUP->SetActive(true);
 }
 
@@ -105,7 +96,7 @@ void MainMenuManager::PRIVACYYES() {
 void MainMenuManager::PRIVACYCLOSE() { PRIVACYPOPUP->SetActive(false); }
 
 void MainMenuManager::moreGames() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     MORGAMESPOPUP->SetActive(true);
 }
 
@@ -117,7 +108,7 @@ void MainMenuManager::MORGAMEYES() {
 void MainMenuManager::MORGAMESCLOSE() { MORGAMESPOPUP->SetActive(false); }
 
 void MainMenuManager::Quit() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     popUp->SetActive(true);
     containerAnimation->Play();
     quit->SetActive(true);
@@ -127,7 +118,7 @@ void MainMenuManager::Quit() {
 }
 
 void MainMenuManager::QuitNoButton() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     containerAnimation->Play("PopUpCloseAnim");
     // A press during the close starts it over: the pop-up goes when the restarted clip ends.
     StopCoroutine(closing_);
@@ -135,18 +126,13 @@ void MainMenuManager::QuitNoButton() {
 }
 
 void MainMenuManager::QuitYesButton() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     engine().application().Quit();
 }
 
-void MainMenuManager::Setting() {
-    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, nullptr, "SoundCloseAnim"},
-                           settingPressed);
-}
+void MainMenuManager::Setting() { SettingsPanel::Setting(settings); }
 
-void MainMenuManager::Sound() {
-    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
-}
+void MainMenuManager::Sound() { SettingsPanel::Sound(engine(), settings); }
 
 engine::Routine MainMenuManager::QuitPopUpClose() {
     co_await engine::WaitForSeconds(kQuitPopUpCloses);

@@ -2,13 +2,11 @@
 
 #include <vector>
 
+#include "audio/SettingsPanel.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Sprite.h"
-
-class SoundManager;
-class MusicManager;
 
 // The main menu: play leads to the patient selection; rate-us opens the persistent rating dialog
 // over the menu; privacy and more games each ask first in a small pop-up before a page opens. The
@@ -24,16 +22,8 @@ class MainMenuManager : public engine::Behaviour {
     engine::Node* PRIVACYPOPUP = nullptr;
     engine::Node* MORGAMESPOPUP = nullptr;
 
-    // The settings panel and sound toggle.
-    engine::Node* setting = nullptr;
-    engine::Node* soundButton = nullptr;
-    engine::ClipPlayer* soundAnimation = nullptr;
-    std::vector<engine::SpriteRef> soundImage;
-    bool settingPressed = false;
-    bool sound = true;
-    int musicValueInStore = 0;
-    SoundManager* soundManager = nullptr;
-    MusicManager* musicManager = nullptr;
+    // The settings panel and sound toggle; the menu has no home button.
+    SettingsControls settings{.withHome = false};
 
     MainMenuManager();
 

@@ -56,7 +56,7 @@ std::span<const engine::NodeContract<Manager>> PatientDetailManager::Contracts()
 }
 
 void PatientDetailManager::Start() {
-    engine::RequireObjects(*this, soundManager, musicManager);
+    engine::RequireObjects(*this, settings.soundManager, settings.musicManager);
     engine::CheckContracts(Contracts(), *this);
 
     StoreInts(engine(), kScreen, {{"Loading", 0}});
@@ -66,15 +66,14 @@ void PatientDetailManager::Start() {
     engine::Node* card = characters[static_cast<std::size_t>(characterNumber)];
     card->SetActive(true);
 
-    SettingsPanel::ApplyStored(engine(), *soundManager, *musicManager, soundButton, soundImage,
-                               musicValueInStore, sound);
+    SettingsPanel::ApplyStored(engine(), settings);
 
     gamePlay = store ? store->GetInt("GamePlay") : 0;
     engine::RequireComponent<engine::Text>(
         *engine::Child(card, patientDetail::characters::complaint))
         .SetText(Complaint(characterNumber, gamePlay));
 
-    soundManager->PatientDetail();
+    settings.soundManager->PatientDetail();
     CallAdsIfPresent(&AdsManager::ShowBanner);
 }
 
@@ -83,25 +82,20 @@ void PatientDetailManager::Update() {
 }
 
 void PatientDetailManager::Next() {
-    soundManager->PlaySoundClip();
+    settings.soundManager->PlaySoundClip();
     engine().LoadScene("6-MainGame");
 }
 
 void PatientDetailManager::BackToCharacterSelection() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     engine().LoadScene("4-CharacterSelection");
 }
 
 void PatientDetailManager::BackToMainMenu() {
-    soundManager->SmallButtonSoundClip();
+    settings.soundManager->SmallButtonSoundClip();
     engine().LoadScene("2-MainMenu");
 }
 
-void PatientDetailManager::Setting() {
-    SettingsPanel::Setting(*soundManager, setting, {soundAnimation, HomeAnimation, "SoundUpAnim"},
-                           settingPressed);
-}
+void PatientDetailManager::Setting() { SettingsPanel::Setting(settings); }
 
-void PatientDetailManager::Sound() {
-    SettingsPanel::Sound(engine(), *soundManager, *musicManager, soundButton, soundImage, sound);
-}
+void PatientDetailManager::Sound() { SettingsPanel::Sound(engine(), settings); }

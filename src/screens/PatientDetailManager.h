@@ -3,14 +3,12 @@
 #include <span>
 #include <vector>
 
+#include "audio/SettingsPanel.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/ChildLink.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Sprite.h"
-
-class SoundManager;
-class MusicManager;
 
 // The links that the patient detail screen follows by child index, below one detail card
 // (characters[p]).
@@ -28,18 +26,7 @@ class PatientDetailManager : public engine::Behaviour {
     int gamePlay = 0;
     engine::Node* LOADING = nullptr;
 
-    // The settings panel and sound toggle.
-    engine::Node* setting = nullptr;
-    engine::Node* soundButton = nullptr;
-    engine::Node* homeButton = nullptr;
-    engine::ClipPlayer* soundAnimation = nullptr;
-    engine::ClipPlayer* HomeAnimation = nullptr;
-    std::vector<engine::SpriteRef> soundImage;
-    bool settingPressed = false;
-    bool sound = true;
-    int musicValueInStore = 0;
-    SoundManager* soundManager = nullptr;
-    MusicManager* musicManager = nullptr;
+    SettingsControls settings;  // the settings panel and sound toggle
 
     PatientDetailManager();
 

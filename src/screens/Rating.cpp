@@ -33,14 +33,12 @@ Rating::Rating() {
     Expose("CloseRateUs", [this] { CloseRateUs(); });
 }
 
-void Rating::Awake() {
-    if (!TakeSingleInstance(*this, instance)) return;
-    // The surviving player, when one is awake: a copy of it later in this scene destroys itself.
-    soundManager = SoundManager::instance ? SoundManager::instance
-                                          : &engine::RequireObject<SoundManager>(*this);
-}
+void Rating::Awake() { TakeSingleInstance(*this, instance); }
 
 void Rating::Start() {
+    // The surviving sound player: by the first start step every object of the scene has woken, so
+    // the player made after the dialog in the same scene is the instance by now.
+    engine::RequireObjects(*this, soundManager);
     const std::string at = " at '" + node()->Path() + "'";
     if (!rateUs || !StarAnimator || !rateUsButton || !NotNowButton || !filled || !Empty)
         engine::Fatal("scene asset broken: a field of Rating" + at + " is not set");

@@ -12,6 +12,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "services/AdsManagerParts.h"
 #include "services/GDPRScript.h"
+#include "services/OptionalServices.h"
 #include "services/RemoteConfigLoader.h"
 
 AdsManager* AdsManager::instance = nullptr;
@@ -100,7 +101,7 @@ void AdsManager::OnDestroy() {
 ads::AdSdk* AdsManager::sdk() const { return engine().services().Get<ads::AdSdk>(); }
 
 analytics::Analytics* AdsManager::analyticsService() const {
-    return engine().services().Get<analytics::Analytics>();
+    return AnalyticsIfPresent(engine()).get();
 }
 
 std::function<void()> AdsManager::ClickHandler(std::string event, std::string breadcrumb) {
@@ -140,7 +141,7 @@ void AdsManager::TracePlacement(std::string_view operation) const {
 void AdsManager::AnalyticsInitialize() {
     auto* service = analyticsService();
     if (!service) {
-        spdlog::error("no analytics service: analytics events are not sent");
+        spdlog::info("no analytics service: analytics events are not sent");
         RC->RemoteConfigInit();
         return;
     }
@@ -249,7 +250,7 @@ void AdsManager::InitializeAds() {
     if (isAdsInitialized || adsInitializing_) return;
     auto* adSdk = sdk();
     if (!adSdk) {
-        spdlog::error("no ad SDK: no ad is requested");
+        spdlog::info("no ad SDK: no ad is requested");
         return;
     }
     adSdk->SetPauseOnIosFullScreen(true);

@@ -94,7 +94,7 @@ void AdsManager::OnAppOpenAdClosed(const ads::AppOpenAd* ad) {
 }
 
 void AdsManager::OnAppOpenAdFailedToShow(const ads::AppOpenAd* ad, const ads::AdError& error) {
-    spdlog::info("App open ad failed to show: {}", error.message);
+    spdlog::warn("App open ad failed to show: {}", error.message);
     ads_manager::DestroyAndForget(appOpenAd, ad);
     EndFullScreenWait();
     Only_One_AppOpen_Ad_Req_Allow = false;

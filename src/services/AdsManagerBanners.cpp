@@ -164,7 +164,7 @@ void AdsManager::OnMrecLoadFailed(const ads::BannerView* view, const ads::AdErro
     ads_manager::DestroyAndForget(bannerMREC);
     isMrecAllowedToRequestAd = true;
     Invoke("RequestMREC", mrec_ad_refresh_rate + mrec_ad_retry_delay);
-    spdlog::info("MREC AD IS FAIL TO LOADED");
+    spdlog::warn("MREC AD IS FAIL TO LOADED");
     Debug("MREC load error: " + error.message);
     Breadcrumb("Mrec ad fail to load");
 }

@@ -113,7 +113,7 @@ void AdsManager::RegisterInterstitialEvents(ads::InterstitialAd& ad) {
     ad.events.onClosed =
         WhileAlive([this, self] { OnInterstitialGone(self, "Interstitial ad close"); });
     ad.events.onFailedToShow = WhileAlive([this, self](const ads::AdError& error) {
-        spdlog::info("Interstitial ad failed to show: {}", error.message);
+        spdlog::warn("Interstitial ad failed to show: {}", error.message);
         OnInterstitialGone(self, "Interstitial fail to show");
     });
 }
@@ -209,7 +209,7 @@ void AdsManager::RegisterRewardedAdEvents(ads::RewardedAd& ad) {
     ad.events.onClosed =
         WhileAlive([this, self] { OnRewardedAdGone(self, false, "Rewarded ad close"); });
     ad.events.onFailedToShow = WhileAlive([this, self](const ads::AdError& error) {
-        spdlog::info("Rewarded ad failed to show: {}", error.message);
+        spdlog::warn("Rewarded ad failed to show: {}", error.message);
         OnRewardedAdGone(self, true, "Rewarded ad fail to show");
     });
 }

@@ -117,17 +117,17 @@ void CrossPromo::Downloaded(web::Picture picture) {
             break;
         }
         case web::PictureResult::ConnectionError:
-            spdlog::info("Connection Error!");
+            spdlog::warn("Connection Error!");
             ++LinkRefreshMultiplier;
             RefreshCalling();
             break;
         case web::PictureResult::DataProcessingError:
-            spdlog::info("Data Processing Error!");
+            spdlog::warn("Data Processing Error!");
             ImageIsDownload = false;
             RefreshCalling();
             break;
         case web::PictureResult::ProtocolError:
-            spdlog::info("Protocol Error!");
+            spdlog::warn("Protocol Error!");
             ImageIsDownload = false;
             RefreshCalling();
             break;

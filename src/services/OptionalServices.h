@@ -26,8 +26,10 @@ void CallAdsIfPresent(void (AdsManager::*placement)());
 void CallCrossPromoIfPresent(void (CrossPromo::*operation)());
 engine::Optional<analytics::Analytics> AnalyticsIfPresent(engine::Engine& engine);
 
-// The log line of a placement, at error level so that it stands out in the device log; with
-// `withEvent` also the analytics event of the same name, when there is analytics.
+// The one way a screen or the treatment marks a placement (an ad asked for or offered): its name
+// as a log line at error level, the level the placements' lines keep so that they stand out in
+// the device log; with `withEvent` also the analytics event of the same name, when there is
+// analytics.
 void LogPlacement(engine::Engine& engine, const char* placement, bool withEvent);
 
 // A game event (a screen shown, a patient chosen, a stage begun) through the analytics service,

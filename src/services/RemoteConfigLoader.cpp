@@ -19,78 +19,47 @@
 
 namespace {
 
-using remoteconfig::DefaultValue;
-
-struct Row {
-    const char* key;
-    DefaultValue value;
-};
-
-// The default table, in the order the rows are added. An integer default is stored as a float,
-// a boolean or a text default as text.
-const std::array<Row, 19>& Rows() {
-    static const std::array<Row, 19> rows{{
-        {"appopen_splash_delay_count", 2},
-        {"interstitial_after_attempt", 0},
-        {"rewarded_ad_retry_delay", 20},
-        {"mrec_ad_retry_delay", 20},
-        {"appopenad_retry_delay", 20},
-        {"interstitial_ad_retry_delay", 20},
-        {"banner_ad_retry_delay", 20},
-        {"banner_ad_refresh_rate", 5},
-        {"interstitial_ad_refresh_rate", 5},
-        {"rewarded_ad_refresh_rate", 5},
-        {"mrec_ad_refresh_rate", 5},
-        {"appopenad_refresh_rate", 5},
-        {"show_interstitial_ad", true},
-        {"show_banner_ad", true},
-        {"show_rewarded_ad", true},
-        {"show_appopen_ad", true},
-        {"show_mrec_ad", false},
-        {"cross_promo_game_id", std::string("NAN")},
-        {"cross_promo_game_image", std::string("NAN")},
-    }};
-    return rows;
-}
-
-// The order the keys are copied into the store in.
-constexpr std::array<std::string_view, 5> kFlagKeys{"show_banner_ad", "show_appopen_ad",
-                                                    "show_mrec_ad", "show_interstitial_ad",
-                                                    "show_rewarded_ad"};
-constexpr std::array<std::string_view, 12> kNumberKeys{
-    "interstitial_after_attempt", "banner_ad_retry_delay",        "interstitial_ad_retry_delay",
-    "rewarded_ad_retry_delay",    "mrec_ad_retry_delay",          "appopenad_retry_delay",
-    "banner_ad_refresh_rate",     "interstitial_ad_refresh_rate", "rewarded_ad_refresh_rate",
-    "mrec_ad_refresh_rate",       "appopenad_refresh_rate",       "appopen_splash_delay_count"};
-// The values a number key may take. A retry delay of at least a second keeps a run of failed ad
-// loads from asking again every frame; nothing waits longer than an hour; a count of skipped ads or
-// of splash delays stays small.
-struct NumberRange {
+// The keys the game takes from the remote configuration, in three tables by kind, each in the
+// order its keys are copied into the store. Every key has its default here, written to the
+// service's default table (an integer as a float, a boolean or a text as text) and, for a number,
+// the values it may take: a retry delay of at least a second keeps a run of failed ad loads from
+// asking again every frame; nothing waits longer than an hour; a count of skipped ads or of splash
+// delays stays small.
+struct NumberKey {
     std::string_view key;
+    std::int32_t defaultValue;
     double low;
     double high;
 };
-constexpr std::array<NumberRange, 12> kNumberRanges{{
-    {"interstitial_after_attempt", 0, 100},
-    {"banner_ad_retry_delay", 1, 3600},
-    {"interstitial_ad_retry_delay", 1, 3600},
-    {"rewarded_ad_retry_delay", 1, 3600},
-    {"mrec_ad_retry_delay", 1, 3600},
-    {"appopenad_retry_delay", 1, 3600},
-    {"banner_ad_refresh_rate", 0, 3600},
-    {"interstitial_ad_refresh_rate", 0, 3600},
-    {"rewarded_ad_refresh_rate", 0, 3600},
-    {"mrec_ad_refresh_rate", 0, 3600},
-    {"appopenad_refresh_rate", 0, 3600},
-    {"appopen_splash_delay_count", 0, 100},
+constexpr std::array<NumberKey, 12> kNumberKeys{{
+    {"interstitial_after_attempt", 0, 0, 100},
+    {"banner_ad_retry_delay", 20, 1, 3600},
+    {"interstitial_ad_retry_delay", 20, 1, 3600},
+    {"rewarded_ad_retry_delay", 20, 1, 3600},
+    {"mrec_ad_retry_delay", 20, 1, 3600},
+    {"appopenad_retry_delay", 20, 1, 3600},
+    {"banner_ad_refresh_rate", 5, 0, 3600},
+    {"interstitial_ad_refresh_rate", 5, 0, 3600},
+    {"rewarded_ad_refresh_rate", 5, 0, 3600},
+    {"mrec_ad_refresh_rate", 5, 0, 3600},
+    {"appopenad_refresh_rate", 5, 0, 3600},
+    {"appopen_splash_delay_count", 2, 0, 100},
 }};
 
-const NumberRange& RangeOf(std::string_view key) {
-    for (const NumberRange& range : kNumberRanges) {
-        if (range.key == key) return range;
-    }
-    return kNumberRanges.front();  // every number key has a row
-}
+struct FlagKey {
+    std::string_view key;
+    bool defaultValue;
+};
+constexpr std::array<FlagKey, 5> kFlagKeys{{{"show_banner_ad", true},
+                                            {"show_appopen_ad", true},
+                                            {"show_mrec_ad", false},
+                                            {"show_interstitial_ad", true},
+                                            {"show_rewarded_ad", true}}};
+
+// The promotion's keys; "NAN" stands for none.
+constexpr std::array<std::string_view, 2> kPromotionKeys{"cross_promo_game_id",
+                                                         "cross_promo_game_image"};
+constexpr const char* kNoPromotion = "NAN";
 
 // The number a value's text holds, if it is one (blanks around it allowed) and finite.
 std::optional<double> FiniteNumber(const std::string& text) {
@@ -105,18 +74,6 @@ std::optional<double> FiniteNumber(const std::string& text) {
     }
     return value;
 }
-
-double DefaultOf(std::string_view key) {
-    for (const Row& row : Rows()) {
-        if (row.key == key) {
-            if (const auto* number = std::get_if<std::int32_t>(&row.value)) return *number;
-        }
-    }
-    return 0.0;
-}
-
-constexpr std::array<std::string_view, 2> kPromotionKeys{"cross_promo_game_id",
-                                                         "cross_promo_game_image"};
 
 // The C locale's default date-and-time form ("Thu Dec 24 02:55:35 2026"), in local time.
 std::string FormatFetchTime(std::chrono::system_clock::time_point time) {
@@ -179,7 +136,7 @@ void RemoteConfigLoader::RemoteConfigInit() {
     auto* rc = service();
     if (!rc) {
         // Nothing will ever answer: the store gets the defaults, as on a first run without network.
-        spdlog::error("no remote configuration service: the store gets the default values");
+        spdlog::info("no remote configuration service: the store gets the default values");
         FillDefaultValues();
         CopyIntoStore([this](const std::string& serviceKey) {
             const auto it = defaultValues.find(serviceKey);
@@ -201,7 +158,12 @@ void RemoteConfigLoader::FillDefaultValues() {
     if (platform == BuildPlatform::Ios) spdlog::info("IOS-Enter");
     if (platform == BuildPlatform::Android) spdlog::info("Android-Enter");
     if (platform == BuildPlatform::Editor) return;
-    for (const Row& row : Rows()) defaultValues.emplace(ServiceKey(row.key), row.value);
+    const auto add = [this](std::string_view key, remoteconfig::DefaultValue value) {
+        defaultValues.emplace(ServiceKey(std::string(key)), std::move(value));
+    };
+    for (const NumberKey& row : kNumberKeys) add(row.key, row.defaultValue);
+    for (const FlagKey& row : kFlagKeys) add(row.key, row.defaultValue);
+    for (std::string_view key : kPromotionKeys) add(key, std::string(kNoPromotion));
 }
 
 void RemoteConfigLoader::DefaultValues() {
@@ -247,7 +209,7 @@ void RemoteConfigLoader::FetchComplete(const remoteconfig::FetchTask& fetchTask)
 void RemoteConfigLoader::ConfigUpdateListenerEventHandler(
     remoteconfig::RemoteConfig* sender, const remoteconfig::ConfigUpdateEventArgs& args) {
     if (!args.Error.empty()) {
-        spdlog::info("Error occurred while listening: {0}", args.Error);
+        spdlog::error("Error occurred while listening: {0}", args.Error);
         return;
     }
     spdlog::info("Updated keys: {}", Joined(args.UpdatedKeys));
@@ -269,15 +231,15 @@ void RemoteConfigLoader::SaveKeysInPref(const remoteconfig::RemoteConfig& remote
 void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
     if (platform == BuildPlatform::Android) spdlog::info("Android-Enter-Save");
     auto* store = engine().services().Get<store::KeyValueStore>();
-    if (!store) spdlog::error("no key-value store: the remote values are not kept");
+    if (!store) spdlog::warn("no key-value store: the remote values are not kept");
     if (store && platform != BuildPlatform::Editor) {
         const auto text = [&](std::string_view key) {
             store->SetString(key, valueOf(ServiceKey(std::string(key))).StringValue());
         };
-        for (auto key : kFlagKeys) text(key);
-        for (auto key : kNumberKeys) {
+        for (const FlagKey& flag : kFlagKeys) text(flag.key);
+        for (const NumberKey& range : kNumberKeys) {
+            const std::string_view key = range.key;
             const std::string text = valueOf(ServiceKey(std::string(key))).StringValue();
-            const NumberRange& range = RangeOf(key);
             const std::optional<double> value = FiniteNumber(text);
             if (value && *value >= range.low && *value <= range.high) {
                 store->SetFloat(key, static_cast<float>(*value));
@@ -288,7 +250,7 @@ void RemoteConfigLoader::CopyIntoStore(const ValueOf& valueOf) {
             const double stored = store->GetFloat(key);
             if (!store->HasKey(key) || !std::isfinite(stored) || stored < range.low ||
                 stored > range.high) {
-                store->SetFloat(key, static_cast<float>(DefaultOf(key)));
+                store->SetFloat(key, static_cast<float>(range.defaultValue));
             }
             const std::string warning = std::string(key) + "=" + text;
             if (warned_.insert(warning).second) {

@@ -161,13 +161,14 @@ class CrossPromoTest : public ::testing::Test {
     struct Result {
         double t;
         std::string line;
+        std::string level;
     };
     std::vector<Result> Results() const {
         std::vector<Result> out;
         for (const auto& e : world.Trace("log")) {
             const std::string text = e.value("text", "");
             if (text == kSuccess || text == kConnection || text == kProtocol || text == kData) {
-                out.push_back({e.value("t", 0.0), text});
+                out.push_back({e.value("t", 0.0), text, e.value("level", "")});
             }
         }
         return out;
@@ -389,6 +390,7 @@ TEST_P(FailureRow, LogsItsLineRetriesOnScheduleAndKeepsOrDropsTheEarlierPicture)
     RemoteSave(Url(c.path), kGameLink);
     ASSERT_TRUE(AwaitResults(2));
     EXPECT_EQ(Results()[1].line, c.line);
+    EXPECT_EQ(Results()[1].level, "warning") << "a failed download the game retries";
     world.RunFor(c.firstDelay + 0.1);
     ASSERT_EQ(Retries().size(), 1u);
     EXPECT_NEAR(Retries()[0] - Results()[1].t, c.firstDelay, kFrameSlack);

@@ -1,5 +1,6 @@
 // Numbers from the remote configuration come from outside: each number key has its range, and a
 // value outside it (or no finite number) is ignored with one warning, the value in use staying.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +96,60 @@ INSTANTIATE_TEST_SUITE_P(
                       // In range, the narrowing to float stays.
                       NumberCase{"appopenad_refresh_rate", "0.1", static_cast<float>(0.1), false}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
+
+// Every number key with its own default and bounds: a key checked against another key's
+// bounds, or refused back to another key's default, fails here.
+struct KeyBounds {
+    const char* key;
+    float defaultValue;
+    float low;
+    float high;
+};
+constexpr KeyBounds kEveryNumberKey[] = {
+    {"interstitial_after_attempt", 0, 0, 100},    {"banner_ad_retry_delay", 20, 1, 3600},
+    {"interstitial_ad_retry_delay", 20, 1, 3600}, {"rewarded_ad_retry_delay", 20, 1, 3600},
+    {"mrec_ad_retry_delay", 20, 1, 3600},         {"appopenad_retry_delay", 20, 1, 3600},
+    {"banner_ad_refresh_rate", 5, 0, 3600},       {"interstitial_ad_refresh_rate", 5, 0, 3600},
+    {"rewarded_ad_refresh_rate", 5, 0, 3600},     {"mrec_ad_refresh_rate", 5, 0, 3600},
+    {"appopenad_refresh_rate", 5, 0, 3600},       {"appopen_splash_delay_count", 2, 0, 100},
+};
+
+// Every key served one value on a first run: at a bound it is kept, a little past it the key's own
+// default is stored with one warning naming the key.
+struct Serving {
+    const char* name;
+    float (*served)(const KeyBounds&);
+    bool kept;
+};
+class EveryNumberKey : public RemoteNumbers, public ::testing::WithParamInterface<Serving> {};
+void PrintTo(const Serving& s, std::ostream* os) { *os << "every key at " << s.name; }
+
+TEST_P(EveryNumberKey, HasItsOwnBoundsAndDefault) {
+    const Serving& serving = GetParam();
+    for (const KeyBounds& k : kEveryNumberKey) {
+        remoteConfig.SetServerValue(k.key, fmt::format("{:g}", serving.served(k)));
+    }
+    Start();
+    const auto warnings = Warnings();
+    for (const KeyBounds& k : kEveryNumberKey) {
+        EXPECT_EQ(world.store().GetFloat(k.key), serving.kept ? serving.served(k) : k.defaultValue)
+            << k.key;
+        const auto naming =
+            std::count_if(warnings.begin(), warnings.end(), [&](const std::string& w) {
+                return w.find(std::string("'") + k.key + "'") != std::string::npos;
+            });
+        EXPECT_EQ(naming, serving.kept ? 0 : 1) << k.key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, EveryNumberKey,
+    ::testing::Values(
+        Serving{"the top", [](const KeyBounds& k) { return k.high; }, true},
+        Serving{"the bottom", [](const KeyBounds& k) { return k.low; }, true},
+        Serving{"just above the top", [](const KeyBounds& k) { return k.high + 0.5f; }, false},
+        Serving{"just below the bottom", [](const KeyBounds& k) { return k.low - 0.5f; }, false}),
+    [](const auto& info) { return "serving" + std::to_string(info.index); });
 
 TEST_F(RemoteNumbers, AStoredValueOutOfRangeGivesWayToTheDefault) {
     // As a build that stored whatever came left it.

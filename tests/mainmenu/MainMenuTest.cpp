@@ -281,9 +281,9 @@ TEST_F(Menu, TheSettingsButtonSlidesOnlyTheSoundButtonOutAndBackIn) {
     EXPECT_EQ(world.Find("canvas/homeButton"), nullptr);
     world.engine().trace().Clear();
     OpenPanel();
-    EXPECT_TRUE(manager().settingPressed);
+    EXPECT_TRUE(manager().settings.settingPressed);
     world.Tap(UI("setting"));
-    EXPECT_FALSE(manager().settingPressed);
+    EXPECT_FALSE(manager().settings.settingPressed);
     EXPECT_EQ(world.ClipsOn("canvas/setting"), (Strings{"SettingPressAnim", "SettingPressAnim"}));
     EXPECT_EQ(world.ClipsOn("canvas/soundButton"), (Strings{"SoundDownAnim", "SoundCloseAnim"}));
     EXPECT_EQ(world.ClipCount("HomeDownAnim") + world.ClipCount("HomeUpAnim"), 0);
@@ -293,7 +293,7 @@ TEST_F(Menu, TheSettingsButtonSlidesOnlyTheSoundButtonOutAndBackIn) {
 TEST_F(Menu, SoundTurnedOffOnTheMenuHoldsOnThePatientSelectionAndAfterARestart) {
     OpenPanel();
     world.Tap(UI("soundButton"));
-    EXPECT_FALSE(manager().sound);
+    EXPECT_FALSE(manager().settings.sound);
     EXPECT_EQ(SoundImage(), "button-sound-off");
 
     world.Tap(UI("playButton"));
@@ -305,8 +305,8 @@ TEST_F(Menu, SoundTurnedOffOnTheMenuHoldsOnThePatientSelectionAndAfterARestart) 
 
     world.ReopenStore();
     Open();
-    EXPECT_FALSE(manager().sound);
-    EXPECT_EQ(manager().musicValueInStore, 0);
+    EXPECT_FALSE(manager().settings.sound);
+    EXPECT_EQ(manager().settings.musicValueInStore, 0);
     EXPECT_EQ(SoundImage(), "button-sound-off");
     OpenPanel();
     world.Tap(UI("soundButton"));

@@ -183,9 +183,9 @@ TEST(PatientDetail, TheSettingsButtonSlidesTheSoundAndHomeButtonsOutAndBackIn) {
     DetailWorld d(0);
     d.world.engine().trace().Clear();
     d.OpenPanel();
-    EXPECT_TRUE(d.manager().settingPressed);
+    EXPECT_TRUE(d.manager().settings.settingPressed);
     d.world.Tap(d.world.Get("canvas/setting"));
-    EXPECT_FALSE(d.manager().settingPressed);
+    EXPECT_FALSE(d.manager().settings.settingPressed);
     EXPECT_EQ(d.world.ClipsOn("canvas/setting"), (Strings{"SettingPressAnim", "SettingPressAnim"}));
     EXPECT_EQ(d.world.ClipsOn("canvas/soundButton"), (Strings{"SoundDownAnim", "SoundUpAnim"}));
     EXPECT_EQ(d.world.ClipsOn("canvas/homeButton"), (Strings{"HomeDownAnim", "HomeUpAnim"}));
@@ -200,7 +200,7 @@ TEST(PatientDetail, TheSoundButtonTurnsSoundOffAndOnAndKeepsTheChoice) {
     // Each tap: the image, the flag, both players' mute and the saved value agree.
     for (bool on : {false, true}) {
         d.world.Tap(d.world.Get("canvas/soundButton"));
-        EXPECT_EQ(d.manager().sound, on);
+        EXPECT_EQ(d.manager().settings.sound, on);
         EXPECT_EQ(d.SoundImage(), on ? "button-sound-on" : "button-sound-off");
         EXPECT_EQ(SoundManager::instance->source()->mute(), !on);
         EXPECT_EQ(MusicManager::instance->audiosource->mute(), !on);
@@ -212,8 +212,8 @@ TEST(PatientDetail, TheSoundButtonTurnsSoundOffAndOnAndKeepsTheChoice) {
 TEST(PatientDetail, AStoredSoundValueOtherThanOneStartsMuted) {
     for (int stored : {0, 2}) {
         DetailWorld d(4, 0, stored);
-        EXPECT_FALSE(d.manager().sound);
-        EXPECT_EQ(d.manager().musicValueInStore, stored);
+        EXPECT_FALSE(d.manager().settings.sound);
+        EXPECT_EQ(d.manager().settings.musicValueInStore, stored);
         EXPECT_EQ(d.SoundImage(), "button-sound-off");
         EXPECT_TRUE(SoundManager::instance->source()->mute());
         EXPECT_TRUE(MusicManager::instance->audiosource->mute());

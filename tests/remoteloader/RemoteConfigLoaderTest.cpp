@@ -312,7 +312,7 @@ TEST_F(RemoteConfigLoaderTest, UpdateCarryingAnErrorChangesNothing) {
     remoteConfig.PushError("the source did not answer");
     Answers();
 
-    EXPECT_THAT(Logs("info"),
+    EXPECT_THAT(Logs("error"),
                 Contains("Error occurred while listening: the source did not answer"));
     EXPECT_EQ(remoteConfig.activateCalls(), activations);
     EXPECT_EQ(Saves(), saves);

@@ -180,6 +180,31 @@ TEST_P(RatingChildZero, AChosenStarSwitchesOffThatOfTheLastThreeStarsOnly) {
     EXPECT_EQ(Shining(rating), GetParam().shining);
 }
 
+// A scene that makes the dialog before the sound player: the dialog still sounds through the one
+// surviving player, in that scene and in a later one that carries copies of both.
+TEST(RatingOrder, ADialogMadeBeforeTheSoundPlayerSoundsThroughTheSurvivingPlayer) {
+    World world;
+    world.engine().RegisterScene("dialog first", [](engine::Node& root) {
+        root.AddChild("EventSystem")->AddComponent<engine::InputDispatcher>();
+        scenes::AddRating(root);
+        scenes::AddSoundManager(root);
+        scenes::SceneKit::AddButton(root, "rateButton", {1700, 950}, {200, 120}, "button-ok",
+                                    [] { Rating::instance->OpenRateus(); });
+    });
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "first scene" : "a later scene with copies");
+        world.LoadScene("dialog first");
+        world.Frame();
+        ASSERT_NE(Rating::instance, nullptr);
+        world.Tap(world.Get("rateButton"));
+        world.Tap(*Rating::instance->Stars[4]);
+        const int before = world.SoundCount("ButtonSoundClip");
+        world.Tap(*Rating::instance->rateUsButton);
+        EXPECT_EQ(world.SoundCount("ButtonSoundClip"), before + 1);
+        world.Tap(*Rating::instance->NotNowButton);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, RatingChildZero, ::testing::ValuesIn(kShineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

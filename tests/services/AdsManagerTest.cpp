@@ -323,6 +323,10 @@ TEST_P(FullScreenWaitEndTest, EndsTheWaitAndPermitsAppOpenAdsThreeSecondsLater) 
             ASSERT_TRUE(OnShown([](auto& ad) { return ad.Open() && ad.Close(); }));
         } else {
             ASSERT_TRUE(OnShown([](auto& ad) { return ad.FailToShow({1, "ad already shown"}); }));
+            const auto warnings = world.Warnings();
+            EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+                return w.ends_with("ad failed to show: ad already shown");
+            })) << "an ad that failed to show is a warning";
         }
     } else {
         EXPECT_FALSE(OnShown([](auto&) { return true; }));

@@ -12,9 +12,13 @@ namespace engine {
 void Fatal(const std::string& message) {
     spdlog::critical("{}", message);
     spdlog::default_logger()->flush();
-    std::fprintf(stderr, "fatal: %s\n", message.c_str());
-    std::fflush(stderr);
+    WriteToStderr("fatal", message);
     std::abort();
+}
+
+void WriteToStderr(const char* what, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", what, message.c_str());
+    std::fflush(stderr);
 }
 
 void SendLogToStderr() {

@@ -27,12 +27,21 @@ std::string TypeName() {
     return TypeName(typeid(T));
 }
 
-// The one object of class T in the scene or among the persistent nodes, which the scene asset must
-// provide. A missing one is a broken asset: it stops loudly, naming the class and the behaviour
-// that looked for it with its node's path.
+// The one object of class T that the scene asset must provide. A class of single persistent
+// objects (the sound and music players, the ad controller, the global object, the rating dialog)
+// names its survivor in its static `instance`, which the object's wake step sets: such an object is
+// found there and nowhere else, so look for it from a start step on. Any other class (the
+// treatment's GameManager, its camera) is searched for in the scene and among the persistent
+// nodes. A missing one is a broken asset: it stops loudly, naming the class and the behaviour that
+// looked for it with its node's path.
 template <typename T>
 T& RequireObject(const Component& looker) {
-    T* found = looker.engine().FindObjectOfType<T>();
+    T* found = nullptr;
+    if constexpr (requires { T::instance; }) {
+        found = T::instance;
+    } else {
+        found = looker.engine().FindObjectOfType<T>();
+    }
     if (!found) {
         Fatal("scene asset broken: " + TypeName(typeid(looker)) + " at '" + looker.node()->Path() +
               "' finds no " + TypeName<T>());

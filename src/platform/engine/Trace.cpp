@@ -12,6 +12,7 @@
 #include "platform/engine/FileRead.h"
 #include "platform/engine/FileWrite.h"
 #include "platform/engine/JsonLines.h"
+#include "platform/engine/Log.h"
 
 namespace engine {
 namespace {
@@ -66,7 +67,7 @@ void Trace::Locked(Work&& work) {
     }
     if (failed.empty()) return;
     if (inLogSink) {
-        std::fprintf(stderr, "trace: %s; the rest of the trace is lost\n", failed.c_str());
+        WriteToStderr("trace", failed + "; the rest of the trace is lost");
     } else {
         spdlog::error("trace: {}; the rest of the trace is lost", failed);
     }
