@@ -155,7 +155,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                      ->capture_default_str();
     cli.add_flag("--keep-replay", o.keepReplay,
                  "Monkey: keep the last launch's recording, and print how to replay it, also when "
-                 "every check passed");
+                 "every check passed; it holds the digest of the scene state after every frame "
+                 "(otherwise after every 10th)");
     cli.add_flag("--trace-hashes", o.traceHashes,
                  "Write the digest of the whole scene state after every frame into the trace, so "
                  "that two runs can be compared frame by frame");

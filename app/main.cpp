@@ -590,6 +590,8 @@ int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& s
     monkey.workDir = dataDir.parent_path() / (dataDir.filename().string() + "-monkey");
     monkey.program = program;
     monkey.keepLastLaunch = o.keepReplay;
+    // A launch kept for a deep replay check has the digest after every frame.
+    if (o.keepReplay) monkey.digestEvery = 1;
     const int code = autoplay::RunMonkeyWatched(
         monkey,
         [&] { return std::make_unique<RecordedLaunch>(o, settings, settingsFile, dataDir); },

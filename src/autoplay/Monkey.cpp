@@ -17,6 +17,7 @@
 
 #include "autoplay/MonkeyChecks.h"
 #include "autoplay/MonkeyInput.h"
+#include "platform/engine/InputRecorder.h"
 
 namespace autoplay {
 
@@ -129,6 +130,8 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
         CopyDataFolder(settings.dataDir, report.dataCopy);
         std::unique_ptr<LaunchedApp> app = launch();
         engine::Engine& engine = app->engine();
+        if (engine::InputRecorder* recorder = engine.inputRecorder())
+            recorder->SetDigestEvery(settings.digestEvery);
         engine.trace().KeepInMemory(true);
         engine.trace().Clear();
         MonkeyInput input(engine, random);
