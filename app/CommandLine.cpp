@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "services/Patients.h"
+#include "wiring/Wiring.h"
 
 namespace app {
 namespace {
@@ -160,6 +161,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_flag("--trace-hashes", o.traceHashes,
                  "Write the digest of the whole scene state after every frame into the trace, so "
                  "that two runs can be compared frame by frame");
+    cli.add_option("--calendar", o.calendar,
+                   "Start the calendar clock (the first run's date, a fetch's time) at this many "
+                   "seconds after 1970-01-01 UTC, advancing with the run's real time, so that two "
+                   "runs of one command line read the same dates (as with --trace-hashes)")
+        ->check(CLI::Range(std::int64_t{0}, wiring::kLatestCalendarStart));
     cli.add_option("--record", o.record,
                    "Write the input of this run (window or headless) with each frame's time step "
                    "to this file, for --replay; it must be outside the data folder");
@@ -172,7 +178,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
          {"--record",     "--scene",      "--autoplay", "--taps",        "--patient",
           "--route",      "--rounds",     "--consent",  "--pause",       "--remote-config",
           "--screenshot", "--at",         "--seconds",  "--show-fps",    "--realtime",
-          "--window",     "--frame-time", "--at-real",  "--family-mode", "--gate-seed"}) {
+          "--window",     "--frame-time", "--at-real",  "--family-mode", "--gate-seed",
+          "--calendar"}) {
         replay->excludes(cli.get_option(name));
     }
     try {

@@ -64,6 +64,8 @@ struct Options {
     bool keepReplay = false;
     // --trace-hashes: the digest of the scene state after every frame, in the trace.
     bool traceHashes = false;
+    // --calendar S: the calendar clock starts at S seconds after 1970 (UTC).
+    std::optional<std::int64_t> calendar;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.

@@ -55,6 +55,7 @@
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
+#include "wiring/Wiring.h"
 
 namespace {
 
@@ -123,10 +124,10 @@ std::string MonkeyProblem(const Options& o) {
     if (!o.monkey) return o.seedGiven ? "--seed needs --monkey" : "";
     if (!o.headless) return "--monkey needs --headless";
     if (o.autoplay || !o.scene.empty() || !o.screenshot.empty() || !o.trace.empty() ||
-        !o.record.empty() || !o.replay.empty()) {
+        !o.record.empty() || !o.replay.empty() || o.calendar) {
         return "--monkey plays the whole app from the first screen by itself and records each "
-               "launch: it takes no --autoplay, --scene, --screenshot, --trace, --record or "
-               "--replay";
+               "launch: it takes no --autoplay, --scene, --screenshot, --trace, --record, "
+               "--replay or --calendar";
     }
     return {};
 }
@@ -181,6 +182,10 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
             !problem.empty())
             return problem;
     }
+    if (o.calendar && !o.record.empty()) {
+        return "--calendar cannot go with --record: a recording keeps the calendar clock's own "
+               "readings";
+    }
     if (!o.record.empty()) return app::RecordTargetProblem(o.record, dataDir);
     return {};
 }
@@ -203,15 +208,6 @@ std::string RemoteConfigProblem(const Options& o, const BuildSettings& settings,
     return whence + ": '" + source + "' is refused: " + why;
 }
 
-// The one line that says how long full-screen ads held the game's time, which the bounds count.
-void SayHowLongAdsHeld(const engine::Engine& engine) {
-    if (engine.time().heldTime <= 0.0) return;
-    spdlog::info(
-        "full-screen ads held the game's time for {:.2f} s of real time; the bounds of the "
-        "command line count that time",
-        engine.time().heldTime);
-}
-
 // Steps the engine on the fixed clock while `more()` holds and the game has not quit, with the
 // autoplay player (if any) acting before each step; `realtime` holds each frame back to its
 // moment on the wall clock. The bounds of the command line count the engine's run time: game
@@ -228,13 +224,13 @@ void RunFixed(engine::Engine& engine, bool realtime, AutoplayPlayer* player,
             std::this_thread::sleep_until(start + due);
         }
     }
-    SayHowLongAdsHeld(engine);
+    wiring::SayHowLongAdsHeld(engine);
 }
 
 // Plays the recorded frames; the run fails when it goes another way than the recorded one.
 int Replay(const Options& o, engine::Engine& engine, engine::InputReplayer& replayer) {
     const std::string problem = replayer.PlayToEnd();
-    SayHowLongAdsHeld(engine);  // as the recorded run did, so the traces match
+    wiring::SayHowLongAdsHeld(engine);  // as the recorded run did, so the traces match
     if (!problem.empty()) {
         std::fprintf(stderr, "pocket-clinic: the replay of %s went another way at %s\n",
                      o.replay.c_str(), problem.c_str());
@@ -333,7 +329,7 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
             engine.application().Quit();
         if (BoundReached(o, engine)) engine.application().Quit();
     });
-    SayHowLongAdsHeld(engine);  // as its replay will
+    wiring::SayHowLongAdsHeld(engine);  // as its replay will
     if (BoundReached(o, engine)) {
         spdlog::info("window run ended at its bound, {:.2f} s of game time",
                      engine.time().gameTime);
@@ -356,46 +352,6 @@ int CheckWrites(int code, engine::Trace& trace) {
     return code;
 }
 
-// The store's values as part of the scene state: one part a key. The digest of them all is made
-// again only after the store changed.
-engine::StateSource StoreState(const store::SqliteStore& store) {
-    const auto digestOf = [](const std::string& key, const store::SqliteStore::Value& value) {
-        std::string bytes = key;
-        bytes += '\0';
-        bytes += static_cast<char>(value.index());
-        std::visit(
-            [&](const auto& v) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
-                    bytes += v;
-                } else {
-                    char raw[sizeof v];
-                    std::memcpy(raw, &v, sizeof v);
-                    bytes.append(raw, sizeof v);
-                }
-            },
-            value);
-        return std::stoull(engine::ContentHash(bytes), nullptr, 16);
-    };
-    struct Kept {
-        std::uint64_t changes = ~std::uint64_t{0};
-        std::uint64_t digest = 0;
-    };
-    return [&store, digestOf, kept = Kept{}](std::vector<engine::StateEntry>* dump) mutable {
-        if (dump) {
-            for (const auto& [key, value] : store.values())
-                dump->push_back({"store:" + key, digestOf(key, value)});
-        }
-        if (store.Changes() != kept.changes) {
-            std::string all;
-            for (const auto& [key, value] : store.values())
-                all += engine::HashText(digestOf(key, value));
-            kept.digest = std::stoull(engine::ContentHash(all), nullptr, 16);
-            kept.changes = store.Changes();
-        }
-        return kept.digest;
-    };
-}
-
 // One start of the program on a data folder: the store, the services and the engine with its
 // first scene loaded. Members are declared in the order they must be made and go in reverse.
 class Launch {
@@ -408,6 +364,7 @@ class Launch {
     Launch(const Options& o, const BuildSettings& settings, const fs::path& dataDir,
            engine::LinkOpener* linkOpener, CopySaver* saver, const fs::path& ownFolder = {})
         : settings_(settings) {
+        calendar_ = std::make_unique<wiring::PinnedCalendar>(*engine_, o.calendar);
         if (!o.trace.empty() && !engine_->trace().OpenFile(o.trace)) {
             traceProblem_ = "cannot write trace file: " + engine_->trace().writeError();
             return;
@@ -424,7 +381,7 @@ class Launch {
                            dataDir, "another copy of the game is using the data folder");
         const fs::path& writes = ownFolder.empty() ? dataDir : ownFolder;
         engine_->services().Set<store::KeyValueStore>(store_.get());
-        engine_->SetStateSource(StoreState(*store_));
+        engine_->SetStateSource(wiring::StoreState(*store_));
         if (o.traceHashes) engine_->SetTraceHashes(true);
         engine_->services().Set<BuildSettings>(&settings_);
         display_.showFps = o.showFps;
@@ -539,6 +496,7 @@ class Launch {
     BuildSettings settings_;
     scenes::DisplayOptions display_;
     std::unique_ptr<engine::Engine> engine_ = NewEngine();
+    std::unique_ptr<wiring::PinnedCalendar> calendar_;
     // Made after the engine, so they go before it: the remote configuration first (it stops
     // polling and cancels its transfer), then the picture download (it cancels its downloads),
     // then the web client (it joins its worker). The consent dialog and the ad network are drawn

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 #include <fcntl.h>
+#include <spdlog/fmt/fmt.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
@@ -43,6 +44,7 @@
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
 #include "services/KeptData.h"
+#include "wiring/Wiring.h"
 
 namespace browser {
 
@@ -172,12 +174,15 @@ class Launch {
     Launch(const PageOptions& o, const BuildSettings& settings, engine::LinkOpener* linkOpener,
            unsigned gateSeed)
         : settings_(settings) {
+        calendar_ = std::make_unique<wiring::PinnedCalendar>(*engine_, o.calendar);
         if (o.trace && !engine_->trace().OpenFile(kTraceFile.string())) {
             spdlog::error("page: the trace cannot be written: {}", engine_->trace().writeError());
         }
         KeptData::RemoveExpired({kDataDir, kSessionDir}, settings_.dataRetentionDays);
         store_ = BrowserStore::Open();
         engine_->services().Set<store::KeyValueStore>(store_.get());
+        engine_->SetStateSource(wiring::StoreState(*store_));
+        if (o.traceHashes) engine_->SetTraceHashes(true);
         engine_->services().Set<BuildSettings>(&settings_);
         display_.showFps = o.showFps;
         engine_->services().Set<scenes::DisplayOptions>(&display_);
@@ -284,6 +289,7 @@ class Launch {
     BuildSettings settings_;
     scenes::DisplayOptions display_;
     std::unique_ptr<engine::Engine> engine_ = NewEngine();
+    std::unique_ptr<wiring::PinnedCalendar> calendar_;
     std::unique_ptr<web::HttpClient> httpClient_;
     std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
     std::unique_ptr<web::PictureDownload> pictureDownload_;
@@ -307,6 +313,9 @@ class Page {
           launch_(o, settings, &linkOpener_, GateSeed(o)),
           engine_(launch_.engine()),
           fonts_(kFontFile) {
+        // On the fixed clock a step waits for the answers it expects (StepFixed), and the answers
+        // of one frame run in the desktop's fixed-clock order, so both give the same trace.
+        if (fixedClock_ && !o.realtime) engine_.mainThread().SetLockstep(true);
         engine_.LoadSceneNow(scenes::FirstScene());
         if (o.autoplay) {
             autoplay::AutoplaySettings play;
@@ -416,13 +425,17 @@ class Page {
             // The quit stops the loop before the player has looked again: let it see the quit.
             if (quit && player_->state() == AutoplayPlayer::State::Playing) player_->Tick();
             if (player_->state() == AutoplayPlayer::State::Playing) return;
+            wiring::SayHowLongAdsHeld(engine_);  // the trace's last line, as the desktop's
             if (player_->state() == AutoplayPlayer::State::Finished) {
+                // The closing line goes to the console only, as the desktop prints it to its
+                // output and not into the trace.
                 const int rounds = player_->roundsPlayed();
-                spdlog::info(
-                    "autoplay: played {} treatment{}, then quit from the menu at {:.1f} s of game "
-                    "time ({} actions)",
-                    rounds, rounds == 1 ? "" : "s", engine_.time().gameTime,
-                    player_->steps().size());
+                pc_console(2,
+                           fmt::format("autoplay: played {} treatment{}, then quit from the menu "
+                                       "at {:.1f} s of game time ({} actions)",
+                                       rounds, rounds == 1 ? "" : "s", engine_.time().gameTime,
+                                       player_->steps().size())
+                               .c_str());
                 End(0, "");
             } else {
                 End(1, "autoplay " + (player_->message().empty() ? std::string("ended before it "

@@ -8,6 +8,7 @@
 
 #include "platform/web/HttpClient.h"
 #include "services/Patients.h"
+#include "wiring/Wiring.h"
 
 namespace browser {
 
@@ -53,6 +54,8 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             if (!flag(o.taps)) return bad("takes no value");
         } else if (name == "trace") {
             if (!flag(o.trace)) return bad("takes no value");
+        } else if (name == "trace-hashes") {
+            if (!flag(o.traceHashes)) return bad("takes no value");
         } else if (name == "family-mode") {
             if (!flag(o.familyMode)) return bad("takes no value");
         } else if (name == "realtime") {
@@ -89,6 +92,11 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (name == "calendar") {
+            if (!ReadInt(value, 0, wiring::kLatestCalendarStart, number))
+                return bad("must be seconds after 1970 up to " +
+                           std::to_string(wiring::kLatestCalendarStart));
+            o.calendar = number;
         } else if (name == "gate-seed") {
             if (!ReadInt(value, 0, 4294967295LL, number)) return bad("must be a whole number");
             o.gateSeed = static_cast<unsigned>(number);
