@@ -30,26 +30,16 @@
 #include "TraceTarget.h"
 #include "autoplay/AutoplayPlayer.h"
 #include "autoplay/Monkey.h"
-#include "platform/ads/LocalAdNetwork.h"
-#include "platform/analytics/CollectorSender.h"
-#include "platform/analytics/JsonLinesAnalytics.h"
-#include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/analytics/SqliteEventQueue.h"
-#include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputRecorder.h"
 #include "platform/engine/InputReplayer.h"
 #include "platform/engine/KeptFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
-#include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
 #include "platform/web/SpawnLinkOpener.h"
-#include "scenes/DisplayOptions.h"
-#include "scenes/ParentalGate.h"
-#include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
 #include "screens/CharaceterSelectionManager.h"
 #include "services/BuildSettings.h"
@@ -353,7 +343,7 @@ int CheckWrites(int code, engine::Trace& trace) {
 }
 
 // One start of the program on a data folder: the store, the services and the engine with its
-// first scene loaded. Members are declared in the order they must be made and go in reverse.
+// first scene loaded (wiring::Services), with the desktop's parts.
 class Launch {
   public:
     // With a trace file, the trace is opened first, so that it holds every line of the start;
@@ -363,154 +353,57 @@ class Launch {
     // writes to `ownFolder` (a private copy of the data folder).
     Launch(const Options& o, const BuildSettings& settings, const fs::path& dataDir,
            engine::LinkOpener* linkOpener, CopySaver* saver, const fs::path& ownFolder = {})
-        : settings_(settings) {
-        calendar_ = std::make_unique<wiring::PinnedCalendar>(*engine_, o.calendar);
-        if (!o.trace.empty() && !engine_->trace().OpenFile(o.trace)) {
-            traceProblem_ = "cannot write trace file: " + engine_->trace().writeError();
-            return;
-        }
+        : services_(Parts(o, settings, dataDir, linkOpener, saver, ownFolder), settings) {}
+
+    engine::Engine& engine() { return services_.engine(); }
+    store::SqliteStore& store() { return *store_; }
+    const store::SqliteStore& store() const { return *store_; }
+    const std::string& traceProblem() const { return services_.traceProblem(); }
+
+  private:
+    wiring::PlatformParts Parts(const Options& o, const BuildSettings& settings,
+                                const fs::path& dataDir, engine::LinkOpener* linkOpener,
+                                CopySaver* saver, const fs::path& ownFolder) {
+        const fs::path writes = ownFolder.empty() ? dataDir : ownFolder;
+        wiring::PlatformParts parts;
+        parts.traceFile = o.trace;
+        parts.traceHashes = o.traceHashes;
+        parts.showFps = o.showFps;
+        parts.calendar = o.calendar;
+        parts.gateSeed = o.gateSeed;
         // On the fixed clock every frame waits for the workers' answers to what it asked, so
         // the same command gives the same trace on any machine and under any load; --realtime,
         // the window and a replay (which places each answer at its recorded frame) do not.
-        if ((o.headless || !o.screenshot.empty()) && !o.realtime && o.replay.empty()) {
-            engine_->mainThread().SetLockstep(true);
-        }
-        store_ = ownFolder.empty()
-                     ? store::SqliteStore::Open(dataDir)
-                     : store::SqliteStore::OpenReadOnly(
-                           dataDir, "another copy of the game is using the data folder");
-        const fs::path& writes = ownFolder.empty() ? dataDir : ownFolder;
-        engine_->services().Set<store::KeyValueStore>(store_.get());
-        engine_->SetStateSource(wiring::StoreState(*store_));
-        if (o.traceHashes) engine_->SetTraceHashes(true);
-        engine_->services().Set<BuildSettings>(&settings_);
-        display_.showFps = o.showFps;
-        engine_->services().Set<scenes::DisplayOptions>(&display_);
-        analytics_ = std::make_unique<analytics::JsonLinesAnalytics>(engine_->trace(), writes);
-        crashLog_ = std::make_unique<analytics::JsonLinesCrashLog>(writes);
-        engine_->services().Set<analytics::Analytics>(analytics_.get());
-        engine_->services().Set<analytics::CrashLog>(crashLog_.get());
-        // In family mode a parental gate comes before the system's opener (or before none,
-        // headless, where no link is opened).
-        parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, o.gateSeed);
-        httpClient_ = std::make_unique<web::HttpClient>();
-        remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
-            engine_->mainThreadQueue(), engine_->trace(), RemoteConfigSource(o, settings_), writes,
-            settings_.remoteConfigPollSeconds, *httpClient_);
-        engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
-        pictureDownload_ =
-            std::make_unique<web::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
-        engine_->services().Set<web::PictureDownload>(pictureDownload_.get());
-        consent::LocalConsentOptions consentOptions;
-        consentOptions.failUpdate = settings_.consentFailUpdate;
-        consentOptions.failForm = settings_.consentFailForm;
-        consentSdk_ = std::make_unique<consent::LocalConsent>(*engine_, writes, consentOptions);
-        engine_->services().Set<consent::ConsentSdk>(consentSdk_.get());
-        adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
-        engine_->services().Set<ads::AdSdk>(adNetwork_.get());
-        parentsCorner_ = std::make_unique<scenes::ParentsCorner>(
-            *engine_, KeptData(writes, writes, store_.get(), consentSdk_.get()), saver, o.gateSeed);
-        engine_->services().Set<scenes::ParentsCorner>(parentsCorner_.get());
-        if (!settings_.collectorUrl.empty()) StartCollector(writes);
-    }
-
-    ~Launch() {
-        if (collector_) {
-            // The end of the session: what the queue holds is sent before the program goes.
-            collector_->FinishSession();
-            engine_->application().RemoveFocusListener(collectorFocus_);
-            analytics_->SetSink(nullptr);
-            parentsCorner_->SetCollector(nullptr);
-            collector_.reset();
-        }
-        engine_->services().Set<scenes::ParentsCorner>(nullptr);
-        parentsCorner_.reset();
-        engine_->application().SetLinkOpener(nullptr);
-        parentalGate_.reset();
-        engine_->services().Set<ads::AdSdk>(nullptr);
-        adNetwork_.reset();
-        engine_->services().Set<consent::ConsentSdk>(nullptr);
-        consentSdk_.reset();
-        engine_->services().Set<remoteconfig::RemoteConfig>(nullptr);
-        remoteConfig_.reset();
-        engine_->services().Set<web::PictureDownload>(nullptr);
-        pictureDownload_.reset();
-        httpClient_.reset();
-    }
-
-    engine::Engine& engine() { return *engine_; }
-    store::SqliteStore& store() { return *store_; }
-    const store::SqliteStore& store() const { return *store_; }
-    const std::string& traceProblem() const { return traceProblem_; }
-
-  private:
-    // The queue to the studio's collector: every event logged from here on, and the crash report
-    // of the run before. The session counter is kept in the store, and not in family mode; an
-    // event says more than its name, parameter, version and day only with the player's consent.
-    void StartCollector(const fs::path& dataDir) {
-        std::string error;
-        auto queue = analytics::SqliteEventQueue::Open(dataDir, 10000, error);
-        if (!queue) {
-            spdlog::error(
-                "analytics: the queue to the collector cannot be kept ({}); nothing is "
-                "sent",
-                error);
-            return;
-        }
-        analytics::CollectorSettings c;
-        c.url = settings_.collectorUrl;
-        c.version = PC_VERSION;
-        c.platform = settings_.platform == BuildPlatform::Ios      ? "ios"
-                     : settings_.platform == BuildPlatform::Editor ? "editor"
-                                                                   : "android";
-        if (!settings_.familyMode) {
-            c.session = static_cast<std::int64_t>(store_->GetInt(kSessionKey)) + 1;
-            store_->SetInt(kSessionKey, static_cast<int>(c.session));
-            store_->Save();
-        }
-        c.mayIdentifySession = [this] {
-            return !settings_.familyMode && consentSdk_ && consentSdk_->IsPersonalised();
+        parts.lockstep = (o.headless || !o.screenshot.empty()) && !o.realtime && o.replay.empty();
+        parts.openStore = [this, dataDir, ownFolder]() -> std::unique_ptr<store::KeyValueStore> {
+            auto opened = ownFolder.empty()
+                              ? store::SqliteStore::Open(dataDir)
+                              : store::SqliteStore::OpenReadOnly(
+                                    dataDir, "another copy of the game is using the data folder");
+            store_ = opened.get();
+            return opened;
         };
-        collector_ = std::make_unique<analytics::CollectorSender>(
-            std::move(c), std::move(queue), engine_->mainThreadQueue(), *httpClient_);
-        if (const fs::path& report = crashLog_->earlierReport(); !report.empty()) {
-            std::string text, problem;
-            if (engine::ReadCapped(report, 256 * 1024, text, problem) ==
-                engine::ReadOutcome::Read) {
-                collector_->QueueCrashReport(nlohmann::json::parse(text, nullptr, false));
-            }
-        }
-        analytics_->SetSink(collector_.get());
-        parentsCorner_->SetCollector(collector_.get());
-        collectorFocus_ = engine_->application().AddFocusListener([this](bool focused) {
-            if (!focused) collector_->SendNow();
-        });
+        parts.analyticsDir = writes;
+        parts.crashLogDir = writes;
+        parts.dataDir = writes;
+        parts.linkOpener = linkOpener;
+        parts.saver = saver;
+        parts.remoteConfigSource = RemoteConfigSource(o, settings);
+        parts.openCollectorQueue = [writes](std::string& error) {
+            return std::unique_ptr<analytics::EventQueue>(
+                analytics::SqliteEventQueue::Open(writes, kCollectorQueue, error));
+        };
+        parts.collectorQueueCapacity = kCollectorQueue;
+        parts.collectorPlatform = settings.platform == BuildPlatform::Ios      ? "ios"
+                                  : settings.platform == BuildPlatform::Editor ? "editor"
+                                                                               : "android";
+        return parts;
     }
 
-    static constexpr const char* kSessionKey = "analyticsSession";
+    static constexpr std::size_t kCollectorQueue = 10000;
 
-    // Made before the engine so they outlive it: the engine's teardown may still log to them.
-    std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
-    std::unique_ptr<analytics::JsonLinesCrashLog> crashLog_;
-    std::unique_ptr<store::SqliteStore> store_;
-    BuildSettings settings_;
-    scenes::DisplayOptions display_;
-    std::unique_ptr<engine::Engine> engine_ = NewEngine();
-    std::unique_ptr<wiring::PinnedCalendar> calendar_;
-    // Made after the engine, so they go before it: the remote configuration first (it stops
-    // polling and cancels its transfer), then the picture download (it cancels its downloads),
-    // then the web client (it joins its worker). The consent dialog and the ad network are drawn
-    // with the engine's nodes and go before it too.
-    std::unique_ptr<web::HttpClient> httpClient_;
-    std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
-    std::unique_ptr<web::PictureDownload> pictureDownload_;
-    std::unique_ptr<consent::LocalConsent> consentSdk_;
-    std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
-    std::unique_ptr<scenes::ParentalGate> parentalGate_;
-    std::unique_ptr<scenes::ParentsCorner> parentsCorner_;
-    std::unique_ptr<analytics::CollectorSender> collector_;
-    engine::Application::FocusListenerId collectorFocus_ = 0;
-    std::string traceProblem_;
+    store::SqliteStore* store_ = nullptr;  // the services' store, as the desktop opened it
+    wiring::Services services_;
 };
 
 // A launch of the monkey: the app from its first scene, recorded from its start for a replay.

@@ -9,14 +9,15 @@ namespace browser {
 
 // What the page's address asks for, from its query parameters (each "name" or "name=value"):
 //   family-mode and show-fps, which a player's visit may take; and for tests and demonstrations
-//   autoplay (with taps: by taps only), rounds=N (1 to 100), patient=P (0 to kPatients - 1),
-//   consent=accept|decline, remote-config=URL (https, or plain http to this machine; used only when
-//   its origin is among the settings' remoteConfigAllowedOrigins), trace, trace-hashes (with
-//   trace: the digest of the scene state after every frame in it), as the desktop program's
-//   flags of those names, and at=S (stop at S s of game time on the fixed clock and keep that
-//   picture), window=WxH (a canvas of exactly that many pixels instead of the window's), realtime
-//   (autoplay at the speed of play; otherwise it runs on the fixed clock as fast as the page can),
-//   gate-seed=N, calendar=S (the calendar clock starts at S seconds after 1970 UTC).
+//   autoplay (with taps: by taps only), rounds=N, patient=P, consent=accept|decline,
+//   remote-config=URL (https, or plain http to this machine; used only when its origin is among
+//   the settings' remoteConfigAllowedOrigins), trace, trace-hashes (with trace: the digest of the
+//   scene state after every frame in it), gate-seed=N and calendar=S (the calendar clock starts
+//   at S seconds after 1970 UTC), as the desktop program's flags of those names, within the same
+//   limits (wiring/OptionLimits.h); and at=S (stop at S s of game time on the fixed clock and keep
+//   that picture), window=WxH (a canvas of exactly that many pixels instead of the window's),
+//   realtime (autoplay at the speed of play; otherwise it runs on the fixed clock as fast as the
+//   page can).
 // A visit with any of the test parameters plays on a throw-away data folder of its own, never on
 // the player's kept data (the loader, web/page.js, holds the same list).
 struct PageOptions {
