@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
-#include "services/Patients.h"
+#include "wiring/OptionLimits.h"
 
 namespace app {
 namespace {
@@ -41,7 +44,9 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     }
     auto second = std::from_chars(first.ptr + 1, end, h);
     if (second.ec != std::errc{} || second.ptr != end) return false;
-    if (w < 160 || h < 90 || w > 16384 || h > 16384) return false;
+    constexpr auto kWidth = wiring::Limit("window-width");
+    constexpr auto kHeight = wiring::Limit("window-height");
+    if (w < kWidth.low || h < kHeight.low || w > kWidth.high || h > kHeight.high) return false;
     width = w;
     height = h;
     return true;
@@ -74,16 +79,23 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_flag("--speed", o.speed, "Headless: run as fast as possible (the default)");
     cli.add_flag("--realtime", o.realtime,
                  "Headless, also with --autoplay and --screenshot: pace frames at real time");
-    auto* window = cli.add_option("--window", o.window,
-                                  "Window and screenshot size, WxH (160x90 to 16384x16384); "
-                                  "headless, the screen's size")
-                       ->capture_default_str()
-                       ->check(CLI::Validator(
-                           [&o](std::string& text) -> std::string {
-                               if (ParseWindowSize(text, o.width, o.height)) return {};
-                               return "'" + text + "' is not a size WxH from 160x90 to 16384x16384";
-                           },
-                           "", "size"));
+    auto* window =
+        cli.add_option(
+               "--window", o.window,
+               fmt::format("Window and screenshot size, WxH ({}x{} to {}x{}); "
+                           "headless, the screen's size",
+                           wiring::Limit("window-width").low, wiring::Limit("window-height").low,
+                           wiring::Limit("window-width").high, wiring::Limit("window-height").high))
+            ->capture_default_str()
+            ->check(CLI::Validator(
+                [&o](std::string& text) -> std::string {
+                    if (ParseWindowSize(text, o.width, o.height)) return {};
+                    return fmt::format(
+                        "'{}' is not a size WxH from {}x{} to {}x{}", text,
+                        wiring::Limit("window-width").low, wiring::Limit("window-height").low,
+                        wiring::Limit("window-width").high, wiring::Limit("window-height").high);
+                },
+                "", "size"));
     cli.add_option("--screenshot", o.screenshot,
                    "Render the frame at --at seconds of game time to this PNG and exit");
     auto* at =
@@ -109,23 +121,24 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     auto* rounds =
         cli.add_option("--rounds", o.rounds,
                        fmt::format("Autoplay of the whole app: treatments to play before "
-                                   "quitting from the menu, 1 to {}",
-                                   kMaxRounds))
-            ->check(CLI::Range(1, kMaxRounds))
+                                   "quitting from the menu, {} to {}",
+                                   wiring::Limit("rounds").low, kMaxRounds))
+            ->check(CLI::Range(wiring::Limit("rounds").low, wiring::Limit("rounds").high))
             ->capture_default_str();
     cli.add_option(
            "--patient", o.patient,
-           fmt::format("Autoplay: the patient, 0 to {} (default: the stored one); with "
+           fmt::format("Autoplay: the patient, {} to {} (default: the stored one); with "
                        "--scene 4-CharacterSelection and no autoplay, the carousel's first card",
-                       kPatients - 1))
-        ->check(CLI::Range(0, kPatients - 1));
+                       wiring::Limit("patient").low, wiring::Limit("patient").high))
+        ->check(CLI::Range(wiring::Limit("patient").low, wiring::Limit("patient").high));
     cli.add_option("--route", o.route,
                    "Autoplay with --scene 6-MainGame: the route of the treatment")
         ->check(CLI::IsMember({"microscope", "blood-group"}));
     cli.add_flag("--show-fps", o.showFps, "Draw the frames-per-second display");
     CLI::Option* consent =
         cli.add_option("--consent", o.consent, "Autoplay: how it answers a consent form")
-            ->check(CLI::IsMember({"accept", "decline"}))
+            ->check(CLI::IsMember(std::vector<std::string>(std::begin(wiring::kConsentAnswers),
+                                                           std::end(wiring::kConsentAnswers))))
             ->capture_default_str();
     CLI::Option* pause =
         cli.add_option(
@@ -142,7 +155,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     auto* gateSeed =
         cli.add_option("--gate-seed", o.gateSeed,
                        "Family mode: the seed of the parental gate's questions "
-                       "(default: 1 headless and for --screenshot, random in the window)");
+                       "(default: 1 headless and for --screenshot, random in the window)")
+            ->check(CLI::Range(wiring::Limit("gate-seed").low, wiring::Limit("gate-seed").high));
     auto* remoteConfig = cli.add_option(
         "--remote-config", o.remoteConfig,
         "Remote configuration document: an https URL (plain http only to this machine) or a "
@@ -155,10 +169,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
                      ->capture_default_str();
     cli.add_flag("--keep-replay", o.keepReplay,
                  "Monkey: keep the last launch's recording, and print how to replay it, also when "
-                 "every check passed");
+                 "every check passed; it holds the digest of the scene state after every frame "
+                 "(otherwise after every 10th)");
     cli.add_flag("--trace-hashes", o.traceHashes,
                  "Write the digest of the whole scene state after every frame into the trace, so "
                  "that two runs can be compared frame by frame");
+    cli.add_option("--calendar", o.calendar,
+                   "Start the calendar clock (the first run's date, a fetch's time) at this many "
+                   "seconds after 1970-01-01 UTC, advancing with the run's real time, so that two "
+                   "runs of one command line read the same dates (as with --trace-hashes)")
+        ->check(CLI::Range(wiring::Limit("calendar").low, wiring::Limit("calendar").high));
     cli.add_option("--record", o.record,
                    "Write the input of this run (window or headless) with each frame's time step "
                    "to this file, for --replay; it must be outside the data folder");
@@ -171,7 +191,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
          {"--record",     "--scene",      "--autoplay", "--taps",        "--patient",
           "--route",      "--rounds",     "--consent",  "--pause",       "--remote-config",
           "--screenshot", "--at",         "--seconds",  "--show-fps",    "--realtime",
-          "--window",     "--frame-time", "--at-real",  "--family-mode", "--gate-seed"}) {
+          "--window",     "--frame-time", "--at-real",  "--family-mode", "--gate-seed",
+          "--calendar"}) {
         replay->excludes(cli.get_option(name));
     }
     try {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "wiring/OptionLimits.h"
+
 namespace app {
 
 // What the command line asked for; every value has been checked by ParseCommandLine.
@@ -64,17 +66,20 @@ struct Options {
     bool keepReplay = false;
     // --trace-hashes: the digest of the scene state after every frame, in the trace.
     bool traceHashes = false;
+    // --calendar S: the calendar clock starts at S seconds after 1970 (UTC).
+    std::optional<std::int64_t> calendar;
 
     // --autoplay from the first screen (or any screen but the treatment scene) plays the whole
     // app; --autoplay --scene 6-MainGame plays one treatment.
     bool WholeAppAutoplay() const { return autoplay && scene != "6-MainGame"; }
 };
 
-// Upper bounds of the time flags, in seconds, so that no value runs for ever.
-inline constexpr double kMaxSeconds = 3600.0;
-inline constexpr double kMaxAt = 3600.0;
-inline constexpr double kMaxPause = 10.0;
-inline constexpr int kMaxRounds = 100;
+// Upper bounds of the time flags, in seconds, so that no value runs for ever; the page's address
+// takes the same (wiring/OptionLimits.h).
+inline constexpr double kMaxSeconds = wiring::Limit("seconds").high;
+inline constexpr double kMaxAt = wiring::Limit("at").high;
+inline constexpr double kMaxPause = wiring::Limit("pause").high;
+inline constexpr int kMaxRounds = wiring::Limit("rounds").high;
 
 // Parses and checks the whole command line. Returns the exit code when the program should stop
 // now: 0 after --help, 2 (with a short message on stderr) for a bad command line.

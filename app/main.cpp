@@ -30,12 +30,7 @@
 #include "TraceTarget.h"
 #include "autoplay/AutoplayPlayer.h"
 #include "autoplay/Monkey.h"
-#include "platform/ads/LocalAdNetwork.h"
-#include "platform/analytics/CollectorSender.h"
-#include "platform/analytics/JsonLinesAnalytics.h"
-#include "platform/analytics/JsonLinesCrashLog.h"
 #include "platform/analytics/SqliteEventQueue.h"
-#include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FileRead.h"
 #include "platform/engine/InputRecorder.h"
@@ -43,19 +38,15 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
 #include "platform/engine/WebLink.h"
-#include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
 #include "platform/web/SpawnLinkOpener.h"
-#include "scenes/DisplayOptions.h"
-#include "scenes/ParentalGate.h"
-#include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
 #include "screens/CharaceterSelectionManager.h"
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
+#include "wiring/Wiring.h"
 
 namespace {
 
@@ -124,10 +115,10 @@ std::string MonkeyProblem(const Options& o) {
     if (!o.monkey) return o.seedGiven ? "--seed needs --monkey" : "";
     if (!o.headless) return "--monkey needs --headless";
     if (o.autoplay || !o.scene.empty() || !o.screenshot.empty() || !o.trace.empty() ||
-        !o.record.empty() || !o.replay.empty()) {
+        !o.record.empty() || !o.replay.empty() || o.calendar) {
         return "--monkey plays the whole app from the first screen by itself and records each "
-               "launch: it takes no --autoplay, --scene, --screenshot, --trace, --record or "
-               "--replay";
+               "launch: it takes no --autoplay, --scene, --screenshot, --trace, --record, "
+               "--replay or --calendar";
     }
     return {};
 }
@@ -182,6 +173,10 @@ std::string CommandLineProblem(const Options& o, const engine::Engine& engine,
             !problem.empty())
             return problem;
     }
+    if (o.calendar && !o.record.empty()) {
+        return "--calendar cannot go with --record: a recording keeps the calendar clock's own "
+               "readings";
+    }
     if (!o.record.empty()) return app::RecordTargetProblem(o.record, dataDir);
     return {};
 }
@@ -204,15 +199,6 @@ std::string RemoteConfigProblem(const Options& o, const BuildSettings& settings,
     return whence + ": '" + source + "' is refused: " + why;
 }
 
-// The one line that says how long full-screen ads held the game's time, which the bounds count.
-void SayHowLongAdsHeld(const engine::Engine& engine) {
-    if (engine.time().heldTime <= 0.0) return;
-    spdlog::info(
-        "full-screen ads held the game's time for {:.2f} s of real time; the bounds of the "
-        "command line count that time",
-        engine.time().heldTime);
-}
-
 // Steps the engine on the fixed clock while `more()` holds and the game has not quit, with the
 // autoplay player (if any) acting before each step; `realtime` holds each frame back to its
 // moment on the wall clock. The bounds of the command line count the engine's run time: game
@@ -229,13 +215,13 @@ void RunFixed(engine::Engine& engine, bool realtime, AutoplayPlayer* player,
             std::this_thread::sleep_until(start + due);
         }
     }
-    SayHowLongAdsHeld(engine);
+    wiring::SayHowLongAdsHeld(engine);
 }
 
 // Plays the recorded frames; the run fails when it goes another way than the recorded one.
 int Replay(const Options& o, engine::Engine& engine, engine::InputReplayer& replayer) {
     const std::string problem = replayer.PlayToEnd();
-    SayHowLongAdsHeld(engine);  // as the recorded run did, so the traces match
+    wiring::SayHowLongAdsHeld(engine);  // as the recorded run did, so the traces match
     if (!problem.empty()) {
         std::fprintf(stderr, "pocket-clinic: the replay of %s went another way at %s\n",
                      o.replay.c_str(), problem.c_str());
@@ -334,7 +320,7 @@ int Run(const Options& o, engine::Engine& engine, AutoplayPlayer* player,
             engine.application().Quit();
         if (BoundReached(o, engine)) engine.application().Quit();
     });
-    SayHowLongAdsHeld(engine);  // as its replay will
+    wiring::SayHowLongAdsHeld(engine);  // as its replay will
     if (BoundReached(o, engine)) {
         spdlog::info("window run ended at its bound, {:.2f} s of game time",
                      engine.time().gameTime);
@@ -357,48 +343,8 @@ int CheckWrites(int code, engine::Trace& trace) {
     return code;
 }
 
-// The store's values as part of the scene state: one part a key. The digest of them all is made
-// again only after the store changed.
-engine::StateSource StoreState(const store::SqliteStore& store) {
-    const auto digestOf = [](const std::string& key, const store::SqliteStore::Value& value) {
-        std::string bytes = key;
-        bytes += '\0';
-        bytes += static_cast<char>(value.index());
-        std::visit(
-            [&](const auto& v) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
-                    bytes += v;
-                } else {
-                    char raw[sizeof v];
-                    std::memcpy(raw, &v, sizeof v);
-                    bytes.append(raw, sizeof v);
-                }
-            },
-            value);
-        return std::stoull(engine::ContentHash(bytes), nullptr, 16);
-    };
-    struct Kept {
-        std::uint64_t changes = ~std::uint64_t{0};
-        std::uint64_t digest = 0;
-    };
-    return [&store, digestOf, kept = Kept{}](std::vector<engine::StateEntry>* dump) mutable {
-        if (dump) {
-            for (const auto& [key, value] : store.values())
-                dump->push_back({"store:" + key, digestOf(key, value)});
-        }
-        if (store.Changes() != kept.changes) {
-            std::string all;
-            for (const auto& [key, value] : store.values())
-                all += engine::HashText(digestOf(key, value));
-            kept.digest = std::stoull(engine::ContentHash(all), nullptr, 16);
-            kept.changes = store.Changes();
-        }
-        return kept.digest;
-    };
-}
-
 // One start of the program on a data folder: the store, the services and the engine with its
-// first scene loaded. Members are declared in the order they must be made and go in reverse.
+// first scene loaded (wiring::Services), with the desktop's parts.
 class Launch {
   public:
     // With a trace file, the trace is opened first, so that it holds every line of the start;
@@ -408,150 +354,57 @@ class Launch {
     // writes to `ownFolder` (a private copy of the data folder).
     Launch(const Options& o, const BuildSettings& settings, const fs::path& dataDir,
            engine::LinkOpener* linkOpener, CopySaver* saver, const fs::path& ownFolder = {})
-        : settings_(settings) {
-        if (!o.trace.empty() && !engine_->trace().OpenFile(o.trace)) {
-            traceProblem_ = "cannot write trace file: " + engine_->trace().writeError();
-            return;
-        }
+        : services_(Parts(o, settings, dataDir, linkOpener, saver, ownFolder), settings) {}
+
+    engine::Engine& engine() { return services_.engine(); }
+    store::SqliteStore& store() { return *store_; }
+    const store::SqliteStore& store() const { return *store_; }
+    const std::string& traceProblem() const { return services_.traceProblem(); }
+
+  private:
+    wiring::PlatformParts Parts(const Options& o, const BuildSettings& settings,
+                                const fs::path& dataDir, engine::LinkOpener* linkOpener,
+                                CopySaver* saver, const fs::path& ownFolder) {
+        const fs::path writes = ownFolder.empty() ? dataDir : ownFolder;
+        wiring::PlatformParts parts;
+        parts.traceFile = o.trace;
+        parts.traceHashes = o.traceHashes;
+        parts.showFps = o.showFps;
+        parts.calendar = o.calendar;
+        parts.gateSeed = o.gateSeed;
         // On the fixed clock every frame waits for the workers' answers to what it asked, so
         // the same command gives the same trace on any machine and under any load; --realtime,
         // the window and a replay (which places each answer at its recorded frame) do not.
-        if ((o.headless || !o.screenshot.empty()) && !o.realtime && o.replay.empty()) {
-            engine_->mainThread().SetLockstep(true);
-        }
-        store_ = ownFolder.empty()
-                     ? store::SqliteStore::Open(dataDir)
-                     : store::SqliteStore::OpenReadOnly(
-                           dataDir, "another copy of the game is using the data folder");
-        const fs::path& writes = ownFolder.empty() ? dataDir : ownFolder;
-        engine_->services().Set<store::KeyValueStore>(store_.get());
-        engine_->SetStateSource(StoreState(*store_));
-        if (o.traceHashes) engine_->SetTraceHashes(true);
-        engine_->services().Set<BuildSettings>(&settings_);
-        display_.showFps = o.showFps;
-        engine_->services().Set<scenes::DisplayOptions>(&display_);
-        analytics_ = std::make_unique<analytics::JsonLinesAnalytics>(engine_->trace(), writes);
-        crashLog_ = std::make_unique<analytics::JsonLinesCrashLog>(writes);
-        engine_->services().Set<analytics::Analytics>(analytics_.get());
-        engine_->services().Set<analytics::CrashLog>(crashLog_.get());
-        // In family mode a parental gate comes before the system's opener (or before none,
-        // headless, where no link is opened).
-        parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, o.gateSeed);
-        httpClient_ = std::make_unique<web::HttpClient>();
-        remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
-            engine_->mainThreadQueue(), engine_->trace(), RemoteConfigSource(o, settings_), writes,
-            settings_.remoteConfigPollSeconds, *httpClient_);
-        engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
-        pictureDownload_ =
-            std::make_unique<web::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
-        engine_->services().Set<web::PictureDownload>(pictureDownload_.get());
-        consent::LocalConsentOptions consentOptions;
-        consentOptions.failUpdate = settings_.consentFailUpdate;
-        consentOptions.failForm = settings_.consentFailForm;
-        consentSdk_ = std::make_unique<consent::LocalConsent>(*engine_, writes, consentOptions);
-        engine_->services().Set<consent::ConsentSdk>(consentSdk_.get());
-        adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
-        engine_->services().Set<ads::AdSdk>(adNetwork_.get());
-        parentsCorner_ = std::make_unique<scenes::ParentsCorner>(
-            *engine_, KeptData(writes, writes, store_.get(), consentSdk_.get()), saver, o.gateSeed);
-        engine_->services().Set<scenes::ParentsCorner>(parentsCorner_.get());
-        if (!settings_.collectorUrl.empty()) StartCollector(writes);
-    }
-
-    ~Launch() {
-        if (collector_) {
-            // The end of the session: what the queue holds is sent before the program goes.
-            collector_->FinishSession();
-            engine_->application().RemoveFocusListener(collectorFocus_);
-            analytics_->SetSink(nullptr);
-            parentsCorner_->SetCollector(nullptr);
-            collector_.reset();
-        }
-        engine_->services().Set<scenes::ParentsCorner>(nullptr);
-        parentsCorner_.reset();
-        engine_->application().SetLinkOpener(nullptr);
-        parentalGate_.reset();
-        engine_->services().Set<ads::AdSdk>(nullptr);
-        adNetwork_.reset();
-        engine_->services().Set<consent::ConsentSdk>(nullptr);
-        consentSdk_.reset();
-        engine_->services().Set<remoteconfig::RemoteConfig>(nullptr);
-        remoteConfig_.reset();
-        engine_->services().Set<web::PictureDownload>(nullptr);
-        pictureDownload_.reset();
-        httpClient_.reset();
-    }
-
-    engine::Engine& engine() { return *engine_; }
-    store::SqliteStore& store() { return *store_; }
-    const store::SqliteStore& store() const { return *store_; }
-    const std::string& traceProblem() const { return traceProblem_; }
-
-  private:
-    // The queue to the studio's collector: every event logged from here on, and the crash report
-    // of the run before. The session counter is kept in the store, and not in family mode; an
-    // event says more than its name, parameter, version and day only with the player's consent.
-    void StartCollector(const fs::path& dataDir) {
-        std::string error;
-        auto queue = analytics::SqliteEventQueue::Open(dataDir, 10000, error);
-        if (!queue) {
-            spdlog::error(
-                "analytics: the queue to the collector cannot be kept ({}); nothing is "
-                "sent",
-                error);
-            return;
-        }
-        analytics::CollectorSettings c;
-        c.url = settings_.collectorUrl;
-        c.version = PC_VERSION;
-        c.platform = settings_.platform == BuildPlatform::Ios      ? "ios"
-                     : settings_.platform == BuildPlatform::Editor ? "editor"
-                                                                   : "android";
-        if (!settings_.familyMode) {
-            c.session = static_cast<std::int64_t>(store_->GetInt(kSessionKey)) + 1;
-            store_->SetInt(kSessionKey, static_cast<int>(c.session));
-            store_->Save();
-        }
-        c.mayIdentifySession = [this] {
-            return !settings_.familyMode && consentSdk_ && consentSdk_->IsPersonalised();
+        parts.lockstep = (o.headless || !o.screenshot.empty()) && !o.realtime && o.replay.empty();
+        parts.openStore = [this, dataDir, ownFolder]() -> std::unique_ptr<store::KeyValueStore> {
+            auto opened = ownFolder.empty()
+                              ? store::SqliteStore::Open(dataDir)
+                              : store::SqliteStore::OpenReadOnly(
+                                    dataDir, "another copy of the game is using the data folder");
+            store_ = opened.get();
+            return opened;
         };
-        collector_ = std::make_unique<analytics::CollectorSender>(
-            std::move(c), std::move(queue), engine_->mainThreadQueue(), *httpClient_);
-        if (const fs::path& report = crashLog_->earlierReport(); !report.empty()) {
-            if (std::string text; !engine::ReadCapped(report, 256 * 1024, text)) {
-                collector_->QueueCrashReport(nlohmann::json::parse(text, nullptr, false));
-            }
-        }
-        analytics_->SetSink(collector_.get());
-        parentsCorner_->SetCollector(collector_.get());
-        collectorFocus_ = engine_->application().AddFocusListener([this](bool focused) {
-            if (!focused) collector_->SendNow();
-        });
+        parts.analyticsDir = writes;
+        parts.crashLogDir = writes;
+        parts.dataDir = writes;
+        parts.linkOpener = linkOpener;
+        parts.saver = saver;
+        parts.remoteConfigSource = RemoteConfigSource(o, settings);
+        parts.openCollectorQueue = [writes](std::string& error) {
+            return std::unique_ptr<analytics::EventQueue>(
+                analytics::SqliteEventQueue::Open(writes, kCollectorQueue, error));
+        };
+        parts.collectorQueueCapacity = kCollectorQueue;
+        parts.collectorPlatform = settings.platform == BuildPlatform::Ios      ? "ios"
+                                  : settings.platform == BuildPlatform::Editor ? "editor"
+                                                                               : "android";
+        return parts;
     }
 
-    static constexpr const char* kSessionKey = "analyticsSession";
+    static constexpr std::size_t kCollectorQueue = 10000;
 
-    // Made before the engine so they outlive it: the engine's teardown may still log to them.
-    std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
-    std::unique_ptr<analytics::JsonLinesCrashLog> crashLog_;
-    std::unique_ptr<store::SqliteStore> store_;
-    BuildSettings settings_;
-    scenes::DisplayOptions display_;
-    std::unique_ptr<engine::Engine> engine_ = NewEngine();
-    // Made after the engine, so they go before it: the remote configuration first (it stops
-    // polling and cancels its transfer), then the picture download (it cancels its downloads),
-    // then the web client (it joins its worker). The consent dialog and the ad network are drawn
-    // with the engine's nodes and go before it too.
-    std::unique_ptr<web::HttpClient> httpClient_;
-    std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
-    std::unique_ptr<web::PictureDownload> pictureDownload_;
-    std::unique_ptr<consent::LocalConsent> consentSdk_;
-    std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
-    std::unique_ptr<scenes::ParentalGate> parentalGate_;
-    std::unique_ptr<scenes::ParentsCorner> parentsCorner_;
-    std::unique_ptr<analytics::CollectorSender> collector_;
-    engine::Application::FocusListenerId collectorFocus_ = 0;
-    std::string traceProblem_;
+    store::SqliteStore* store_ = nullptr;  // the services' store, as the desktop opened it
+    wiring::Services services_;
 };
 
 // A launch of the monkey: the app from its first scene, recorded from its start for a replay.
@@ -589,6 +442,8 @@ int RunMonkey(const Options& o, const BuildSettings& settings, const fs::path& s
     monkey.workDir = dataDir.parent_path() / (dataDir.filename().string() + "-monkey");
     monkey.program = program;
     monkey.keepLastLaunch = o.keepReplay;
+    // A launch kept for a deep replay check has the digest after every frame.
+    if (o.keepReplay) monkey.digestEvery = 1;
     const int code = autoplay::RunMonkeyWatched(
         monkey,
         [&] { return std::make_unique<RecordedLaunch>(o, settings, settingsFile, dataDir); },

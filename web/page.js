@@ -102,7 +102,7 @@
   // plays on a throw-away data folder: the tab's own storage, gone with the tab, never the
   // player's kept data, so no link can change what a later plain visit finds.
   const TEST_PARAMETERS = ["autoplay", "rounds", "patient", "consent", "remote-config", "trace",
-    "at", "window", "realtime", "gate-seed", "taps"];
+    "trace-hashes", "calendar", "at", "window", "realtime", "gate-seed", "taps"];
   const testVisit = args.some((arg) => TEST_PARAMETERS.includes(arg.split("=")[0]));
   // 0: the player's kept data; 1: the test visit's throw-away folder; 2: the kept data read but
   // never written, because another tab of the game holds it.

@@ -37,8 +37,17 @@ import browser_test as bt  # noqa: E402
 
 
 class Compressing(bt.Handler):
-    """The site's files gzipped, as a host that compresses sends them."""
+    """The site's files gzipped, as a host that compresses sends them; `isolated`, with the
+    headers that isolate the page from other origins, under which the browser's clock counts in
+    microseconds instead of tenths of a millisecond."""
     packed = {}
+    isolated = False
+
+    def end_headers(self):
+        if Compressing.isolated:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
 
     def do_GET(self):
         path = self.path.split("?", 1)[0]
@@ -125,6 +134,9 @@ def main():
     print("first frame on that phone from the offline copy: %s (goal: at most 500 ms)"
           % show(offline))
 
+    # The frames are timed on a page isolated from other origins: a frame costs less than the
+    # browser's clock counts otherwise (0.1 ms).
+    Compressing.isolated = True
     b = bt.Browser(chromium, base)
     try:
         # The treatment of patient 0 as the whole app's autoplay reaches it at the speed of play:
@@ -144,6 +156,7 @@ def main():
                      "&remote-config=" + base + "remote/config.json")
         b.wait_trace("the treatment", lambda l: l.get("ev") == "scene" and
                      l.get("name") == "6-MainGame", 180)
+        isolated = b.js("return window.crossOriginIsolated === true")
         samples = []
         end = time.monotonic() + args.seconds
         while time.monotonic() < end:
@@ -157,13 +170,16 @@ def main():
                 requestAnimationFrame(take);""")
     finally:
         b.close()
+        Compressing.isolated = False
     step_draw = [s[0] * 1000 for s in samples]
     draw = [s[1] * 1000 for s in samples]
-    print("step+draw at 1280x720: median %.2f ms, mean %.2f ms, 95th percentile %.2f ms (draw "
-          "alone median %.2f ms) over %d frames; the page's clock counts in steps of up to 0.1 ms"
+    print("step+draw at 1280x720: median %.3f ms, mean %.3f ms, 95th percentile %.3f ms (draw "
+          "alone median %.3f ms) over %d frames; %s"
           % (statistics.median(step_draw), statistics.mean(step_draw),
                                       sorted(step_draw)[int(len(step_draw) * 0.95)],
-                                      statistics.median(draw), len(step_draw)))
+                                      statistics.median(draw), len(step_draw),
+                                      "the page isolated, its clock in microseconds" if isolated
+                                      else "the page's clock counts in steps of up to 0.1 ms"))
     # The queue's writes, timed in the page around the storage function the program calls.
     for status in (200, 503):
         served.collector_status = status

@@ -18,6 +18,7 @@
 #include "autoplay/MonkeyInput.h"
 #include "platform/engine/FileRead.h"
 #include "platform/engine/FileWrite.h"
+#include "platform/engine/InputRecorder.h"
 
 namespace autoplay {
 
@@ -131,6 +132,8 @@ MonkeyReport RunMonkey(const MonkeySettings& settings, const Launcher& launch) {
         CopyDataFolder(settings.dataDir, report.dataCopy);
         std::unique_ptr<LaunchedApp> app = launch();
         engine::Engine& engine = app->engine();
+        if (engine::InputRecorder* recorder = engine.inputRecorder())
+            recorder->SetDigestEvery(settings.digestEvery);
         engine.trace().KeepInMemory(true);
         engine.trace().Clear();
         MonkeyInput input(engine, random);

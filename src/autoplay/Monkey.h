@@ -55,6 +55,10 @@ struct MonkeySettings {
     // Keep the last launch's recording and replay command when every check passed too, so that
     // a deep check can replay it.
     bool keepLastLaunch = false;
+    // A recorded launch keeps the digest of the scene state after every this many frames (its
+    // replay checks each one, so it stops within that many frames of where it went another way):
+    // the digest of a whole scene costs several times the frame itself.
+    std::uint32_t digestEvery = 10;
 };
 
 struct MonkeyReport {

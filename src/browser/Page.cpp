@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 #include <fcntl.h>
+#include <spdlog/fmt/fmt.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
@@ -26,23 +27,15 @@
 #include "frontend/CanvasPixels.h"
 #include "frontend/FontLibrary.h"
 #include "frontend/SceneRenderer.h"
-#include "platform/ads/LocalAdNetwork.h"
-#include "platform/analytics/CollectorSender.h"
-#include "platform/analytics/JsonLinesAnalytics.h"
-#include "platform/analytics/JsonLinesCrashLog.h"
-#include "platform/consent/LocalConsent.h"
+#include "platform/analytics/EventQueue.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LogText.h"
 #include "platform/engine/WebLink.h"
-#include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
-#include "scenes/DisplayOptions.h"
-#include "scenes/ParentalGate.h"
-#include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
 #include "services/KeptData.h"
+#include "wiring/Wiring.h"
 
 namespace browser {
 
@@ -160,140 +153,57 @@ class ConsoleSink final : public spdlog::sinks::base_sink<spdlog::details::null_
     void flush_() override {}
 };
 
-std::unique_ptr<engine::Engine> NewEngine() {
-    auto engine = std::make_unique<engine::Engine>();
-    scenes::RegisterScenes(*engine);
-    return engine;
-}
-
-// The services around the engine, made in the order the desktop program makes them.
+// The services around the engine (wiring::Services), with the page's parts: the browser's store
+// and collector queue, its folders, its download of the parent's copy.
 class Launch {
   public:
     Launch(const PageOptions& o, const BuildSettings& settings, engine::LinkOpener* linkOpener,
            unsigned gateSeed)
-        : settings_(settings) {
-        if (o.trace && !engine_->trace().OpenFile(kTraceFile.string())) {
-            spdlog::error("page: the trace cannot be written: {}", engine_->trace().writeError());
-        }
-        KeptData::RemoveExpired({kDataDir, kSessionDir}, settings_.dataRetentionDays);
-        store_ = BrowserStore::Open();
-        engine_->services().Set<store::KeyValueStore>(store_.get());
-        engine_->services().Set<BuildSettings>(&settings_);
-        display_.showFps = o.showFps;
-        engine_->services().Set<scenes::DisplayOptions>(&display_);
-        analytics_ = std::make_unique<analytics::JsonLinesAnalytics>(engine_->trace(), kSessionDir);
-        crashLog_ = std::make_unique<analytics::JsonLinesCrashLog>(kDataDir);
-        engine_->services().Set<analytics::Analytics>(analytics_.get());
-        engine_->services().Set<analytics::CrashLog>(crashLog_.get());
-        parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, gateSeed);
-        httpClient_ = std::make_unique<web::HttpClient>();
-        const std::string source = RemoteConfigSource(o, settings_);
-        remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
-            engine_->mainThreadQueue(), engine_->trace(), source, kDataDir,
-            settings_.remoteConfigPollSeconds, *httpClient_);
-        engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
-        pictureDownload_ =
-            std::make_unique<web::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
-        engine_->services().Set<web::PictureDownload>(pictureDownload_.get());
-        consent::LocalConsentOptions consentOptions;
-        consentOptions.failUpdate = settings_.consentFailUpdate;
-        consentOptions.failForm = settings_.consentFailForm;
-        consentSdk_ = std::make_unique<consent::LocalConsent>(*engine_, kDataDir, consentOptions);
-        engine_->services().Set<consent::ConsentSdk>(consentSdk_.get());
-        adNetwork_ = std::make_unique<ads::LocalAdNetwork>(*engine_, settings_.localAds);
-        engine_->services().Set<ads::AdSdk>(adNetwork_.get());
-        parentsCorner_ = std::make_unique<scenes::ParentsCorner>(
-            *engine_, KeptData(kDataDir, kSessionDir, store_.get(), consentSdk_.get()), &download_,
-            gateSeed);
-        engine_->services().Set<scenes::ParentsCorner>(parentsCorner_.get());
-        if (!settings_.collectorUrl.empty()) StartCollector();
-    }
+        : services_(Parts(o, settings, linkOpener, gateSeed), settings) {}
 
-    ~Launch() {
-        if (collector_) {
-            collector_->FinishSession();
-            engine_->application().RemoveFocusListener(collectorFocus_);
-            analytics_->SetSink(nullptr);
-            parentsCorner_->SetCollector(nullptr);
-            collector_.reset();
-        }
-        engine_->services().Set<scenes::ParentsCorner>(nullptr);
-        parentsCorner_.reset();
-        engine_->application().SetLinkOpener(nullptr);
-        parentalGate_.reset();
-        engine_->services().Set<ads::AdSdk>(nullptr);
-        adNetwork_.reset();
-        engine_->services().Set<consent::ConsentSdk>(nullptr);
-        consentSdk_.reset();
-        engine_->services().Set<remoteconfig::RemoteConfig>(nullptr);
-        remoteConfig_.reset();
-        engine_->services().Set<web::PictureDownload>(nullptr);
-        pictureDownload_.reset();
-        httpClient_.reset();
-    }
-
-    engine::Engine& engine() { return *engine_; }
+    engine::Engine& engine() { return services_.engine(); }
+    const std::string& traceProblem() const { return services_.traceProblem(); }
     // The page's end: what the queue holds goes to the browser's beacon.
-    void EndSession() {
-        if (collector_) collector_->FinishSession();
-    }
+    void EndSession() { services_.EndSession(); }
 
   private:
-    // The queue to the studio's collector, as the desktop program keeps it, in local storage: the
-    // session counter in the store (not in family mode), more than the minimum only with consent.
-    // A page that is hidden sends the next batch, and hands it to the browser's beacon too.
-    void StartCollector() {
-        std::string why;
-        if (!web::AllowedUrl(settings_.collectorUrl, &why)) {
-            spdlog::error("page: collectorUrl '{}' is refused: {}; nothing is sent",
-                          settings_.collectorUrl, why);
-            return;
-        }
-        analytics::CollectorSettings c;
-        c.url = settings_.collectorUrl;
-        c.version = PC_VERSION;
-        c.platform = "web";
-        c.queueCapacity = kQueueCapacity;
-        if (!settings_.familyMode) {
-            c.session = static_cast<std::int64_t>(store_->GetInt(kSessionKey)) + 1;
-            store_->SetInt(kSessionKey, static_cast<int>(c.session));
-            store_->Save();
-        }
-        c.mayIdentifySession = [this] {
-            return !settings_.familyMode && consentSdk_ && consentSdk_->IsPersonalised();
+    wiring::PlatformParts Parts(const PageOptions& o, const BuildSettings& settings,
+                                engine::LinkOpener* linkOpener, unsigned gateSeed) {
+        wiring::PlatformParts parts;
+        if (o.trace) parts.traceFile = kTraceFile.string();
+        parts.traceHashes = o.traceHashes;
+        parts.showFps = o.showFps;
+        parts.calendar = o.calendar;
+        parts.gateSeed = gateSeed;
+        // As the desktop's fixed clock: a step waits for the answers it expects (Page::StepFixed),
+        // and the answers of one frame run in the desktop's order.
+        parts.lockstep = (o.at.has_value() || o.autoplay) && !o.realtime;
+        const int retentionDays = settings.dataRetentionDays;
+        parts.openStore = [retentionDays]() -> std::unique_ptr<store::KeyValueStore> {
+            KeptData::RemoveExpired({kDataDir, kSessionDir}, retentionDays);
+            return BrowserStore::Open();
         };
-        collector_ = std::make_unique<analytics::CollectorSender>(
-            std::move(c), BrowserEventQueue::Open(kQueueCapacity), engine_->mainThreadQueue(),
-            *httpClient_);
-        analytics_->SetSink(collector_.get());
-        parentsCorner_->SetCollector(collector_.get());
-        collectorFocus_ = engine_->application().AddFocusListener([this](bool focused) {
-            if (focused) return;
-            collector_->SendNow();
-            collector_->Beacon();
-        });
+        parts.analyticsDir = kSessionDir;
+        parts.crashLogDir = kDataDir;
+        parts.dataDir = kDataDir;
+        parts.linkOpener = linkOpener;
+        parts.saver = &download_;
+        parts.remoteConfigSource = RemoteConfigSource(o, settings);
+        parts.openCollectorQueue = [](std::string&) -> std::unique_ptr<analytics::EventQueue> {
+            return BrowserEventQueue::Open(kQueueCapacity);
+        };
+        parts.collectorQueueCapacity = kQueueCapacity;
+        parts.collectorPlatform = "web";
+        // A page that is hidden sends the next batch, and hands it to the browser's beacon too.
+        parts.beaconWhenHidden = true;
+        return parts;
     }
 
-    static constexpr const char* kSessionKey = "analyticsSession";
     // Local storage holds some 5 MB a site: a thousand events stay well inside it.
     static constexpr std::size_t kQueueCapacity = 1000;
 
-    std::unique_ptr<analytics::JsonLinesAnalytics> analytics_;
-    std::unique_ptr<analytics::JsonLinesCrashLog> crashLog_;
-    std::unique_ptr<BrowserStore> store_;
-    BuildSettings settings_;
-    scenes::DisplayOptions display_;
-    std::unique_ptr<engine::Engine> engine_ = NewEngine();
-    std::unique_ptr<web::HttpClient> httpClient_;
-    std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
-    std::unique_ptr<web::PictureDownload> pictureDownload_;
-    std::unique_ptr<consent::LocalConsent> consentSdk_;
-    std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
-    std::unique_ptr<scenes::ParentalGate> parentalGate_;
-    BrowserDownload download_;
-    std::unique_ptr<scenes::ParentsCorner> parentsCorner_;
-    std::unique_ptr<analytics::CollectorSender> collector_;
-    engine::Application::FocusListenerId collectorFocus_ = 0;
+    BrowserDownload download_;  // made before the services, which save the parent's copy to it
+    wiring::Services services_;
 };
 
 // The running page: steps the engine once per displayed frame (on the display's clock, or on the
@@ -307,6 +217,7 @@ class Page {
           launch_(o, settings, &linkOpener_, GateSeed(o)),
           engine_(launch_.engine()),
           fonts_(kFontFile) {
+        if (!launch_.traceProblem().empty()) return;  // nothing but the engine was made
         engine_.LoadSceneNow(scenes::FirstScene());
         if (o.autoplay) {
             autoplay::AutoplaySettings play;
@@ -374,6 +285,8 @@ class Page {
         if (audio_ || ended_) return;
         audio_ = std::make_unique<frontend::AudioOutput>(frontend::AudioOutput::Device::System);
     }
+    // Why the page cannot start (the trace it was asked for cannot be written); empty if it can.
+    const std::string& startProblem() const { return launch_.traceProblem(); }
     double stepDrawSeconds() const { return stepDrawSeconds_; }
     double drawSeconds() const { return drawSeconds_; }
 
@@ -416,13 +329,17 @@ class Page {
             // The quit stops the loop before the player has looked again: let it see the quit.
             if (quit && player_->state() == AutoplayPlayer::State::Playing) player_->Tick();
             if (player_->state() == AutoplayPlayer::State::Playing) return;
+            wiring::SayHowLongAdsHeld(engine_);  // the trace's last line, as the desktop's
             if (player_->state() == AutoplayPlayer::State::Finished) {
+                // The closing line goes to the console only, as the desktop prints it to its
+                // output and not into the trace.
                 const int rounds = player_->roundsPlayed();
-                spdlog::info(
-                    "autoplay: played {} treatment{}, then quit from the menu at {:.1f} s of game "
-                    "time ({} actions)",
-                    rounds, rounds == 1 ? "" : "s", engine_.time().gameTime,
-                    player_->steps().size());
+                pc_console(2,
+                           fmt::format("autoplay: played {} treatment{}, then quit from the menu "
+                                       "at {:.1f} s of game time ({} actions)",
+                                       rounds, rounds == 1 ? "" : "s", engine_.time().gameTime,
+                                       player_->steps().size())
+                               .c_str());
                 End(0, "");
             } else {
                 End(1, "autoplay " + (player_->message().empty() ? std::string("ended before it "
@@ -584,6 +501,11 @@ int StartPage(int argc, char** argv) {
     fs::create_directories(kDataDir, ec);
     fs::create_directories(kSessionDir, ec);
     gPage = new Page(*o, *settings);  // lives as long as the page
+    if (const std::string& why = gPage->startProblem(); !why.empty()) {
+        spdlog::error("page: {}", why);
+        pc_page_ended(2, why.c_str());
+        return 2;
+    }
     emscripten_set_main_loop(RunFrame, 0, false);
     return 0;
 }

@@ -1,29 +1,37 @@
 #include "browser/PageOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "platform/web/HttpClient.h"
-#include "services/Patients.h"
+#include "wiring/OptionLimits.h"
 
 namespace browser {
 
 namespace {
 
-bool ReadInt(const std::string& text, long long low, long long high, long long& out) {
+bool ReadInt(const std::string& text, wiring::OptionLimit limit, long long& out) {
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, out);
-    return error == std::errc{} && at == end && out >= low && out <= high;
+    return error == std::errc{} && at == end && out >= limit.low && out <= limit.high;
 }
 
-bool ReadSeconds(const std::string& text, double& out) {
+bool ReadSeconds(const std::string& text, wiring::OptionLimit limit, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0.0 && out <= 3600.0;
+    return end == text.c_str() + text.size() && std::isfinite(out) &&
+           out >= static_cast<double>(limit.low) && out <= static_cast<double>(limit.high);
+}
+
+// "from LOW to HIGH", as the table has them.
+std::string FromTo(wiring::OptionLimit limit) {
+    return "from " + std::to_string(limit.low) + " to " + std::to_string(limit.high);
 }
 
 }  // namespace
@@ -53,6 +61,8 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             if (!flag(o.taps)) return bad("takes no value");
         } else if (name == "trace") {
             if (!flag(o.trace)) return bad("takes no value");
+        } else if (name == "trace-hashes") {
+            if (!flag(o.traceHashes)) return bad("takes no value");
         } else if (name == "family-mode") {
             if (!flag(o.familyMode)) return bad("takes no value");
         } else if (name == "realtime") {
@@ -60,15 +70,21 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
         } else if (name == "show-fps") {
             if (!flag(o.showFps)) return bad("takes no value");
         } else if (name == "rounds") {
-            if (!ReadInt(value, 1, 100, number)) return bad("must be a whole number from 1 to 100");
+            constexpr auto kRounds = wiring::Limit("rounds");
+            if (!ReadInt(value, kRounds, number))
+                return bad("must be a whole number " + FromTo(kRounds));
             o.rounds = static_cast<int>(number);
             o.roundsGiven = true;
         } else if (name == "patient") {
-            if (!ReadInt(value, 0, kPatients - 1, number))
-                return bad("must be a patient from 0 to " + std::to_string(kPatients - 1));
+            constexpr auto kPatient = wiring::Limit("patient");
+            if (!ReadInt(value, kPatient, number))
+                return bad("must be a patient " + FromTo(kPatient));
             o.patient = static_cast<int>(number);
         } else if (name == "consent") {
-            if (value != "accept" && value != "decline") return bad("must be accept or decline");
+            if (std::find(std::begin(wiring::kConsentAnswers), std::end(wiring::kConsentAnswers),
+                          value) == std::end(wiring::kConsentAnswers)) {
+                return bad("must be accept or decline");
+            }
             o.consent = value;
             o.consentGiven = true;
         } else if (name == "remote-config") {
@@ -78,19 +94,30 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             o.remoteConfigGiven = true;
         } else if (name == "at") {
             double seconds = 0.0;
-            if (!ReadSeconds(value, seconds)) return bad("must be seconds from 0 to 3600");
+            constexpr auto kAt = wiring::Limit("at");
+            if (!ReadSeconds(value, kAt, seconds)) return bad("must be seconds " + FromTo(kAt));
             o.at = seconds;
         } else if (name == "window") {
             const auto x = value.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !ReadInt(value.substr(0, x), 160, 4096, w) ||
-                !ReadInt(value.substr(x + 1), 90, 4096, h)) {
-                return bad("must be WxH, 160x90 to 4096x4096");
+            constexpr auto kWidth = wiring::Limit("canvas-width");
+            constexpr auto kHeight = wiring::Limit("canvas-height");
+            if (x == std::string::npos || !ReadInt(value.substr(0, x), kWidth, w) ||
+                !ReadInt(value.substr(x + 1), kHeight, h)) {
+                return bad("must be WxH, " + std::to_string(kWidth.low) + "x" +
+                           std::to_string(kHeight.low) + " to " + std::to_string(kWidth.high) +
+                           "x" + std::to_string(kHeight.high));
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (name == "calendar") {
+            constexpr auto kCalendar = wiring::Limit("calendar");
+            if (!ReadInt(value, kCalendar, number))
+                return bad("must be seconds after 1970 " + FromTo(kCalendar));
+            o.calendar = number;
         } else if (name == "gate-seed") {
-            if (!ReadInt(value, 0, 4294967295LL, number)) return bad("must be a whole number");
+            if (!ReadInt(value, wiring::Limit("gate-seed"), number))
+                return bad("must be a whole number");
             o.gateSeed = static_cast<unsigned>(number);
         } else {
             ignored.push_back(name);

@@ -1,11 +1,9 @@
 #include "screens/GlobalObject.h"
 
+#include <spdlog/fmt/fmt.h>
 #include <spdlog/spdlog.h>
 
 #include <ctime>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -34,7 +32,8 @@ const FirstRunDefault kFirstRunDefaults[] = {
     {"Day7Reward", 0},
 };
 
-// The date and time as the C locale writes it by default ("Thu Dec 24 00:51:12 2026").
+// The date and time as the C locale writes it by default ("Thu Dec 24 00:51:12 2026", "Thu Jan  1
+// 00:00:00 2026"), written out here: the page's C library pads the day with a zero instead.
 std::string DateTimeText(const engine::LocalDateTime& at) {
     std::tm tm{};
     tm.tm_year = at.year - 1900;
@@ -44,10 +43,12 @@ std::string DateTimeText(const engine::LocalDateTime& at) {
     tm.tm_min = at.minute;
     tm.tm_sec = at.second;
     timegm(&tm);  // fills in the day of the week
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << std::put_time(&tm, "%c");
-    return text.str();
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return fmt::format("{} {} {:2} {:02}:{:02}:{:02} {}", kDays[tm.tm_wday % 7],
+                       kMonths[tm.tm_mon % 12], tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                       tm.tm_year + 1900);
 }
 
 }  // namespace

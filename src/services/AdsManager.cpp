@@ -137,7 +137,9 @@ void AdsManager::TracePlacement(std::string_view operation) const {
 // Analytics
 
 // The check answers on a worker thread, which may outlive this controller: its answer is handed to
-// the main thread's queue and does its steps there, only while the controller lives.
+// the main thread's queue and does its steps there, only while the controller lives. The page has
+// no threads and answers in place: the answer is still posted as a worker's, so it runs where a
+// worker's does among the frame's answers (after the main thread's own posts on the fixed clock).
 void AdsManager::AnalyticsInitialize() {
     auto* service = analyticsService();
     if (!service) {
@@ -151,7 +153,7 @@ void AdsManager::AnalyticsInitialize() {
                                 finish = WhileAlive([this](analytics::DependencyStatus status) {
                                     FinishAnalyticsInitialize(status);
                                 })](analytics::DependencyStatus status) mutable {
-        queue->Post([finish, status] { finish(status); });
+        queue->Post([finish, status] { finish(status); }, "worker");
         promise.reset();
     });
 }

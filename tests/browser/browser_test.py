@@ -401,33 +401,32 @@ def check_whole_app_trace(trace, rounds):
 
 
 def comparable(trace):
-    """The trace as the fixed clock makes it: everything but the wall clock's own readings."""
+    """The trace as the fixed clock makes it, in its order: everything but the wall clock's own
+    readings."""
     out = []
     for line in trace:
         line = dict(line)
-        if line.get("ev") == "log":
-            continue  # log lines differ by platform (the store's and the page's own words)
         if line.get("ev") == "text" and line.get("node") == "FPSMonitor/FPSTXT":
             continue  # the frames-per-second display measures the wall clock
         out.append(json.dumps(line, sort_keys=True))
     return out
 
 
-def native_run(program, args, work):
+def native_run(program, args, work, env=None):
     data = os.path.join(work, "data")
     os.makedirs(data, exist_ok=True)
-    env = dict(os.environ, XDG_DATA_HOME=work)
+    env = dict(os.environ, XDG_DATA_HOME=work, **(env or {}))
     result = subprocess.run([program, "--data-dir", data] + args, cwd=work, env=env,
                             capture_output=True, text=True, timeout=300)
     expect(result.returncode == 0, "the desktop program failed: %s" % result.stderr[-2000:])
     return result
 
 
-def native_trace(program, args):
+def native_trace(program, args, env=None):
     """The trace of the desktop program run with `args` in a folder of its own, line by line."""
     work = tempfile.mkdtemp(prefix="pc-native-")
     try:
-        native_run(program, args + ["--trace", "trace.jsonl"], work)
+        native_run(program, args + ["--trace", "trace.jsonl"], work, env)
         with open(os.path.join(work, "trace.jsonl")) as f:
             return [json.loads(line) for line in f if line.strip()]
     finally:
@@ -516,18 +515,28 @@ class Context:
 
 
 def test_whole_round(ctx):
-    """?autoplay&rounds=1&trace plays from the logo through one treatment and quits: the trace is
-    the desktop's (checked as its whole-app test checks it, and line for line against the desktop
-    program's own headless run of the same), and the title tells the exit."""
+    """?autoplay&rounds=2&trace&trace-hashes plays from the logo through a treatment on each route
+    and quits, at the page's own canvas: the trace is the desktop's (checked as its whole-app test
+    checks it, and line for line, in order, against the desktop program's own headless run of the
+    same command line on a screen of the canvas's size, with the scene state's digest alike after
+    every frame), and the title tells the exit. Both read one calendar (the first run's date is
+    in the store), in one time zone."""
     b = ctx.browser()
     try:
         start = time.monotonic()
-        # The canvas of the desktop program's headless screen, so pointer positions agree too.
-        b.open(ctx.base + "?autoplay&rounds=1&patient=3&trace&window=1920x1080")
+        calendar = "1767225600"  # 2026-01-01 00:00 UTC
+        b.driver.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "UTC"})
+        b.open(ctx.base + "?autoplay&rounds=2&patient=3&trace&trace-hashes&calendar=" + calendar)
         took = time.monotonic() - start
         expect(b.driver.title == "Pocket Clinic: exit 0", "title %r" % b.driver.title)
         trace = b.trace()
-        check_whole_app_trace(trace, 1)
+        check_whole_app_trace(trace, 2)
+        steps = [l.get("step") for l in trace if l.get("ev") == "autoplay"]
+        expect("put the plate under the microscope" in steps and
+               "put the injection into the blood tube" in steps, "not both routes: %s" % steps)
+        # The digest after every frame, one line each.
+        hashed = [l["f"] for l in trace if l.get("ev") == "state"]
+        expect(hashed == list(range(1, trace[-1]["f"] + 1)), "frames without their digest")
         # Nothing threw, and sound, never unlocked by a gesture here, complained of nothing.
         errors = [t for level, t in b.console if level == "SEVERE" and
                   ("Uncaught" in t or "Audio" in t or "page:" in t)]
@@ -541,8 +550,11 @@ def test_whole_round(ctx):
         print("  round played in %.1f s of wall time, %d trace lines, %d MB of memory" % (
             took, len(trace), used >> 20))
         if ctx.args.program:
-            native = native_trace(ctx.args.program, ["--headless", "--autoplay", "--rounds", "1",
-                                                     "--patient", "3"])
+            canvas = b.js("const c = document.querySelector('canvas'); return [c.width, c.height]")
+            native = native_trace(ctx.args.program,
+                                  ["--headless", "--autoplay", "--rounds", "2", "--patient", "3",
+                                   "--trace-hashes", "--calendar", calendar,
+                                   "--window", "%dx%d" % tuple(canvas)], {"TZ": "UTC"})
             ours, theirs = comparable(trace), comparable(native)
             for i, (a, n) in enumerate(zip(ours, theirs)):
                 expect(a == n, "the traces part at line %d:\n  page:    %s\n  desktop: %s" % (i, a, n))

@@ -107,6 +107,23 @@ const Case kCases[] = {
      {"--headless", "--autoplay", "--keep-replay"},
      2,
      "--keep-replay needs --monkey"},
+    // A recording keeps the calendar clock's own readings, and the monkey's launches are recorded.
+    {"CalendarIsRefusedWithARecording",
+     {"--headless", "--calendar", "1767225600", "--record", "{work}/run.replay"},
+     2,
+     "--calendar cannot go with --record"},
+    {"CalendarIsRefusedWithTheMonkey",
+     {"--headless", "--monkey", "--calendar", "1767225600"},
+     2,
+     "--calendar"},
+    {"CalendarIsRefusedWithAReplay",
+     {"--replay", "{work}/run.replay", "--calendar", "1767225600"},
+     2,
+     "--calendar"},
+    {"CalendarIsRefusedAfterTheYear2100",
+     {"--headless", "--calendar", "4102444801"},
+     2,
+     "--calendar"},
 };
 
 class FlagModes : public ::testing::TestWithParam<Case> {};

@@ -347,6 +347,49 @@ TEST(Monkey, AFailedCheckLeavesTheLaunchsRecordingThatFailsTheSameWay) {
     EXPECT_EQ(replay.engine().time().frame, report.frame);
 }
 
+// A launch keeps the digest of the scene state after every tenth frame only (the digest of the
+// whole app costs several frames'), and its replay checks each one: a recording changed at a
+// digest frame stops the replay there.
+TEST(Monkey, ALaunchsRecordingHoldsADigestEveryTenthFrameThatItsReplayChecks) {
+    MonkeyRun run(3, 20.0);
+    run.settings.keepLastLaunch = true;
+    const MonkeyReport report = run.Run();
+    ASSERT_FALSE(report.failed) << report.check;
+    std::vector<nlohmann::ordered_json> lines;
+    std::istringstream text(ReadAll(report.replay));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(nlohmann::ordered_json::parse(line));
+    ASSERT_GT(lines.size(), 2u);
+    const std::uint64_t frames = lines.back().at("end").get<std::uint64_t>();
+    std::vector<std::uint64_t> digested;
+    for (const auto& line : lines) {
+        if (line.contains("h")) digested.push_back(line.at("f").get<std::uint64_t>());
+    }
+    ASSERT_GE(frames, 100u);
+    ASSERT_EQ(digested.size(), frames / 10);
+    for (std::size_t i = 0; i < digested.size(); ++i) ASSERT_EQ(digested[i], 10 * (i + 1));
+
+    const auto replay = [&](const std::string& recording) {
+        std::string error;
+        auto log = engine::ParseReplay(recording, error);
+        EXPECT_TRUE(log) << error;
+        if (!log) return error;
+        TempDir again;
+        fs::copy(report.dataCopy, again.path(), fs::copy_options::recursive);
+        TestLaunch launch(again.path(), 3, {}, std::move(*log));
+        return launch.replayer().PlayToEnd();
+    };
+    std::string recording;
+    for (const auto& line : lines) recording += line.dump() + "\n";
+    EXPECT_EQ(replay(recording), "");
+    recording.clear();
+    for (auto line : lines) {
+        if (line.value("f", 0) == 50) line["h"] = "fedcba9876543210";
+        recording += line.dump() + "\n";
+    }
+    EXPECT_NE(replay(recording).find("frame 50: the state differs"), std::string::npos);
+}
+
 // A button that crashes the game: the crash log's report names the signal, and the watcher,
 // outside the crashed process, writes the replay and says what happened.
 TEST(Monkey, ACrashTheCrashLogReportsEndsTheRunWithItsReplay) {

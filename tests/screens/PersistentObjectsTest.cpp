@@ -91,6 +91,15 @@ TEST_F(PersistentObjects, AFreshInstallGetsEveryFirstRunDefaultSavedWithSoundOn)
     EXPECT_EQ(GlobalObject::instance->startDate.day, 24);
 }
 
+// The day is padded with a space and the time with zeros, as the C locale writes a date, on every
+// platform (the page's C library would pad the day with a zero).
+TEST_F(PersistentObjects, TheFirstRunsDateIsWrittenAsTheCLocaleWritesIt) {
+    world.engine().application().SetClock(
+        [] { return engine::LocalDateTime{2027, 1, 2, 9, 5, 7}; });
+    Start("first");
+    EXPECT_EQ(world.store().GetString("sysString"), "Sat Jan  2 09:05:07 2027");
+}
+
 TEST_F(PersistentObjects, TheDefaultsAreNotWrittenAgainOnALaterRun) {
     Start("first");
     world.store().SetInt("musicVolume", 0);

@@ -16,6 +16,7 @@ InputRecorder::InputRecorder(Engine& engine, ReplayHeader header)
     header.screen = *screen_;
     text_ = ReplayHeaderLine(header);
     engine_.SetInputRecorder(this);
+    digestAlways_ = engine_.stateHashing();
     engine_.SetStateHashing(true);
     engine_.mainThread().SetMode(MainThreadQueue::Mode::Noting);
     WallClock::SetSource([this] {
@@ -25,6 +26,8 @@ InputRecorder::InputRecorder(Engine& engine, ReplayHeader header)
         return now;
     });
 }
+
+void InputRecorder::SetDigestEvery(std::uint32_t every) { digestEvery_ = every < 1 ? 1 : every; }
 
 InputRecorder::~InputRecorder() {
     if (engine_.inputRecorder() != this) return;
@@ -52,6 +55,7 @@ void InputRecorder::Sampled(double realDt) {
     frame.focus = input.frameFocus();
     frame.tasks = engine_.mainThread().TakeRan();
     frame.clock.swap(clock_);
+    engine_.SetStateHashing(digestAlways_ || frame.frame % digestEvery_ == 0);
     pending_ = std::move(frame);
 }
 

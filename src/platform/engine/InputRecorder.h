@@ -30,6 +30,11 @@ class InputRecorder {
     InputRecorder& operator=(const InputRecorder&) = delete;
 
     std::uint64_t frames() const { return frames_; }
+    // The digest of the scene state, with the parts that changed since the last one, after every
+    // `every`-th frame only (1, the default: after every frame), for long runs that keep their
+    // recording just in case: a replay checks each digest the recording holds. Runs that trace
+    // every frame's digest keep it after every frame.
+    void SetDigestEvery(std::uint32_t every);
     // The replay file of the run so far, closed with its end line.
     std::string Text() const;
     // Writes Text() to `file` through a temporary file beside it, so an older file is replaced
@@ -50,6 +55,8 @@ class InputRecorder {
     std::optional<std::pair<int, int>> screen_;
     std::vector<std::int64_t> clock_;     // readings since the last frame began
     std::optional<ReplayFrame> pending_;  // the frame sampled and not yet ended
+    std::uint32_t digestEvery_ = 1;
+    bool digestAlways_ = false;  // hashing was on before the recorder came
     void NoteStateChanges(ReplayFrame& frame);
     // The state parts as last written.
     struct SeenNode {

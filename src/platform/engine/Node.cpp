@@ -17,8 +17,13 @@ Node::Node(Engine& engine, std::string name) : engine_(engine), name_(std::move(
 }
 
 Node::~Node() {
+    // Children and components go first to last on every platform: a vector's own clear leaves the
+    // order to the standard library (the page's goes last to first), and the order in which nodes
+    // give back their handles' slots decides which slots later nodes get.
+    for (auto& child : children_) child.reset();
     children_.clear();
     for (auto& c : components_) engine_.OnComponentDetached(*c);
+    for (auto& c : components_) c.reset();
     components_.clear();
     engine_.UnregisterNode(this);
 }
