@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,6 +246,7 @@ struct UnsetCase {
     const char* image;  // nullptr: the server holds neither link
     const char* game;
 };
+void PrintTo(const UnsetCase& c, std::ostream* os) { *os << c.name; }
 
 class UnsetLinks : public CrossPromoTest, public ::testing::WithParamInterface<UnsetCase> {};
 
@@ -283,6 +285,7 @@ struct WishCase {
     const char* name;
     bool closedBeforeReady;
 };
+void PrintTo(const WishCase& c, std::ostream* os) { *os << c.name; }
 
 class ShowBeforeReady : public CrossPromoTest, public ::testing::WithParamInterface<WishCase> {};
 
@@ -319,6 +322,7 @@ struct AcceptedCase {
     const char* path;
     std::pair<int, int> size;
 };
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
 class AcceptedPicture : public CrossPromoTest,
                         public ::testing::WithParamInterface<AcceptedCase> {};
@@ -377,6 +381,7 @@ struct FailureCase {
     double firstDelay;  // after an earlier success reset the back-off
     bool keepsPicture;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureRow : public CrossPromoTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -418,6 +423,7 @@ struct RefusedCase {
     const char* path;
     const char* why;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedBeforeDecoding : public CrossPromoTest,
                               public ::testing::WithParamInterface<RefusedCase> {};
@@ -449,6 +455,7 @@ struct BackOffCase {
     const char* path;
     std::vector<double> delays;
 };
+void PrintTo(const BackOffCase& c, std::ostream* os) { *os << c.name; }
 
 class BackOff : public CrossPromoTest, public ::testing::WithParamInterface<BackOffCase> {};
 
