@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "TreatmentWorld.h"
 #include "audio/MusicManager.h"

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "autoplay/AutoplayPlayer.h"
 #include "platform/engine/Canvas.h"
