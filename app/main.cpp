@@ -42,11 +42,11 @@
 #include "platform/engine/KeptFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PictureDownload.h"
+#include "platform/net/SpawnLinkOpener.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/SqliteStore.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
-#include "platform/web/SpawnLinkOpener.h"
 #include "scenes/DisplayOptions.h"
 #include "scenes/ParentalGate.h"
 #include "scenes/ParentsCorner.h"
@@ -196,7 +196,7 @@ std::string RemoteConfigProblem(const Options& o, const BuildSettings& settings,
                                 const fs::path& settingsFile) {
     const std::string source = RemoteConfigSource(o, settings);
     std::string why;
-    if (source.find("://") == std::string::npos || web::AllowedUrl(source, &why)) return {};
+    if (source.find("://") == std::string::npos || net::AllowedUrl(source, &why)) return {};
     const std::string whence = o.remoteConfigGiven ? std::string("--remote-config")
                                                    : "settings file '" + settingsFile.string() +
                                                          "': key 'remoteConfigUrl'";
@@ -436,14 +436,14 @@ class Launch {
         // In family mode a parental gate comes before the system's opener (or before none,
         // headless, where no link is opened).
         parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, o.gateSeed);
-        httpClient_ = std::make_unique<web::HttpClient>();
+        httpClient_ = std::make_unique<net::HttpClient>();
         remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
             engine_->mainThreadQueue(), engine_->trace(), RemoteConfigSource(o, settings_), writes,
             settings_.remoteConfigPollSeconds, *httpClient_);
         engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
         pictureDownload_ =
-            std::make_unique<web::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
-        engine_->services().Set<web::PictureDownload>(pictureDownload_.get());
+            std::make_unique<net::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
+        engine_->services().Set<net::PictureDownload>(pictureDownload_.get());
         consent::LocalConsentOptions consentOptions;
         consentOptions.failUpdate = settings_.consentFailUpdate;
         consentOptions.failForm = settings_.consentFailForm;
@@ -476,7 +476,7 @@ class Launch {
         consentSdk_.reset();
         engine_->services().Set<remoteconfig::RemoteConfig>(nullptr);
         remoteConfig_.reset();
-        engine_->services().Set<web::PictureDownload>(nullptr);
+        engine_->services().Set<net::PictureDownload>(nullptr);
         pictureDownload_.reset();
         httpClient_.reset();
     }
@@ -543,9 +543,9 @@ class Launch {
     // polling and cancels its transfer), then the picture download (it cancels its downloads),
     // then the web client (it joins its worker). The consent dialog and the ad network are drawn
     // with the engine's nodes and go before it too.
-    std::unique_ptr<web::HttpClient> httpClient_;
+    std::unique_ptr<net::HttpClient> httpClient_;
     std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
-    std::unique_ptr<web::PictureDownload> pictureDownload_;
+    std::unique_ptr<net::PictureDownload> pictureDownload_;
     std::unique_ptr<consent::LocalConsent> consentSdk_;
     std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
     std::unique_ptr<scenes::ParentalGate> parentalGate_;
@@ -635,7 +635,7 @@ int main(int argc, char** argv) {
     }
     if (std::string why; !settings->collectorUrl.empty() &&
                          (settings->collectorUrl.find("://") == std::string::npos ||
-                          !web::AllowedUrl(settings->collectorUrl, &why))) {
+                          !net::AllowedUrl(settings->collectorUrl, &why))) {
         return Refuse("settings file '" + settingsFile.string() + "': key 'collectorUrl': '" +
                       settings->collectorUrl + "' is refused: " +
                       (why.empty() ? "not a URL with a scheme and a host" : why));
@@ -698,7 +698,7 @@ int main(int argc, char** argv) {
     // gives the recorded one).
     if (!o.gateSeedGiven && !o.headless && o.screenshot.empty())
         o.gateSeed = std::random_device{}();
-    web::SpawnLinkOpener linkOpener;
+    net::SpawnLinkOpener linkOpener;
     FolderCopySaver downloads(FolderCopySaver::DownloadsFolder());
     Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener, &downloads,
                   ownFolder ? ownFolder->path() : fs::path());

@@ -34,9 +34,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeptFile.h"
 #include "platform/engine/WebLink.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PictureDownload.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
 #include "scenes/DisplayOptions.h"
 #include "scenes/ParentalGate.h"
 #include "scenes/ParentsCorner.h"
@@ -186,15 +186,15 @@ class Launch {
         engine_->services().Set<analytics::Analytics>(analytics_.get());
         engine_->services().Set<analytics::CrashLog>(crashLog_.get());
         parentalGate_ = scenes::InstallLinkOpener(*engine_, settings_, linkOpener, gateSeed);
-        httpClient_ = std::make_unique<web::HttpClient>();
+        httpClient_ = std::make_unique<net::HttpClient>();
         const std::string source = RemoteConfigSource(o, settings_);
         remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
             engine_->mainThreadQueue(), engine_->trace(), source, kDataDir,
             settings_.remoteConfigPollSeconds, *httpClient_);
         engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
         pictureDownload_ =
-            std::make_unique<web::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
-        engine_->services().Set<web::PictureDownload>(pictureDownload_.get());
+            std::make_unique<net::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
+        engine_->services().Set<net::PictureDownload>(pictureDownload_.get());
         consent::LocalConsentOptions consentOptions;
         consentOptions.failUpdate = settings_.consentFailUpdate;
         consentOptions.failForm = settings_.consentFailForm;
@@ -227,7 +227,7 @@ class Launch {
         consentSdk_.reset();
         engine_->services().Set<remoteconfig::RemoteConfig>(nullptr);
         remoteConfig_.reset();
-        engine_->services().Set<web::PictureDownload>(nullptr);
+        engine_->services().Set<net::PictureDownload>(nullptr);
         pictureDownload_.reset();
         httpClient_.reset();
     }
@@ -244,7 +244,7 @@ class Launch {
     // A page that is hidden sends the next batch, and hands it to the browser's beacon too.
     void StartCollector() {
         std::string why;
-        if (!web::AllowedUrl(settings_.collectorUrl, &why)) {
+        if (!net::AllowedUrl(settings_.collectorUrl, &why)) {
             spdlog::error("page: collectorUrl '{}' is refused: {}; nothing is sent",
                           settings_.collectorUrl, why);
             return;
@@ -284,9 +284,9 @@ class Launch {
     BuildSettings settings_;
     scenes::DisplayOptions display_;
     std::unique_ptr<engine::Engine> engine_ = NewEngine();
-    std::unique_ptr<web::HttpClient> httpClient_;
+    std::unique_ptr<net::HttpClient> httpClient_;
     std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
-    std::unique_ptr<web::PictureDownload> pictureDownload_;
+    std::unique_ptr<net::PictureDownload> pictureDownload_;
     std::unique_ptr<consent::LocalConsent> consentSdk_;
     std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
     std::unique_ptr<scenes::ParentalGate> parentalGate_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "services/Patients.h"
 
 namespace browser {
@@ -73,7 +73,7 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             o.consentGiven = true;
         } else if (name == "remote-config") {
             std::string why;
-            if (!web::AllowedUrl(value, &why)) return bad("'" + value + "' is refused: " + why);
+            if (!net::AllowedUrl(value, &why)) return bad("'" + value + "' is refused: " + why);
             o.remoteConfig = value;
             o.remoteConfigGiven = true;
         } else if (name == "at") {
