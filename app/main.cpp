@@ -39,8 +39,8 @@
 #include "platform/engine/ShippedFiles.h"
 #include "platform/engine/WebLink.h"
 #include "platform/store/SqliteStore.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/SpawnLinkOpener.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/SpawnLinkOpener.h"
 #include "scenes/Scenes.h"
 #include "screens/CharaceterSelectionManager.h"
 #include "services/BuildSettings.h"
@@ -192,7 +192,7 @@ std::string RemoteConfigProblem(const Options& o, const BuildSettings& settings,
                                 const fs::path& settingsFile) {
     const std::string source = RemoteConfigSource(o, settings);
     std::string why;
-    if (!engine::NamesUrl(source) || web::AllowedUrl(source, &why)) return {};
+    if (!engine::NamesUrl(source) || net::AllowedUrl(source, &why)) return {};
     const std::string whence = o.remoteConfigGiven ? std::string("--remote-config")
                                                    : "settings file '" + settingsFile.string() +
                                                          "': key 'remoteConfigUrl'";
@@ -489,7 +489,7 @@ int main(int argc, char** argv) {
     }
     if (std::string why;
         !settings->collectorUrl.empty() && (!engine::NamesUrl(settings->collectorUrl) ||
-                                            !web::AllowedUrl(settings->collectorUrl, &why))) {
+                                            !net::AllowedUrl(settings->collectorUrl, &why))) {
         return Refuse("settings file '" + settingsFile.string() + "': key 'collectorUrl': '" +
                       settings->collectorUrl + "' is refused: " +
                       (why.empty() ? "not a URL with a scheme and a host" : why));
@@ -552,7 +552,7 @@ int main(int argc, char** argv) {
     // gives the recorded one).
     if (!o.gateSeedGiven && !o.headless && o.screenshot.empty())
         o.gateSeed = std::random_device{}();
-    web::SpawnLinkOpener linkOpener;
+    net::SpawnLinkOpener linkOpener;
     FolderCopySaver downloads(FolderCopySaver::DownloadsFolder());
     Launch launch(o, *settings, dataDir, o.headless ? nullptr : &linkOpener, &downloads,
                   ownFolder ? ownFolder->path() : fs::path());

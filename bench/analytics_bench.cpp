@@ -18,7 +18,7 @@
 #include "platform/analytics/SqliteEventQueue.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Trace.h"
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void BM_LogEventAndQueueIt(benchmark::State& state) {
     engine::Trace trace;
     analytics::JsonLinesAnalytics service(trace, folder.path);
     auto mainThread = std::make_shared<engine::MainThreadQueue>();
-    web::HttpClient client;
+    net::HttpClient client;
     std::string error;
     const std::size_t capacity = 100000000;
     auto queue = analytics::SqliteEventQueue::Open(folder.path, capacity, error);

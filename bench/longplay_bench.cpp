@@ -24,10 +24,10 @@
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ShippedFiles.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PictureDownload.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/SqliteStore.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
 
@@ -66,8 +66,8 @@ struct App {
             engine.mainThreadQueue(), engine.trace(), settings.remoteConfigUrl, dataDir,
             settings.remoteConfigPollSeconds, http);
         services.Set<remoteconfig::RemoteConfig>(remoteConfig.get());
-        pictures = std::make_unique<web::PictureDownload>(http, engine.mainThreadQueue());
-        services.Set<web::PictureDownload>(pictures.get());
+        pictures = std::make_unique<net::PictureDownload>(http, engine.mainThreadQueue());
+        services.Set<net::PictureDownload>(pictures.get());
         consent::LocalConsentOptions consentOptions;
         consentOptions.failUpdate = settings.consentFailUpdate;
         consentOptions.failForm = settings.consentFailForm;
@@ -84,7 +84,7 @@ struct App {
         consentSdk.reset();
         services.Set<remoteconfig::RemoteConfig>(nullptr);
         remoteConfig.reset();
-        services.Set<web::PictureDownload>(nullptr);
+        services.Set<net::PictureDownload>(nullptr);
         pictures.reset();
     }
 
@@ -93,9 +93,9 @@ struct App {
     std::unique_ptr<analytics::JsonLinesAnalytics> analytics;
     std::unique_ptr<analytics::JsonLinesCrashLog> crashLog;
     engine::Engine engine;
-    web::HttpClient http;
+    net::HttpClient http;
     std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig;
-    std::unique_ptr<web::PictureDownload> pictures;
+    std::unique_ptr<net::PictureDownload> pictures;
     std::unique_ptr<consent::LocalConsent> consentSdk;
     std::unique_ptr<ads::LocalAdNetwork> adNetwork;
 };

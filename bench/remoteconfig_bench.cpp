@@ -13,12 +13,12 @@
 #include <string>
 
 #include "autoplay/AutoplayPlayer.h"
+#include "net/SilentServer.h"
 #include "platform/engine/Engine.h"
+#include "platform/net/HttpClient.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/store/SqliteStore.h"
-#include "platform/web/HttpClient.h"
 #include "scenes/Scenes.h"
-#include "web/SilentServer.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void BM_TreatmentFramesDuringAHangingFetch(benchmark::State& state) {
     double longest = 0.0;
     {
         auto store = store::SqliteStore::Open(folder);
-        web_test::SilentServer silent;
+        net_test::SilentServer silent;
         for (auto _ : state) {
             state.PauseTiming();
             auto engine = std::make_unique<engine::Engine>();
@@ -49,11 +49,11 @@ void BM_TreatmentFramesDuringAHangingFetch(benchmark::State& state) {
             store->SetInt("GamePlay", 0);
             engine->LoadSceneNow("6-MainGame");
             auto player = std::make_unique<autoplay::AutoplayPlayer>(*engine);
-            auto client = std::make_unique<web::HttpClient>();
+            auto client = std::make_unique<net::HttpClient>();
             auto config = std::make_unique<remoteconfig::HttpRemoteConfig>(
                 engine->mainThreadQueue(), engine->trace(),
                 hanging ? silent.Url("/config.json") : std::string(), folder, 60.0, *client);
-            web::HttpRequest limits;
+            net::HttpRequest limits;
             limits.totalTimeoutSeconds = 600.0;  // longer than the run: it hangs throughout
             config->SetRequestLimits(limits);
             if (hanging) config->FetchAsync(std::chrono::seconds(0), [](const auto&) {});

@@ -48,7 +48,7 @@ target_link_libraries(pc_web_sdl2 INTERFACE ${PC_WEB_DEPS}/lib/libSDL2_ttf.a
 # Files of the layers that only the desktop program has: the SQLite store, libcurl's client, the
 # collector's SQLite queue, the process spawner for links, the monkey's process watch, the window's loop and its input.
 set(PC_NATIVE_ONLY
-  "src/platform/store/SqliteStore\\.cpp$|src/platform/analytics/SqliteEventQueue\\.cpp$|src/platform/web/SpawnLinkOpener\\.cpp$|src/autoplay/Monkey\\.cpp$|src/frontend/(Frontend|InputMapper|FramePacer)\\.cpp$"
+  "src/platform/store/SqliteStore\\.cpp$|src/platform/analytics/SqliteEventQueue\\.cpp$|src/platform/net/SpawnLinkOpener\\.cpp$|src/autoplay/Monkey\\.cpp$|src/frontend/(Frontend|InputMapper|FramePacer)\\.cpp$"
   CACHE INTERNAL "Sources the page's build leaves out")
 
 # emscripten's compiler takes some 10 s to read spdlog, fmt and nlohmann-json: every layer reuses

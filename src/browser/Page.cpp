@@ -31,7 +31,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/LogText.h"
 #include "platform/engine/WebLink.h"
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "scenes/Scenes.h"
 #include "services/BuildSettings.h"
 #include "services/KeptData.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "wiring/OptionLimits.h"
 
 namespace browser {
@@ -89,7 +89,7 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             o.consentGiven = true;
         } else if (name == "remote-config") {
             std::string why;
-            if (!web::AllowedUrl(value, &why)) return bad("'" + value + "' is refused: " + why);
+            if (!net::AllowedUrl(value, &why)) return bad("'" + value + "' is refused: " + why);
             o.remoteConfig = value;
             o.remoteConfigGiven = true;
         } else if (name == "at") {

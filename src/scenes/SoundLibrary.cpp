@@ -7,10 +7,9 @@
 #include "platform/engine/Log.h"
 
 namespace scenes {
-namespace {
 
 // Lengths of the sound effects; the front end generates a distinct sound for each name.
-const std::map<std::string, double>& Lengths() {
+const std::map<std::string, double>& SoundLengths() {
     static const std::map<std::string, double> lengths = {
         {"play-button", 0.6},
         {"button", 0.3},
@@ -49,14 +48,12 @@ const std::map<std::string, double>& Lengths() {
     return lengths;
 }
 
-}  // namespace
-
 engine::AudioClipRef SoundClip(const std::string& name) {
     static std::map<std::string, engine::AudioClipRef> cache;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
-    auto len = Lengths().find(name);
-    if (len == Lengths().end())
+    auto len = SoundLengths().find(name);
+    if (len == SoundLengths().end())
         engine::Fatal("scene asset broken: no sound clip named '" + name + "'");
     auto clip = std::make_shared<const engine::AudioClip>(engine::AudioClip{name, len->second});
     cache.emplace(name, clip);

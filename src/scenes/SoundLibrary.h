@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/engine/AudioSource.h"
@@ -9,6 +10,8 @@ namespace scenes {
 
 // The sound assets: each clip a name and a length in seconds.
 engine::AudioClipRef SoundClip(const std::string& name);
+// Every sound clip's length by its name: the effects, and the menu's "music".
+const std::map<std::string, double>& SoundLengths();
 
 // The persistent audio players that every scene carries a copy of; the single-instance rule
 // removes the copy when a player survives from an earlier scene.

@@ -67,7 +67,7 @@ void CrossPromo::Start() {
 }
 
 void CrossPromo::OnDestroy() {
-    if (auto* download = engine().services().Get<web::PictureDownload>()) {
+    if (auto* download = engine().services().Get<net::PictureDownload>()) {
         for (auto ticket : downloads_) download->Cancel(ticket);
     }
     downloads_.clear();
@@ -84,24 +84,24 @@ void CrossPromo::GetStoreLink() {
 }
 
 engine::Routine CrossPromo::GetListOfLinksOfImages(std::string url) {
-    auto* download = engine().services().Get<web::PictureDownload>();
+    auto* download = engine().services().Get<net::PictureDownload>();
     if (!download) {
         spdlog::warn("cross promotion: no picture download service; '{}' is not fetched", url);
         co_return;
     }
-    auto arrived = std::make_shared<std::optional<web::Picture>>();
+    auto arrived = std::make_shared<std::optional<net::Picture>>();
     const auto ticket =
-        download->Fetch(url, [arrived](web::Picture p) { *arrived = std::move(p); });
+        download->Fetch(url, [arrived](net::Picture p) { *arrived = std::move(p); });
     downloads_.push_back(ticket);
     while (!arrived->has_value()) co_await engine::NextFrame();
     std::erase(downloads_, ticket);
     Downloaded(std::move(**arrived));
 }
 
-void CrossPromo::Downloaded(web::Picture picture) {
+void CrossPromo::Downloaded(net::Picture picture) {
     if (!picture.error.empty()) spdlog::warn("cross promotion: {}", picture.error);
     switch (picture.result) {
-        case web::PictureResult::Success: {
+        case net::PictureResult::Success: {
             LinkRefreshMultiplier = 1;
             internetImage = std::move(picture.texture);
             const auto w = static_cast<float>(internetImage->width);
@@ -116,17 +116,17 @@ void CrossPromo::Downloaded(web::Picture picture) {
             spdlog::info("Success");
             break;
         }
-        case web::PictureResult::ConnectionError:
+        case net::PictureResult::ConnectionError:
             spdlog::warn("Connection Error!");
             ++LinkRefreshMultiplier;
             RefreshCalling();
             break;
-        case web::PictureResult::DataProcessingError:
+        case net::PictureResult::DataProcessingError:
             spdlog::warn("Data Processing Error!");
             ImageIsDownload = false;
             RefreshCalling();
             break;
-        case web::PictureResult::ProtocolError:
+        case net::PictureResult::ProtocolError:
             spdlog::warn("Protocol Error!");
             ImageIsDownload = false;
             RefreshCalling();

@@ -9,7 +9,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
-#include "platform/web/PictureDownload.h"
+#include "platform/net/PictureDownload.h"
 
 // The one persistent promotion button for another game. The remote configuration stores the link
 // of its picture and the link a tap opens; the button downloads the picture, shows it when a screen
@@ -50,10 +50,10 @@ class CrossPromo : public engine::Behaviour {
 
   private:
     engine::Routine GetListOfLinksOfImages(std::string url);
-    void Downloaded(web::Picture picture);
+    void Downloaded(net::Picture picture);
     // Whether GameID is set and a link the opener takes; warns once per link that is not.
     bool LinkOpens();
 
-    std::vector<web::PictureDownload::Ticket> downloads_;
+    std::vector<net::PictureDownload::Ticket> downloads_;
     std::string hiddenFor_;  // the link last warned about
 };

@@ -18,8 +18,8 @@
 #include "platform/engine/ReplayFile.h"
 #include "platform/engine/WallClock.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PictureDownload.h"
 #include "scenes/ParentalGate.h"
 #include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
@@ -104,14 +104,14 @@ Services::Services(const PlatformParts& parts, const BuildSettings& settings)
     // link is opened).
     parentalGate_ =
         scenes::InstallLinkOpener(*engine_, settings_, parts.linkOpener, parts.gateSeed);
-    httpClient_ = std::make_unique<web::HttpClient>();
+    httpClient_ = std::make_unique<net::HttpClient>();
     remoteConfig_ = std::make_unique<remoteconfig::HttpRemoteConfig>(
         engine_->mainThreadQueue(), engine_->trace(), parts.remoteConfigSource, parts.dataDir,
         settings_.remoteConfigPollSeconds, *httpClient_);
     engine_->services().Set<remoteconfig::RemoteConfig>(remoteConfig_.get());
     pictureDownload_ =
-        std::make_unique<web::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
-    engine_->services().Set<web::PictureDownload>(pictureDownload_.get());
+        std::make_unique<net::PictureDownload>(*httpClient_, engine_->mainThreadQueue());
+    engine_->services().Set<net::PictureDownload>(pictureDownload_.get());
     consent::LocalConsentOptions consentOptions;
     consentOptions.failUpdate = settings_.consentFailUpdate;
     consentOptions.failForm = settings_.consentFailForm;
@@ -145,7 +145,7 @@ Services::~Services() {
     consentSdk_.reset();
     engine_->services().Set<remoteconfig::RemoteConfig>(nullptr);
     remoteConfig_.reset();
-    engine_->services().Set<web::PictureDownload>(nullptr);
+    engine_->services().Set<net::PictureDownload>(nullptr);
     pictureDownload_.reset();
     httpClient_.reset();
 }
@@ -161,7 +161,7 @@ void Services::EndSession() {
 // more than its name, parameter, version and day only with the player's consent.
 void Services::StartCollector(const PlatformParts& parts) {
     std::string error;
-    if (!web::AllowedUrl(settings_.collectorUrl, &error)) {
+    if (!net::AllowedUrl(settings_.collectorUrl, &error)) {
         spdlog::error("analytics: collectorUrl '{}' is refused: {}; nothing is sent",
                       settings_.collectorUrl, error);
         return;

@@ -33,10 +33,10 @@ namespace scenes {
 class ParentalGate;
 class ParentsCorner;
 }  // namespace scenes
-namespace web {
+namespace net {
 class HttpClient;
 class PictureDownload;
-}  // namespace web
+}  // namespace net
 
 namespace wiring {
 
@@ -109,9 +109,9 @@ class Services {
     // then the web client (it joins its worker). The consent dialog and the ad network are drawn
     // with the engine's nodes and go before it too.
     std::unique_ptr<PinnedCalendar> calendar_;
-    std::unique_ptr<web::HttpClient> httpClient_;
+    std::unique_ptr<net::HttpClient> httpClient_;
     std::unique_ptr<remoteconfig::HttpRemoteConfig> remoteConfig_;
-    std::unique_ptr<web::PictureDownload> pictureDownload_;
+    std::unique_ptr<net::PictureDownload> pictureDownload_;
     std::unique_ptr<consent::LocalConsent> consentSdk_;
     std::unique_ptr<ads::LocalAdNetwork> adNetwork_;
     std::unique_ptr<scenes::ParentalGate> parentalGate_;

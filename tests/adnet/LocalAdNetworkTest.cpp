@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ struct InitCase {
     bool ready;
     double latency;
 };
+void PrintTo(const InitCase& c, std::ostream* os) {
+    *os << (c.ready ? "ready" : "not ready") << " after " << c.latency << " s";
+}
 
 class Initialisation : public LocalAdNetworkTest, public ::testing::WithParamInterface<InitCase> {};
 
@@ -128,6 +132,7 @@ struct BannerCase {
     engine::Vec2 center;  // expected, in world units of the 1920×1080 canvas
     engine::Vec2 extent;
 };
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
 
 class BannerPlacement : public LocalAdNetworkTest,
                         public ::testing::WithParamInterface<BannerCase> {};
@@ -280,6 +285,7 @@ struct FormatCase {
     const char* format;
     ads::LocalFormatSettings ads::LocalAdSettings::*settings;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.format; }
 
 class NoFill : public LocalAdNetworkTest, public ::testing::WithParamInterface<FormatCase> {
   protected:
@@ -567,6 +573,7 @@ struct TapCase {
     std::vector<double> tapsAt;  // real seconds after the ad came up
     int links;
 };
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 
 class FullScreenTaps : public LocalAdNetworkTest, public ::testing::WithParamInterface<TapCase> {};
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "net/LoopbackServer.h"
 #include "platform/analytics/CollectorSender.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/SqliteEventQueue.h"
 #include "platform/engine/Engine.h"
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ class Collector {
     }
 
   private:
-    web_test::LoopbackServer server_;
+    net_test::LoopbackServer server_;
     std::mutex mutex_;
     std::vector<Sent> sent_;
     std::vector<json> taken_;
@@ -98,7 +98,7 @@ struct Device {
 
     testing_support::World world;
     analytics::JsonLinesAnalytics analytics;
-    web::HttpClient client;
+    net::HttpClient client;
     std::unique_ptr<analytics::CollectorSender> sender;
 };
 

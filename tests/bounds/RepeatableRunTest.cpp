@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/Program.h"
-#include "web/LoopbackServer.h"
+#include "net/LoopbackServer.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class SlowServer {
   private:
     std::chrono::milliseconds delay_;
     std::string picture_;
-    web_test::LoopbackServer server_;
+    net_test::LoopbackServer server_;
 };
 
 // The trace of one whole-app autoplay on a new data folder, each line without its real time.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Case {
     std::string said;  // part of stdout or stderr
     bool window = false;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> Args(const std::vector<std::string>& args, const fs::path& work) {
     std::vector<std::string> out;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Program.h"
-#include "platform/web/SpawnLinkOpener.h"
+#include "platform/net/SpawnLinkOpener.h"
 #include "support/World.h"
 
 namespace {
@@ -61,7 +61,7 @@ class FakeOpener : public ::testing::Test {
 };
 
 TEST_F(FakeOpener, HandsTheLinkOverWithoutWaitingForTheOpenerAndLeavesNoChild) {
-    web::SpawnLinkOpener opener(program().string());
+    net::SpawnLinkOpener opener(program().string());
     // Characters a shell would act on reach the opener as they are.
     const std::string url = "https://example.org/privacy?a=1&b=$(touch%20x);c";
     ASSERT_TRUE(opener.Open(url));
@@ -74,7 +74,7 @@ TEST_F(FakeOpener, HandsTheLinkOverWithoutWaitingForTheOpenerAndLeavesNoChild) {
 }
 
 TEST_F(FakeOpener, RefusesWhatIsNotAWebLinkWithALogLine) {
-    web::SpawnLinkOpener opener(program().string());
+    net::SpawnLinkOpener opener(program().string());
     for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/",
                                   "--help", "https://example.org/a b", "http://"}) {
         SCOPED_TRACE(url);
@@ -90,7 +90,7 @@ TEST_F(FakeOpener, AnOpenerThatCannotStartIsReportedAsAFailure) {
     fs::permissions(broken, fs::perms::owner_all);
     for (const fs::path& program : {broken, file("missing")}) {
         SCOPED_TRACE(program);
-        web::SpawnLinkOpener opener(program.string());
+        net::SpawnLinkOpener opener(program.string());
         EXPECT_FALSE(opener.Open("https://example.org/"));
         EXPECT_TRUE(Logged("cannot start"));
     }

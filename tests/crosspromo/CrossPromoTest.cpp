@@ -6,30 +6,31 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Pictures.h"
+#include "net/LoopbackServer.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Image.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PictureDownload.h"
 #include "services/BuildSettings.h"
 #include "services/CrossPromo.h"
 #include "support/RecordingOpener.h"
 #include "support/ScriptedRemoteConfig.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using net_test::LoopbackServer;
 using testing_support::kFrameSlack;
 using testing_support::RecordingOpener;
 using testing_support::World;
-using web_test::LoopbackServer;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kGameLink = "https://store.example/apps/details?id=pocket.zoo&ref=menu";
@@ -111,8 +112,8 @@ class CrossPromoTest : public ::testing::Test {
         refusedUrl = gone.Url("/pic.png");
         gone.Stop();
 
-        download = std::make_unique<web::PictureDownload>(client, world.engine().mainThreadQueue());
-        world.engine().services().Set<web::PictureDownload>(download.get());
+        download = std::make_unique<net::PictureDownload>(client, world.engine().mainThreadQueue());
+        world.engine().services().Set<net::PictureDownload>(download.get());
         world.engine().services().Set<BuildSettings>(&settings);
         world.engine().application().SetLinkOpener(&opener);
     }
@@ -232,8 +233,8 @@ class CrossPromoTest : public ::testing::Test {
     std::string refusedUrl;
     std::mutex mutex;
     std::map<std::string, int> requests;
-    web::HttpClient client;
-    std::unique_ptr<web::PictureDownload> download;
+    net::HttpClient client;
+    std::unique_ptr<net::PictureDownload> download;
     BuildSettings settings = ShippedBuildSettings();
     RecordingOpener opener;
     World world;  // goes first, while the download and the client it cancels through still live
@@ -246,6 +247,7 @@ struct UnsetCase {
     const char* image;  // nullptr: the server holds neither link
     const char* game;
 };
+void PrintTo(const UnsetCase& c, std::ostream* os) { *os << c.name; }
 
 class UnsetLinks : public CrossPromoTest, public ::testing::WithParamInterface<UnsetCase> {};
 
@@ -284,6 +286,7 @@ struct WishCase {
     const char* name;
     bool closedBeforeReady;
 };
+void PrintTo(const WishCase& c, std::ostream* os) { *os << c.name; }
 
 class ShowBeforeReady : public CrossPromoTest, public ::testing::WithParamInterface<WishCase> {};
 
@@ -320,6 +323,7 @@ struct AcceptedCase {
     const char* path;
     std::pair<int, int> size;
 };
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
 class AcceptedPicture : public CrossPromoTest,
                         public ::testing::WithParamInterface<AcceptedCase> {};
@@ -378,6 +382,7 @@ struct FailureCase {
     double firstDelay;  // after an earlier success reset the back-off
     bool keepsPicture;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureRow : public CrossPromoTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -420,6 +425,7 @@ struct RefusedCase {
     const char* path;
     const char* why;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedBeforeDecoding : public CrossPromoTest,
                               public ::testing::WithParamInterface<RefusedCase> {};
@@ -451,6 +457,7 @@ struct BackOffCase {
     const char* path;
     std::vector<double> delays;
 };
+void PrintTo(const BackOffCase& c, std::ostream* os) { *os << c.name; }
 
 class BackOff : public CrossPromoTest, public ::testing::WithParamInterface<BackOffCase> {};
 
@@ -518,10 +525,10 @@ TEST(PictureDownload, ADownloadStillRunningWhenTheGameEndsIsCancelledAndLeavesNo
     auto queue = std::make_shared<engine::MainThreadQueue>();
     bool completed = false;
     {
-        web::HttpClient client;
+        net::HttpClient client;
         {
-            web::PictureDownload download(client, queue);
-            download.Fetch(server.Url("/slow.png"), [&](web::Picture) { completed = true; });
+            net::PictureDownload download(client, queue);
+            download.Fetch(server.Url("/slow.png"), [&](net::Picture) { completed = true; });
             std::this_thread::sleep_for(50ms);
         }
         // What the worker may still post after the downloader went must never call back.
@@ -537,11 +544,11 @@ TEST(PictureDownload, ADownloadStillRunningWhenTheGameEndsIsCancelledAndLeavesNo
 
 TEST(PictureDownload, TheWholeGameEndingMidDownloadIsClean) {
     SlowServer server;
-    web::HttpClient client;
+    net::HttpClient client;
     auto world = std::make_unique<World>();
     auto download =
-        std::make_unique<web::PictureDownload>(client, world->engine().mainThreadQueue());
-    world->engine().services().Set<web::PictureDownload>(download.get());
+        std::make_unique<net::PictureDownload>(client, world->engine().mainThreadQueue());
+    world->engine().services().Set<net::PictureDownload>(download.get());
     BuildSettings settings = ShippedBuildSettings();
     world->engine().services().Set<BuildSettings>(&settings);
     auto remote = std::make_unique<remoteconfig::ScriptedRemoteConfig>(world->engine());

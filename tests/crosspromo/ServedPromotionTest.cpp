@@ -6,14 +6,14 @@
 #include <string>
 
 #include "Pictures.h"
+#include "net/LoopbackServer.h"
 #include "platform/engine/Image.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PictureDownload.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
 #include "services/CrossPromo.h"
 #include "support/RecordingOpener.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST(ServedPromotion, TheQuitPopUpShowsTheServedPictureAndItsTapOpensTheServedGa
     const std::string gameLink = "https://store.example/apps/details?id=pocket.zoo";
     const std::string picture = crosspromo_test::Png(96, 64);
     testing_support::World world;
-    web_test::LoopbackServer server;
+    net_test::LoopbackServer server;
     server.server().Get("/pic.png", [&](const httplib::Request&, httplib::Response& r) {
         r.set_content(picture, "image/png");
     });
@@ -33,15 +33,15 @@ TEST(ServedPromotion, TheQuitPopUpShowsTheServedPictureAndItsTapOpensTheServedGa
                       "application/json");
     });
     server.Start();
-    web::HttpClient client;
+    net::HttpClient client;
     remoteconfig::HttpRemoteConfig config(world.engine().mainThreadQueue(), world.engine().trace(),
                                           server.Url("/config.json"), world.dataDir(), 60.0,
                                           client);
-    web::PictureDownload download(client, world.engine().mainThreadQueue());
+    net::PictureDownload download(client, world.engine().mainThreadQueue());
     testing_support::RecordingOpener opener;
     auto& services = world.engine().services();
     services.Set<remoteconfig::RemoteConfig>(&config);
-    services.Set<web::PictureDownload>(&download);
+    services.Set<net::PictureDownload>(&download);
     world.engine().application().SetLinkOpener(&opener);
 
     world.LoadScene("2-MainMenu");
@@ -65,7 +65,7 @@ TEST(ServedPromotion, TheQuitPopUpShowsTheServedPictureAndItsTapOpensTheServedGa
     EXPECT_TRUE(world.AssetWarnings().empty());
 
     world.engine().application().SetLinkOpener(nullptr);
-    services.Set<web::PictureDownload>(nullptr);
+    services.Set<net::PictureDownload>(nullptr);
     services.Set<remoteconfig::RemoteConfig>(nullptr);
 }
 

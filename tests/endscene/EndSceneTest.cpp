@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,9 @@ struct Successor {
     int treated;
     int next;
 };
+void PrintTo(const Successor& c, std::ostream* os) {
+    *os << "patient " << c.treated << " treated, " << c.next << " next";
+}
 
 class EndScreenNextPatient : public EndScreen, public ::testing::WithParamInterface<Successor> {};
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/World.h"
 
 namespace {
@@ -17,6 +19,7 @@ struct LinkCase {
     const char* url;
     bool opened;
 };
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
 
 class OpenUrlTest : public testing::TestWithParam<LinkCase> {};
 

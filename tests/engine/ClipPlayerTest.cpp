@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "platform/engine/ClipPlayer.h"
 #include "support/World.h"
@@ -111,5 +113,53 @@ TEST_F(ClipPlayerTest, TracksMoveScaleAndSwitchNodes) {
     EXPECT_TRUE(light.activeSelf());
     EXPECT_FALSE(player->isPlaying());
 }
+
+// An event on a clip's first or last instant fires once each time the clip passes it: at the
+// start, at the end of a clip that stops there, and once per lap of a looping clip, never twice
+// where one lap ends and the next begins.
+struct EdgeEvent {
+    const char* name;
+    bool loop;
+    float at;        // the event's time in the one-second clip
+    double seconds;  // how long the clip plays
+    int rings;
+};
+void PrintTo(const EdgeEvent& c, std::ostream* os) { *os << c.name; }
+
+const EdgeEvent kEdgeEvents[] = {
+    {"AtTheEndOfAClipThatStops", false, 1.0f, 1.5, 1},
+    {"AtTheEndNotYetReached", false, 1.0f, 0.95, 0},
+    {"AtTheStartOfAClipThatStops", false, 0.0f, 1.5, 1},
+    {"AtTheEndOfEachLap", true, 1.0f, 3.05, 3},
+    {"AtTheStartOfEachLap", true, 0.0f, 2.5, 3},
+};
+
+class ClipEdgeEvent : public testing::TestWithParam<EdgeEvent> {};
+
+TEST_P(ClipEdgeEvent, FiresOnceEachTimeTheClipPassesIt) {
+    const EdgeEvent& c = GetParam();
+    testing_support::World world;
+    Chime* chime = nullptr;
+    engine::ClipPlayer* player = nullptr;
+    world.engine().RegisterScene("edge", [&](engine::Node& root) {
+        engine::Node* bell = root.AddChild("bell");
+        chime = bell->AddComponent<Chime>();
+        player = bell->AddComponent<engine::ClipPlayer>();
+        auto clip = std::make_shared<engine::Clip>();
+        clip->name = "toll";
+        clip->duration = 1.0f;
+        clip->loop = c.loop;
+        clip->events = {{c.at, "Ring"}};
+        player->AddClip(clip);
+    });
+    world.LoadScene("edge");
+    player->Play("toll");
+    world.RunFor(c.seconds);
+    EXPECT_EQ(chime->rings, c.rings);
+    EXPECT_EQ(player->isPlaying(), c.loop || c.seconds < 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ClipEdgeEvent, testing::ValuesIn(kEdgeEvents),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "MomentLog.h"
 #include "support/World.h"
@@ -38,6 +39,9 @@ TEST(LifecycleTest, EveryNodeOfASceneWakesBeforeAnyStartsAndStartsBeforeItsFirst
 }
 
 enum class SwitchedOn { BetweenFrames, InAnotherBehavioursTick };
+void PrintTo(const SwitchedOn& c, std::ostream* os) {
+    *os << (c == SwitchedOn::BetweenFrames ? "between frames" : "in another behaviour's tick");
+}
 
 class SwitchedOnLaterTest : public testing::TestWithParam<SwitchedOn> {};
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputDispatcher.h"
@@ -51,6 +53,7 @@ struct PressCase {
     std::vector<std::string> events;
     std::vector<Vec2> dragDeltas;  // in screen pixels; in design units they are twice as long
 };
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 class DragThresholdTest : public testing::TestWithParam<PressCase> {};
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -45,6 +46,9 @@ class FrameCounter : public engine::Behaviour {
 };
 
 enum class SwitchOff { TheNode, ItsParent };
+void PrintTo(const SwitchOff& c, std::ostream* os) {
+    *os << (c == SwitchOff::TheNode ? "the node" : "its parent");
+}
 
 class RoutineSwitchOffTest : public testing::TestWithParam<SwitchOff> {};
 
@@ -175,6 +179,7 @@ struct DelayedCallCase {
     void (*meanwhile)(testing_support::World&, engine::Node& bell);
     int rings;
 };
+void PrintTo(const DelayedCallCase& c, std::ostream* os) { *os << c.name; }
 
 class DelayedCallTest : public testing::TestWithParam<DelayedCallCase> {};
 
@@ -226,7 +231,14 @@ TEST(DelayedCallPauseTest, RunsOnceTheTimeScaleComesBack) {
 // Begins one kind of wait, of no length, in its start step or its first frame tick, and notes the
 // frame it began in and the frame it ended in.
 enum class WaitUsed { GameSeconds, RealSeconds, NextFrame, DelayedCall };
+void PrintTo(const WaitUsed& c, std::ostream* os) {
+    constexpr const char* kNames[] = {"game seconds", "real seconds", "next frame", "delayed call"};
+    *os << kNames[static_cast<int>(c)];
+}
 enum class BegunIn { Start, Tick };
+void PrintTo(const BegunIn& c, std::ostream* os) {
+    *os << (c == BegunIn::Start ? "begun in Start" : "begun in a tick");
+}
 
 class ZeroWait : public engine::Behaviour {
   public:
@@ -309,6 +321,7 @@ struct FrameLengthCase {
     double counted;  // the time the frame advances
     int physicsTicks;
 };
+void PrintTo(const FrameLengthCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameLengthTest : public testing::TestWithParam<FrameLengthCase> {};
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "MomentLog.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
@@ -39,6 +41,7 @@ struct ContactCase {
     bool patientColliderOn;
     int entries;
 };
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
 
 class TriggerContactTest : public testing::TestWithParam<ContactCase> {};
 

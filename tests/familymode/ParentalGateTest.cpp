@@ -14,12 +14,13 @@
 
 #include "autoplay/AutoplayPlayer.h"
 #include "crosspromo/Pictures.h"
+#include "net/LoopbackServer.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PictureDownload.h"
 #include "scenes/ParentalGate.h"
 #include "screens/Rating.h"
 #include "services/BuildSettings.h"
@@ -27,7 +28,6 @@
 #include "support/RecordingOpener.h"
 #include "support/ScriptedRemoteConfig.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
@@ -122,14 +122,14 @@ class FamilyMode : public ::testing::Test {
     }
     void CrossPromotion() {
         if (!server) {
-            server = std::make_unique<web_test::LoopbackServer>();
+            server = std::make_unique<net_test::LoopbackServer>();
             server->server().Get("/pic.png", [](const httplib::Request&, httplib::Response& r) {
                 r.set_content(crosspromo_test::Png(64, 48), "image/png");
             });
             server->Start();
             download =
-                std::make_unique<web::PictureDownload>(client, world.engine().mainThreadQueue());
-            world.engine().services().Set<web::PictureDownload>(download.get());
+                std::make_unique<net::PictureDownload>(client, world.engine().mainThreadQueue());
+            world.engine().services().Set<net::PictureDownload>(download.get());
             remote.SetServerValue("cross_promo_game_image", server->Url("/pic.png"));
             remote.SetServerValue("cross_promo_game_id", kGameLink);
             world.LoadScene("2-MainMenu");
@@ -154,9 +154,9 @@ class FamilyMode : public ::testing::Test {
         world.Frame();  // the network hands the click on at the next frame
     }
 
-    std::unique_ptr<web_test::LoopbackServer> server;
-    web::HttpClient client;
-    std::unique_ptr<web::PictureDownload> download;
+    std::unique_ptr<net_test::LoopbackServer> server;
+    net::HttpClient client;
+    std::unique_ptr<net::PictureDownload> download;
     BuildSettings settings = ShippedBuildSettings();
     RecordingOpener opener;
     World world;  // goes before the download and the client it cancels through

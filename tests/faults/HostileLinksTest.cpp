@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/engine/WebLink.h"
-#include "platform/web/SpawnLinkOpener.h"
+#include "platform/net/SpawnLinkOpener.h"
 #include "support/RecordingOpener.h"
 #include "support/World.h"
 
@@ -181,7 +181,7 @@ TEST_P(HostileLinks, TheOpenerStartsNoProgramForAHostileLink) {
                   "mv \"$(dirname \"$0\")/started.part\" \"$(dirname \"$0\")/started\"\n";
     }
     fs::permissions(program, fs::perms::owner_all);
-    web::SpawnLinkOpener opener(program.string());
+    net::SpawnLinkOpener opener(program.string());
 
     EXPECT_EQ(opener.Open(link.url), link.opens);
 

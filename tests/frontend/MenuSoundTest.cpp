@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "frontend/AudioOutput.h"
 #include "frontend/SoundVoice.h"
 #include "platform/engine/Image.h"
+#include "scenes/SoundLibrary.h"
 #include "support/World.h"
 
 namespace {
@@ -132,51 +134,21 @@ TEST(StoredSound, SoundOffFromAnEarlierRunIsSilentFromTheFirstFrameToTheMenu) {
     }
 }
 
-// Every effect of the game, at its full volume over the loudest moment of the music, stays under
-// the soft limit.
+// Every effect of the game, as the sound library lists it, at its full volume over the loudest
+// moment of the music, stays under the soft limit.
 TEST(SoundLevels, NoEffectOverTheMusicReachesTheLimit) {
+    const std::map<std::string, double>& clips = scenes::SoundLengths();
+    const double musicLength = clips.at("music");
     SoundVoice musicVoice;
-    musicVoice.Start(SoundVoice::RecipeFor("music", 32.0, true), kMusicVolume, 1);
-    std::vector<float> music(static_cast<std::size_t>(32 * kRate), 0.0f);
+    musicVoice.Start(SoundVoice::RecipeFor("music", musicLength, true), kMusicVolume, 1);
+    std::vector<float> music(static_cast<std::size_t>(musicLength * kRate), 0.0f);
     musicVoice.Render(music.data(), static_cast<int>(music.size()), kRate);
     float musicPeak = 0;
     for (float s : music) musicPeak = std::max(musicPeak, std::fabs(s));
 
-    const std::pair<const char*, double> effects[] = {
-        {"play-button", 0.6},
-        {"button", 0.3},
-        {"small-button", 0.2},
-        {"swipe-player", 0.4},
-        {"select-character", 0.8},
-        {"bp-machine-pump", 0.35},
-        {"bp-machine-warning", 1.2},
-        {"thermometer-attach", 0.5},
-        {"thermometer-rising", 4.0},
-        {"stethoscope", 1.0},
-        {"heartbeat-monitor", 3.0},
-        {"tool-complete", 1.0},
-        {"oxygen-mask", 2.0},
-        {"medicine", 1.5},
-        {"tourniquet-attach", 0.6},
-        {"tourniquet-tight", 0.6},
-        {"wipe", 0.3},
-        {"drip-bottle-attach", 0.6},
-        {"blood-extraction", 3.0},
-        {"blood-tube-in-bag", 0.8},
-        {"blood-drop", 0.5},
-        {"plate-on-microscope", 0.6},
-        {"microscope-navigation", 1.0},
-        {"laser", 1.5},
-        {"liquid-drop", 1.0},
-        {"bandage", 1.0},
-        {"injection-fill", 1.2},
-        {"good-job", 1.5},
-        {"choose-your-patient", 1.8},
-        {"patient-detail", 1.8},
-        {"child-giggle", 1.6},
-        {"stop-watch", 6.0},
-    };
-    for (const auto& [name, length] : effects) {
+    ASSERT_GT(clips.size(), 1u);
+    for (const auto& [name, length] : clips) {
+        if (name == "music") continue;
         SCOPED_TRACE(name);
         SoundVoice v;
         v.Start(SoundVoice::RecipeFor(name, length, false), 1.0f, 1);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "platform/web/PictureDownload.h"
+#include "platform/net/PictureDownload.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietLogs();
@@ -14,17 +14,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const web::Picture picture =
-        web::DecodePicture(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (picture.result != web::PictureResult::Success) {
+    const net::Picture picture =
+        net::DecodePicture(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (picture.result != net::PictureResult::Success) {
         fuzz::Require(!picture.texture, "a refused picture carries no texture");
         fuzz::Require(!picture.error.empty(), "a refused picture says why");
         return 0;
     }
     fuzz::Require(picture.texture != nullptr, "an accepted picture has a texture");
     const auto& texture = *picture.texture;
-    fuzz::Require(texture.width <= web::PictureLimits::kMaxSide &&
-                      texture.height <= web::PictureLimits::kMaxSide,
+    fuzz::Require(texture.width <= net::PictureLimits::kMaxSide &&
+                      texture.height <= net::PictureLimits::kMaxSide,
                   "an accepted picture is within the size cap");
     fuzz::Require(texture.valid(), "an accepted picture has every pixel");
     return 0;

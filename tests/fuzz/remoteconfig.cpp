@@ -16,8 +16,8 @@
 #include "FuzzSupport.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Trace.h"
+#include "platform/net/HttpClient.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
-#include "platform/web/HttpClient.h"
 
 using remoteconfig::HttpRemoteConfig;
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A file source never touches the network: the client only has to exist.
-    static web::HttpClient* const client = new web::HttpClient();
+    static net::HttpClient* const client = new net::HttpClient();
     const auto dataDir = fuzz::FreshDir("remoteconfig");
     const auto source = dataDir / "document.json";
     const auto kept = dataDir / HttpRemoteConfig::kCacheFile;

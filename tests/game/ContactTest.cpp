@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "TreatmentWorld.h"
 #include "game/ToolDraging.h"
 #include "platform/engine/Engine.h"
@@ -17,6 +19,7 @@ struct BranchCase {
     const char* target;
     bool inputBlock;
 };
+void PrintTo(const BranchCase& c, std::ostream* os) { *os << c.name; }
 
 class ContactFrame : public ::testing::TestWithParam<BranchCase> {
   protected:
@@ -170,6 +173,7 @@ struct LaterBranch {
     bool GameManager::*flag;
     bool expected;
 };
+void PrintTo(const LaterBranch& c, std::ostream* os) { *os << c.name; }
 
 class LaterContact : public ::testing::TestWithParam<LaterBranch> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "TreatmentWorld.h"
 #include "platform/engine/Engine.h"
@@ -47,6 +48,7 @@ struct ChewCase {
     int patient;
     const char* text;
 };
+void PrintTo(const ChewCase& c, std::ostream* os) { *os << "patient " << c.patient; }
 
 class MedicineChew : public ::testing::TestWithParam<ChewCase> {};
 

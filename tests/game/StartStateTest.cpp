@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 
 #include "TreatmentWorld.h"
 #include "audio/MusicManager.h"
@@ -70,6 +72,9 @@ struct SoundCase {
     std::optional<int> stored;
     bool soundOn;
 };
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << "stored " << (c.stored ? std::to_string(*c.stored) : std::string("nothing"));
+}
 
 class StartSound : public ::testing::TestWithParam<SoundCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "TreatmentWorld.h"
 #include "platform/engine/Engine.h"
@@ -31,6 +32,7 @@ struct Journey {
     std::vector<Row> rows;
     int nextRoute;
 };
+void PrintTo(const Journey& c, std::ostream* os) { *os << c.name; }
 
 const Row kStage1To2{
     "1: stage 1 to 2",

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "crosspromo/Pictures.h"
-#include "platform/web/HttpClient.h"
-#include "platform/web/PictureDownload.h"
+#include "net/LoopbackServer.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PictureDownload.h"
 #include "services/BuildSettings.h"
 #include "services/CrossPromo.h"
 #include "support/RecordingOpener.h"
 #include "support/ScriptedRemoteConfig.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ class PromotionLink : public ::testing::TestWithParam<LinkCase> {
             res.set_content(picture, "image/png");
         });
         server.Start();
-        download = std::make_unique<web::PictureDownload>(client, world.engine().mainThreadQueue());
-        world.engine().services().Set<web::PictureDownload>(download.get());
+        download = std::make_unique<net::PictureDownload>(client, world.engine().mainThreadQueue());
+        world.engine().services().Set<net::PictureDownload>(download.get());
         world.engine().services().Set<BuildSettings>(&settings);
         world.engine().application().SetLinkOpener(&opener);
     }
@@ -72,9 +72,9 @@ class PromotionLink : public ::testing::TestWithParam<LinkCase> {
     }
 
     const std::string picture = crosspromo_test::Png(64, 48);
-    web_test::LoopbackServer server;
-    web::HttpClient client;
-    std::unique_ptr<web::PictureDownload> download;
+    net_test::LoopbackServer server;
+    net::HttpClient client;
+    std::unique_ptr<net::PictureDownload> download;
     BuildSettings settings = ShippedBuildSettings();
     testing_support::RecordingOpener opener;
     World world;
@@ -147,8 +147,8 @@ TEST(PictureMessages, SayWhatIsWrongWithThePicture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const web::Picture picture = web::DecodePicture(c.bytes);
-        EXPECT_EQ(picture.result, web::PictureResult::DataProcessingError);
+        const net::Picture picture = net::DecodePicture(c.bytes);
+        EXPECT_EQ(picture.result, net::PictureResult::DataProcessingError);
         EXPECT_NE(picture.error.find(c.said), std::string::npos) << picture.error;
     }
 }

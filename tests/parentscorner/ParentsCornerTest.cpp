@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "net/LoopbackServer.h"
 #include "platform/analytics/CollectorSender.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/analytics/JsonLinesCrashLog.h"
@@ -24,7 +25,7 @@
 #include "platform/consent/LocalConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Text.h"
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "scenes/ParentalGate.h"
 #include "scenes/ParentsCorner.h"
 #include "services/BuildSettings.h"
@@ -32,7 +33,6 @@
 #include "services/KeptData.h"
 #include "support/PatientNumbers.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
@@ -343,8 +343,8 @@ class CornerWithQueue : public Corner {
         return found;
     }
 
-    web_test::LoopbackServer server;
-    web::HttpClient client;
+    net_test::LoopbackServer server;
+    net::HttpClient client;
     std::unique_ptr<analytics::CollectorSender> sender;
 };
 

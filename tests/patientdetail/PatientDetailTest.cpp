@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ struct Way {
     const char* scene;
     const char* sound;
 };
+void PrintTo(const Way& c, std::ostream* os) { *os << c.name; }
 const Way kWays[] = {
     {"backKey", nullptr,
      [](DetailWorld& d) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -356,6 +357,7 @@ std::string CoveredControls(World& world) {
 struct WindowSize {
     int width, height;
 };
+void PrintTo(const WindowSize& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 class Controls : public ::testing::TestWithParam<WindowSize> {};
 
 // Every screen in a wide, a standard and a small window (where the banner scales with the canvas).
@@ -389,6 +391,9 @@ struct Route {
     int patient;
     int route;
 };
+void PrintTo(const Route& c, std::ostream* os) {
+    *os << "patient " << c.patient << ", route " << c.route;
+}
 class StageControls : public ::testing::TestWithParam<Route> {};
 
 TEST_P(StageControls, NothingSmallLiesOverAControlAtAnyFrameOfTheTreatment) {

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <string>
 
+#include "net/LoopbackServer.h"
+#include "platform/net/HttpClient.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
-#include "platform/web/HttpClient.h"
 #include "services/AdsManager.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ class RemoteConfigInTheGame : public ::testing::Test {
 
     static constexpr double kPoll = 0.3;
     testing_support::World world;
-    web_test::LoopbackServer server;
-    web::HttpClient client;
+    net_test::LoopbackServer server;
+    net::HttpClient client;
     std::unique_ptr<remoteconfig::HttpRemoteConfig> config;
     std::mutex mutex;
     std::string document = R"({"show_banner_ad": false, "banner_ad_retry_delay": 7.5})";

@@ -11,21 +11,21 @@
 #include <thread>
 #include <vector>
 
+#include "net/LoopbackServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using net_test::LoopbackServer;
+using net_test::SilentServer;
 using remoteconfig::ConfigUpdateEventArgs;
 using remoteconfig::FetchTask;
 using remoteconfig::HttpRemoteConfig;
 using remoteconfig::LastFetchStatus;
-using web_test::LoopbackServer;
-using web_test::SilentServer;
 
 // A document the test can change while the game runs, served with an ETag of its version (a 304
 // when the client already has it), or failing with 500 while `failing` holds.
@@ -85,7 +85,7 @@ class RemoteConfigTest : public ::testing::Test {
         config_ = std::make_unique<HttpRemoteConfig>(world_.engine().mainThreadQueue(),
                                                      world_.engine().trace(), source,
                                                      world_.dataDir(), pollSeconds, client_);
-        web::HttpRequest limits;
+        net::HttpRequest limits;
         limits.totalTimeoutSeconds = 2.0;
         config_->SetRequestLimits(limits);
         config_->AddOnConfigUpdateListener(
@@ -135,7 +135,7 @@ class RemoteConfigTest : public ::testing::Test {
     fs::path CacheFile() const { return world_.dataDir() / HttpRemoteConfig::kCacheFile; }
 
     testing_support::World world_;
-    web::HttpClient client_;
+    net::HttpClient client_;
     std::vector<ConfigUpdateEventArgs> updates_;
     std::unique_ptr<HttpRemoteConfig> config_;
 };

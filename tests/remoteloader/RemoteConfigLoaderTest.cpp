@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -323,6 +324,7 @@ struct SwitchCase {
     const char* text;
     bool on;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 class BannerSwitchTest : public RemoteConfigLoaderTest,
                          public ::testing::WithParamInterface<SwitchCase> {};
 

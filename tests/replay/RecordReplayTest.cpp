@@ -12,9 +12,9 @@
 
 #include "ReplayRuns.h"
 #include "cli/Program.h"
+#include "net/LoopbackServer.h"
 #include "support/PatientNumbers.h"
 #include "support/World.h"
-#include "web/LoopbackServer.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class SlowServer {
         std::lock_guard<std::mutex> lock(mutex_);
         return std::uniform_int_distribution<int>(0, 150)(random_);
     }
-    web_test::LoopbackServer server_;
+    net_test::LoopbackServer server_;
     std::mutex mutex_;
     std::mt19937 random_{std::random_device{}()};
 };

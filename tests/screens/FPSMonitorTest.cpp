@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Steady {
     int frames;
     int firstBelow;
 };
+void PrintTo(const Steady& c, std::ostream* os) { *os << c.name; }
 const Steady kSteady[] = {
     {"sixty", 1.0 / 60.0, 1.0 / 60.0, 120, 0},
     {"twelveAndAHalf", 0.08, 0.08, 30, 10},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,7 @@ struct ShineCase {
     std::vector<int> steps;  // a star's index taps it; -1 opens the dialog, -2 taps NOT NOW
     const char* shining;
 };
+void PrintTo(const ShineCase& c, std::ostream* os) { *os << c.name; }
 const ShineCase kShineCases[] = {
     {"opened", {-1}, "*****"},
     {"oneStar", {-1, 0}, "**..."},

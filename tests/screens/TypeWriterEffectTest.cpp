@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct Reveal {
     std::string text;
     std::vector<std::string> shown;
 };
+void PrintTo(const Reveal& c, std::ostream* os) { *os << c.name; }
 const Reveal kReveals[] = {
     {"empty", "", {""}},
     {"thirtyUnits", "Please check the patient now!!",

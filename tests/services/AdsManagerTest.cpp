@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -989,6 +990,9 @@ const LateAnswer kLateAnswers[] = {
 };
 
 enum class Gone { NodeDestroyed, EngineTornDown };
+void PrintTo(const Gone& c, std::ostream* os) {
+    *os << (c == Gone::NodeDestroyed ? "node destroyed" : "engine torn down");
+}
 
 class LateAnswerTest : public ::testing::TestWithParam<std::tuple<LateAnswer, Gone>> {};
 

@@ -1,6 +1,7 @@
 // Stage 2 played as a player: the oxygen mask, then the medicine and the patient's chew.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ struct ChewCase {
     int patient;
     const char* text;
 };
+void PrintTo(const ChewCase& c, std::ostream* os) { *os << "patient " << c.patient; }
 
 class Chew : public Stage2, public ::testing::WithParamInterface<ChewCase> {};
 

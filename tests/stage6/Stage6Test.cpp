@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,7 @@ struct VariantCase {
     const char* cottonClip;
     const char* bandageClip;
 };
+void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
 
 class Stage6Variant : public Stage6, public ::testing::WithParamInterface<VariantCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ struct AppOpenCase {
     const char* name;
     AppOpenEnd end;
 };
+void PrintTo(const AppOpenCase& c, std::ostream* os) { *os << c.name; }
 
 class PreLoadingAppOpen : public StartupChain, public ::testing::WithParamInterface<AppOpenCase> {};
 

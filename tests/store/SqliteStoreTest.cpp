@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,9 @@ struct WrongTypeCase {
     const char* written;
     const char* read;
 };
+void PrintTo(const WrongTypeCase& c, std::ostream* os) {
+    *os << c.written << " read as " << c.read;
+}
 
 class SqliteStoreWrongType : public ::testing::TestWithParam<WrongTypeCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ struct RouteCase {
     Strings popUpTexts;  // read at each OK
     Strings placements;
 };
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << "patient " << c.patient << ", " << RouteName(c.route);
+}
 
 // The placements of the treatment scene in the order a treatment meets them: the banner at the
 // start, an interstitial loaded at the first OK and shown after the medicine, then the stage
@@ -214,6 +218,7 @@ struct ChainCase {
     int treatments;                    // tools carried onto bacteria
     int squeezes;                      // taps on the blue dropper
 };
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 const ChainCase kChains[] = {
     {"Laser", 0, &GameManager::lazerUsed, {0, 2, 3}, 3, 0},
@@ -262,6 +267,9 @@ struct PatientCase {
     int patient;
     int route;
 };
+void PrintTo(const PatientCase& c, std::ostream* os) {
+    *os << "patient " << c.patient << ", " << RouteName(c.route);
+}
 
 std::vector<PatientCase> EveryPatientOnBothRoutes() {
     std::vector<PatientCase> all;

@@ -93,8 +93,8 @@ std::array<std::uint64_t, 2> SipHash128(std::uint64_t k0, std::uint64_t k1, std:
 
 // A 4xx that says the batch itself is refused, so sending it again would be refused again;
 // 408 and 429 ask for a later try.
-bool RefusedForGood(const web::HttpResponse& response) {
-    return response.outcome == web::HttpOutcome::ProtocolError && response.status >= 400 &&
+bool RefusedForGood(const net::HttpResponse& response) {
+    return response.outcome == net::HttpOutcome::ProtocolError && response.status >= 400 &&
            response.status < 500 && response.status != 408 && response.status != 429;
 }
 
@@ -102,7 +102,7 @@ bool RefusedForGood(const web::HttpResponse& response) {
 
 CollectorSender::CollectorSender(CollectorSettings settings, std::unique_ptr<EventQueue> queue,
                                  std::shared_ptr<engine::MainThreadQueue> mainThread,
-                                 web::HttpClient& client)
+                                 net::HttpClient& client)
     : settings_(std::move(settings)),
       queue_(std::move(queue)),
       mainThread_(std::move(mainThread)),
@@ -268,8 +268,8 @@ CollectorSender::Batch CollectorSender::NextBatch() {
     return batch;
 }
 
-web::HttpRequest CollectorSender::Request(const Batch& batch) const {
-    web::HttpRequest request;
+net::HttpRequest CollectorSender::Request(const Batch& batch) const {
+    net::HttpRequest request;
     request.url = settings_.url;
     request.postBody = batch.body;
     request.maxBodyBytes = 16 * 1024;
@@ -295,7 +295,7 @@ void CollectorSender::SendNow() {
     inFlight_ = true;
     auto queue = mainThread_;
     ticket_ = client_.Get(Request(batch), [queue, promise = queue->Expect(), alive = alive_, this,
-                                           batch](web::HttpResponse response) mutable {
+                                           batch](net::HttpResponse response) mutable {
         queue->Post(
             [alive, this, batch = std::move(batch), response = std::move(response)] {
                 if (*alive) Answered(batch, response);
@@ -305,9 +305,9 @@ void CollectorSender::SendNow() {
     });
 }
 
-bool CollectorSender::Settle(const Batch& batch, const web::HttpResponse& response) {
-    if (response.outcome == web::HttpOutcome::Ok || RefusedForGood(response)) {
-        if (response.outcome != web::HttpOutcome::Ok) {
+bool CollectorSender::Settle(const Batch& batch, const net::HttpResponse& response) {
+    if (response.outcome == net::HttpOutcome::Ok || RefusedForGood(response)) {
+        if (response.outcome != net::HttpOutcome::Ok) {
             spdlog::error(
                 "analytics: the collector refused a batch of {} events for good, "
                 "which leaves the queue: {} {}",
@@ -317,14 +317,14 @@ bool CollectorSender::Settle(const Batch& batch, const web::HttpResponse& respon
         if (batch.droppedReported > 0) queue_->DroppedReported(batch.droppedReported);
         return true;
     }
-    if (response.outcome == web::HttpOutcome::Refused) {
+    if (response.outcome == net::HttpOutcome::Refused) {
         spdlog::error("analytics: nothing more is sent: {}", response.error);
         stopped_ = true;
     }
     return false;
 }
 
-void CollectorSender::Answered(const Batch& batch, const web::HttpResponse& response) {
+void CollectorSender::Answered(const Batch& batch, const net::HttpResponse& response) {
     inFlight_ = false;
     if (finished_ || !queue_) return;
     if (Settle(batch, response)) {
@@ -332,7 +332,7 @@ void CollectorSender::Answered(const Batch& batch, const web::HttpResponse& resp
         SendNow();  // what is left goes at once, a batch at a time
         return;
     }
-    if (stopped_ || response.outcome == web::HttpOutcome::Cancelled) return;
+    if (stopped_ || response.outcome == net::HttpOutcome::Cancelled) return;
     ++failures_;
     double delay = settings_.firstRetrySeconds * std::pow(2.0, std::min(failures_ - 1, 30));
     delay = std::min(delay, settings_.maxRetrySeconds);
@@ -378,14 +378,14 @@ void CollectorSender::FinishSession() {
         if (left.count() <= 0) break;
         Batch batch = NextBatch();
         if (batch.events == 0) break;
-        web::HttpRequest request = Request(batch);
+        net::HttpRequest request = Request(batch);
         request.totalTimeoutSeconds =
             std::min(request.totalTimeoutSeconds, static_cast<double>(left.count()) / 1000.0);
         request.connectTimeoutSeconds =
             std::min(request.connectTimeoutSeconds, request.totalTimeoutSeconds);
-        auto answer = std::make_shared<std::promise<web::HttpResponse> >();
-        std::future<web::HttpResponse> answered = answer->get_future();
-        const auto ticket = client_.Get(request, [answer](web::HttpResponse response) {
+        auto answer = std::make_shared<std::promise<net::HttpResponse> >();
+        std::future<net::HttpResponse> answered = answer->get_future();
+        const auto ticket = client_.Get(request, [answer](net::HttpResponse response) {
             answer->set_value(std::move(response));
         });
         if (answered.wait_for(left) != std::future_status::ready) {

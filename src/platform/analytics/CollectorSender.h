@@ -14,7 +14,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/EventQueue.h"
 #include "platform/engine/MainThreadQueue.h"
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 namespace analytics {
 
@@ -52,7 +52,7 @@ struct CollectorSettings {
 class CollectorSender final : public EventSink {
   public:
     CollectorSender(CollectorSettings settings, std::unique_ptr<EventQueue> queue,
-                    std::shared_ptr<engine::MainThreadQueue> mainThread, web::HttpClient& client);
+                    std::shared_ptr<engine::MainThreadQueue> mainThread, net::HttpClient& client);
     ~CollectorSender() override;
     CollectorSender(const CollectorSender&) = delete;
     CollectorSender& operator=(const CollectorSender&) = delete;
@@ -93,15 +93,15 @@ class CollectorSender final : public EventSink {
     void Push(const nlohmann::json& event);
     Batch NextBatch();
     void Tick();
-    void Answered(const Batch& batch, const web::HttpResponse& response);
+    void Answered(const Batch& batch, const net::HttpResponse& response);
     // What an answer means for the batch: acknowledged (or refused for good) leaves the queue.
-    bool Settle(const Batch& batch, const web::HttpResponse& response);
-    web::HttpRequest Request(const Batch& batch) const;
+    bool Settle(const Batch& batch, const net::HttpResponse& response);
+    net::HttpRequest Request(const Batch& batch) const;
 
     CollectorSettings settings_;
     std::unique_ptr<EventQueue> queue_;
     std::shared_ptr<engine::MainThreadQueue> mainThread_;
-    web::HttpClient& client_;
+    net::HttpClient& client_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::random_device entropy_;
     std::mt19937_64 jitter_;
@@ -113,7 +113,7 @@ class CollectorSender final : public EventSink {
     bool stopped_ = false;  // the collector's URL was refused: nothing more is tried
     int failures_ = 0;
     double retryAt_ = -1.0;  // the engine's real time of the waiting retry; below 0 none
-    web::HttpClient::Ticket ticket_ = 0;
+    net::HttpClient::Ticket ticket_ = 0;
 };
 
 }  // namespace analytics

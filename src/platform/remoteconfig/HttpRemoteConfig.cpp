@@ -74,7 +74,7 @@ std::string KeptValues(const json& document, ConfigValues& values) {
 HttpRemoteConfig::HttpRemoteConfig(std::shared_ptr<engine::MainThreadQueue> mainThread,
                                    engine::Trace& trace, std::string source,
                                    std::filesystem::path dataDir, double pollSeconds,
-                                   web::HttpClient& client)
+                                   net::HttpClient& client)
     : mainThread_(std::move(mainThread)),
       trace_(trace),
       source_(std::move(source)),
@@ -91,7 +91,7 @@ HttpRemoteConfig::~HttpRemoteConfig() {
     for (auto& reader : fileReaders_) reader.thread.join();
 }
 
-void HttpRemoteConfig::SetRequestLimits(const web::HttpRequest& limits) { limits_ = limits; }
+void HttpRemoteConfig::SetRequestLimits(const net::HttpRequest& limits) { limits_ = limits; }
 
 void HttpRemoteConfig::OnMainThread(std::function<void()> work) {
     mainThread_->Post([alive = alive_, work = std::move(work)] {
@@ -202,20 +202,20 @@ HttpRemoteConfig::Reading HttpRemoteConfig::FromBody(const std::string& body,
     return reading;
 }
 
-HttpRemoteConfig::Reading HttpRemoteConfig::FromResponse(const web::HttpResponse& response,
+HttpRemoteConfig::Reading HttpRemoteConfig::FromResponse(const net::HttpResponse& response,
                                                          const std::string& source) {
-    if (response.outcome == web::HttpOutcome::Ok) {
+    if (response.outcome == net::HttpOutcome::Ok) {
         Reading reading = FromBody(response.body, source);
         reading.etag = response.etag;
         return reading;
     }
     Reading reading;
-    if (response.outcome == web::HttpOutcome::NotModified) {
+    if (response.outcome == net::HttpOutcome::NotModified) {
         reading.ok = true;
         reading.unchanged = true;
         return reading;
     }
-    reading.error = std::string(web::ToString(response.outcome)) + ": " + response.error;
+    reading.error = std::string(net::ToString(response.outcome)) + ": " + response.error;
     return reading;
 }
 
@@ -269,16 +269,16 @@ void HttpRemoteConfig::ReadSource(ReadingDone done) {
         ReadFileInBackground(std::move(done));
         return;
     }
-    web::HttpRequest request = limits_;
+    net::HttpRequest request = limits_;
     request.url = source_;
     request.ifNoneMatch = etag_;
-    auto ticket = std::make_shared<web::HttpClient::Ticket>(0);
+    auto ticket = std::make_shared<net::HttpClient::Ticket>(0);
     // The worker only turns the answer into values and posts them: `this` is reached on the main
     // thread, and only while it lives.
     *ticket = client_.Get(std::move(request), [queue = mainThread_, alive = alive_, this, ticket,
                                                source = source_, done = std::move(done),
                                                promise = mainThread_->Expect()](
-                                                  web::HttpResponse response) mutable {
+                                                  net::HttpResponse response) mutable {
         Reading reading = FromResponse(response, source);
         queue->Post(
             [alive, this, ticket, done = std::move(done), reading = std::move(reading)]() mutable {

@@ -15,8 +15,8 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Problem.h"
 #include "platform/engine/Trace.h"
+#include "platform/net/HttpClient.h"
 #include "platform/remoteconfig/RemoteConfig.h"
-#include "platform/web/HttpClient.h"
 
 namespace remoteconfig {
 
@@ -45,7 +45,7 @@ class HttpRemoteConfig : public RemoteConfig {
     // `source` is a URL or a file path; empty means none is configured.
     HttpRemoteConfig(std::shared_ptr<engine::MainThreadQueue> mainThread, engine::Trace& trace,
                      std::string source, std::filesystem::path dataDir, double pollSeconds,
-                     web::HttpClient& client);
+                     net::HttpClient& client);
     // Main thread: stops polling and cancels the transfer in flight; nothing posted before runs.
     ~HttpRemoteConfig() override;
     HttpRemoteConfig(const HttpRemoteConfig&) = delete;
@@ -53,7 +53,7 @@ class HttpRemoteConfig : public RemoteConfig {
 
     // Main thread, before the first fetch: the body cap, timeouts and redirects of every request
     // (the URL is the source's). The cap also holds for a file source.
-    void SetRequestLimits(const web::HttpRequest& limits);
+    void SetRequestLimits(const net::HttpRequest& limits);
 
     void SetDefaultsAsync(std::map<std::string, DefaultValue> defaults,
                           std::function<void()> done) override;
@@ -89,7 +89,7 @@ class HttpRemoteConfig : public RemoteConfig {
     void ReadFileInBackground(ReadingDone done);
     // Pure: safe on the web client's worker.
     static Reading FromBody(const std::string& body, const std::string& source);
-    static Reading FromResponse(const web::HttpResponse& response, const std::string& source);
+    static Reading FromResponse(const net::HttpResponse& response, const std::string& source);
     void Fetched(const Reading& reading, const std::function<void(const FetchTask&)>& done);
     void Poll();
     void Polled(const Reading& reading);
@@ -107,8 +107,8 @@ class HttpRemoteConfig : public RemoteConfig {
     std::string source_;
     std::filesystem::path dataDir_;
     std::chrono::duration<double> pollInterval_;
-    web::HttpClient& client_;
-    web::HttpRequest limits_;
+    net::HttpClient& client_;
+    net::HttpRequest limits_;
 
     // Main thread only.
     std::map<std::string, std::string> defaults_;
@@ -117,7 +117,7 @@ class HttpRemoteConfig : public RemoteConfig {
     std::string etag_;
     ConfigInfo info_;
     std::optional<double> lastSuccess_;  // the engine's real time of the last good read
-    std::set<web::HttpClient::Ticket> inFlight_;
+    std::set<net::HttpClient::Ticket> inFlight_;
     bool polling_ = false;
     bool pollInFlight_ = false;
     bool pollFailing_ = false;

@@ -8,9 +8,9 @@
 
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Texture.h"
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
-namespace web {
+namespace net {
 
 // How a picture download ended.
 enum class PictureResult {
@@ -66,4 +66,4 @@ class PictureDownload {
     std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace web
+}  // namespace net

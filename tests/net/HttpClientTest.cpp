@@ -5,17 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/web/HttpClient.h"
-#include "web/LoopbackServer.h"
+#include "net/LoopbackServer.h"
+#include "platform/net/HttpClient.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using web::HttpOutcome;
-using web::HttpRequest;
-using web::HttpResponse;
-using web_test::LoopbackServer;
-using web_test::SilentServer;
+using net::HttpOutcome;
+using net::HttpRequest;
+using net::HttpResponse;
+using net_test::LoopbackServer;
+using net_test::SilentServer;
 
 TEST(AllowedUrl, HttpsAnywherePlainHttpOnlyToLoopback) {
     const struct {
@@ -44,7 +44,7 @@ TEST(AllowedUrl, HttpsAnywherePlainHttpOnlyToLoopback) {
     };
     for (const auto& c : cases) {
         std::string why;
-        EXPECT_EQ(web::AllowedUrl(c.url, &why), c.allowed) << c.url;
+        EXPECT_EQ(net::AllowedUrl(c.url, &why), c.allowed) << c.url;
         EXPECT_EQ(why.empty(), c.allowed) << c.url << ": " << why;
     }
 }
@@ -53,7 +53,7 @@ TEST(AllowedUrl, HttpsAnywherePlainHttpOnlyToLoopback) {
 class HttpClientTest : public ::testing::Test {
   protected:
     std::future<HttpResponse> Start(HttpRequest request,
-                                    web::HttpClient::Ticket* ticket = nullptr) {
+                                    net::HttpClient::Ticket* ticket = nullptr) {
         auto promise = std::make_shared<std::promise<HttpResponse>>();
         auto future = promise->get_future();
         const auto t = client_->Get(std::move(request), [promise](HttpResponse response) {
@@ -76,7 +76,7 @@ class HttpClientTest : public ::testing::Test {
         return request;
     }
 
-    std::unique_ptr<web::HttpClient> client_ = std::make_unique<web::HttpClient>();
+    std::unique_ptr<net::HttpClient> client_ = std::make_unique<net::HttpClient>();
 };
 
 TEST_F(HttpClientTest, BodyAndETagOfAnAnswerAndNotModifiedToTheSameETag) {
@@ -218,7 +218,7 @@ TEST_F(HttpClientTest, CancelAndDestructionEndAHangingRequest) {
     HttpRequest hanging = To(silent.Url("/c.json"));
     hanging.totalTimeoutSeconds = 120;
 
-    web::HttpClient::Ticket ticket = 0;
+    net::HttpClient::Ticket ticket = 0;
     auto cancelled = Start(hanging, &ticket);
     client_->Cancel(ticket);
     ASSERT_EQ(cancelled.wait_for(10s), std::future_status::ready);

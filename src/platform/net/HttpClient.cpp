@@ -1,4 +1,4 @@
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace web {
+namespace net {
 namespace {
 
 #ifndef __EMSCRIPTEN__
@@ -594,4 +594,4 @@ void HttpClient::Cancel(Ticket ticket) {
 
 #endif  // __EMSCRIPTEN__
 
-}  // namespace web
+}  // namespace net

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/web/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
-namespace web {
+namespace net {
 
 namespace {
 
@@ -244,17 +244,17 @@ void HttpClient::Cancel(Ticket ticket) {
     pc_fetch_cancel(static_cast<double>(ticket));
 }
 
-}  // namespace web
+}  // namespace net
 
 extern "C" EMSCRIPTEN_KEEPALIVE void pc_fetch_done(double id, int outcome, int status,
                                                    const char* body, int length, const char* etag,
                                                    const char* finalUrl, const char* error) {
     const auto ticket = static_cast<std::uint64_t>(id);
-    const auto found = web::Waiting().find(ticket);
-    if (found == web::Waiting().end()) return;
+    const auto found = net::Waiting().find(ticket);
+    if (found == net::Waiting().end()) return;
     auto deliver = std::move(found->second);
-    web::Waiting().erase(found);
-    web::Answer answer;
+    net::Waiting().erase(found);
+    net::Answer answer;
     answer.outcome = outcome;
     answer.status = status;
     answer.body = std::string_view(body, static_cast<std::size_t>(length));

@@ -1,4 +1,4 @@
-#include "platform/web/PictureDownload.h"
+#include "platform/net/PictureDownload.h"
 
 #include <spdlog/spdlog.h>
 
@@ -29,7 +29,7 @@
 #pragma clang attribute pop
 #endif
 
-namespace web {
+namespace net {
 namespace {
 
 Picture Failed(PictureResult result, std::string error) {
@@ -350,4 +350,4 @@ void PictureDownload::Cancel(Ticket ticket) {
 
 std::size_t PictureDownload::running() const { return shared_->running.size(); }
 
-}  // namespace web
+}  // namespace net

@@ -4,7 +4,7 @@
 
 #include "platform/engine/Application.h"
 
-namespace web {
+namespace net {
 
 // Opens http and https links in the desktop's browser: the link is one argument of an argument
 // vector handed to the system's opener program (xdg-open), never a command line for a shell.
@@ -23,4 +23,4 @@ class SpawnLinkOpener : public engine::LinkOpener {
     std::string program_;
 };
 
-}  // namespace web
+}  // namespace net

@@ -1,4 +1,4 @@
-#include "platform/web/SpawnLinkOpener.h"
+#include "platform/net/SpawnLinkOpener.h"
 
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace web {
+namespace net {
 namespace {
 
 bool IsExecutableFile(const std::string& path) {
@@ -105,4 +105,4 @@ bool SpawnLinkOpener::Open(const std::string& url) {
     return true;
 }
 
-}  // namespace web
+}  // namespace net

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "web/SilentServer.h"
+#include "net/SilentServer.h"
 
-namespace web_test {
+namespace net_test {
 
 // An HTTP server answering with the handlers a test gives it.
 class LoopbackServer {
@@ -64,4 +64,4 @@ class LoopbackServer {
     std::atomic<int> requests_ = 0;
 };
 
-}  // namespace web_test
+}  // namespace net_test

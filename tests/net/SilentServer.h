@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace web_test {
+namespace net_test {
 
 // A server that takes connections and never answers: the system completes each connection into
 // the listening socket's backlog, and nothing ever reads or writes it.
@@ -40,4 +40,4 @@ class SilentServer {
     int port_ = 0;
 };
 
-}  // namespace web_test
+}  // namespace net_test

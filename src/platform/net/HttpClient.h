@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace web {
+namespace net {
 
 // One GET (or a POST, with a body), with the limits it runs under.
 struct HttpRequest {
@@ -71,4 +71,4 @@ class HttpClient {
     std::unique_ptr<Worker> worker_;
 };
 
-}  // namespace web
+}  // namespace net
