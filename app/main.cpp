@@ -55,6 +55,7 @@
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
+#include "services/Language.h"
 
 namespace {
 
@@ -425,6 +426,8 @@ class Launch {
         const fs::path& writes = ownFolder.empty() ? dataDir : ownFolder;
         engine_->services().Set<store::KeyValueStore>(store_.get());
         engine_->SetStateSource(StoreState(*store_));
+        // The words follow the stored choice, else the desktop's languages; before any scene.
+        services::UseLanguage(*engine_, services::SystemLanguages());
         if (o.traceHashes) engine_->SetTraceHashes(true);
         engine_->services().Set<BuildSettings>(&settings_);
         display_.showFps = o.showFps;

@@ -42,7 +42,11 @@ Node* BuildCard(Node& canvas, int p) {
                       part.size * kChildScale, n + "-" + sprite);
     }
     SceneKit::Add(*choose, "name", {960, 175}, {560, 90})
-        ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 64.0f)
+        ->AddComponent<engine::Text>(
+            engine::Fill(
+                card->engine().words().Tr("patient card: the patient's name", "Patient {number}"),
+                {{"number", std::to_string(p + 1)}}),
+            64.0f)
         ->SetColor(kInk);
 
     const Vec3 rest = SceneKit::Local(*card);
@@ -64,7 +68,10 @@ void BuildCharacterSelection(Node& root) {
         root.AddChild("CharaceterSelectionManager")->AddComponent<CharaceterSelectionManager>();
     Node* canvas = &AddScreenBase(root, "background-exam-room");
     SceneKit::Add(*canvas, "title", {960, 970}, {1300, 140})
-        ->AddComponent<engine::Text>("Choose your patient", 88.0f)
+        ->AddComponent<engine::Text>(
+            root.engine().words().Tr("patient choice: title above the carousel",
+                                     "Choose your patient"),
+            88.0f)
         ->SetColor(kInk);
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));

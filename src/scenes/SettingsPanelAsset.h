@@ -6,6 +6,7 @@
 #include "audio/SettingsPanel.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Clip.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
@@ -34,7 +35,11 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
     engine::Node* parents = SceneKit::AddButton(
         *sound, "parentsButton", {corner.x - 150, corner.y}, {170, 100}, "gate-answer",
         [&screen] { OpenParentsCorner(screen.engine()); }, false);
-    parents->AddComponent<engine::Text>("Parents", 34.0f)->SetColor({1, 1, 1, 1});
+    parents
+        ->AddComponent<engine::Text>(
+            screen.engine().words().Tr("settings: the button to the parent's corner", "Parents"),
+            34.0f)
+        ->SetColor({1, 1, 1, 1});
     std::vector<std::string> alongside = {"parentsButton"};
     float x = corner.x - 150;
     for (SettingsPanel::Choice choice : SettingsPanel::kChoices) {
