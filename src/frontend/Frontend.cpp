@@ -295,6 +295,16 @@ std::string FindFont() {
     return folder.empty() ? std::string{} : (folder / "fonts" / kFontFile).string();
 }
 
+std::string FindFont(const std::string& language) {
+    const fs::path folder = AssetFolder();
+    if (folder.empty()) return {};
+    const char* file = language.rfind("ar", 0) == 0   ? "NotoSansArabic-Game.ttf"
+                       : language.rfind("hi", 0) == 0 ? "NotoSansDevanagari-Game.ttf"
+                       : language.rfind("zh", 0) == 0 ? "NotoSansSC-Game.otf"
+                                                      : kFontFile;
+    return (folder / "fonts" / file).string();
+}
+
 bool DisplayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "frontend/FontLibrary.h"
+#include "frontend/Frontend.h"
 #include "frontend/Paint.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
@@ -46,7 +47,7 @@ std::uint32_t Rgb(Color c) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), cache_(renderer, fonts) {
+    : renderer_(renderer), cache_(renderer, fonts), fonts_(fonts) {
     SDL_RendererInfo info{};
     keepsPixels_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -98,7 +99,16 @@ bool SceneRenderer::Op::operator==(const Op& o) const {
            serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst);
 }
 
+void SceneRenderer::FollowLanguage(const engine::Words& words) {
+    if (words.language() == language_) return;
+    language_ = words.language();
+    if (const std::string path = FindFont(language_); !path.empty()) fonts_.Switch(path);
+    fonts_.SetLanguage(language_);
+    cache_.Clear();
+}
+
 void SceneRenderer::Draw(engine::Engine& engine) {
+    FollowLanguage(engine.words());
     screen_ = &engine.screen();
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     cache_.BeginFrame();

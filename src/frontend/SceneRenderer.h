@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,9 @@ class SceneRenderer {
     TextureCache& textures() { return cache_; }
     // The share of a text's rectangle, on each side, that its words wrap clear of.
     static constexpr float kTextPad = 0.04f;
+    // Draws in the font and the writing of the run's language from now on (a no-op while it
+    // stays); Draw follows it by itself.
+    void FollowLanguage(const engine::Words& words);
 
     // Whether the output keeps its pixels from one Draw to the next (a software renderer's
     // surface does; a window's accelerated back buffer does not). Then Draw repaints only where
@@ -102,6 +106,9 @@ class SceneRenderer {
     SDL_Rect lastCanvas_{};
     int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     TextureCache cache_;
+    FontLibrary& fonts_;
+    // The language whose font and writing the words are drawn in.
+    std::string language_ = "en";
     const engine::Screen* screen_ = nullptr;
     SDL_Rect canvas_{};
     int outputWidth_ = 0;

@@ -97,6 +97,10 @@ void TextureCache::Drop(std::unordered_map<std::uint64_t, Entry>::iterator it) {
     entries_.erase(it);
 }
 
+void TextureCache::Clear() {
+    while (!entries_.empty()) Drop(entries_.begin());
+}
+
 void TextureCache::Evict() {
     order_.clear();
     for (const auto& [key, entry] : entries_) {

@@ -53,6 +53,9 @@ class TextureCache {
     // A plain rectangle of one colour (0xRRGGBB), to be faded.
     const CachedTexture* Solid(int width, int height, std::uint32_t rgb);
 
+    // Drops every texture: the words are to be drawn in another font.
+    void Clear();
+
     std::size_t bytes() const { return bytes_; }
     std::size_t count() const { return entries_.size(); }
 

@@ -307,6 +307,11 @@ SpriteRef Words::Picture(const SpriteRef& sprite) {
     return shown;
 }
 
+bool Words::Has(std::string_view context, std::string_view english) const {
+    auto it = entries_.find(Key(context, english));
+    return it != entries_.end() && !it->second.empty() && !it->second.front().empty();
+}
+
 std::vector<std::string> Words::AllTexts() const {
     std::vector<std::string> out;
     for (const auto& [key, forms] : entries_)

@@ -53,6 +53,9 @@ class Words {
     // Picture labels carry no context of their own: one note for them all sits in the catalogue.
     static constexpr const char* kPictureContext = "";
 
+    // Whether the catalogue translates `english` under `context` (a translation may be the same
+    // word: "Parents" in French).
+    bool Has(std::string_view context, std::string_view english) const;
     // Every text of the catalogue as the player would read it, for checks of fonts and fits.
     std::vector<std::string> AllTexts() const;
 
