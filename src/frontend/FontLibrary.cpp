@@ -68,6 +68,43 @@ SDL_Surface* FontLibrary::Render(std::string_view text, int px, int wrapWidth, i
     return converted;
 }
 
+SDL_Surface* FontLibrary::RenderFitted(std::string_view text, int px, int wrapWidth, int maxHeight,
+                                       int align, SDL_Color colour) {
+    // Words are what lies between spaces; a run of Chinese characters breaks anywhere.
+    const auto wordsFit = [&](int size) {
+        if (wrapWidth <= 0) return true;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find_first_of(" \n", at);
+            if (end == std::string_view::npos) end = text.size();
+            const std::string_view word = text.substr(at, end - at);
+            const bool breaksAnywhere = std::any_of(word.begin(), word.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b >= 0xE3 && b <= 0xEF;  // U+3000 to U+FFFF: CJK and full-width signs
+            });
+            int w = 0, h = 0;
+            if (!word.empty() && !breaksAnywhere && Measure(word, size, w, h) && w > wrapWidth)
+                return false;
+            at = end + 1;
+        }
+        return true;
+    };
+    int size = px;
+    // Words set smaller keep a margin of 3 % of the height above and below (at least 3 pixels):
+    // a font's line box can hold its descenders with hardly any room.
+    int room = maxHeight;
+    while (true) {
+        const bool last = size <= kMinPx;
+        if (last || wordsFit(size)) {
+            SDL_Surface* s = Render(text, size, wrapWidth, align, colour);
+            if (!s || last || maxHeight <= 0 || s->h <= room) return s;
+            SDL_FreeSurface(s);
+        }
+        room = maxHeight - std::max(6, maxHeight * 6 / 100);
+        size = std::max(kMinPx, std::min(size - 1, size * 15 / 16));
+    }
+}
+
 bool FontLibrary::Measure(std::string_view text, int px, int& w, int& h) {
     TTF_Font* font = At(px);
     if (!font) return false;

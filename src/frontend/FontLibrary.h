@@ -26,6 +26,12 @@ class FontLibrary {
     // Text in `colour` with coverage in alpha (ARGB8888), wrapped at `wrapWidth` pixels (0: at line
     // ends only). The caller frees the surface; nullptr on failure or without a font.
     SDL_Surface* Render(std::string_view text, int px, int wrapWidth, int align, SDL_Color colour);
+    // As Render, but made smaller (down to kMinPx) until no word is wider than `wrapWidth` and
+    // the lines are no taller than `maxHeight` (0: any height): a longer word of another
+    // language shrinks to its box instead of breaking or running over it. Words that fit at `px`
+    // are drawn at `px`.
+    SDL_Surface* RenderFitted(std::string_view text, int px, int wrapWidth, int maxHeight,
+                              int align, SDL_Color colour);
     // Width and height of a single line at `px`.
     bool Measure(std::string_view text, int px, int& w, int& h);
 

@@ -537,8 +537,10 @@ void SceneRenderer::DrawText(const engine::Text& text, const PixelRect& rect, fl
     const int pad = Round(restW * kTextPad);
     const int inner = restW - 2 * pad;
     const int wrap = inner >= px ? inner : 0;
+    // Words too long for the box (another language's) are set smaller to fit it.
+    const int restH = Round(rect.fh / sy);
     const CachedTexture* texture = cache_.Text(text.text(), std::min(px, FontLibrary::kMaxPx), wrap,
-                                               text.align(), Rgb(colour));
+                                               text.align(), Rgb(colour), restH);
     if (!texture) return;
     const int w = Round(texture->width * sx), h = Round(texture->height * sy);
     const int scaledPad = Round(pad * sx);
