@@ -96,6 +96,10 @@ void AddSelectionAndDetail(Registry& m) {
                     {"detail-next",
                      {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.55f, 0.25f, 1}, kWhite, 6),
                       Tri(0.86f, 0.5f, 0.12f, 0.30f, -90, kWhite)}},  // its word is a label node
+                    // The same for a right-to-left reader: the arrow at the left, pointing left.
+                    {"detail-next-rtl",
+                     {Round(0.5f, 0.5f, 1, 1, {0.10f, 0.55f, 0.25f, 1}, kWhite, 6),
+                      Tri(0.14f, 0.5f, 0.12f, 0.30f, 90, kWhite)}},
                 });
 }
 

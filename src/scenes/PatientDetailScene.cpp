@@ -58,10 +58,14 @@ void BuildPatientDetail(Node& root) {
                   84.0f);
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
-    Node* next = SceneKit::AddButton(*canvas, "nextButton", {1620, 205}, {300, 130}, "detail-next",
-                                     SceneKit::Call(m, "Next"));
-    // The word left of the arrow, so the two never meet.
-    SceneKit::Add(*next, "label", {1585, 205}, {200, 110})
+    // Onward is to the right for a left-to-right reader, to the left for a right-to-left one: the
+    // button and its arrow mirror, the card stays.
+    const bool rtl = words.rightToLeft();
+    Node* next =
+        SceneKit::AddButton(*canvas, "nextButton", {rtl ? 300.0f : 1620.0f, 205}, {300, 130},
+                            rtl ? "detail-next-rtl" : "detail-next", SceneKit::Call(m, "Next"));
+    // The word beside the arrow, so the two never meet.
+    SceneKit::Add(*next, "label", {rtl ? 335.0f : 1585.0f, 205}, {200, 110})
         ->AddComponent<engine::Text>(
             words.Tr("patient detail: the button that starts the treatment", "NEXT"), 64.0f)
         ->SetColor({1, 1, 1, 1});

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -264,6 +266,58 @@ TEST(Fonts, NumbersAndLatinWordsInRightToLeftTextKeepTheirOrder) {
     };
     for (const auto& [text, prepared] : cases)
         EXPECT_EQ(frontend::FontLibrary::LeftToRightRunsReversed(text), prepared) << text;
+}
+
+// --- Right to left -------------------------------------------------------------------------------
+
+// Every node's place and size in a scene, by path.
+std::map<std::string, std::pair<engine::Vec2, engine::Vec2>> Places(testing_support::World& world) {
+    std::map<std::string, std::pair<engine::Vec2, engine::Vec2>> out;
+    std::function<void(const engine::Node&)> walk = [&](const engine::Node& node) {
+        out[node.Path()] = {node.position().xy(), node.size()};
+        for (const auto& child : node.children()) walk(*child);
+    };
+    walk(world.engine().sceneRoot());
+    return out;
+}
+testing_support::World& Speaking(testing_support::World& world, const char* language) {
+    world.store().SetString(services::kLanguageKey, language);
+    services::UseLanguage(world.engine(), {});
+    return world;
+}
+
+// For a right-to-left reader the carousel's arrows trade places and its next patient comes in
+// from the left, and the detail's NEXT stands at the left; the treatment's stages stand where
+// they stand in English, every node of them.
+TEST(RightToLeft, TheCarouselAndNextMirrorWhileTheTreatmentStays) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const bool rtl = std::string(language) == "ar";
+        testing_support::World world;
+        Speaking(world, language).LoadScene("4-CharacterSelection");
+        world.RunFor(1.0);
+        const engine::Node& next = world.Get("canvas/NextButton");
+        const engine::Node& previous = world.Get("canvas/PreviousButton");
+        EXPECT_EQ(next.position().x < previous.position().x, rtl);
+        const engine::Node& coming = world.Get("canvas/characters[1]");
+        world.Tap(next);
+        world.RunFor(0.1);
+        EXPECT_TRUE(coming.activeInHierarchy());
+        EXPECT_EQ(coming.position().x < 960, rtl) << "the next card comes from the other side";
+
+        world.LoadScene("5-PatientDetail");
+        world.RunFor(1.0);
+        EXPECT_EQ(world.Get("canvas/nextButton").position().x < 960, rtl);
+    }
+    std::map<std::string, std::pair<engine::Vec2, engine::Vec2>> places[2];
+    for (int i = 0; i < 2; ++i) {
+        testing_support::World world;
+        Speaking(world, i ? "ar" : "en").LoadScene("6-MainGame");
+        world.RunFor(0.5);
+        places[i] = Places(world);
+    }
+    EXPECT_GT(places[0].size(), 200u);
+    EXPECT_EQ(places[0], places[1]);
 }
 
 // --- A round in Arabic ---------------------------------------------------------------------------
