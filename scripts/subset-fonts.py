@@ -22,6 +22,9 @@ FONTS = {
     "hi": ("NotoSansDevanagari-Game.ttf", NOTO + "/NotoSansDevanagari-Regular.ttf", None, True),
     "zh_CN": ("NotoSansSC-Game.otf", CJK, 2, False),
 }
+# Each language's own name, as the settings panel's language button shows it in that language's
+# font (services/Language.h).
+OWN_NAMES = {"ar": "العربية", "hi": "हिन्दी", "zh_CN": "简体中文"}
 MSGSTR = re.compile(r'^msgstr(?:\[\d\])? "(.*)"$', re.M)
 
 
@@ -45,7 +48,8 @@ def subset(source, out, unicodes, number=None):
 def main():
     repo = sys.argv[1]
     for language, (name, source, number, latin) in FONTS.items():
-        chars = catalogue_characters(os.path.join(repo, "po", language + ".po"))
+        chars = sorted(set(catalogue_characters(os.path.join(repo, "po", language + ".po")))
+                       | set(OWN_NAMES[language]))
         unicodes = ",".join("U+%04X" % ord(c) for c in chars)
         out = os.path.join(repo, "assets", "fonts", name)
         if not latin:

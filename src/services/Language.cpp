@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ShippedFiles.h"
@@ -48,6 +49,28 @@ std::vector<std::string> SystemLanguages() {
         if (value && *value) out.emplace_back(value);
     }
     return out;
+}
+
+std::string OwnName(std::string_view code) {
+    for (const LanguageChoice& choice : kLanguages)
+        if (code == choice.code) return choice.ownName;
+    return std::string(code);
+}
+
+std::string NextLanguage(std::string_view code) {
+    constexpr std::size_t n = std::size(kLanguages);
+    for (std::size_t i = 0; i < n; ++i)
+        if (code == kLanguages[i].code) return kLanguages[(i + 1) % n].code;
+    return kLanguages[0].code;
+}
+
+std::string ChooseLanguage(engine::Engine& engine, const std::string& code) {
+    if (auto* store = engine.services().Get<store::KeyValueStore>()) {
+        store->SetString(kLanguageKey, code);
+        store->Save();
+    }
+    spdlog::info("language: the player chose '{}'", code);
+    return UseLanguage(engine, {});
 }
 
 std::string UseLanguage(engine::Engine& engine, const std::vector<std::string>& preferred) {

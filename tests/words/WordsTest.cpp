@@ -243,7 +243,9 @@ TEST(Fonts, EveryCharacterOfEveryCatalogueIsInItsLanguagesFont) {
         Words words;
         ASSERT_TRUE(words.Load(language, Catalogue(language)));
         std::set<std::uint32_t> missing;
-        for (const std::string& text : words.AllTexts())
+        std::vector<std::string> texts = words.AllTexts();
+        texts.push_back(services::OwnName(language));  // the language button's
+        for (const std::string& text : texts)
             for (std::uint32_t cp : CodePoints(text))
                 if (cp >= 0x20 && cp != 0x200C && cp != 0x200D && !fonts.HasGlyph(cp))
                     missing.insert(cp);
