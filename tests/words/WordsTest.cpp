@@ -217,6 +217,54 @@ TEST(Language, TheStoredChoiceThenTheSystemsLanguagesChooseTheWords) {
     EXPECT_EQ(title->GetComponent<engine::Text>()->text(), "选择你的病人");
 }
 
+// The settings panel's language button shows the language's own name; a tap chooses the next one
+// and keeps it in the store, the next screen is in its words, and a restart keeps it.
+TEST(Language, TheSettingsPanelsButtonChoosesTheLanguageByItsOwnName) {
+    testing_support::World world;
+    world.LoadScene("4-CharacterSelection");
+    world.RunFor(1.0);
+    const auto title = [&] {
+        return world.Get("canvas/title").GetComponent<engine::Text>()->text();
+    };
+    const auto button = [&]() -> engine::Node& {
+        return world.Get("canvas/soundButton/languageButton");
+    };
+    EXPECT_EQ(title(), "Choose your patient");
+    EXPECT_EQ(button().GetComponent<engine::Text>()->text(), "English");
+    world.Tap(world.Get("canvas/setting"));
+    world.RunFor(0.5);
+    world.Tap(button());
+    world.RunFor(0.5);
+    EXPECT_EQ(world.store().GetString(services::kLanguageKey), "es");
+    EXPECT_EQ(world.engine().words().language(), "es");
+    EXPECT_EQ(button().GetComponent<engine::Text>()->text(), "Español");
+    world.LoadScene("4-CharacterSelection");
+    world.RunFor(1.0);
+    EXPECT_EQ(title(), "Elige a tu paciente");
+
+    world.ReopenStore();
+    world.engine().words().UseEnglish();
+    EXPECT_EQ(services::UseLanguage(world.engine(), {"de_DE.UTF-8"}), "es");
+}
+
+// After a language is chosen on the menu, the menu works as before: the back key asks about
+// quitting, and yes quits.
+TEST(Language, AfterALanguageIsChosenTheMenuStillQuits) {
+    testing_support::World world;
+    world.LoadScene("2-MainMenu");
+    world.RunFor(3.0);
+    world.Tap(world.Get("canvas/setting"));
+    world.RunFor(0.5);
+    world.Tap(world.Get("canvas/soundButton/languageButton"));
+    world.RunFor(1.0);
+    ASSERT_EQ(world.engine().words().language(), "es");
+    world.engine().input().QueueBackKey();
+    world.RunFor(1.0);
+    world.Tap(world.Get("canvas/quit/container/yesButton"));
+    world.RunFor(2.0);
+    EXPECT_TRUE(world.engine().application().quitRequested());
+}
+
 // --- Fonts ---------------------------------------------------------------------------------------
 
 std::vector<std::uint32_t> CodePoints(const std::string& s) {
