@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "frontend/FontLibrary.h"
-#include "frontend/Frontend.h"
 #include "frontend/Paint.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
@@ -102,7 +101,9 @@ bool SceneRenderer::Op::operator==(const Op& o) const {
 void SceneRenderer::FollowLanguage(const engine::Words& words) {
     if (words.language() == language_) return;
     language_ = words.language();
-    if (const std::string path = FindFont(language_); !path.empty()) fonts_.Switch(path);
+    if (fontFor_) {
+        if (const std::string path = fontFor_(language_); !path.empty()) fonts_.Switch(path);
+    }
     fonts_.SetLanguage(language_);
     cache_.Clear();
 }
