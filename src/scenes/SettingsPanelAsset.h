@@ -57,23 +57,21 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
         });
         alongside.push_back(name);
     }
-    if (services::CataloguesShipped()) {
-        // The language, by its own name (no flags: a language is not a country): each tap the next
-        // one, kept in the store. The button shows it at once, the screens from the next one on
-        // (building this one again would undo what the player is in the middle of).
-        x -= 190;
-        engine::Node* language = SceneKit::AddButton(*sound, "languageButton", {x, corner.y},
-                                                     {180, 100}, "gate-answer", {}, false);
-        auto* languageLabel = language->AddComponent<engine::Text>(
-            services::OwnName(screen.engine().words().language()), 26.0f);
-        languageLabel->SetColor({1, 1, 1, 1});
-        language->GetComponent<engine::Button>()->AddListener([&screen, languageLabel] {
-            engine::Engine& engine = screen.engine();
-            languageLabel->SetText(services::OwnName(services::ChooseLanguage(
-                engine, services::NextLanguage(engine.words().language()))));
-        });
-        alongside.push_back("languageButton");
-    }
+    // The language, by its own name (no flags: a language is not a country): each tap the next
+    // one, kept in the store. The button shows it at once, the screens from the next one on
+    // (building this one again would undo what the player is in the middle of).
+    x -= 190;
+    engine::Node* language = SceneKit::AddButton(*sound, "languageButton", {x, corner.y},
+                                                 {180, 100}, "gate-answer", {}, false);
+    auto* languageLabel = language->AddComponent<engine::Text>(
+        services::OwnName(screen.engine().words().language()), 26.0f);
+    languageLabel->SetColor({1, 1, 1, 1});
+    language->GetComponent<engine::Button>()->AddListener([&screen, languageLabel] {
+        engine::Engine& engine = screen.engine();
+        languageLabel->SetText(services::OwnName(
+            services::ChooseLanguage(engine, services::NextLanguage(engine.words().language()))));
+    });
+    alongside.push_back("languageButton");
     // The parents button and the choices come out with the sound button and go back in with it.
     auto withParents = [alongside](engine::ClipRef slide, bool out) {
         auto clip = std::make_shared<engine::Clip>(*slide);

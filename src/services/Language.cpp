@@ -4,9 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
-#include <system_error>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ShippedFiles.h"
@@ -51,12 +49,6 @@ std::vector<std::string> SystemLanguages() {
         if (value && *value) out.emplace_back(value);
     }
     return out;
-}
-
-bool CataloguesShipped() {
-    std::error_code ec;
-    const auto folder = engine::ShippedFolder();
-    return !folder.empty() && std::filesystem::is_directory(folder / "locale", ec);
 }
 
 std::string OwnName(std::string_view code) {

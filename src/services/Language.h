@@ -37,9 +37,6 @@ std::string SupportedLanguage(std::string_view locale);
 // The system's preferred languages, most wanted first, as the desktop says them: the LANGUAGE
 // list, then LC_ALL, LC_MESSAGES and LANG.
 std::vector<std::string> SystemLanguages();
-// Whether this build ships the catalogues of the other languages (the page's does not yet: it
-// speaks English, and its settings panel offers no other).
-bool CataloguesShipped();
 // A language's own name ("Deutsch", "العربية"), or the code itself for one the game lacks.
 std::string OwnName(std::string_view code);
 // The language after `code` in the picker's order, English after the last.
