@@ -38,14 +38,15 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ShippedFiles.h"
 #include "platform/engine/WebLink.h"
-#include "platform/store/SqliteStore.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/SpawnLinkOpener.h"
+#include "platform/store/SqliteStore.h"
 #include "scenes/Scenes.h"
 #include "screens/CharaceterSelectionManager.h"
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
+#include "services/Language.h"
 #include "wiring/Wiring.h"
 
 namespace {
@@ -390,6 +391,7 @@ class Launch {
         parts.linkOpener = linkOpener;
         parts.saver = saver;
         parts.remoteConfigSource = RemoteConfigSource(o, settings);
+        parts.languages = services::SystemLanguages();
         parts.openCollectorQueue = [writes](std::string& error) {
             return std::unique_ptr<analytics::EventQueue>(
                 analytics::SqliteEventQueue::Open(writes, kCollectorQueue, error));

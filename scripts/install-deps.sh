@@ -3,7 +3,8 @@
 # package need (clang with libFuzzer for the fuzz build, lld to link the test build, xdotool for
 # window tests that move the mouse, the desktop's checkers for the installed desktop entry and
 # metainfo, help2man for the manual page, lintian to check the package, and the DejaVu font the
-# package takes from its own package), only those missing.
+# package takes from its own package, and gettext to compile the catalogues of words), only those
+# missing.
 # Works as root or as a user with sudo (scripts/as-root.sh).
 set -euo pipefail
 
@@ -19,6 +20,7 @@ packages=(
   clang-format dpkg-dev
   desktop-file-utils appstream
   help2man lintian fonts-dejavu-core
+  gettext
 )
 
 missing=()

@@ -92,6 +92,22 @@ for name in "${sheet[@]}"; do files+=("$out/$name.png"); done
 build/release/tools/contact-sheet "$out/contact-sheet.png" 5 384 "${files[@]}" ||
   echo "demo: the contact sheet could not be made" >&2
 
+# One sheet per language besides English, of the screens a child reads in it, from the same saved
+# game: LANGUAGE chooses the language as the desktop's would (contact-sheet-LANG.png).
+for lang in es fr de pt_BR it tr ar hi zh_CN; do
+  files=()
+  for view in "menu:--scene 2-MainMenu --at 3" "choose:--scene 4-CharacterSelection --at 3" \
+    "detail:--scene 5-PatientDetail --at 3" "stage-1:--scene 6-MainGame --autoplay --patient 2 --route microscope --at 14" \
+    "pop-up:--scene 6-MainGame --autoplay --patient 2 --route microscope --at 22" \
+    "end:--scene 7-EndScene --at 1.5" \
+    "gate:--family-mode --gate-seed 1 --scene 2-MainMenu --autoplay --at 1.1"; do
+    # shellcheck disable=SC2086
+    LANGUAGE=$lang shot "$lang-${view%%:*}" "$played" ${view#*:} && files+=("$out/$lang-${view%%:*}.png")
+  done
+  build/release/tools/contact-sheet "$out/contact-sheet-$lang.png" 4 384 "${files[@]}" ||
+    echo "demo: the $lang contact sheet could not be made" >&2
+done
+
 elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
 printf 'Demo done in %d.%01d s: the trace is %s, the %d pictures %s/*.png, all of them on %s\n' \
   $((elapsed_ms / 1000)) $(((elapsed_ms % 1000) / 100)) "$out/trace.jsonl" "$shots" "$out" \

@@ -11,6 +11,8 @@
 # check that the ci build agrees with it (ctest -R SameGame).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The round is played in English, whatever the desktop's language.
+export LANGUAGE=en
 
 # The round, played by the program $1 in the folder $2: prints "treatment DIGEST" and the
 # monkey's line.

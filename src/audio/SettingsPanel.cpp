@@ -125,15 +125,23 @@ void SettingsPanel::Next(engine::Engine& engine, Choice c) {
 
 std::string SettingsPanel::Label(engine::Engine& engine, Choice c) {
     const int v = Value(engine, c);
+    const engine::Words& words = engine.words();
+    const std::string percent = std::to_string(v * 25);
     switch (c) {
         case Choice::MusicVolume:
-            return "Music " + std::to_string(v * 25) + "%";
+            return engine::Fill(words.Tr("settings: music volume button", "Music {percent}%"),
+                                {{"percent", percent}});
         case Choice::EffectsVolume:
-            return "Effects " + std::to_string(v * 25) + "%";
+            return engine::Fill(
+                words.Tr("settings: sound effects volume button", "Effects {percent}%"),
+                {{"percent", percent}});
         case Choice::ReducedMotion:
-            return v == 1 ? "Motion: still" : "Motion: on";
+            return v == 1 ? words.Tr("settings: moving hints are held still", "Motion: still")
+                          : words.Tr("settings: moving hints move", "Motion: on");
         case Choice::GameSpeed:
-            return v == 0 ? "Pace: calm" : v == 2 ? "Pace: quick" : "Pace: normal";
+            return v == 0   ? words.Tr("settings: the game waits longer", "Pace: calm")
+                   : v == 2 ? words.Tr("settings: the game waits less", "Pace: quick")
+                            : words.Tr("settings: the game's usual pace", "Pace: normal");
     }
     return {};
 }

@@ -157,9 +157,11 @@ std::vector<Rule> MenuRules(const Eyes& eyes, AppProgress& progress) {
     return rules;
 }
 
-// The button of a parental gate that answers its question, as a grown-up reads it: the two
-// numbers the question names in words, multiplied; nullptr while no gate asks.
-Node* GateAnswer(const Named& gates) {
+// The button of a parental gate that answers its question, as a grown-up reads it in the run's
+// language: the two numbers the question names in words, multiplied; nullptr while no gate asks.
+// A number word counts where it stands whole: the longest one that starts there, with no Latin
+// letter touching it ("one" is not read inside "someone"; "十二" is twelve, not ten and two).
+Node* GateAnswer(engine::Engine& engine, const Named& gates) {
     static constexpr const char* kNumbers[] = {"zero", "one",    "two",   "three", "four",
                                                "five", "six",    "seven", "eight", "nine",
                                                "ten",  "eleven", "twelve"};
@@ -167,16 +169,32 @@ Node* GateAnswer(const Named& gates) {
     const Node* question = gate ? gate->FindChild("question") : nullptr;
     const auto* text = question ? question->GetComponent<engine::Text>() : nullptr;
     if (!Seen(question) || !text) return nullptr;
+    std::vector<std::string> words;
+    for (const char* n : kNumbers) {
+        std::string w = engine.words().Tr("parental gate: a number in words", n);
+        for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        words.push_back(std::move(w));
+    }
+    std::string said = text->text();
+    for (char& c : said) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto latin = [&](std::size_t at) {
+        return at < said.size() && std::isalpha(static_cast<unsigned char>(said[at]));
+    };
     std::vector<int> numbers;
-    std::string word;
-    for (char c : text->text() + " ") {
-        if (std::isalpha(static_cast<unsigned char>(c))) {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = 0; at < said.size();) {
+        int best = -1;
+        for (int n = 0; n < static_cast<int>(words.size()); ++n) {
+            const std::string& w = words[static_cast<std::size_t>(n)];
+            if (w.empty() || said.compare(at, w.size(), w) != 0) continue;
+            if ((at > 0 && latin(at - 1)) || latin(at + w.size())) continue;
+            if (best < 0 || w.size() > words[static_cast<std::size_t>(best)].size()) best = n;
+        }
+        if (best < 0) {
+            ++at;
             continue;
         }
-        for (int n = 0; n < static_cast<int>(std::size(kNumbers)); ++n)
-            if (word == kNumbers[n]) numbers.push_back(n);
-        word.clear();
+        numbers.push_back(best);
+        at += words[static_cast<std::size_t>(best)].size();
     }
     if (numbers.size() != 2) return nullptr;
     const std::string product = std::to_string(numbers[0] * numbers[1]);
@@ -200,11 +218,11 @@ std::vector<Rule> OverlayRules(engine::Engine& engine, ShownIndex& index,
             TapWhenClickable(eyes, "full-screen ad: close", "closeButton", {}, true),
             {"parental gate: answer",
              [&engine, gate] {
-                 Node* answer = GateAnswer(gate);
+                 Node* answer = GateAnswer(engine, gate);
                  return Clickable(engine, answer) && OnTop(engine, answer);
              },
-             [gate](Hand& hand) {
-                 if (Node* answer = GateAnswer(gate)) hand.Tap(answer->position().xy());
+             [&engine, gate](Hand& hand) {
+                 if (Node* answer = GateAnswer(engine, gate)) hand.Tap(answer->position().xy());
              },
              {},
              {}}};

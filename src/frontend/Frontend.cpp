@@ -30,6 +30,13 @@ constexpr double kFallbackPeriod = 1.0 / 60.0;
 // SDL_Quit is left to the program: it would also clear the hints the program has set.
 void QuitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
+// The window's renderer, drawing each language in the shipped font of its script.
+std::unique_ptr<SceneRenderer> NewScene(SDL_Renderer* renderer, FontLibrary& fonts) {
+    auto scene = std::make_unique<SceneRenderer>(renderer, fonts);
+    scene->SetFontFinder([](const std::string& language) { return FindFont(language); });
+    return scene;
+}
+
 bool IsFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
@@ -147,7 +154,7 @@ class WindowLoop {
           output_(output),
           options_(options),
           fonts_(FindFont()),
-          scene_(std::make_unique<SceneRenderer>(output.renderer(), fonts_)),
+          scene_(NewScene(output.renderer(), fonts_)),
           input_(engine.input()),
           pacer_(DisplayPeriod(window, output.vsync()), output.vsync()) {}
 
@@ -209,7 +216,7 @@ class WindowLoop {
                 if (output_.SurfaceChanged()) {
                     scene_.reset();  // its textures belong to the renderer that goes
                     if (!output_.Rebind()) return false;
-                    scene_ = std::make_unique<SceneRenderer>(output_.renderer(), fonts_);
+                    scene_ = NewScene(output_.renderer(), fonts_);
                 }
                 scene_->Invalidate();
             }
@@ -295,6 +302,16 @@ std::string FindFont() {
     return folder.empty() ? std::string{} : (folder / "fonts" / kFontFile).string();
 }
 
+std::string FindFont(const std::string& language) {
+    const fs::path folder = AssetFolder();
+    if (folder.empty()) return {};
+    const char* file = language.rfind("ar", 0) == 0   ? "NotoSansArabic-Game.ttf"
+                       : language.rfind("hi", 0) == 0 ? "NotoSansDevanagari-Game.ttf"
+                       : language.rfind("zh", 0) == 0 ? "NotoSansSC-Game.otf"
+                                                      : kFontFile;
+    return (folder / "fonts" / file).string();
+}
+
 bool DisplayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -361,6 +378,7 @@ bool SaveScreenshot(engine::Engine& engine, const std::string& pngPath, int widt
     {
         FontLibrary fonts(FindFont());
         SceneRenderer scene(renderer, fonts);
+        scene.SetFontFinder([](const std::string& language) { return FindFont(language); });
         scene.Draw(engine);
         SDL_RenderFlush(renderer);
     }

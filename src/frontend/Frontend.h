@@ -35,5 +35,8 @@ std::filesystem::path AssetFolder();
 
 // The shipped font in the asset folder; empty if there is none.
 std::string FindFont();
+// The shipped font that draws `language`'s script: DejaVu Sans for the Latin ones, a Noto font cut
+// to the catalogue's characters for Arabic, Hindi and Chinese.
+std::string FindFont(const std::string& language);
 
 }  // namespace frontend

@@ -46,7 +46,7 @@ std::uint32_t Rgb(Color c) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), cache_(renderer, fonts) {
+    : renderer_(renderer), cache_(renderer, fonts), fonts_(fonts) {
     SDL_RendererInfo info{};
     keepsPixels_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -98,7 +98,18 @@ bool SceneRenderer::Op::operator==(const Op& o) const {
            serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst);
 }
 
+void SceneRenderer::FollowLanguage(const engine::Words& words) {
+    if (words.language() == language_) return;
+    language_ = words.language();
+    if (fontFor_) {
+        if (const std::string path = fontFor_(language_); !path.empty()) fonts_.Switch(path);
+    }
+    fonts_.SetLanguage(language_);
+    cache_.Clear();
+}
+
 void SceneRenderer::Draw(engine::Engine& engine) {
+    FollowLanguage(engine.words());
     screen_ = &engine.screen();
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     cache_.BeginFrame();
@@ -527,8 +538,10 @@ void SceneRenderer::DrawText(const engine::Text& text, const PixelRect& rect, fl
     const int pad = Round(restW * kTextPad);
     const int inner = restW - 2 * pad;
     const int wrap = inner >= px ? inner : 0;
+    // Words too long for the box (another language's) are set smaller to fit it.
+    const int restH = Round(rect.fh / sy);
     const CachedTexture* texture = cache_.Text(text.text(), std::min(px, FontLibrary::kMaxPx), wrap,
-                                               text.align(), Rgb(colour));
+                                               text.align(), Rgb(colour), restH);
     if (!texture) return;
     const int w = Round(texture->width * sx), h = Round(texture->height * sy);
     const int scaledPad = Round(pad * sx);

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,13 @@ class SceneRenderer {
     TextureCache& textures() { return cache_; }
     // The share of a text's rectangle, on each side, that its words wrap clear of.
     static constexpr float kTextPad = 0.04f;
+    // Draws in the font and the writing of the run's language from now on (a no-op while it
+    // stays); Draw follows it by itself. The font file of a language comes from `fontFor` (the
+    // desktop's FindFont); without one the font stays and only the writing follows.
+    void FollowLanguage(const engine::Words& words);
+    void SetFontFinder(std::function<std::string(const std::string&)> fontFor) {
+        fontFor_ = std::move(fontFor);
+    }
 
     // Whether the output keeps its pixels from one Draw to the next (a software renderer's
     // surface does; a window's accelerated back buffer does not). Then Draw repaints only where
@@ -102,6 +111,10 @@ class SceneRenderer {
     SDL_Rect lastCanvas_{};
     int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     TextureCache cache_;
+    FontLibrary& fonts_;
+    // The language whose font and writing the words are drawn in.
+    std::string language_ = "en";
+    std::function<std::string(const std::string&)> fontFor_;
     const engine::Screen* screen_ = nullptr;
     SDL_Rect canvas_{};
     int outputWidth_ = 0;

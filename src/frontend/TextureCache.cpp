@@ -97,6 +97,10 @@ void TextureCache::Drop(std::unordered_map<std::uint64_t, Entry>::iterator it) {
     entries_.erase(it);
 }
 
+void TextureCache::Clear() {
+    while (!entries_.empty()) Drop(entries_.begin());
+}
+
 void TextureCache::Evict() {
     order_.clear();
     for (const auto& [key, entry] : entries_) {
@@ -186,7 +190,7 @@ const CachedTexture* TextureCache::Solid(int width, int height, std::uint32_t rg
 }
 
 const CachedTexture* TextureCache::Text(std::string_view text, int px, int wrapWidth,
-                                        engine::TextAlign align, std::uint32_t rgb) {
+                                        engine::TextAlign align, std::uint32_t rgb, int maxHeight) {
     if (text.empty() || !fonts_.available()) return nullptr;
     const int alignment = AlignOf(align);
     std::uint64_t key = Mix(2, HashText(text));
@@ -194,16 +198,17 @@ const CachedTexture* TextureCache::Text(std::string_view text, int px, int wrapW
         Mix(key, static_cast<std::uint64_t>(px) << 40 | static_cast<std::uint64_t>(wrapWidth) << 8 |
                      static_cast<std::uint64_t>(alignment));
     key = Mix(key, rgb);
-    if (auto it = entries_.find(key); it != entries_.end() && !it->second.sprite &&
-                                      it->second.text == text && it->second.px == px &&
-                                      it->second.wrap == wrapWidth &&
-                                      it->second.align == alignment && it->second.rgb == rgb) {
+    key = Mix(key, static_cast<std::uint64_t>(std::max(0, maxHeight)));
+    if (auto it = entries_.find(key);
+        it != entries_.end() && !it->second.sprite && it->second.text == text &&
+        it->second.px == px && it->second.wrap == wrapWidth && it->second.maxHeight == maxHeight &&
+        it->second.align == alignment && it->second.rgb == rgb) {
         return Use(it->second);
     }
 
     const SDL_Color colour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                            static_cast<Uint8>(rgb), 255};
-    SDL_Surface* surface = fonts_.Render(text, px, wrapWidth, alignment, colour);
+    SDL_Surface* surface = fonts_.RenderFitted(text, px, wrapWidth, maxHeight, alignment, colour);
     if (!surface) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
@@ -219,6 +224,7 @@ const CachedTexture* TextureCache::Text(std::string_view text, int px, int wrapW
     entry.text.assign(text);
     entry.px = px;
     entry.wrap = wrapWidth;
+    entry.maxHeight = maxHeight;
     entry.align = alignment;
     entry.rgb = rgb;
     entry.bytes = static_cast<std::size_t>(w) * h * 4;

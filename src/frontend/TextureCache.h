@@ -48,10 +48,15 @@ class TextureCache {
     void BeginFrame();
     // nullptr if the texture cannot be made (no renderer memory, zero size).
     const CachedTexture* Sprite(const engine::SpriteRef& sprite, const RasterRequest& request);
+    // Words at `px`, made smaller if they would not fit `wrapWidth` and `maxHeight` (0: any)
+    // (FontLibrary::RenderFitted).
     const CachedTexture* Text(std::string_view text, int px, int wrapWidth, engine::TextAlign align,
-                              std::uint32_t rgb);
+                              std::uint32_t rgb, int maxHeight = 0);
     // A plain rectangle of one colour (0xRRGGBB), to be faded.
     const CachedTexture* Solid(int width, int height, std::uint32_t rgb);
+
+    // Drops every texture: the words are to be drawn in another font.
+    void Clear();
 
     std::size_t bytes() const { return bytes_; }
     std::size_t count() const { return entries_.size(); }
@@ -64,6 +69,7 @@ class TextureCache {
         std::string text;
         int px = 0;
         int wrap = 0;
+        int maxHeight = 0;
         int align = 0;
         std::uint32_t rgb = 0;
         RasterRequest request;

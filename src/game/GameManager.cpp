@@ -164,7 +164,8 @@ engine::Routine GameManager::MedicineParticleSystemComplete() {
     medicineParticleSystemComplete = true;
     if (!popUpShowed) {
         StartCoroutine(PopUpShow());
-        popUpPatientDetail->SetText(PatientRowOf(characterNumber).afterMedicine);
+        popUpPatientDetail->SetText(
+            engine().words().Tr(kStagePopUpContext, PatientRowOf(characterNumber).afterMedicine));
         popUpShowed = true;
         scene2AllTasksComplete = true;
     }

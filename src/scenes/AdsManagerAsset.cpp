@@ -47,12 +47,15 @@ engine::Node* AddAdsManager(engine::Node& parent) {
     engine::Node* loading =
         SceneKit::Add(*node, "loadingAdPanel", {960, 540}, {1920, 1080}, "ad-loading-panel", false);
     SceneKit::Add(*loading, "text", {960, 575}, {700, 110})
-        ->AddComponent<engine::Text>("Loading ad...", 60.0f)
+        ->AddComponent<engine::Text>(
+            node->engine().words().Tr("while an advertisement loads", "Loading ad..."), 60.0f)
         ->SetColor({1, 1, 1, 1});
     engine::Node* noAd =
         SceneKit::Add(*node, "noAdAvailablePanel", {960, 540}, {900, 200}, "ad-no-ad-card", false);
     SceneKit::Add(*noAd, "text", {1020, 540}, {700, 120})
-        ->AddComponent<engine::Text>("No ad available", 56.0f)
+        ->AddComponent<engine::Text>(
+            node->engine().words().Tr("when no advertisement can be shown", "No ad available"),
+            56.0f)
         ->SetColor({0.15f, 0.12f, 0.12f, 1});
     SceneKit::Add(*node, "BannerBackImage", {960, 45}, {1920, 90}, "ad-notice", false);
     // The loader lives as long as the controller that starts it, and persists with it.

@@ -72,6 +72,10 @@ struct LabelBox {
     Vec2 size{1.0f, 1.0f};
 };
 
+// Marks a picture's label for the catalogue: the front end shows it in the run's language
+// (engine::Words::Picture), the sprite itself keeps the English word.
+constexpr const char* Pic(const char* english) { return english; }
+
 inline Sprite Make(std::string name, std::vector<SpritePart> parts, std::string label = {},
                    Color labelColor = kInk, LabelBox box = {}) {
     Sprite sprite;

@@ -42,12 +42,20 @@ Node* BuildCard(Node& canvas, int p) {
                       part.size * kChildScale, n + "-" + sprite);
     }
     SceneKit::Add(*choose, "name", {960, 175}, {560, 90})
-        ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 64.0f)
+        ->AddComponent<engine::Text>(
+            engine::Fill(
+                card->engine().words().Tr("patient card: the patient's name", "Patient {number}"),
+                {{"number", std::to_string(p + 1)}}),
+            64.0f)
         ->SetColor(kInk);
 
+    // For a right-to-left reader the carousel runs the other way: the next patient comes in from
+    // the left. The clips keep their names (the controller plays them by name) and mirror their
+    // paths.
+    const float toLeft = card->engine().words().rightToLeft() ? kSwipeDistance : -kSwipeDistance;
     const Vec3 rest = SceneKit::Local(*card);
-    const Vec3 left = rest + Vec3{-kSwipeDistance, 0, 0};
-    const Vec3 right = rest + Vec3{kSwipeDistance, 0, 0};
+    const Vec3 left = rest + Vec3{toLeft, 0, 0};
+    const Vec3 right = rest + Vec3{-toLeft, 0, 0};
     auto& clips = SceneKit::Player(*card);
     const std::string name = "Character" + std::to_string(p + 1);
     clips.AddClip(ClipLibrary::Slide(name + "LeftSwipeAnim", rest, left, kSwipeTime));
@@ -64,14 +72,21 @@ void BuildCharacterSelection(Node& root) {
         root.AddChild("CharaceterSelectionManager")->AddComponent<CharaceterSelectionManager>();
     Node* canvas = &AddScreenBase(root, "background-exam-room");
     SceneKit::Add(*canvas, "title", {960, 970}, {1300, 140})
-        ->AddComponent<engine::Text>("Choose your patient", 88.0f)
+        ->AddComponent<engine::Text>(
+            root.engine().words().Tr("patient choice: title above the carousel",
+                                     "Choose your patient"),
+            88.0f)
         ->SetColor(kInk);
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
-    m->PreviousButton = SceneKit::AddButton(*canvas, "PreviousButton", {300, 500}, {200, 200},
-                                            "button-arrow-previous", SceneKit::Call(m, "Previous"));
-    m->NextButton = SceneKit::AddButton(*canvas, "NextButton", {1620, 500}, {200, 200},
-                                        "button-arrow-next", SceneKit::Call(m, "Next"));
+    // The arrows trade places for a right-to-left reader, each pointing the way it goes.
+    const bool rtl = root.engine().words().rightToLeft();
+    m->PreviousButton = SceneKit::AddButton(
+        *canvas, "PreviousButton", {rtl ? 1620.0f : 300.0f, 500}, {200, 200},
+        rtl ? "button-arrow-next" : "button-arrow-previous", SceneKit::Call(m, "Previous"));
+    m->NextButton = SceneKit::AddButton(
+        *canvas, "NextButton", {rtl ? 300.0f : 1620.0f, 500}, {200, 200},
+        rtl ? "button-arrow-previous" : "button-arrow-next", SceneKit::Call(m, "Next"));
     BuildSettingsPanel(*canvas, *m, kCorner);
 
     m->LOADING = AddLoadingOverlay(*canvas);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
@@ -43,7 +44,11 @@ Node* BuildCard(Node& canvas, int p) {
     // "Feels better" without words: a heart across from the star.
     SceneKit::Add(*card, "heart", {700, 795}, {136, 136}, "loading-heart");
     SceneKit::Add(*card, "name", {960, 225}, {620, 100})
-        ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1) + " feels better!", 48.0f)
+        ->AddComponent<engine::Text>(
+            engine::Fill(card->engine().words().Tr("end screen: under the healed patient's picture",
+                                                   "Patient {number} feels better!"),
+                         {{"number", std::to_string(p + 1)}}),
+            48.0f)
         ->SetColor(kInk);
     SceneKit::PlayWhenShown(*card, ClipLibrary::Pop("EndCardPop", 0.5f));
     return card;
@@ -54,7 +59,9 @@ Node* BuildAdNotice(Node& canvas) {
     Node* notice =
         SceneKit::Add(canvas, "adscomingpanel", {960, 540}, {1100, 200}, "ad-notice", false);
     SceneKit::Add(*notice, "text", {960, 540}, {1000, 140})
-        ->AddComponent<engine::Text>("An ad is coming...", 72.0f)
+        ->AddComponent<engine::Text>(
+            canvas.engine().words().Tr("notice before an advertisement", "An ad is coming..."),
+            72.0f)
         ->SetColor({1, 1, 1, 1});
     return notice;
 }
@@ -65,7 +72,10 @@ void BuildEndScene(Node& root) {
     auto* m = root.AddChild("EndSceneManager")->AddComponent<EndSceneManager>();
     Node* canvas = &AddScreenBase(root, "background-end-party");
     SceneKit::Add(*canvas, "title", {960, 970}, {1300, 140})
-        ->AddComponent<engine::Text>("Well done, doctor!", 96.0f)
+        ->AddComponent<engine::Text>(
+            root.engine().words().Tr("end screen: the big praise after a treatment",
+                                     "Well done, doctor!"),
+            96.0f)
         ->SetColor(kInk);
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));

@@ -54,8 +54,10 @@ void SetSpriteLists(GameManager& gm) {
 void BuildPopUp(Node& canvas, GameManager& gm) {
     Node* popUp = SceneKit::Add(canvas, "popUp", {960, 540}, {1920, 1080}, "popup-dim", false);
     Node* panel = SceneKit::Add(*popUp, "panel", {960, 560}, {940, 600}, "popup-panel");
-    auto* title = SceneKit::Add(*panel, "title", {960, 800}, {600, 80})
-                      ->AddComponent<engine::Text>("Doctor's note", 52.0f);
+    auto* title =
+        SceneKit::Add(*panel, "title", {960, 800}, {600, 80})
+            ->AddComponent<engine::Text>(
+                canvas.engine().words().Tr("stage pop-up: its title", "Doctor's note"), 52.0f);
     title->SetColor({1, 1, 1, 1});
     auto* detail = SceneKit::Add(*panel, "popUpPatientDetail", {960, 590}, {820, 300})
                        ->AddComponent<engine::Text>("", 50.0f);
@@ -85,7 +87,9 @@ void BuildPopUp(Node& canvas, GameManager& gm) {
 void BuildAdNotice(Node& canvas, GameManager& gm) {
     Node* adText = SceneKit::Add(canvas, "adText", {960, 990}, {640, 90}, "ad-notice", false);
     SceneKit::Add(*adText, "text", {960, 990}, {600, 80})
-        ->AddComponent<engine::Text>("An ad is coming...", 44.0f)
+        ->AddComponent<engine::Text>(
+            canvas.engine().words().Tr("notice before an advertisement", "An ad is coming..."),
+            44.0f)
         ->SetColor({1, 1, 1, 1});
     gm.adText = adText;
 }

@@ -13,6 +13,7 @@
 #include "game/tools/stage1/Sthethoscope.h"
 #include "game/tools/stage1/Thermometer.h"
 #include "platform/engine/Button.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
@@ -86,7 +87,9 @@ Node* BuildToolUse(Node& parent, int p, GameManager& gm) {
     Node* tooFast = SceneKit::AddButton(*pump, "pressingTooMuchPumpObject", kPump, {170, 190},
                                         "bp-too-fast", {}, false);
     auto* bp = pump->AddComponent<BpMachine>();
-    bp->pumpImages = {ArtCatalogue::Get("bp-pump"), ArtCatalogue::Get("bp-pump-pressed")};
+    engine::Words& words = pump->engine().words();
+    bp->pumpImages = {words.Picture(ArtCatalogue::Get("bp-pump")),
+                      words.Picture(ArtCatalogue::Get("bp-pump-pressed"))};
     bp->NeddleAnimation = needle->GetComponent<engine::ClipPlayer>();
     bp->pressingTooMuchPumpObject = tooFast;
     pump->GetComponent<engine::Button>()->AddListener([bp] { bp->Pump(); });
@@ -164,7 +167,10 @@ void BuildMonitor(Node& scene1, GameManager& gm) {
     }
     // The heart rate, in the screen's upper right corner, clear of the line.
     SceneKit::Add(*monitor, "heartRate", {1292, 890}, {130, 36})
-        ->AddComponent<engine::Text>("90 BPM", 30.0f)
+        ->AddComponent<engine::Text>(
+            monitor->engine().words().Tr("heart monitor: the heart rate, beats per minute",
+                                         "90 BPM"),
+            30.0f)
         ->SetColor({0.3f, 1, 0.4f, 1});
     gm.heartBeatMonitor = monitor;
 

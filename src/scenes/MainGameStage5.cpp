@@ -16,6 +16,7 @@
 #include "game/tools/stage5/MagnifierGlass.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Collider2D.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Lookup.h"
 #include "scenes/ArtCatalogue.h"
@@ -98,8 +99,9 @@ void BuildTools(Node& scene5, GameManager& gm) {
                                      "blue-splash", false);
     SceneKit::Player(*blueSplash).AddClip(ClipLibrary::Pop("BlueSplashAnim"), true);
     auto* squeeze = button->AddComponent<BlueDropper>();
-    squeeze->dropperImage = {ArtCatalogue::Get("dropper-button"),
-                             ArtCatalogue::Get("dropper-button-pressed")};
+    engine::Words& words = button->engine().words();
+    squeeze->dropperImage = {words.Picture(ArtCatalogue::Get("dropper-button")),
+                             words.Picture(ArtCatalogue::Get("dropper-button-pressed"))};
     squeeze->dropLet = drop;
     squeeze->splash = blueSplash;
     button->GetComponent<engine::Button>()->AddListener([squeeze] { squeeze->DroperPressed(); });

@@ -23,7 +23,7 @@ constexpr Vec2 kCentre{960, 540};
 constexpr Vec2 kScreen{1920, 1080};
 constexpr engine::Color kInk{0.12f, 0.18f, 0.38f, 1};
 
-void AddLabel(Node& parent, const char* name, Vec2 at, Vec2 size, const char* text,
+void AddLabel(Node& parent, const char* name, Vec2 at, Vec2 size, const std::string& text,
               float fontSize) {
     SceneKit::Add(parent, name, at, size)
         ->AddComponent<engine::Text>(text, fontSize)
@@ -43,7 +43,10 @@ void BuildQuitPopUp(Node& canvas, MainMenuManager& m) {
     m.popUp = AddBackdrop(canvas, "popUp");
     m.quit = SceneKit::Group(canvas, "quit", false);
     Node* container = SceneKit::Add(*m.quit, "container", kCentre, {1000, 560}, "menu-popup-panel");
-    AddLabel(*container, "question", {960, 640}, {880, 130}, "Do you want to quit?", 76.0f);
+    AddLabel(
+        *container, "question", {960, 640}, {880, 130},
+        canvas.engine().words().Tr("main menu: the quit dialog's question", "Do you want to quit?"),
+        76.0f);
     SceneKit::AddButton(*container, "yesButton", {740, 420}, {320, 140}, "menu-yes",
                         SceneKit::Call(&m, "QuitYesButton"));
     SceneKit::AddButton(*container, "noButton", {1180, 420}, {320, 140}, "menu-no",
@@ -59,7 +62,7 @@ void BuildQuitPopUp(Node& canvas, MainMenuManager& m) {
 
 // A pop-up that asks before a page opens: the question, a yes button and a close button in the
 // panel's corner.
-Node* BuildAskPopUp(Node& canvas, MainMenuManager& m, const char* name, const char* question,
+Node* BuildAskPopUp(Node& canvas, MainMenuManager& m, const char* name, const std::string& question,
                     const char* yes, const char* close, const std::string& prefix) {
     Node* popUp = AddBackdrop(canvas, name);
     Node* panel = SceneKit::Add(*popUp, "panel", kCentre, {1000, 560}, "menu-popup-panel");
@@ -91,10 +94,16 @@ void BuildMainMenu(Node& root) {
     BuildSettingsPanel(*canvas, *m, kCorner);
 
     BuildQuitPopUp(*canvas, *m);
-    m->PRIVACYPOPUP = BuildAskPopUp(*canvas, *m, "PRIVACYPOPUP", "Open our privacy policy?",
-                                    "PRIVACYYES", "PRIVACYCLOSE", "privacy");
-    m->MORGAMESPOPUP = BuildAskPopUp(*canvas, *m, "MORGAMESPOPUP", "See more games from us?",
-                                     "MORGAMEYES", "MORGAMESCLOSE", "moreGames");
+    m->PRIVACYPOPUP =
+        BuildAskPopUp(*canvas, *m, "PRIVACYPOPUP",
+                      root.engine().words().Tr("main menu: asks before the privacy policy opens",
+                                               "Open our privacy policy?"),
+                      "PRIVACYYES", "PRIVACYCLOSE", "privacy");
+    m->MORGAMESPOPUP = BuildAskPopUp(
+        *canvas, *m, "MORGAMESPOPUP",
+        root.engine().words().Tr("main menu: asks before the page of our other games opens",
+                                 "See more games from us?"),
+        "MORGAMEYES", "MORGAMESCLOSE", "moreGames");
 }
 
 }  // namespace scenes

@@ -21,8 +21,19 @@ using engine::Vec2;
 
 constexpr int kSmallest = 2;
 constexpr int kLargest = 9;
-constexpr const char* kWords[] = {"zero", "one", "two",   "three", "four",
-                                  "five", "six", "seven", "eight", "nine"};
+// The numbers in words, as the question says them (a reader of digits alone cannot answer it).
+constexpr engine::Said kWords[] = {
+    engine::Said("parental gate: a number in words", "zero"),
+    engine::Said("parental gate: a number in words", "one"),
+    engine::Said("parental gate: a number in words", "two"),
+    engine::Said("parental gate: a number in words", "three"),
+    engine::Said("parental gate: a number in words", "four"),
+    engine::Said("parental gate: a number in words", "five"),
+    engine::Said("parental gate: a number in words", "six"),
+    engine::Said("parental gate: a number in words", "seven"),
+    engine::Said("parental gate: a number in words", "eight"),
+    engine::Said("parental gate: a number in words", "nine"),
+};
 
 // Three numbers near the product that a guess at the sum, a slip of one row, or a miscount would
 // give: never the product, never the same twice.
@@ -41,8 +52,11 @@ std::vector<int> NearMisses(int a, int b, std::mt19937& random) {
 
 }  // namespace
 
-std::string GateQuestion::text() const {
-    return std::string("Ask a grown-up: what is ") + kWords[a] + " times " + kWords[b] + "?";
+std::string GateQuestion::text(const engine::Words& words) const {
+    return engine::Fill(words.Tr("parental gate: a sum only a grown-up can do; {a} and {b} are "
+                                 "numbers in words",
+                                 "Ask a grown-up: what is {a} times {b}?"),
+                        {{"a", words.Tr(kWords[a])}, {"b", words.Tr(kWords[b])}});
 }
 
 ParentalGate::ParentalGate(engine::Engine& engine, engine::LinkOpener* next, std::uint32_t seed)
@@ -116,7 +130,7 @@ void ParentalGate::Show() {
     auto* text = SceneKit::Add(*dialog, "question", {centre.x, 720}, {1140, 200})
                      ->AddComponent<engine::Text>("", 64.0f);
     text->SetColor({0.15f, 0.18f, 0.25f, 1});
-    text->SetText(question_->text());
+    text->SetText(question_->text(engine_.words()));
 
     // Each tap listener holds the gate's lifetime token: a tap that comes after the gate has gone
     // does nothing.

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Words.h"
 #include "services/BuildSettings.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ struct GateQuestion {
 
     int answer() const { return a * b; }
     // "Ask a grown-up: what is seven times three?"
-    std::string text() const;
+    std::string text(const engine::Words& words) const;
 };
 
 // The parental gate: a link opener in front of another. A link it is handed is not opened at once;

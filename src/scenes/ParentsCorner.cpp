@@ -59,6 +59,16 @@ Node* ParentsCorner::Part(int index) const {
     return dialog ? dialog->GetChild(index) : nullptr;
 }
 
+namespace {
+// A size as the list shows it: bytes counted in the run's language, larger sizes in KB and MB.
+std::string SizeShown(const engine::Words& words, std::uintmax_t bytes) {
+    if (bytes >= 1024) return KeptData::SizeText(bytes);
+    return engine::Fill(words.TrPlural("parent's corner: the size of what is kept, {n} is a number",
+                                       "{n} byte", "{n} bytes", static_cast<long>(bytes)),
+                        {{"n", std::to_string(bytes)}});
+}
+}  // namespace
+
 void ParentsCorner::Open() {
     if (showing() || gate_.showing()) return;
     engine_.trace().Write("corner", {{"op", "ask"}});
@@ -78,7 +88,8 @@ void ParentsCorner::Show() {
         ->GetComponent<engine::Image>()
         ->SetRaycastTarget(true);
     SceneKit::Add(*dialog, "panel", centre, {1500, 900}, "gate-panel");
-    AddText(*dialog, "title", {centre.x, 910}, {1300, 90}, 64.0f)->SetText(kTitle);
+    AddText(*dialog, "title", {centre.x, 910}, {1300, 90}, 64.0f)
+        ->SetText(engine_.words().Tr("parent's corner: its title", "What this game keeps"));
     Node* list = SceneKit::Group(*dialog, "list");
     for (int i = 0; i < 6; ++i) {
         AddText(*list, "item" + std::to_string(i), {centre.x, 810.0f - 78.0f * i}, {1380, 70},
@@ -91,11 +102,17 @@ void ParentsCorner::Show() {
     };
     SceneKit::AddButton(*dialog, "saveButton", {centre.x - 330, 250}, {560, 130}, "gate-answer",
                         tapped(&ParentsCorner::SaveCopy))
-        ->AddComponent<engine::Text>(kSaveLabel, 42.0f)
+        ->AddComponent<engine::Text>(
+            engine_.words().Tr("parent's corner: button that saves a copy of the kept data",
+                               "Save a copy"),
+            42.0f)
         ->SetColor({1, 1, 1, 1});
     SceneKit::AddButton(*dialog, "deleteButton", {centre.x + 330, 250}, {560, 130}, "gate-answer",
                         tapped(&ParentsCorner::Delete))
-        ->AddComponent<engine::Text>(kDeleteLabel, 42.0f)
+        ->AddComponent<engine::Text>(
+            engine_.words().Tr("parent's corner: button that deletes the kept data",
+                               "Delete everything"),
+            42.0f)
         ->SetColor({1, 1, 1, 1});
     SceneKit::AddButton(*dialog, "cornerCloseButton", {centre.x + 680, centre.y + 380}, {110, 110},
                         "menu-close", tapped(&ParentsCorner::Close));
@@ -113,7 +130,8 @@ void ParentsCorner::ShowList() {
         const KeptData::Item& item = items[i];
         list->GetChild(static_cast<int>(i))
             ->GetComponent<engine::Text>()
-            ->SetText(item.title + ": " + item.words + " (" + KeptData::SizeText(item.bytes) + ")");
+            ->SetText(item.title + ": " + item.words + " (" +
+                      SizeShown(engine_.words(), item.bytes) + ")");
         traced.push_back({{"id", item.id}, {"bytes", item.bytes}});
     }
     engine_.trace().Write("corner", {{"op", "shown"}, {"items", std::move(traced)}});
@@ -136,11 +154,15 @@ void ParentsCorner::SaveCopy() {
     }
     if (where) {
         spdlog::info("parent's corner: a copy of what the game keeps is saved to {}", *where);
-        Say("Saved: " + *where);
+        Say(engine::Fill(
+            engine_.words().Tr("parent's corner: {where} is the saved file", "Saved: {where}"),
+            {{"where", *where}}));
         engine_.trace().Write("corner", {{"op", "save"}, {"saved", true}, {"where", *where}});
     } else {
         spdlog::error("parent's corner: no copy saved: {}", problem);
-        Say("No copy saved: " + problem);
+        Say(engine::Fill(engine_.words().Tr("parent's corner: {problem} says why, in English",
+                                            "No copy saved: {problem}"),
+                         {{"problem", problem}}));
         engine_.trace().Write("corner", {{"op", "save"}, {"saved", false}, {"problem", problem}});
     }
 }
@@ -150,7 +172,9 @@ void ParentsCorner::Delete() {
     if (!confirming_) {
         confirming_ = true;
         SetLabel(Part(kDelete), kConfirmLabel);
-        Say("This deletes everything above for good, and the game closes. Tap again to delete.");
+        Say(engine_.words().Tr(
+            "parent's corner: asks before deleting",
+            "This deletes everything above for good, and the game closes. Tap again to delete."));
         engine_.trace().Write("corner", {{"op", "confirm"}});
         return;
     }
@@ -161,12 +185,16 @@ void ParentsCorner::Delete() {
     engine_.trace().Write("corner",
                           {{"op", "delete"}, {"removed", removed}, {"problems", problems}});
     if (!problems.empty()) {
-        Say("Some of it could not be deleted: " + problems.front());
+        Say(engine::Fill(engine_.words().Tr("parent's corner: {problem} says why, in English",
+                                            "Some of it could not be deleted: {problem}"),
+                         {{"problem", problems.front()}}));
         ShowList();
         return;
     }
     // Nothing more may be written: the game ends at once, and starts afresh next time.
-    Say("Everything is deleted. The game closes now and starts afresh next time.");
+    Say(engine_.words().Tr(
+        "parent's corner: after deleting",
+        "Everything is deleted. The game closes now and starts afresh next time."));
     engine_.application().Quit();
 }
 

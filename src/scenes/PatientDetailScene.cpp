@@ -33,7 +33,11 @@ Node* BuildCard(Node& canvas, int p) {
                   "patient" + std::to_string(p) + "-figure");
     // The words stand right of the child's outstretched hand.
     SceneKit::Add(*card, "name", {1300, 730}, {620, 100})
-        ->AddComponent<engine::Text>("Patient " + std::to_string(p + 1), 72.0f)
+        ->AddComponent<engine::Text>(
+            engine::Fill(
+                card->engine().words().Tr("patient card: the patient's name", "Patient {number}"),
+                {{"number", std::to_string(p + 1)}}),
+            72.0f)
         ->SetColor(kInk);
     Node* complaint = SceneKit::Add(*card, std::string(patientDetail::characters::complaint.name),
                                     {1300, 480}, {620, 360});
@@ -52,14 +56,22 @@ void BuildPatientDetail(Node& root) {
     Node* canvas = &AddScreenBase(root, "background-exam-room");
 
     // The greeting types itself out; no other behaviour writes this label.
-    AddTypeWriter(*canvas, "greeting", {960, 960}, {1300, 130}, "Meet your patient!", 84.0f);
+    engine::Words& words = root.engine().words();
+    AddTypeWriter(*canvas, "greeting", {960, 960}, {1300, 130},
+                  words.Tr("patient detail: greeting that types itself out", "Meet your patient!"),
+                  84.0f);
 
     for (int p = 0; p < kPatients; ++p) m->characters.push_back(BuildCard(*canvas, p));
-    Node* next = SceneKit::AddButton(*canvas, "nextButton", {1620, 205}, {300, 130}, "detail-next",
-                                     SceneKit::Call(m, "Next"));
-    // The word left of the arrow, so the two never meet.
-    SceneKit::Add(*next, "label", {1585, 205}, {200, 110})
-        ->AddComponent<engine::Text>("NEXT", 64.0f)
+    // Onward is to the right for a left-to-right reader, to the left for a right-to-left one: the
+    // button and its arrow mirror, the card stays.
+    const bool rtl = words.rightToLeft();
+    Node* next =
+        SceneKit::AddButton(*canvas, "nextButton", {rtl ? 300.0f : 1620.0f, 205}, {300, 130},
+                            rtl ? "detail-next-rtl" : "detail-next", SceneKit::Call(m, "Next"));
+    // The word beside the arrow, so the two never meet.
+    SceneKit::Add(*next, "label", {rtl ? 335.0f : 1585.0f, 205}, {200, 110})
+        ->AddComponent<engine::Text>(
+            words.Tr("patient detail: the button that starts the treatment", "NEXT"), 64.0f)
         ->SetColor({1, 1, 1, 1});
     BuildSettingsPanel(*canvas, *m, kCorner);
 

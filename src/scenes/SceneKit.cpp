@@ -4,6 +4,7 @@
 #include "game/ToolDraging.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Collider2D.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
@@ -27,7 +28,8 @@ Node* SceneKit::Add(Node& parent, const std::string& name, Vec2 at, Vec2 size,
     n->SetPosition({at.x, at.y, 0});
     n->SetSize(size);
     if (!sprite.empty()) {
-        auto* image = n->AddComponent<engine::Image>(ArtCatalogue::Get(sprite));
+        auto* image =
+            n->AddComponent<engine::Image>(n->engine().words().Picture(ArtCatalogue::Get(sprite)));
         image->SetRaycastTarget(false);
     }
     if (!active) n->SetActive(false);

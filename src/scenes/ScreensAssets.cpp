@@ -1,6 +1,7 @@
 #include "scenes/ScreensAssets.h"
 
 #include "platform/engine/Canvas.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
@@ -52,9 +53,12 @@ Node* AddRating(Node& parent) {
     rateUs->GetComponent<engine::Image>()->SetRaycastTarget(true);
     SceneKit::Add(*rateUs, "panel", {960, 540}, {1100, 760}, "rating-panel");
     // The question in the panel's title bar (its top 15 %), in white.
-    AddLabel(*rateUs, "title", {960, 832}, {860, 104}, "Do you like the game?", 60.0f)
+    engine::Words& words = parent.engine().words();
+    AddLabel(*rateUs, "title", {960, 832}, {860, 104},
+             words.Tr("rating dialog: its question", "Do you like the game?"), 60.0f)
         ->SetColor({1, 1, 1, 1});
-    AddLabel(*rateUs, "hint", {960, 700}, {900, 80}, "Tap a star!", 52.0f);
+    AddLabel(*rateUs, "hint", {960, 700}, {900, 80},
+             words.Tr("rating dialog: under its question, above five stars", "Tap a star!"), 52.0f);
 
     // The attention animation pulses a glow behind the row of stars, by 15 %: at its largest it
     // still keeps inside the panel's border.
@@ -121,7 +125,9 @@ engine::Node* AddLoadingOverlay(engine::Node& canvas) {
     // Like the other dims, it takes every touch meant for the screen it covers.
     loading->GetComponent<engine::Image>()->SetRaycastTarget(true);
     SceneKit::Add(*loading, "text", {960, 540}, {1000, 160})
-        ->AddComponent<engine::Text>("Loading...", 110.0f)
+        ->AddComponent<engine::Text>(
+            canvas.engine().words().Tr("loading screen, under a beating heart", "Loading..."),
+            110.0f)
         ->SetColor({1, 1, 1, 1});
     return loading;
 }

@@ -6,6 +6,7 @@
 #include "audio/SettingsPanel.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Clip.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
@@ -13,6 +14,7 @@
 #include "scenes/ClipLibrary.h"
 #include "scenes/ParentsCorner.h"
 #include "scenes/SceneKit.h"
+#include "services/Language.h"
 
 namespace scenes {
 
@@ -36,7 +38,11 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
     engine::Node* parents = SceneKit::AddButton(
         *sound, "parentsButton", {corner.x - 150, corner.y}, {170, 100}, "gate-answer",
         [&screen] { OpenParentsCorner(screen.engine()); }, false);
-    parents->AddComponent<engine::Text>("Parents", 34.0f)->SetColor({1, 1, 1, 1});
+    parents
+        ->AddComponent<engine::Text>(
+            screen.engine().words().Tr("settings: the button to the parent's corner", "Parents"),
+            34.0f)
+        ->SetColor({1, 1, 1, 1});
     std::vector<std::string> alongside = {"parentsButton"};
     float x = corner.x - 150;
     for (SettingsPanel::Choice choice : SettingsPanel::kChoices) {
@@ -53,6 +59,21 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
         });
         alongside.push_back(name);
     }
+    // The language, by its own name (no flags: a language is not a country): each tap the next
+    // one, kept in the store. The button shows it at once, the screens from the next one on
+    // (building this one again would undo what the player is in the middle of).
+    x -= 190;
+    engine::Node* language = SceneKit::AddButton(*sound, "languageButton", {x, corner.y},
+                                                 {180, 100}, "gate-answer", {}, false);
+    auto* languageLabel = language->AddComponent<engine::Text>(
+        services::OwnName(screen.engine().words().language()), 26.0f);
+    languageLabel->SetColor({1, 1, 1, 1});
+    language->GetComponent<engine::Button>()->AddListener([&screen, languageLabel] {
+        engine::Engine& engine = screen.engine();
+        languageLabel->SetText(services::OwnName(
+            services::ChooseLanguage(engine, services::NextLanguage(engine.words().language()))));
+    });
+    alongside.push_back("languageButton");
     // The parents button and the choices come out with the sound button and go back in with it.
     auto withParents = [alongside](engine::ClipRef slide, bool out) {
         auto clip = std::make_shared<engine::Clip>(*slide);

@@ -23,7 +23,7 @@ using engine::Vec2;
 constexpr engine::Color kWhite{1, 1, 1, 1};
 
 // The waiting look of the two loading screens: a beating heart over big white words.
-void BuildWaitingLook(Node& canvas, const char* words) {
+void BuildWaitingLook(Node& canvas, const std::string& words) {
     Node* heart = SceneKit::Add(canvas, "heart", {960, 640}, {260, 240}, "loading-heart");
     SceneKit::Player(*heart).AddClip(ClipLibrary::Pulse("HeartBeatAnim", 0.8f, true), true);
     SceneKit::Add(canvas, "text", {960, 380}, {1200, 160})
@@ -72,13 +72,15 @@ void BuildEmptyScene(Node& root) {
 void BuildPreLoading(Node& root) {
     root.AddChild("PreLoadingManager")->AddComponent<PreLoadingManager>();
     Node& canvas = AddScreenBase(root, "loading-background");
-    BuildWaitingLook(canvas, "Loading...");
+    BuildWaitingLook(
+        canvas, root.engine().words().Tr("loading screen, under a beating heart", "Loading..."));
 }
 
 void BuildLoading(Node& root) {
     root.AddChild("LoadingManager")->AddComponent<LoadingManager>();
     Node& canvas = AddScreenBase(root, "loading-background");
-    BuildWaitingLook(canvas, "Getting ready...");
+    BuildWaitingLook(canvas, root.engine().words().Tr("loading screen, under a beating heart",
+                                                      "Getting ready..."));
 }
 
 }  // namespace scenes

@@ -71,7 +71,7 @@ void PatientDetailManager::Start() {
     gamePlay = store ? store->GetInt("GamePlay") : 0;
     engine::RequireComponent<engine::Text>(
         *engine::Child(card, patientDetail::characters::complaint))
-        .SetText(Complaint(characterNumber, gamePlay));
+        .SetText(engine().words().Tr(kComplaintContext, Complaint(characterNumber, gamePlay)));
 
     settings.soundManager->PatientDetail();
     CallAdsIfPresent(&AdsManager::ShowBanner);

@@ -21,17 +21,31 @@ struct PatientRow {
     bool giggles;
 };
 
+// The context notes the catalogue holds these texts under: the screens look them up with the same
+// note (engine::Words::Tr). Marked() only shows the catalogue's extraction where a text is.
+inline constexpr const char* kComplaintContext =
+    "patient card: what is wrong with the patient (the reader may be 5)";
+inline constexpr const char* kStagePopUpContext =
+    "stage pop-up: what the doctor found, or what to do next (the reader may be 5)";
+constexpr const char* Marked(const char* /*context*/, const char* english) { return english; }
+
 inline constexpr const char* kBloodSampleComplaint =
-    "Please collect blood sample to find blood infection.";
+    Marked("patient card: what is wrong with the patient (the reader may be 5)",
+           "Please collect blood sample to find blood infection.");
 inline constexpr const char* kBloodGroupComplaint =
-    "Patient wants to know blood group, find blood group.";
-inline constexpr const char* kReadyForBloodDraw = "Patient is ready for blood draw.";
+    Marked("patient card: what is wrong with the patient (the reader may be 5)",
+           "Patient wants to know blood group, find blood group.");
+inline constexpr const char* kReadyForBloodDraw =
+    Marked("stage pop-up: what the doctor found, or what to do next (the reader may be 5)",
+           "Patient is ready for blood draw.");
 
 inline constexpr PatientRow kPatientRows[] = {
     {{kBloodSampleComplaint, kBloodGroupComplaint}, kReadyForBloodDraw, false, 0, false},
-    {{"Patient is not feeling well, Please check the patient and give her the medicine.",
+    {{Marked("patient card: what is wrong with the patient (the reader may be 5)",
+             "Patient is not feeling well, Please check the patient and give her the medicine."),
       "Patient is not feeling well, Please check the patient and give her the medicine."},
-     "Patient is not well, give her the injection.",
+     Marked("stage pop-up: what the doctor found, or what to do next (the reader may be 5)",
+            "Patient is not well, give her the injection."),
      true,
      1,
      true},

@@ -17,13 +17,14 @@
 #include "platform/engine/FileRead.h"
 #include "platform/engine/ReplayFile.h"
 #include "platform/engine/WallClock.h"
-#include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/PictureDownload.h"
+#include "platform/remoteconfig/HttpRemoteConfig.h"
 #include "scenes/ParentalGate.h"
 #include "scenes/ParentsCorner.h"
 #include "scenes/Scenes.h"
 #include "services/KeptData.h"
+#include "services/Language.h"
 
 namespace wiring {
 
@@ -91,6 +92,8 @@ Services::Services(const PlatformParts& parts, const BuildSettings& settings)
     store_ = parts.openStore();
     engine_->services().Set<store::KeyValueStore>(store_.get());
     engine_->SetStateSource(StoreState(*store_));
+    // The words, before any scene is built.
+    if (parts.languages) services::UseLanguage(*engine_, *parts.languages);
     if (parts.traceHashes) engine_->SetTraceHashes(true);
     engine_->services().Set<BuildSettings>(&settings_);
     display_.showFps = parts.showFps;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/store/KeyValueStore.h"
@@ -72,6 +73,9 @@ struct PlatformParts {
     std::size_t collectorQueueCapacity = 10000;
     std::string collectorPlatform;
     bool beaconWhenHidden = false;
+    // The languages the player's system prefers, most wanted first; the words follow the stored
+    // choice, else these. None: the run keeps the words it has (English).
+    std::optional<std::vector<std::string>> languages;
 };
 
 // One start of the game: the store, the services and the engine with every scene registered, made

@@ -24,6 +24,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
+#include "services/Language.h"
 #include "services/Patients.h"
 #include "support/TreatmentPlay.h"
 #include "support/World.h"
@@ -90,8 +91,9 @@ Ink InkOf(frontend::FontLibrary& fonts, const engine::Text& text, const engine::
     const int inner =
         boxW - 2 * static_cast<int>(std::lround(box.size.x * frontend::SceneRenderer::kTextPad));
     const int wrap = inner >= px ? inner : 0;
-    SDL_Surface* s = fonts.Render(text.text(), std::min(px, frontend::FontLibrary::kMaxPx), wrap,
-                                  TTF_WRAPPED_ALIGN_CENTER, {255, 255, 255, 255});
+    const int boxH = static_cast<int>(std::lround(box.size.y));
+    SDL_Surface* s = fonts.RenderFitted(text.text(), std::min(px, frontend::FontLibrary::kMaxPx),
+                                        wrap, boxH, TTF_WRAPPED_ALIGN_CENTER, {255, 255, 255, 255});
     if (!s) return ink;
     int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
     SDL_LockSurface(s);
@@ -117,14 +119,37 @@ class Pictures : public ::testing::Test {
     frontend::FontLibrary fonts{frontend::FindFont()};
 };
 
+// The checks of words, in every language the game speaks: the run in that language, the front
+// end's font and writing for it.
+class Labels : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fonts.Switch(frontend::FindFont(GetParam())));
+        fonts.SetLanguage(GetParam());
+    }
+    void Speak(World& world) {
+        world.store().SetString(services::kLanguageKey, GetParam());
+        ASSERT_EQ(services::UseLanguage(world.engine(), {}), GetParam());
+    }
+    frontend::FontLibrary fonts{frontend::FindFont()};
+};
+std::vector<const char*> EveryLanguage() {
+    std::vector<const char*> out;
+    for (const services::LanguageChoice& choice : services::kLanguages) out.push_back(choice.code);
+    return out;
+}
+INSTANTIATE_TEST_SUITE_P(Languages, Labels, ::testing::ValuesIn(EveryLanguage()),
+                         [](const auto& info) { return std::string(info.param); });
+
 // A label's words keep off its edges: the sides by 3 % of the box's width (at least 6 units), the
 // top and bottom by 3 units.
-TEST_F(Pictures, EveryLabelsWordsFitInsideItsBoxWithAMargin) {
+TEST_P(Labels, EveryLabelsWordsFitInsideItsBoxWithAMargin) {
     ASSERT_TRUE(fonts.available()) << "the shipped font is missing";
     std::set<std::string> failures;
     int checked = 0;
     for (const Screen& screen : EveryScreen()) {
         World world;
+        Speak(world);
         Open(world, screen);
         WalkAll(world, [&](const Node& node) {
             const auto* text = node.GetComponent<engine::Text>();
@@ -299,12 +324,15 @@ TEST_F(Pictures, EveryPartOfABodyOrAToolLiesInsideItsPictureAndTouchesTheRest) {
 
 // A picture's label lies on the face of the shape under it with a margin: the words never reach
 // past a bulb, a bag or a vial, wherever the picture is shown.
-TEST_F(Pictures, EverySpriteLabelLiesOnItsShapeWithAMargin) {
-    const auto sizes = ShownSizes();
+TEST_P(Labels, EverySpriteLabelLiesOnItsShapeWithAMargin) {
+    static const auto sizes = ShownSizes();  // the same in every language
     frontend::SpriteRasterizer rasterizer(fonts);
+    World world;
+    Speak(world);
     int checked = 0;
     for (const std::string& name : scenes::ArtCatalogue::Names()) {
-        const engine::SpriteRef sprite = scenes::ArtCatalogue::Get(name);
+        const engine::SpriteRef sprite =
+            world.engine().words().Picture(scenes::ArtCatalogue::Get(name));
         if (sprite->label.empty()) continue;
         SCOPED_TRACE(name);
         const auto it = sizes.find(name);
@@ -317,9 +345,9 @@ TEST_F(Pictures, EverySpriteLabelLiesOnItsShapeWithAMargin) {
         engine::Sprite bare = *sprite;
         bare.label.clear();
         const Mask shape = Raster(rasterizer, bare, w, h, ppu, 40);  // a tinted face counts
-        // The measured line box holds the font's ascent and descent; the margin is a tenth of
-        // its height beyond the words' own box.
-        const int m = std::max(1, placed.h / 10);
+        // The measured line box holds the font's ascent and descent, which differ from script
+        // to script; the margin is an eighth of the font's size beyond the words' own box.
+        const int m = std::max(1, placed.px / 8);
         const int x0 = placed.x - m, x1 = placed.x + placed.w + m - 1;
         const int y0 = placed.y + placed.h / 5, y1 = placed.y + placed.h - placed.h / 5;
         ++checked;

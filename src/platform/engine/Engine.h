@@ -17,6 +17,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Trace.h"
+#include "platform/engine/Words.h"
 
 namespace engine {
 
@@ -148,6 +149,9 @@ class Engine {
     Application& application() { return application_; }
     Trace& trace() { return trace_; }
     Services& services() { return services_; }
+    // The words a player reads, in the run's language (English until a catalogue is loaded).
+    Words& words() { return words_; }
+    const Words& words() const { return words_; }
     // Where other threads hand work to the main thread; drained at the start of every frame.
     MainThreadQueue& mainThread() { return *mainThread_; }
     // For a worker that may outlive the engine.
@@ -268,6 +272,7 @@ class Engine {
     Camera camera_{screen_};
     Application application_{trace_};
     Services services_;
+    Words words_;
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     float dragThreshold_ = 10.0f;
     InputRecorder* recorder_ = nullptr;

@@ -52,5 +52,7 @@ engine::Routine Sthethoscope::TurningOffSthethoscope() {
         *Child(gm.scene1, treatment::stage1::scene::sthethoscopeIdleAnimation))
         .SetEnabled(false);
     gm.PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-    gm.popUpPatientDetail->SetText("Patient has high blood pressure and temperature.");
+    gm.popUpPatientDetail->SetText(gm.engine().words().Tr(
+        "stage pop-up: what the doctor found, or what to do next (the reader may be 5)",
+        "Patient has high blood pressure and temperature."));
 }

@@ -58,7 +58,9 @@ void HandTight::HandTightLoose() {
     StartCoroutine(HandTightIdleDeAttach());
     gm.handTightUsed = true;
     gm.PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-    gm.popUpPatientDetail->SetText("Check patient blood.");
+    gm.popUpPatientDetail->SetText(gm.engine().words().Tr(
+        "stage pop-up: what the doctor found, or what to do next (the reader may be 5)",
+        "Check patient blood."));
     gm.scene3AllTasksComplete = true;
 }
 

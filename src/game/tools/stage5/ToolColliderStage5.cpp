@@ -177,6 +177,7 @@ void ToolCollider::RemoveBactaria5AndShowBactaria6() {
 engine::Routine ToolCollider::ChangeBacteriaScene() {
     co_await engine::WaitForSeconds(2.0);
     gameManager->PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-    gameManager->popUpPatientDetail->SetText(
-        "We have found some deadly bacteria in patient blood give patient injection.");
+    gameManager->popUpPatientDetail->SetText(gameManager->engine().words().Tr(
+        "stage pop-up: what the doctor found, or what to do next (the reader may be 5)",
+        "We have found some deadly bacteria in patient blood give patient injection."));
 }

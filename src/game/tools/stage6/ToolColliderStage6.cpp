@@ -124,7 +124,9 @@ void ToolCollider::BandageContact(engine::Collider2D& /*tool*/) {
 engine::Routine ToolCollider::Scene6End() {
     co_await engine::WaitForSeconds(2.0);
     gameManager->PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-    gameManager->popUpPatientDetail->SetText("Patient is healthy now.");
+    gameManager->popUpPatientDetail->SetText(gameManager->engine().words().Tr(
+        "stage pop-up: what the doctor found, or what to do next (the reader may be 5)",
+        "Patient is healthy now."));
 }
 
 // Plays no sound: it only times the sparkle's end.

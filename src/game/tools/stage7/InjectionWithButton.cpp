@@ -30,8 +30,9 @@ constexpr TubeDrop kTubes[3] = {
     {&GameManager::injectionCollideWithTestTube3, hints7::pressOverTubeA, "DropInTestTubeA"},
 };
 
-constexpr const char* kResultText =
-    "Patient blood group is A, and we have found some deadly bacterias in patient blood.";
+constexpr auto kResultText = engine::Said(
+    "stage pop-up: what the doctor found, or what to do next (the reader may be 5)",
+    "Patient blood group is A, and we have found some deadly bacterias in patient blood.");
 
 // A tube's trigger area: a collider on the tube itself or on one of its children.
 engine::Collider2D& TriggerAreaOf(engine::Node& tube) {
@@ -134,7 +135,7 @@ engine::Routine InjectionWithButton::SceneEnd() {
     co_await engine::WaitForSeconds(6.0);
     soundManager->ThermometerTemperatureRisingStop();
     gameManager->PopUpIEnumeratorFunctionToCallFromSceneLastToolComplete();
-    gameManager->popUpPatientDetail->SetText(kResultText);
+    gameManager->popUpPatientDetail->SetText(gameManager->engine().words().Tr(kResultText));
 }
 
 void InjectionWithButton::PlayOnInjection(const char* clip) {
