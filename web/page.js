@@ -12,6 +12,7 @@
   const endedBox = document.getElementById("ended");
   const noticeBox = document.getElementById("notice");
   const canvas = document.getElementById("canvas");
+  const safeArea = document.getElementById("safe-area");
   // What tests and benchmarks read: when the first frame came, how the game ended.
   const page = (window.pocketClinic = {
     firstFrameMs: null,
@@ -187,6 +188,14 @@
       const ratio = Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
       const box = canvas.getBoundingClientRect();
       return [Math.max(1, Math.round(box.width * ratio)), Math.max(1, Math.round(box.height * ratio))];
+    },
+    // The safe area's insets (left, top, right, bottom) as shares of the canvas's box.
+    pcSafeInsets: function () {
+      const box = canvas.getBoundingClientRect();
+      const style = window.getComputedStyle(safeArea);
+      const share = (name, size) => (size > 0 ? (parseFloat(style[name]) || 0) / size : 0);
+      return [share("paddingLeft", box.width), share("paddingTop", box.height),
+        share("paddingRight", box.width), share("paddingBottom", box.height)];
     },
     pcPutFrame: function (pixels, width, height, rects) {
       if (canvas.width !== width || canvas.height !== height) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
@@ -57,6 +58,7 @@ void BuildPatientDetail(Node& root) {
     SceneKit::Add(*next, "label", {1585, 205}, {200, 110})
         ->AddComponent<engine::Text>("NEXT", 64.0f)
         ->SetColor({1, 1, 1, 1});
+    engine::ScreenAnchor::Attach(*next, {1, -1});
     BuildSettingsPanel(*canvas, *m, kCorner);
 
     m->LOADING = AddLoadingOverlay(*canvas);

@@ -209,7 +209,7 @@ struct LocalAdNetwork::Core {
         handle = {};
     }
 
-    // The drawn canvas, in world units (the window letterboxes it).
+    // The reference canvas, in world units (the window shows it whole, and more beside it).
     static engine::Rect CanvasRect() {
         const engine::Vec2 size{engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight};
         return {size * 0.5f, size};
@@ -259,7 +259,10 @@ class LocalBannerView final : public BannerView,
     LocalBannerView(std::weak_ptr<Core> core, AdSize size, AdPosition position)
         : core_(std::move(core)), size_(size), position_(position) {}
     ~LocalBannerView() override {
-        if (auto core = core_.lock()) core->DestroyNode(node_);
+        if (auto core = core_.lock()) {
+            if (core->engine.Resolve(node_)) FreeStrip(*core);
+            core->DestroyNode(node_);
+        }
     }
 
     void LoadAd(const AdRequest& request) override {
@@ -281,10 +284,33 @@ class LocalBannerView final : public BannerView,
     }
     void Destroy() override {
         destroyed_ = true;
-        if (auto core = core_.lock()) core->DestroyNode(node_);
+        if (auto core = core_.lock()) {
+            if (core->engine.Resolve(node_)) FreeStrip(*core);
+            core->DestroyNode(node_);
+        }
     }
 
   private:
+    // Top or bottom edge (1, -1) of a banner's anchor; 0 for the centre.
+    static int EdgeOf(AdPosition position) {
+        switch (position) {
+            case AdPosition::Top:
+            case AdPosition::TopLeft:
+            case AdPosition::TopRight:
+                return 1;
+            case AdPosition::Bottom:
+            case AdPosition::BottomLeft:
+            case AdPosition::BottomRight:
+                return -1;
+            case AdPosition::Center:
+                break;
+        }
+        return 0;
+    }
+    void FreeStrip(Core& core) const {
+        if (size_.kind != AdSize::Kind::MediumRectangle) core.engine.screen().SetBannerStrip(0, 0);
+    }
+
     const LocalFormatSettings& FormatSettings(const Core& core) const {
         return size_.kind == AdSize::Kind::MediumRectangle ? core.settings.mrec
                                                            : core.settings.banner;
@@ -375,16 +401,18 @@ class LocalBannerView final : public BannerView,
         });
     }
 
-    // Sizes and places the view at its anchor, in the canvas; false once its node is gone. Its
-    // size in pixels is that of a canvas drawn 1280 wide, and it scales with the canvas: in a
-    // small window it takes the same share of the picture, and lies over no control.
+    // Sizes and places the view at its anchor, at the edge of the screen's safe area; false once
+    // its node is gone. Its size in pixels is that of a canvas drawn 1280 wide, and it scales with
+    // the canvas: in a small window it takes the same share of the picture. An adaptive banner
+    // spans the safe area's whole width. The strip a banner takes is the screen's to keep
+    // controls clear of, for as long as the view has a node.
     bool Layout() {
         auto core = core_.lock();
         if (!core) return false;
         engine::Node* root = core->engine.Resolve(node_);
         if (!root) return false;
         const float scale = kBannerCanvasScale;
-        const engine::Rect canvas = Core::CanvasRect();
+        const engine::Rect canvas = core->engine.screen().Safe();
         engine::Vec2 size{size_.width / scale, size_.height / scale};
         if (size_.kind == AdSize::Kind::AnchoredAdaptive) {
             const int widthPx = static_cast<int>(canvas.size.x * scale + 0.5f);
@@ -420,6 +448,8 @@ class LocalBannerView final : public BannerView,
         }
         root->SetPosition({at.x, at.y, 0.0f});
         root->SetSize(size);
+        if (size_.kind != AdSize::Kind::MediumRectangle)
+            core->engine.screen().SetBannerStrip(EdgeOf(position_), size.y);
         // A wide strip shows its picture on the left, a tall view on top; the label beside it.
         engine::Node* creative = root->GetChild(0);
         engine::Node* label = root->GetChild(1);
@@ -604,22 +634,25 @@ class LocalFullScreenAd : public Base,
         const engine::Rect window = core->WindowRect();
         root->SetPosition({window.center.x, window.center.y, 0.0f});
         root->SetSize(window.size);
-        // The creative and the buttons keep to the drawn canvas, centred in the window.
+        // The creative keeps to the reference canvas; the label and the close button to the
+        // corners of the safe area.
         const engine::Rect canvas = Core::CanvasRect();
         const engine::Vec2 offset = canvas.center - window.center;
-        const engine::Vec2 half = canvas.size * 0.5f;
+        const engine::Rect safe = core->engine.screen().Safe();
+        const engine::Vec2 corner = safe.center - window.center;
+        const engine::Vec2 half = safe.size * 0.5f;
         root->GetChild(0)->SetSize({canvas.size.x * 0.6f, canvas.size.y * 0.6f});
         root->GetChild(0)->SetLocalPosition({offset.x, offset.y, 0.0f});
         root->GetChild(1)->SetSize({300.0f, 80.0f});
         root->GetChild(1)->SetLocalPosition(
-            {offset.x - half.x + 170.0f, offset.y + half.y - 60.0f, 0.0f});
+            {corner.x - half.x + 170.0f, corner.y + half.y - 60.0f, 0.0f});
         // The caption under the picture, never over it.
         root->GetChild(3)->SetSize({canvas.size.x * 0.6f, 70.0f});
         root->GetChild(3)->SetLocalPosition(
             {offset.x, offset.y - canvas.size.y * 0.3f - 55.0f, 0.0f});
         root->GetChild(2)->SetSize({110.0f, 110.0f});
         root->GetChild(2)->SetLocalPosition(
-            {offset.x + half.x - 90.0f, offset.y + half.y - 90.0f, 0.0f});
+            {corner.x + half.x - 90.0f, corner.y + half.y - 90.0f, 0.0f});
         return true;
     }
 
