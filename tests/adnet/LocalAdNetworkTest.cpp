@@ -232,15 +232,18 @@ INSTANTIATE_TEST_SUITE_P(
                           engine::Orientation::Landscape,
                           {960, 60},
                           {1920, 120}},
-                      // Upright: 1280 / 7 = 182, kept to 90 pixels, 135 units, whatever the window.
+                      // Upright: 1280 / 7 = 182, kept to 90 pixels, 135 units, whatever the window:
+                      // 15 more than the canvas keeps free for a banner, so the canvas makes way,
+                      // scaled to 360 / 1095 of a pixel a unit and kept to the bottom; the banner
+                      // spans the window's 1946.7 units.
                       BannerCase{"AdaptiveTopPortraitSmallWindow",
                                  ads::AdSize::AnchoredAdaptive(engine::Orientation::Portrait, 640),
                                  ads::AdPosition::Top,
                                  640,
                                  360,
                                  engine::Orientation::Portrait,
-                                 {960, 1080 - 67.5f},
-                                 {1920, 135}}),
+                                 {960, 1095 - 67.5f},
+                                 {640 * 1095 / 360.0f, 135}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalAdNetworkTest, ABannerHiddenBeforeItLoadsStaysHiddenUntilShown) {

@@ -31,9 +31,13 @@ void Screen::Fit() {
     if (left + right >= width_ - 1) left = right = 0;
     if (top + bottom >= height_ - 1) top = bottom = 0;
     const float safeW = width_ - left - right, safeH = height_ - top - bottom;
-    scale_ = std::min(safeW / kReferenceWidth, safeH / kReferenceHeight);
+    // A banner taller than the room the canvas keeps for one takes the rest from beside the canvas:
+    // the canvas and that much more fit the safe area, the canvas on the side away from the banner.
+    const float extra = bannerEdge_ != 0 ? std::max(0.0f, bannerHeight_ - kBannerRoom) : 0.0f;
+    scale_ = std::min(safeW / kReferenceWidth, safeH / (kReferenceHeight + extra));
     offset_ = {left + (safeW - kReferenceWidth * scale_) * 0.5f,
-               bottom + (safeH - kReferenceHeight * scale_) * 0.5f};
+               bottom + (safeH - (kReferenceHeight + extra) * scale_) * 0.5f};
+    if (bannerEdge_ < 0) offset_.y += extra * scale_;
     Relayout();
 }
 
@@ -42,7 +46,7 @@ void Screen::SetBannerStrip(int edge, float height) {
     if (edge == bannerEdge_ && height == bannerHeight_) return;
     bannerEdge_ = edge;
     bannerHeight_ = height;
-    Relayout();
+    Fit();
 }
 
 void Screen::Relayout() {

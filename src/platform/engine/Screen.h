@@ -42,8 +42,12 @@ class Screen {
     // background, a dim, a full-screen panel) reaches the whole screen; any other is itself.
     Rect Reach(const Rect& r) const;
 
+    // The strip along the top and bottom edges of the canvas that its layout keeps free of
+    // controls, for a banner (the adaptive banner of a 16:9 screen is this high).
+    static constexpr float kBannerRoom = 120.0f;
     // The strip along the top (edge 1) or bottom (edge -1) of the safe area that a banner takes,
-    // in scene units; edge 0 is none. Elements anchored to that edge keep clear of it.
+    // in scene units; edge 0 is none. Elements anchored to that edge keep clear of it, and a
+    // banner taller than kBannerRoom moves the canvas away from it, scaled down as need be.
     void SetBannerStrip(int edge, float height);
     int bannerEdge() const { return bannerEdge_; }
     float bannerHeight() const { return bannerHeight_; }
