@@ -259,16 +259,14 @@ class LocalBannerView final : public BannerView,
     LocalBannerView(std::weak_ptr<Core> core, AdSize size, AdPosition position)
         : core_(std::move(core)), size_(size), position_(position) {}
     ~LocalBannerView() override {
-        if (auto core = core_.lock()) {
-            if (core->engine.Resolve(node_)) FreeStrip(*core);
-            core->DestroyNode(node_);
-        }
+        if (auto core = core_.lock()) core->DestroyNode(node_);
     }
 
     void LoadAd(const AdRequest& request) override {
         auto core = core_.lock();
         if (!core || destroyed_) return;
         request_ = request;
+        ReserveStrip(*core);
         const auto& f = FormatSettings(*core);
         core->After(f.loadLatency, [weak = weak_from_this(), generation = ++loads_] {
             if (auto self = weak.lock()) self->FinishLoad(generation);
@@ -284,10 +282,7 @@ class LocalBannerView final : public BannerView,
     }
     void Destroy() override {
         destroyed_ = true;
-        if (auto core = core_.lock()) {
-            if (core->engine.Resolve(node_)) FreeStrip(*core);
-            core->DestroyNode(node_);
-        }
+        if (auto core = core_.lock()) core->DestroyNode(node_);
     }
 
   private:
@@ -307,8 +302,24 @@ class LocalBannerView final : public BannerView,
         }
         return 0;
     }
-    void FreeStrip(Core& core) const {
-        if (size_.kind != AdSize::Kind::MediumRectangle) core.engine.screen().SetBannerStrip(0, 0);
+    // The size of the view in scene units: that of a canvas drawn 1280 wide, so it scales with
+    // the canvas (in a small window it takes the same share of the picture); an adaptive banner
+    // spans the safe area's whole width.
+    engine::Vec2 SizeOn(const Core& core) const {
+        const float scale = kBannerCanvasScale;
+        if (size_.kind != AdSize::Kind::AnchoredAdaptive)
+            return {size_.width / scale, size_.height / scale};
+        const float width = core.engine.screen().Safe().size.x;
+        const AdSize adaptive = AdSize::AnchoredAdaptive(core.engine.application().orientation(),
+                                                         static_cast<int>(width * scale + 0.5f));
+        return {width, adaptive.height / scale};
+    }
+    // The strip a banner takes is the screen's to keep controls clear of, from the request on
+    // and for the rest of the run: the picture makes way once, not again at each banner that
+    // fails and comes back.
+    void ReserveStrip(Core& core) const {
+        if (size_.kind != AdSize::Kind::MediumRectangle)
+            core.engine.screen().SetBannerStrip(EdgeOf(position_), SizeOn(core).y);
     }
 
     const LocalFormatSettings& FormatSettings(const Core& core) const {
@@ -401,25 +412,17 @@ class LocalBannerView final : public BannerView,
         });
     }
 
-    // Sizes and places the view at its anchor, at the edge of the screen's safe area; false once
-    // its node is gone. Its size in pixels is that of a canvas drawn 1280 wide, and it scales with
-    // the canvas: in a small window it takes the same share of the picture. An adaptive banner
-    // spans the safe area's whole width. The strip a banner takes is the screen's to keep
-    // controls clear of, for as long as the view has a node.
+    // Sizes (SizeOn) and places the view at its anchor, at the edge of the screen's safe area;
+    // false once its node is gone.
     bool Layout() {
         auto core = core_.lock();
         if (!core) return false;
         engine::Node* root = core->engine.Resolve(node_);
         if (!root) return false;
         const float scale = kBannerCanvasScale;
+        ReserveStrip(*core);
         const engine::Rect canvas = core->engine.screen().Safe();
-        engine::Vec2 size{size_.width / scale, size_.height / scale};
-        if (size_.kind == AdSize::Kind::AnchoredAdaptive) {
-            const int widthPx = static_cast<int>(canvas.size.x * scale + 0.5f);
-            const AdSize adaptive =
-                AdSize::AnchoredAdaptive(core->engine.application().orientation(), widthPx);
-            size = {canvas.size.x, adaptive.height / scale};
-        }
+        const engine::Vec2 size = SizeOn(*core);
         const engine::Vec2 half = size * 0.5f;
         const engine::Vec2 lo = canvas.center - canvas.size * 0.5f + half;
         const engine::Vec2 hi = canvas.center + canvas.size * 0.5f - half;
@@ -448,8 +451,6 @@ class LocalBannerView final : public BannerView,
         }
         root->SetPosition({at.x, at.y, 0.0f});
         root->SetSize(size);
-        if (size_.kind != AdSize::Kind::MediumRectangle)
-            core->engine.screen().SetBannerStrip(EdgeOf(position_), size.y);
         // A wide strip shows its picture on the left, a tall view on top; the label beside it.
         engine::Node* creative = root->GetChild(0);
         engine::Node* label = root->GetChild(1);
