@@ -229,6 +229,28 @@ TEST_P(ScreenShapes, EveryControlOfEveryScreenIsOnScreenClearOfTheBannerAndNothi
     }
 }
 
+// A pop-up's dim over the canvas takes the touches beside the canvas too: on a 21:9 screen the
+// settings button stands out there, and a tap on it while the quit pop-up is up reaches nothing.
+TEST(ScreenShapesTouch, ADimOverTheCanvasTakesTheTouchesBesideIt) {
+    World world;
+    world.engine().screen().SetSize(1680, 720);
+    world.LoadScene("2-MainMenu");
+    world.RunFor(0.5);
+    const Node* setting = world.Find("canvas/setting");
+    const Node* sound = world.Find("canvas/soundButton");
+    ASSERT_NE(setting, nullptr);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_GT(setting->position().x, engine::Screen::kReferenceWidth) << "not beside the canvas";
+    world.engine().input().QueueBackKey();
+    world.RunFor(1.0);
+    ASSERT_TRUE(world.Get("canvas/popUp").activeInHierarchy()) << "no quit pop-up";
+    const engine::Vec3 rest = sound->position();
+    world.Tap(*setting);
+    world.RunFor(0.6);
+    EXPECT_EQ(sound->position(), rest) << "the settings opened under the pop-up";
+    EXPECT_TRUE(world.Get("canvas/popUp").activeInHierarchy());
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapes, ::testing::ValuesIn(kShapes), [](const auto& info) {
     std::string name;
     for (const char* c = info.param.name; *c; ++c)
