@@ -129,9 +129,13 @@ void BuildScene(Node& root) {
 }
 
 struct Offscreen {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    explicit Offscreen(int width = kWidth, int height = kHeight)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
+          renderer(SDL_CreateSoftwareRenderer(surface)) {}
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
     ~Offscreen() {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
@@ -142,8 +146,8 @@ constexpr const char* kTreatment = "6-MainGame";
 
 // An engine with the game's scenes (and their store) or with the synthetic scene above.
 struct Game {
-    explicit Game(bool treatment) {
-        e->screen().SetSize(kWidth, kHeight);
+    explicit Game(bool treatment, int width = kWidth, int height = kHeight) {
+        e->screen().SetSize(width, height);
         if (!treatment) {
             e->RegisterScene("Bench", BuildScene);
             e->LoadSceneNow("Bench");
@@ -285,20 +289,24 @@ BENCHMARK(BM_DrawTreatmentScene)
 // and what changed turned into a canvas's RGBA bytes, as the page does each displayed frame.
 // bench/web/page_bench.py measures the page's own frames over the same first seconds of the same
 // treatment and runs this beside it. Reported: the median and the mean of the frames' times.
+// With the arguments 1688 and 780, the same on a landscape phone's canvas (844x390 CSS pixels at
+// the page's two device pixels each).
 double g_pageFrameMs = 0.0, g_pageFrameMeanMs = 0.0;
+double g_phoneFrameMs = 0.0, g_phoneFrameMeanMs = 0.0;
 void BM_PageFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     constexpr int kFrames = 1200;  // the first 20 s of the treatment
     spdlog::set_level(spdlog::level::off);
     std::vector<double> all;
     for (auto _ : state) {
-        Game game(true);
+        Game game(true, width, height);
         if (!game.ready) {
             state.SkipWithError("the build has no treatment scene");
             break;
         }
         engine::Engine& e = *game.e;
         autoplay::AutoplayPlayer player(e, autoplay::AutoplaySettings{});
-        Offscreen out;
+        Offscreen out(width, height);
         frontend::FontLibrary fonts(frontend::FindFont());
         frontend::SceneRenderer scene(out.renderer, fonts);
         std::vector<std::uint8_t> rgba;
@@ -328,12 +336,18 @@ void BM_PageFrame(benchmark::State& state) {
     if (all.empty()) return;
     double sum = 0.0;
     for (double ms : all) sum += ms;
-    g_pageFrameMeanMs = sum / static_cast<double>(all.size());
+    const bool phone = width != kWidth || height != kHeight;
+    (phone ? g_phoneFrameMeanMs : g_pageFrameMeanMs) = sum / static_cast<double>(all.size());
     std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
-    g_pageFrameMs = all[all.size() / 2];
-    state.counters["median_frame_ms"] = g_pageFrameMs;
+    (phone ? g_phoneFrameMs : g_pageFrameMs) = all[all.size() / 2];
+    state.counters["median_frame_ms"] = all[all.size() / 2];
 }
-BENCHMARK(BM_PageFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PageFrame)
+    ->Args({kWidth, kHeight})
+    ->Args({1688, 780})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // From nothing to the first frame: engine, scene, renderer, font, every texture made once.
 void StartupToFirstFrame(benchmark::State& state, bool treatment, Figures& f) {
@@ -394,6 +408,12 @@ int main(int argc, char** argv) {
             "the page's frame, natively (step, draw, canvas bytes): median %.3f ms, mean %.3f "
             "ms\n",
             g_pageFrameMs, g_pageFrameMeanMs);
+    }
+    if (g_phoneFrameMs > 0.0) {
+        std::fprintf(goals,
+                     "the page's frame on a phone's 1688x780 canvas, natively: median %.3f ms, "
+                     "mean %.3f ms\n",
+                     g_phoneFrameMs, g_phoneFrameMeanMs);
     }
     for (const auto& [name, f, goal] : {std::tuple{"treatment scene", g_treatment, 2000},
                                         std::tuple{"synthetic scene", g_synthetic, 1000}}) {

@@ -12,6 +12,9 @@
   const endedBox = document.getElementById("ended");
   const noticeBox = document.getElementById("notice");
   const canvas = document.getElementById("canvas");
+  const safeArea = document.getElementById("safe-area");
+  let safeInsets = null;
+  window.addEventListener("resize", () => { safeInsets = null; });
   // What tests and benchmarks read: when the first frame came, how the game ended.
   const page = (window.pocketClinic = {
     firstFrameMs: null,
@@ -187,6 +190,18 @@
       const ratio = Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
       const box = canvas.getBoundingClientRect();
       return [Math.max(1, Math.round(box.width * ratio)), Math.max(1, Math.round(box.height * ratio))];
+    },
+    // The safe area's insets (left, top, right, bottom) as shares of the canvas's box, read
+    // again only when the window changes (a turn, full screen), not at every frame.
+    pcSafeInsets: function () {
+      if (!safeInsets) {
+        const box = canvas.getBoundingClientRect();
+        const style = window.getComputedStyle(safeArea);
+        const share = (name, size) => (size > 0 ? (parseFloat(style[name]) || 0) / size : 0);
+        safeInsets = [share("paddingLeft", box.width), share("paddingTop", box.height),
+          share("paddingRight", box.width), share("paddingBottom", box.height)];
+      }
+      return safeInsets;
     },
     pcPutFrame: function (pixels, width, height, rects) {
       if (canvas.width !== width || canvas.height !== height) {

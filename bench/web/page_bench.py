@@ -11,6 +11,11 @@
     icon, manifest and service worker), gzipped, file by file;
   - with --native (the desktop's frontend_bench of the same sources, a release build), the same
     frame natively, measured in the same run, and how many times the page's costs;
+  - a whole autoplay round at the speed of play on the emulated phone (844x390, its canvas at the
+    page's two device pixels per CSS pixel, the CPU slowed 4x): the frames the page shows a second,
+    the share that came late (more than 1.5 frames of 60 Hz after the one before), and the median
+    step plus draw, beside the same frame natively on a canvas of the phone's size (with --native);
+    --phone-round measures only this;
   - the cost of queueing analytics events for the studio's collector: each write of the queue's
     item into the browser's storage (one for each event logged, one for each batch acknowledged),
     timed around the loader's storage function over a whole autoplay round, with the collector up
@@ -68,13 +73,126 @@ class Compressing(bt.Handler):
         self.wfile.write(body)
 
 
+def serve(site):
+    """The site on a loopback server that gzips what it sends: (served, server, base address)."""
+    served = bt.Served()
+    handler = functools.partial(Compressing, directory=site, served=served)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return served, server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def no_banners(served, site, base):
+    """Serves a remote configuration that switches the banner and the MREC off (the desktop's
+    benchmark has no ad network to show them), and settings that let the address name it."""
+    served.documents["/remote/config.json"] = (
+        b'{"show_banner_ad": false, "show_mrec_ad": false}', None)
+    with open(os.path.join(site, "settings.json")) as f:
+        settings = json.load(f)
+    settings["remoteConfigAllowedOrigins"] = [base.rstrip("/")]
+    served.documents["/settings.json"] = (json.dumps(settings).encode(), None)
+    return settings
+
+
+# Notes every frame the page shows (the display's time) and the program's step plus draw of it.
+FRAME_SPY = """
+(() => {
+  window.__frames = [];
+  const note = (t) => {
+    requestAnimationFrame(note);
+    try {  // the program's functions answer only once it runs
+      if (window.pocketClinic && window.pocketClinic.frames > 0 &&
+          window.pocketClinic.exitCode === null)
+        window.__frames.push([t, Module._pc_step_draw_seconds()]);
+    } catch (e) {}
+  };
+  requestAnimationFrame(note);
+})();
+"""
+
+
+def phone_round(chromium, base, served, site, native, slowdown):
+    """A whole autoplay round on the emulated phone, at the speed of play."""
+    no_banners(served, site, base)
+    b = bt.Browser(chromium, base)
+    try:
+        b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+        b.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": slowdown})
+        # The pace the browser keeps here with nothing to do: a page that only counts its frames.
+        b.driver.get(base + "LICENSE-DejaVu.txt")
+        idle = b.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const times = [];
+            const take = (t) => {
+              times.push(t);
+              if (t - times[0] < 10000) requestAnimationFrame(take); else done(times);
+            };
+            requestAnimationFrame(take);""")
+        b.before_each_page(FRAME_SPY)
+        start = time.monotonic()
+        b.driver.get(base + "?autoplay&rounds=1&realtime&patient=0&remote-config=" + base +
+                     "remote/config.json")
+        b.wait("the round's end", "window.pocketClinic && window.pocketClinic.exitCode !== null",
+               600)
+        took = time.monotonic() - start
+        canvas = b.js("const c = document.getElementById('canvas'); return [c.width, c.height]")
+        frames = b.js("return window.__frames")
+        title = b.driver.title
+    finally:
+        served.documents.pop("/remote/config.json", None)
+        served.documents.pop("/settings.json", None)
+        b.close()
+    idle_gaps = [b - a for a, b in zip(idle, idle[1:])]
+    print("the browser's own pace on that phone, a page doing nothing: %.1f frames a second, "
+          "%.1f %% late" % ((len(idle) - 1) * 1000 / (idle[-1] - idle[0]),
+                           100.0 * sum(g > 1.5 * 1000 / 60 for g in idle_gaps) / len(idle_gaps)))
+    if title != "Pocket Clinic: exit 0" or len(frames) < 120:
+        sys.exit("the round did not play through: %r, %d frames" % (title, len(frames)))
+    # The frames the program drew (the first few, while it starts, have no step yet).
+    frames = [f for f in frames if f[1] > 0]
+    times = [f[0] for f in frames]
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    late = sum(g > 1.5 * 1000 / 60 for g in gaps)
+    seconds = (times[-1] - times[0]) / 1000
+    step_draw = [f[1] * 1000 for f in frames]
+    median = statistics.median(step_draw)
+    print("a whole round on the phone (%dx%d canvas, CPU %gx slower), %.0f s of wall time: %.1f "
+          "frames a second over %.0f s (goal: 60), %d of %d frames late (%.1f %%), step+draw "
+          "median %.2f ms, 95th percentile %.2f ms" % (
+              canvas[0], canvas[1], slowdown, took, (len(times) - 1) / seconds, seconds, late, len(gaps),
+              100.0 * late / max(1, len(gaps)), median,
+              sorted(step_draw)[int(len(step_draw) * 0.95)]))
+    if native:
+        out = subprocess.run([native, "--benchmark_filter=BM_PageFrame/1688/780"], check=True,
+                             capture_output=True, text=True).stdout
+        found = re.search(r"on a phone's 1688x780 canvas, natively: median ([0-9.]+) ms", out)
+        if not found:
+            sys.exit("no native figure in the output of " + native)
+        mine = float(found.group(1))
+        print("the same canvas natively (the treatment's first 20 s, CPU not slowed): median "
+              "%.3f ms; the slowed page costs %.1fx native, %.1fx with the slowdown taken out "
+              "(goal: at most 2x; the page's clock counts in steps of up to 0.1 ms)"
+              % (mine, median / mine, median / slowdown / mine))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--native", help="frontend_bench of a release build, run beside the page")
+    parser.add_argument("--phone-round", action="store_true",
+                        help="only the whole round on the emulated phone")
+    parser.add_argument("--cpu-slowdown", type=float, default=4.0,
+                        help="how many times slower the phone's CPU is emulated (4)")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
+    if args.phone_round:
+        served, server, base = serve(site)
+        phone_round(bt.find_chromium(), base, served, site, args.native, args.cpu_slowdown)
+        server.shutdown()
+        return
 
     total = raw = 0
     # What a visit loads: the files the service worker keeps (it names them), and the worker.
@@ -90,12 +208,7 @@ def main():
     print("transfer: %.0f kB gzipped (%.0f kB as files; goal: at most 800 kB)" % (
         total / 1e3, raw / 1e3))
 
-    served = bt.Served()
-    handler = functools.partial(Compressing, directory=site, served=served)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = "http://127.0.0.1:%d/" % server.server_address[1]
+    served, server, base = serve(site)
     chromium = bt.find_chromium()
     firsts, phone, offline = [], [], []
     for _ in range(3):
@@ -144,13 +257,7 @@ def main():
         # same treatment).
         # No banner or MREC, which the desktop's benchmark has no ad network to show: the page's
         # remote configuration, served here, switches them off.
-        served.documents["/remote/config.json"] = (
-            b'{"show_banner_ad": false, "show_mrec_ad": false}', None)
-        # The address may name it: the served settings allow the page's own origin.
-        with open(os.path.join(site, "settings.json")) as f:
-            settings = json.load(f)
-        settings["remoteConfigAllowedOrigins"] = [base.rstrip("/")]
-        served.documents["/settings.json"] = (json.dumps(settings).encode(), None)
+        settings = no_banners(served, site, base)
         b.console = []
         b.driver.get(base + "?autoplay&rounds=1&realtime&patient=0&trace&window=1280x720"
                      "&remote-config=" + base + "remote/config.json")
@@ -215,6 +322,7 @@ def main():
               % ("up" if status == 200 else "down",
                                             statistics.median(ms), statistics.mean(ms), max(ms),
                                             len(ms), max(w[1] for w in writes) / 1000))
+    phone_round(chromium, base, served, site, args.native, args.cpu_slowdown)
     server.shutdown()
 
     if args.native:

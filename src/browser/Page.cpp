@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +80,12 @@ EM_JS(void, pc_canvas_size, (int* width, int* height), {
     const size = Module.pcCanvasSize();
     HEAP32[width >> 2] = size[0];
     HEAP32[height >> 2] = size[1];
+});
+
+// The safe area's insets (left, top, right, bottom) as shares of the canvas's width or height.
+EM_JS(void, pc_safe_insets, (float* insets), {
+    const four = Module.pcSafeInsets();
+    for (let i = 0; i < 4; ++i) HEAPF32[(insets >> 2) + i] = four[i];
 });
 
 // The frame's pixels, and the rectangles of them (x, y, w, h each) that changed since the last.
@@ -376,6 +383,13 @@ class Page {
             w = std::max(1, static_cast<int>(w * scale));
             h = std::max(1, static_cast<int>(h * scale));
         }
+        // Controls keep clear of a notch and rounded corners; the pictures go under them.
+        float insets[4] = {};
+        pc_safe_insets(insets);
+        engine_.screen().SetSafeInsets(static_cast<int>(std::lround(insets[0] * w)),
+                                       static_cast<int>(std::lround(insets[1] * h)),
+                                       static_cast<int>(std::lround(insets[2] * w)),
+                                       static_cast<int>(std::lround(insets[3] * h)));
         if (surface_ && w == surface_->w && h == surface_->h) return;
         DropCanvas();
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

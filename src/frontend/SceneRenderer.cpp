@@ -114,11 +114,8 @@ void SceneRenderer::Draw(engine::Engine& engine) {
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     cache_.BeginFrame();
 
-    const float scale = screen_->scaleFactor();
-    const engine::Vec2 offset = screen_->offset();
-    const int canvasH = Round(engine::Screen::kReferenceHeight * scale);
-    canvas_ = {Round(offset.x), screen_->height() - Round(offset.y) - canvasH,
-               Round(engine::Screen::kReferenceWidth * scale), canvasH};
+    // The whole output is drawn on: no bars, whatever its shape.
+    canvas_ = {0, 0, outputWidth_, outputHeight_};
 
     // The frame's drawing is listed first, then issued: all of it, or, on an output that kept the
     // last picture, only where it changed.
@@ -339,8 +336,17 @@ void SceneRenderer::DrawNode(const Node& node, bool greyed) {
             const float sx = std::fabs(s.x), sy = std::fabs(s.y);
             const bool scaled = std::fabs(sx - 1.0f) > 1e-3f || std::fabs(sy - 1.0f) > 1e-3f;
             const bool flat = sx <= 1e-3f || sy <= 1e-3f;  // scaled to nothing: not drawn
-            if (image && !flat)
-                DrawImage(*image, rect, scale, greyed, scaled ? sx : 1.0f, scaled ? sy : 1.0f);
+            if (image && !flat) {
+                // A picture over the whole canvas reaches the screen's edges.
+                bool reach = false;
+                if (!scaled && !rect.flipX && !rect.flipY && image->fillAmount() >= 1.0f) {
+                    const engine::Rect world = node.WorldRect();
+                    const engine::Rect all = screen_->Reach(world);
+                    reach = all.size.x > world.size.x || all.size.y > world.size.y;
+                }
+                DrawImage(*image, rect, scale, greyed, scaled ? sx : 1.0f, scaled ? sy : 1.0f,
+                          reach);
+            }
             if (slider) DrawSlider(*slider, rect, greyed, image != nullptr);
             if (text && !flat)
                 DrawText(*text, rect, scale, greyed, scaled ? sx : 1.0f, scaled ? sy : 1.0f);
@@ -426,7 +432,7 @@ void SceneRenderer::Blit(const CachedTexture& texture, Uint8 alpha, SDL_Rect src
 }
 
 void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& placed,
-                              float pixelsPerUnit, bool greyed, float sx, float sy) {
+                              float pixelsPerUnit, bool greyed, float sx, float sy, bool reach) {
     // The picture is made at the node's size at rest, and copied scaled; a node at rest is drawn
     // at that size from its rounded corner, so a moving one keeps one picture.
     const int restW = std::max(1, Round(placed.fw / sx)),
@@ -448,6 +454,8 @@ void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& place
     if (dst.w <= 0 || dst.h <= 0) return;
 
     if (!image.sprite()) {
+        // One colour: the same over the whole screen.
+        if (reach) dst = {0, 0, outputWidth_, outputHeight_};
         const SDL_Color c = paint::ToSdl(greyed ? paint::Greyed(colour) : colour);
         if (c.a == 0) return;
         if (c.a == 255) {
@@ -486,6 +494,39 @@ void SceneRenderer::DrawImage(const engine::Image& image, const PixelRect& place
         if (!rect.flipY) src.y = texture->height - src.h;
     }
     Blit(*texture, paint::ToByte(colour.a), src, dst, rect.flipX, rect.flipY);
+    if (reach) ReachEdges(*texture, dst, paint::ToByte(colour.a));
+}
+
+void SceneRenderer::ReachEdges(const CachedTexture& texture, const SDL_Rect& inside, Uint8 alpha) {
+    const int x0 = inside.x, x1 = inside.x + inside.w, y0 = inside.y, y1 = inside.y + inside.h;
+    const int left = std::max(0, x0), right = std::max(0, outputWidth_ - x1);
+    const int above = std::max(0, y0), below = std::max(0, outputHeight_ - y1);
+    if (alpha == 0 || left + right + above + below == 0) return;
+    const int tw = texture.width, th = texture.height;
+    // Beyond each edge, the picture's outermost row or column of pixels stretched out to the
+    // screen's edge: bands of wall and floor go on, a plain colour stays plain.
+    const SDL_BlendMode blend =
+        texture.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    auto stretch = [&](SDL_Rect from, SDL_Rect to) {
+        if (to.w <= 0 || to.h <= 0) return;
+        Op op;
+        op.kind = Op::Kind::Copy;
+        op.blend = blend;
+        op.colour.a = alpha;
+        op.texture = texture.texture;
+        op.serial = texture.serial * 2;
+        op.src = from;
+        op.dst = to;
+        ops_.push_back(op);
+    };
+    stretch({0, 0, 1, th}, {0, y0, left, inside.h});
+    stretch({tw - 1, 0, 1, th}, {x1, y0, right, inside.h});
+    stretch({0, 0, tw, 1}, {x0, 0, inside.w, above});
+    stretch({0, th - 1, tw, 1}, {x0, y1, inside.w, below});
+    stretch({0, 0, 1, 1}, {0, 0, left, above});
+    stretch({tw - 1, 0, 1, 1}, {x1, 0, right, above});
+    stretch({0, th - 1, 1, 1}, {0, y1, left, below});
+    stretch({tw - 1, th - 1, 1, 1}, {x1, y1, right, below});
 }
 
 void SceneRenderer::DrawSlider(const engine::Slider& slider, const PixelRect& rect, bool greyed,

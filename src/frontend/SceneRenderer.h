@@ -23,8 +23,9 @@ class FontLibrary;
 
 // Draws the engine's node tree with an SDL renderer: the scene's nodes, then the persistent ones,
 // each subtree in tree order (which is the drawing order), only nodes active in the hierarchy.
-// The 1920×1080 canvas is letterboxed into the screen as the engine's Screen says; nothing is
-// drawn over the black bars.
+// The 1920×1080 canvas is placed in the screen as the engine's Screen says, and the whole screen
+// is drawn: a picture that covers the whole canvas (a background, a dim) reaches every edge, its
+// outermost pixels stretched out beyond the canvas, so no shape of screen shows bars.
 class SceneRenderer {
   public:
     SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
@@ -88,7 +89,9 @@ class SceneRenderer {
     void DrawNode(const engine::Node& node, bool greyed);
     // sx, sy: the node's scale, which the copy applies to the picture made at rest.
     void DrawImage(const engine::Image& image, const PixelRect& rect, float pixelsPerUnit,
-                   bool greyed, float sx, float sy);
+                   bool greyed, float sx, float sy, bool reach);
+    // Stretches a picture drawn whole at `inside` out to the output's edges.
+    void ReachEdges(const CachedTexture& texture, const SDL_Rect& inside, Uint8 alpha);
     void DrawSlider(const engine::Slider& slider, const PixelRect& rect, bool greyed,
                     bool hasImage);
     void DrawText(const engine::Text& text, const PixelRect& rect, float scale, bool greyed,

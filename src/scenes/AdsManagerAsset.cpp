@@ -1,6 +1,7 @@
 #include "scenes/AdsManagerAsset.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
 #include "services/AdsManager.h"
@@ -57,7 +58,9 @@ engine::Node* AddAdsManager(engine::Node& parent) {
             node->engine().words().Tr("when no advertisement can be shown", "No ad available"),
             56.0f)
         ->SetColor({0.15f, 0.12f, 0.12f, 1});
-    SceneKit::Add(*node, "BannerBackImage", {960, 45}, {1920, 90}, "ad-notice", false);
+    engine::ScreenAnchor::Attach(
+        *SceneKit::Add(*node, "BannerBackImage", {960, 45}, {1920, 90}, "ad-notice", false),
+        {0, -1});
     // The loader lives as long as the controller that starts it, and persists with it.
     auto* loader = SceneKit::Group(*node, "RC")->AddComponent<RemoteConfigLoader>();
     loader->platform = build.platform;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/ClipPlayer.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/SceneKit.h"
 #include "services/CrossPromo.h"
@@ -29,6 +30,7 @@ Node* AddCrossPromo(Node& parent) {
     Node* button =
         SceneKit::AddButton(*node, "CrossPromoGO", kAt, kFrame, "cross-promo-frame", {}, false);
     Node* icon = SceneKit::Add(*button, "cpIcon", kAt, kPicture, "cross-promo-picture", false);
+    engine::ScreenAnchor::Attach(*button, {1, 0});
 
     const engine::Vec3 rest = SceneKit::Local(*button);
     const engine::Vec3 up = rest + engine::Vec3{0, kBob, 0};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
@@ -84,6 +85,7 @@ void BuildEndScene(Node& root) {
     m->nextbutton = SceneKit::AddButton(*canvas, "nextbutton", {1625, 200}, {520, 140}, "end-next",
                                         SceneKit::Call(m, "NextPatient"), false);
     SceneKit::PlayWhenShown(*m->nextbutton, ClipLibrary::Pop("NextButtonPop", 0.4f));
+    engine::ScreenAnchor::Attach(*m->nextbutton, {1, -1});
     m->adscomingpanel = BuildAdNotice(*canvas);
     BuildSettingsPanel(*canvas, *m, kCorner);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
@@ -73,6 +74,7 @@ void BuildPatientDetail(Node& root) {
         ->AddComponent<engine::Text>(
             words.Tr("patient detail: the button that starts the treatment", "NEXT"), 64.0f)
         ->SetColor({1, 1, 1, 1});
+    engine::ScreenAnchor::Attach(*next, {1, -1});
     BuildSettingsPanel(*canvas, *m, kCorner);
 
     m->LOADING = AddLoadingOverlay(*canvas);

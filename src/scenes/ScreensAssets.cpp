@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputDispatcher.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "platform/engine/Text.h"
 #include "scenes/AdsManagerAsset.h"
 #include "scenes/ArtCatalogue.h"
@@ -97,6 +98,7 @@ Node* AddFPSMonitor(Node& parent, bool showText) {
     auto* monitor = node->AddComponent<FPSMonitor>();
     // Wide enough for the rate with all its digits on one line.
     monitor->FPSTXT = AddLabel(*node, "FPSTXT", {210, 1040}, {400, 60}, "", 40.0f);
+    engine::ScreenAnchor::Attach(*monitor->FPSTXT->node(), {-1, 1});
     if (!showText) monitor->FPSTXT->node()->SetActive(false);
     return node;
 }

@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
 #include "scenes/ClipLibrary.h"
@@ -26,7 +27,8 @@ namespace scenes {
 // "SoundCloseAnim".
 // Beside the sound button, shown while it is out, the parents button opens the parent's corner
 // (behind its parental gate), and further along the parent's choices (music, effects, motion,
-// pace), one button each that moves its choice on at a tap and shows it.
+// pace), one button each that moves its choice on at a tap and shows it. They keep to the corner
+// of the screen as it is anchored.
 template <typename Screen>
 void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corner) {
     using engine::Vec3;
@@ -108,6 +110,11 @@ void BuildSettingsPanel(engine::Node& canvas, Screen& screen, engine::Vec2 corne
     engine::Node* setting = SceneKit::AddButton(canvas, "setting", corner, {110, 110},
                                                 "button-setting", call("Setting"));
     SceneKit::Player(*setting).AddClip(ClipLibrary::Pulse("SettingPressAnim", 0.3f), true);
+
+    // The three keep to the screen's corner nearest to them.
+    const engine::Vec2 side{corner.x < 960 ? -1.0f : 1.0f, corner.y < 540 ? -1.0f : 1.0f};
+    for (engine::Node* node : {sound, setting}) engine::ScreenAnchor::Attach(*node, side);
+    if (controls.withHome) engine::ScreenAnchor::Attach(*controls.homeButton, side);
 
     controls.soundButton = sound;
     controls.setting = setting;

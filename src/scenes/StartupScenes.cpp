@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "platform/engine/Text.h"
 #include "scenes/ClipLibrary.h"
 #include "scenes/CrossPromoAsset.h"
@@ -65,8 +66,10 @@ void BuildEmptyScene(Node& root) {
     m->TapBttn = SceneKit::AddButton(canvas, "TapBttn", {960, 240}, {760, 200}, "button-tap-start",
                                      SceneKit::Call(m, "ButtonTap"), false);
     SceneKit::PlayWhenShown(*m->TapBttn, ClipLibrary::Pulse("TapButtonAnim", 1.0f, true));
-    SceneKit::AddButton(canvas, "privacyButton", {1760, 190}, {280, 100}, "button-privacy",
-                        SceneKit::Call(m, "Privacy"));
+    engine::ScreenAnchor::Attach(
+        *SceneKit::AddButton(canvas, "privacyButton", {1760, 190}, {280, 100}, "button-privacy",
+                             SceneKit::Call(m, "Privacy")),
+        {1, -1});
 }
 
 void BuildPreLoading(Node& root) {

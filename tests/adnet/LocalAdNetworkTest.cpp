@@ -237,16 +237,45 @@ INSTANTIATE_TEST_SUITE_P(
                           engine::Orientation::Landscape,
                           {960, 60},
                           {1920, 120}},
-                      // Upright: 1280 / 7 = 182, kept to 90 pixels, 135 units, whatever the window.
+                      // Upright: 1280 / 7 = 182, kept to 90 pixels, 135 units, whatever the window:
+                      // 15 more than the canvas keeps free for a banner, so the canvas makes way,
+                      // scaled to 360 / 1095 of a pixel a unit and kept to the bottom; the banner
+                      // spans the window's 1946.7 units.
                       BannerCase{"AdaptiveTopPortraitSmallWindow",
                                  ads::AdSize::AnchoredAdaptive(engine::Orientation::Portrait, 640),
                                  ads::AdPosition::Top,
                                  640,
                                  360,
                                  engine::Orientation::Portrait,
-                                 {960, 1080 - 67.5f},
-                                 {1920, 135}}),
+                                 {960, 1095 - 67.5f},
+                                 {640 * 1095 / 360.0f, 135}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a 21:9 screen an adaptive banner is 135 units high, 15 more than the canvas keeps free for
+// one: the picture makes way (the canvas scaled down and raised) from the banner's request on, so
+// the banner reaches up to the canvas's free room and no further, and it stays so when the banner
+// goes and another comes: the picture does not jump at every banner that fails and comes back.
+TEST_F(LocalAdNetworkTest, AWideScreensAdaptiveBannerMakesRoomOnceFromItsRequestOn) {
+    engine::Screen& screen = world.engine().screen();
+    screen.SetSize(1680, 720);
+    EXPECT_FLOAT_EQ(screen.scaleFactor(), 720.0f / 1080.0f);
+    const ads::AdSize adaptive{ads::AdSize::Kind::AnchoredAdaptive, 0, 0};
+    auto view = Network().CreateBannerView("unit", adaptive, ads::AdPosition::Bottom);
+    view->LoadAd({});
+    EXPECT_FLOAT_EQ(screen.scaleFactor(), 720.0f / 1095.0f) << "no room made at the request";
+    EXPECT_NEAR(screen.WorldToScreen({0, 0}).y, 15.0f * 720.0f / 1095.0f, 0.01f);
+    world.RunFor(1.1);
+    const engine::Rect banner = world.Get("LocalAdBanner").WorldRect();
+    EXPECT_NEAR(banner.center.y + banner.size.y * 0.5f, engine::Screen::kBannerRoom, 0.01f);
+    EXPECT_NEAR(banner.size.x, 1680 * 1095.0f / 720.0f, 0.5f) << "not the screen's whole width";
+    view->Destroy();
+    world.Frame(2);
+    EXPECT_FLOAT_EQ(screen.scaleFactor(), 720.0f / 1095.0f) << "the picture jumped back";
+    auto again = Network().CreateBannerView("unit", adaptive, ads::AdPosition::Bottom);
+    again->LoadAd({});
+    world.RunFor(1.1);
+    EXPECT_FLOAT_EQ(screen.scaleFactor(), 720.0f / 1095.0f);
+}
 
 TEST_F(LocalAdNetworkTest, ABannerHiddenBeforeItLoadsStaysHiddenUntilShown) {
     auto view = Network().CreateBannerView("unit", ads::AdSize::Banner(), ads::AdPosition::Bottom);

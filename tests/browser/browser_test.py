@@ -636,6 +636,20 @@ def test_reload_keeps_the_game(ctx):
         b.close()
 
 
+def canvas_pixels(b):
+    """The canvas's width, height and RGBA bytes, read back from the page."""
+    encoded = b.js("""
+        const c = document.getElementById('canvas');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let s = '';
+        for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+        return [c.width, c.height, btoa(s)];""")
+    return encoded[0], encoded[1], base64.b64decode(encoded[2])
+
+
+FROZEN = "window.pocketClinic && window.pocketClinic.frozenAt !== null"
+
+
 def test_same_picture(ctx):
     """A fixed moment drawn in the page is the picture the desktop program's --screenshot makes
     of that moment, within SDL's blending rounding: the canvas's own pixels are read back."""
@@ -645,19 +659,18 @@ def test_same_picture(ctx):
     size, at = (640, 360), 14.5
     b = ctx.browser()
     try:
-        b.open(ctx.base + "?at=%g&window=%dx%d" % (at, size[0], size[1]),
-               until="window.pocketClinic && window.pocketClinic.frozenAt !== null", seconds=120)
+        b.open(ctx.base + "?at=%g&window=%dx%d" % (at, size[0], size[1]), until=FROZEN,
+               seconds=120)
         b.wait("a drawn frame", "window.pocketClinic.frames > 0", 10)
-        encoded = b.js("""
-            const c = document.getElementById('canvas');
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-            let s = '';
-            for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
-            return [c.width, c.height, btoa(s)];""")
+        width, height, page_pixels = canvas_pixels(b)
     finally:
         b.close()
-    width, height, page_pixels = encoded[0], encoded[1], base64.b64decode(encoded[2])
     expect((width, height) == size, "canvas %dx%d" % (width, height))
+    expect_desktop_picture(ctx, size, at, page_pixels)
+
+
+def expect_desktop_picture(ctx, size, at, page_pixels):
+    """The page's picture is the desktop's --screenshot of the same moment at the same size."""
     work = tempfile.mkdtemp(prefix="pc-native-")
     try:
         native_run(ctx.args.program, ["--screenshot", "shot.png", "--at", "%g" % at, "--window",
@@ -682,6 +695,61 @@ def test_same_picture(ctx):
     expect(worst <= blend_rounding, "a channel is %d levels off the desktop's picture" % worst)
     expect(far <= far_share * w * h, "%d of %d pixels are more than one level off" % (far, w * h))
     print("  at most %d levels apart, %d pixels more than one level" % (worst, far))
+
+
+def test_fills_a_phone_screen(ctx):
+    """On a landscape phone (844 x 390, 19.5:9, in Chromium's mobile emulation) the game fills the
+    screen to every edge, the very picture the desktop draws in a window of that shape (where the
+    screen-shape tests hold every control to the screen and clear of the banner). With a notch's
+    safe-area insets the controls move in out of them: only the backgrounds go on under them."""
+    width, height, at, inset = 844, 390, 14.5, 44
+    b = ctx.browser()
+    try:
+        b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": True})
+        b.open(ctx.base + "?at=%g" % at, until=FROZEN, seconds=120)
+        b.wait("a drawn frame", "window.pocketClinic.frames > 0", 10)
+        w, h, plain = canvas_pixels(b)
+        expect((w, h) == (width, height), "the canvas is %dx%d, not the screen's" % (w, h))
+
+        def rgb(pixels, x, y):
+            i = (y * w + x) * 4
+            return tuple(pixels[i:i + 3])
+
+        edges = [(x, y) for x in range(w) for y in (0, h - 1)] + \
+                [(x, y) for y in range(h) for x in (0, w - 1)]
+        bars = sum(rgb(plain, x, y) == (0, 0, 0) for x, y in edges)
+        expect(bars == 0, "%d pixels along the edges are bars" % bars)
+
+        # The rows of the strip along the right edge that are not one colour: a control, or part
+        # of a picture other than a background's stretched edge.
+        def busy_rows(pixels):
+            rows = 0
+            for y in range(h):
+                row = [rgb(pixels, x, y) for x in range(w - inset, w)]
+                rows += any(max(abs(a - b) for a, b in zip(p, row[0])) > 2 for p in row)
+            return rows
+
+        expect(busy_rows(plain) > 0, "no control near the right edge to move in")
+        try:
+            b.driver.execute_cdp_cmd("Emulation.setSafeAreaInsetsOverride", {
+                "insets": {"top": 0, "left": inset, "bottom": 0, "right": inset}})
+        except Exception as e:  # an older Chromium: the insets cannot be emulated
+            print("  no safe-area emulation here: %s" % str(e).splitlines()[0])
+            notched = None
+        else:
+            b.open(ctx.base + "?at=%g" % at, until=FROZEN, seconds=120)
+            b.wait("a drawn frame", "window.pocketClinic.frames > 0", 10)
+            shares = b.js("return Module.pcSafeInsets()")
+            expect(abs(shares[2] * width - inset) < 0.5, "the page read the insets as %s" % shares)
+            _, _, notched = canvas_pixels(b)
+    finally:
+        b.close()
+    if notched is not None:
+        expect(busy_rows(notched) == 0, "%d rows of the notch's strip show more than background"
+               % busy_rows(notched))
+    if ctx.args.program:
+        expect_desktop_picture(ctx, (width, height), at, plain)
 
 
 def test_remote_values_reach_the_game(ctx):
@@ -1538,7 +1606,7 @@ def test_back_gesture_and_hidden(ctx):
 
 
 CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
-         test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
+         test_fills_a_phone_screen, test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
          test_error_page, test_loading_shows_the_bytes, test_addresses_keep_nothing,
          test_damaged_saved_file, test_storage_full_or_blocked, test_second_tab,
          test_parents_corner_deletes_everything, test_page_sends_to_the_collector,

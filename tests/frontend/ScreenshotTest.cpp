@@ -144,23 +144,44 @@ TEST_F(ScreenshotTest, DrawsEveryNodeKindWhereItBelongs) {
     }
 }
 
-TEST_F(ScreenshotTest, LetterboxKeepsTheCanvasAspect) {
-    Load([](Node& root) { Background(root, kBlue); });
-    const PngImage png = Shoot("letterbox.png", 800, 800);
-    ASSERT_TRUE(png.loaded());
-    ASSERT_EQ(png.width(), 800);
-    ASSERT_EQ(png.height(), 800);
-    // 1920×1080 fits 800 wide and 450 high, centred: bars of 175 rows above and below.
-    const Rgba black{0, 0, 0, 255};
+// A screen of another shape shows no bars: the background, which covers the canvas, reaches
+// every edge, while the canvas keeps its aspect (a square stays square) and is shown whole.
+TEST_F(ScreenshotTest, AnyShapeIsFilledAndTheCanvasKeepsItsAspect) {
+    Load([](Node& root) {
+        Background(root, kBlue);
+        AddImage(*Place(root, "square", {960, 540}, {400, 400}),
+                 OneShape("square", Shape::Rect, kOrange));
+        AddImage(*Place(root, "corner", {50, 50}, {100, 100}),
+                 OneShape("corner", Shape::Rect, kOrange));
+    });
     const Rgba blue = frontend_test::FromColor(kBlue);
-    EXPECT_TRUE(frontend_test::Near(png.At(400, 100), black, 0))
-        << frontend_test::ToString(png.At(400, 100));
-    EXPECT_TRUE(frontend_test::Near(png.At(400, 700), black, 0))
-        << frontend_test::ToString(png.At(400, 700));
-    EXPECT_TRUE(frontend_test::Near(png.At(400, 180), blue, 2))
-        << frontend_test::ToString(png.At(400, 180));
-    EXPECT_TRUE(frontend_test::Near(png.At(2, 620), blue, 2))
-        << frontend_test::ToString(png.At(2, 620));
+    const Rgba orange{255, 128, 0, 255};
+    struct Shape {
+        int w, h;
+    };
+    for (Shape shape : {Shape{800, 800}, Shape{1280, 549}, Shape{960, 720}}) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        const PngImage png = Shoot("shape.png", shape.w, shape.h);
+        ASSERT_TRUE(png.loaded());
+        ASSERT_EQ(png.width(), shape.w);
+        ASSERT_EQ(png.height(), shape.h);
+        // Every corner and edge of the screen shows the background.
+        for (auto [x, y] : {std::pair{1, 1},
+                            {shape.w - 2, 1},
+                            {1, shape.h - 2},
+                            {shape.w - 2, shape.h - 2},
+                            {shape.w / 2, 1},
+                            {1, shape.h / 2}}) {
+            EXPECT_TRUE(frontend_test::Near(png.At(x, y), blue, 2))
+                << "(" << x << ", " << y << "): " << frontend_test::ToString(png.At(x, y));
+        }
+        // The square is as wide as it is high, and the canvas's corner is on the screen.
+        const engine::Rect square{{960, 540}, {420, 420}};
+        const int seen = png.CountNear(square, orange, 40);
+        const float scale = std::min(shape.w / 1920.0f, shape.h / 1080.0f);
+        EXPECT_NEAR(seen, 400 * scale * 400 * scale, 400 * scale * 4 + 8);
+        EXPECT_TRUE(frontend_test::Near(png.AtWorld({50, 50}), orange, 40));
+    }
 }
 
 TEST_F(ScreenshotTest, DisabledButtonLooksDisabledWithItsLabel) {

@@ -170,14 +170,16 @@ TEST_F(WindowTest, BackKeysResizingAndClosingReachTheGame) {
     EXPECT_EQ(world.engine().screen().width(), 400)
         << "the engine's screen did not follow the window";
 
-    // 1920×1080 letterboxed into 400×400: 225 rows of picture, bars of 87 or 88 rows above and
-    // below.
+    // 1920×1080 into 400×400: 225 rows of the canvas, and the background, which covers it,
+    // reaching up and down to the window's edges in the 87 or 88 rows above and below: no bars.
     const PngImage& resized = script.Picture("resized");
     ASSERT_TRUE(resized.loaded());
     ASSERT_EQ(resized.width(), 400);
     ASSERT_EQ(resized.height(), 400);
-    EXPECT_TRUE(frontend_test::Near(resized.At(300, 40), {0, 0, 0, 255}, 0))
-        << frontend_test::ToString(resized.At(300, 40));
+    for (int y : {1, 40, 360, 398}) {
+        EXPECT_TRUE(frontend_test::Near(resized.At(300, y), frontend_test::FromColor(kGrey), 6))
+            << y << ": " << frontend_test::ToString(resized.At(300, y));
+    }
     EXPECT_TRUE(
         frontend_test::Near(resized.AtWorld({1600, 540}), frontend_test::FromColor(kGrey), 6));
     EXPECT_TRUE(frontend_test::Near(resized.AtWorld(kPatchAt), frontend_test::FromColor(kRed), 6));

@@ -209,7 +209,7 @@ struct LocalAdNetwork::Core {
         handle = {};
     }
 
-    // The drawn canvas, in world units (the window letterboxes it).
+    // The reference canvas, in world units (the window shows it whole, and more beside it).
     static engine::Rect CanvasRect() {
         const engine::Vec2 size{engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight};
         return {size * 0.5f, size};
@@ -266,6 +266,7 @@ class LocalBannerView final : public BannerView,
         auto core = core_.lock();
         if (!core || destroyed_) return;
         request_ = request;
+        ReserveStrip(*core);
         const auto& f = FormatSettings(*core);
         core->After(f.loadLatency, [weak = weak_from_this(), generation = ++loads_] {
             if (auto self = weak.lock()) self->FinishLoad(generation);
@@ -285,6 +286,42 @@ class LocalBannerView final : public BannerView,
     }
 
   private:
+    // Top or bottom edge (1, -1) of a banner's anchor; 0 for the centre.
+    static int EdgeOf(AdPosition position) {
+        switch (position) {
+            case AdPosition::Top:
+            case AdPosition::TopLeft:
+            case AdPosition::TopRight:
+                return 1;
+            case AdPosition::Bottom:
+            case AdPosition::BottomLeft:
+            case AdPosition::BottomRight:
+                return -1;
+            case AdPosition::Center:
+                break;
+        }
+        return 0;
+    }
+    // The size of the view in scene units: that of a canvas drawn 1280 wide, so it scales with
+    // the canvas (in a small window it takes the same share of the picture); an adaptive banner
+    // spans the safe area's whole width.
+    engine::Vec2 SizeOn(const Core& core) const {
+        const float scale = kBannerCanvasScale;
+        if (size_.kind != AdSize::Kind::AnchoredAdaptive)
+            return {size_.width / scale, size_.height / scale};
+        const float width = core.engine.screen().Safe().size.x;
+        const AdSize adaptive = AdSize::AnchoredAdaptive(core.engine.application().orientation(),
+                                                         static_cast<int>(width * scale + 0.5f));
+        return {width, adaptive.height / scale};
+    }
+    // The strip a banner takes is the screen's to keep controls clear of, from the request on
+    // and for the rest of the run: the picture makes way once, not again at each banner that
+    // fails and comes back.
+    void ReserveStrip(Core& core) const {
+        if (size_.kind != AdSize::Kind::MediumRectangle)
+            core.engine.screen().SetBannerStrip(EdgeOf(position_), SizeOn(core).y);
+    }
+
     const LocalFormatSettings& FormatSettings(const Core& core) const {
         return size_.kind == AdSize::Kind::MediumRectangle ? core.settings.mrec
                                                            : core.settings.banner;
@@ -375,23 +412,17 @@ class LocalBannerView final : public BannerView,
         });
     }
 
-    // Sizes and places the view at its anchor, in the canvas; false once its node is gone. Its
-    // size in pixels is that of a canvas drawn 1280 wide, and it scales with the canvas: in a
-    // small window it takes the same share of the picture, and lies over no control.
+    // Sizes (SizeOn) and places the view at its anchor, at the edge of the screen's safe area;
+    // false once its node is gone.
     bool Layout() {
         auto core = core_.lock();
         if (!core) return false;
         engine::Node* root = core->engine.Resolve(node_);
         if (!root) return false;
         const float scale = kBannerCanvasScale;
-        const engine::Rect canvas = Core::CanvasRect();
-        engine::Vec2 size{size_.width / scale, size_.height / scale};
-        if (size_.kind == AdSize::Kind::AnchoredAdaptive) {
-            const int widthPx = static_cast<int>(canvas.size.x * scale + 0.5f);
-            const AdSize adaptive =
-                AdSize::AnchoredAdaptive(core->engine.application().orientation(), widthPx);
-            size = {canvas.size.x, adaptive.height / scale};
-        }
+        ReserveStrip(*core);
+        const engine::Rect canvas = core->engine.screen().Safe();
+        const engine::Vec2 size = SizeOn(*core);
         const engine::Vec2 half = size * 0.5f;
         const engine::Vec2 lo = canvas.center - canvas.size * 0.5f + half;
         const engine::Vec2 hi = canvas.center + canvas.size * 0.5f - half;
@@ -604,22 +635,25 @@ class LocalFullScreenAd : public Base,
         const engine::Rect window = core->WindowRect();
         root->SetPosition({window.center.x, window.center.y, 0.0f});
         root->SetSize(window.size);
-        // The creative and the buttons keep to the drawn canvas, centred in the window.
+        // The creative keeps to the reference canvas; the label and the close button to the
+        // corners of the safe area.
         const engine::Rect canvas = Core::CanvasRect();
         const engine::Vec2 offset = canvas.center - window.center;
-        const engine::Vec2 half = canvas.size * 0.5f;
+        const engine::Rect safe = core->engine.screen().Safe();
+        const engine::Vec2 corner = safe.center - window.center;
+        const engine::Vec2 half = safe.size * 0.5f;
         root->GetChild(0)->SetSize({canvas.size.x * 0.6f, canvas.size.y * 0.6f});
         root->GetChild(0)->SetLocalPosition({offset.x, offset.y, 0.0f});
         root->GetChild(1)->SetSize({300.0f, 80.0f});
         root->GetChild(1)->SetLocalPosition(
-            {offset.x - half.x + 170.0f, offset.y + half.y - 60.0f, 0.0f});
+            {corner.x - half.x + 170.0f, corner.y + half.y - 60.0f, 0.0f});
         // The caption under the picture, never over it.
         root->GetChild(3)->SetSize({canvas.size.x * 0.6f, 70.0f});
         root->GetChild(3)->SetLocalPosition(
             {offset.x, offset.y - canvas.size.y * 0.3f - 55.0f, 0.0f});
         root->GetChild(2)->SetSize({110.0f, 110.0f});
         root->GetChild(2)->SetLocalPosition(
-            {offset.x + half.x - 90.0f, offset.y + half.y - 90.0f, 0.0f});
+            {corner.x + half.x - 90.0f, corner.y + half.y - 90.0f, 0.0f});
         return true;
     }
 

@@ -64,9 +64,11 @@ std::span<const LocalCreative> LocalCreatives();
 // "childDirected"; a "loaded" names the creative served ("creative": its id). Each format serves
 // the creatives in turn, a child-directed request only the family-safe ones.
 //
-// One dp of an ad size is one window pixel. Banner views sit at their anchor inside the drawn
-// canvas; an anchored adaptive view spans the canvas's full width, its height by
-// AdSize::AnchoredAdaptive for the current orientation.
+// One dp of an ad size is one pixel of the canvas drawn 1280 wide: a view scales with the canvas.
+// Banner views sit at their anchor at the edge of the screen's safe area; an anchored adaptive
+// view spans the safe area's full width, its height by AdSize::AnchoredAdaptive for the current
+// orientation. A banner's strip is handed to the screen (engine::Screen::SetBannerStrip) from its
+// request on, so that controls keep clear of it.
 //
 // The network must go before the engine it was made with; views and ads it handed out may outlive
 // it, and then stay silent.

@@ -7,6 +7,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/ScreenAnchor.h"
 #include "platform/engine/Text.h"
 
 namespace engine {
@@ -109,6 +110,15 @@ void ClipPlayer::Sample(float t) {
         Vec3 v = SampleKeys(track.keys, t, track.property == ClipProperty::Active);
         switch (track.property) {
             case ClipProperty::Position:
+                // Made for the 16:9 place of an anchored element: it moves with its anchor.
+                if (target->engine().screen().shifted()) {
+                    if (const auto* anchor = target->GetComponent<ScreenAnchor>()) {
+                        const Vec3 s =
+                            target->parent() ? target->parent()->lossyScale() : Vec3{1, 1, 1};
+                        if (s.x != 0) v.x += anchor->shift().x / s.x;
+                        if (s.y != 0) v.y += anchor->shift().y / s.y;
+                    }
+                }
                 target->SetLocalPosition(v);
                 break;
             case ClipProperty::Scale:

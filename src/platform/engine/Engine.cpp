@@ -1076,7 +1076,8 @@ Node* Engine::PointerTargetAtWorld(Vec2 world) const {
     Node* topmost = nullptr;
     // Tree order is drawing order: the last hit drawn is on top.
     VisitActive([&](Node& n) {
-        if (n.IsRaycastTarget() && n.WorldRect().Contains(world)) topmost = &n;
+        // A dim over the whole canvas takes the touches of the whole screen.
+        if (n.IsRaycastTarget() && screen_.Reach(n.WorldRect()).Contains(world)) topmost = &n;
         return true;
     });
     return topmost ? HandlerFor(topmost) : nullptr;
