@@ -166,10 +166,13 @@ bool ContactPass::InContact(std::uint64_t key) const {
 }
 
 void ContactPass::Detect(std::vector<Entered>& out) {
+    constexpr std::size_t kAhead = 6;
     // The boxes of the live colliders that moved are made again.
     const std::size_t registered = colliders_.size();
     for (std::size_t i = NextSet(live_, 0, registered); i < registered;
          i = NextSet(live_, i + 1, registered)) {
+        // The nodes lie apart in memory: the one placed a few colliders on is fetched ahead.
+        if (i + kAhead < registered) __builtin_prefetch(nodes_[i + kAhead]);
         const std::uint8_t moved = moved_[i];
         changed_[i] = moved;
         if (moved) {
