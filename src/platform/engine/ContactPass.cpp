@@ -22,6 +22,22 @@ std::uint64_t PairKey(std::uint64_t a, std::uint64_t b) {
 }
 }  // namespace
 
+// Room for the colliders of a large scene from the start, so that building one does not move the
+// lists about among the scene's nodes.
+ContactPass::ContactPass() {
+    constexpr std::size_t kRoom = 256;
+    colliders_.reserve(kRoom);
+    nodes_.reserve(kRoom);
+    shapes_.reserve(kRoom);
+    boxes_.reserve(kRoom);
+    bounds_.reserve(kRoom);
+    live_.reserve(kRoom);
+    moved_.reserve(kRoom);
+    changed_.reserve(kRoom);
+    inOrder_.reserve(kRoom);
+    order_.reserve(kRoom);
+}
+
 void ContactPass::Add(Collider2D& c, const Node& node) {
     c.slot_ = static_cast<std::uint32_t>(colliders_.size());
     colliders_.push_back(&c);
@@ -32,6 +48,7 @@ void ContactPass::Add(Collider2D& c, const Node& node) {
     live_.push_back(c.enabled() && node.activeInHierarchy_ ? 1 : 0);
     moved_.push_back(1);
     changed_.push_back(1);
+    inOrder_.push_back(0);
     ++liveVersion_;
 }
 
@@ -67,9 +84,13 @@ void ContactPass::NoteNodeActive(Collider2D& c, bool on) {
 void ContactPass::Compact() {
     if (!dirty_) return;
     dirty_ = false;
+    // The sweep's order follows the colliders to their new slots.
+    std::vector<std::uint32_t>& slotAfter = slotScratch_;
+    slotAfter.assign(colliders_.size(), Collider2D::kNoSlot);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         if (!colliders_[i]) continue;
+        slotAfter[i] = static_cast<std::uint32_t>(kept);
         colliders_[kept] = colliders_[i];
         nodes_[kept] = nodes_[i];
         shapes_[kept] = shapes_[i];
@@ -78,6 +99,7 @@ void ContactPass::Compact() {
         live_[kept] = live_[i];
         moved_[kept] = moved_[i];
         changed_[kept] = changed_[i];
+        inOrder_[kept] = inOrder_[i];
         colliders_[kept]->slot_ = static_cast<std::uint32_t>(kept);
         ++kept;
     }
@@ -89,6 +111,11 @@ void ContactPass::Compact() {
     live_.resize(kept);
     moved_.resize(kept);
     changed_.resize(kept);
+    inOrder_.resize(kept);
+    std::erase_if(order_, [&](SortKey& key) {
+        key.slot = slotAfter[key.slot];
+        return key.slot == Collider2D::kNoSlot;
+    });
     ++liveVersion_;
 }
 
@@ -166,13 +193,10 @@ bool ContactPass::InContact(std::uint64_t key) const {
 }
 
 void ContactPass::Detect(std::vector<Entered>& out) {
-    constexpr std::size_t kAhead = 6;
     // The boxes of the live colliders that moved are made again.
     const std::size_t registered = colliders_.size();
     for (std::size_t i = NextSet(live_, 0, registered); i < registered;
          i = NextSet(live_, i + 1, registered)) {
-        // The nodes lie apart in memory: the one placed a few colliders on is fetched ahead.
-        if (i + kAhead < registered) __builtin_prefetch(nodes_[i + kAhead]);
         const std::uint8_t moved = moved_[i];
         changed_[i] = moved;
         if (moved) {
@@ -185,12 +209,20 @@ void ContactPass::Detect(std::vector<Entered>& out) {
     // same colliders take part: they move little between ticks, so it is nearly sorted already.
     // Any start gives the same sorted order up to equal edges, and which of two equal edges comes
     // first changes no contact, as the entered pairs are ordered again below.
+    // When colliders leave, the others keep their places; those that join come at the end.
     if (orderVersion_ != liveVersion_) {
         orderVersion_ = liveVersion_;
-        order_.clear();
+        std::erase_if(order_, [&](const SortKey& key) {
+            if (live_[key.slot]) return false;
+            inOrder_[key.slot] = 0;
+            return true;
+        });
         for (std::size_t i = NextSet(live_, 0, registered); i < registered;
-             i = NextSet(live_, i + 1, registered))
+             i = NextSet(live_, i + 1, registered)) {
+            if (inOrder_[i]) continue;
+            inOrder_[i] = 1;
             order_.push_back({0.0f, static_cast<std::uint32_t>(i)});
+        }
     }
     const std::size_t count = order_.size();
     for (SortKey& key : order_) key.left = bounds_[key.slot].left;

@@ -20,6 +20,7 @@ class ContactPass {
         Collider2D* second;
     };
 
+    ContactPass();
     void Add(Collider2D& c, const Node& node);
     void Remove(Collider2D& c);
     // The collider was switched on or off, or reshaped.
@@ -71,11 +72,14 @@ class ContactPass {
     std::vector<std::uint8_t> live_;             // enabled and on a node active in the hierarchy
     std::vector<std::uint8_t> moved_;            // the box is to be made again
     std::vector<std::uint8_t> changed_;          // the box was made again at the last tick
+    std::vector<std::uint8_t> inOrder_;          // listed in order_
+    std::vector<std::uint32_t> slotScratch_;
     bool dirty_ = false;
 
     std::vector<std::uint64_t> contacts_;  // pairs of collider ids in contact, sorted
     std::vector<std::uint64_t> touching_;
-    // The live colliders in sweep order: the last tick's order while the same ones take part.
+    // The live colliders in sweep order: the last tick's order, less those that left, and then
+    // those that joined.
     std::vector<SortKey> order_;
     std::uint64_t liveVersion_ = 0;  // moves on whenever which colliders take part may change
     std::uint64_t orderVersion_ = ~std::uint64_t{0};

@@ -624,14 +624,6 @@ void Engine::PerformSceneLoad() {
 // ---------------------------------------------------------------------------------------------
 // Pointer events
 
-bool Engine::InputDispatcherActive() const { return pointers_.DispatcherActive(); }
-
-Node* Engine::PointerTargetAt(Vec2 screen) const {
-    return pointers_.TargetAtWorld(screen_.ScreenToWorld(screen));
-}
-
-Node* Engine::PointerTargetAtWorld(Vec2 world) const { return pointers_.TargetAtWorld(world); }
-
 void Engine::DispatchPointers() {
     for (const RawPointer& raw : input_.frameEvents()) pointers_.Dispatch(raw);
 }

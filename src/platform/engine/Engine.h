@@ -129,11 +129,13 @@ class Engine {
     float dragThreshold() const { return pointers_.dragThreshold(); }
     void SetDragThreshold(float units) { pointers_.SetDragThreshold(units); }
     // The node under a screen point that would receive a press, or nullptr.
-    Node* PointerTargetAt(Vec2 screen) const;
+    Node* PointerTargetAt(Vec2 screen) const {
+        return pointers_.TargetAtWorld(screen_.ScreenToWorld(screen));
+    }
     // The same for a point in design units.
-    Node* PointerTargetAtWorld(Vec2 world) const;
+    Node* PointerTargetAtWorld(Vec2 world) const { return pointers_.TargetAtWorld(world); }
     // Whether some input dispatcher is on, so that touches reach the UI.
-    bool InputDispatcherActive() const;
+    bool InputDispatcherActive() const { return pointers_.DispatcherActive(); }
     std::size_t RunningRoutineCount() const;
     // After each frame, while on, a digest of the whole scene state: every node's name, parent,
     // active flag, placement and size, its images' sprites and colours, its clip players' clips

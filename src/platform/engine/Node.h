@@ -160,8 +160,8 @@ class alignas(64) Node {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
-    std::uint16_t colliderCount_ = 0;  // colliders on this node that the engine lists
     bool isContainer_ = false;         // the engine's scene and persistent roots; not part of paths
+    std::uint16_t colliderCount_ = 0;  // colliders on this node that the engine lists
     Engine& engine_;
     NodeHandle handle_;
     Vec2 size_;
