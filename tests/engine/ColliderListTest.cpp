@@ -4,6 +4,7 @@
 // the others must change nothing for them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,5 +104,82 @@ TEST(ColliderList, EveryWayOfLeavingAndComingBackGivesOneNewContact) {
     world.Frame(3);
     EXPECT_EQ(onTray->from, (std::vector<std::string>{"patient", "tool", "late"}));
 }
+
+// A box is made again only after its node or an ancestor moved, or the collider changed, and a
+// pair of two boxes that did not change keeps the contact it had. Each way of bringing a still
+// collider onto another without moving its own node must give one entry, and the pair lying
+// still afterwards no more; taking it away and back again gives the next.
+struct StillPairCase {
+    const char* name;
+    // Brings the collider under "arm" onto the target (on) or takes it away (off).
+    void (*bring)(engine::Node& shoulder, engine::Node& arm, engine::Collider2D& c, bool on);
+};
+
+void PrintTo(const StillPairCase& c, std::ostream* os) { *os << c.name; }
+
+class StillPairTest : public testing::TestWithParam<StillPairCase> {};
+
+TEST_P(StillPairTest, AChangeAboveOrOfTheColliderIsSeenAndAStillPairKeepsItsContact) {
+    testing_support::World world;
+    engine::Collider2D* hand = nullptr;
+    Entries* onTarget = nullptr;
+    world.engine().RegisterScene("ward", [&](engine::Node& root) {
+        engine::Node* target = root.AddChild("target");
+        target->SetPosition({1000, 500, 0});
+        engine::Collider2D::Box(target, {100, 100});
+        onTarget = target->AddComponent<Entries>();
+        engine::Node* shoulder = root.AddChild("shoulder");
+        shoulder->SetPosition({400, 500, 0});
+        engine::Node* arm = shoulder->AddChild("arm");
+        engine::Node* fingers = arm->AddChild("fingers");
+        hand = engine::Collider2D::Box(fingers, {40, 40});
+        root.AddChild("elsewhere")->SetPosition({1000, 500, 0});
+    });
+    world.LoadScene("ward");
+    engine::Node& shoulder = world.Get("shoulder");
+    engine::Node& arm = world.Get("shoulder/arm");
+    world.Frame(3);
+    ASSERT_TRUE(onTarget->from.empty());
+    GetParam().bring(shoulder, arm, *hand, true);
+    world.Frame(10);
+    EXPECT_EQ(onTarget->from, std::vector<std::string>{"fingers"});
+    GetParam().bring(shoulder, arm, *hand, false);
+    world.Frame(3);
+    GetParam().bring(shoulder, arm, *hand, true);
+    world.Frame(10);
+    EXPECT_EQ(onTarget->from, (std::vector<std::string>{"fingers", "fingers"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColliderList, StillPairTest,
+    testing::Values(
+        StillPairCase{"ShoulderMoves",
+                      [](engine::Node& shoulder, engine::Node&, engine::Collider2D&, bool on) {
+                          shoulder.SetLocalPosition({on ? 1000.0f : 400.0f, 500, 0});
+                      }},
+        StillPairCase{"ArmMoves",
+                      [](engine::Node&, engine::Node& arm, engine::Collider2D&, bool on) {
+                          arm.SetLocalPosition({on ? 600.0f : 0.0f, 0, 0});
+                      }},
+        StillPairCase{"ShoulderScales",
+                      [](engine::Node& shoulder, engine::Node& arm, engine::Collider2D&, bool on) {
+                          arm.SetLocalPosition({300, 0, 0});
+                          shoulder.SetLocalScale({on ? 2.0f : 1.0f, 1, 1});
+                      }},
+        StillPairCase{"ColliderGrows",
+                      [](engine::Node&, engine::Node&, engine::Collider2D& c, bool on) {
+                          c.SetSize({on ? 1300.0f : 40.0f, 40});
+                      }},
+        StillPairCase{"ArmMovesToAnotherParent",
+                      [](engine::Node& shoulder, engine::Node& arm, engine::Collider2D&, bool on) {
+                          if (on) {
+                              arm.SetParent(shoulder.parent()->Find("elsewhere"));
+                              arm.SetLocalPosition({0, 0, 0});
+                          } else {
+                              arm.SetParent(&shoulder);
+                              arm.SetLocalPosition({0, 0, 0});
+                          }
+                      }}),
+    [](const testing::TestParamInfo<StillPairCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -75,6 +75,7 @@ class Behaviour : public Component {
 
   private:
     friend class Engine;
+    friend class Scheduler;
     friend class Node;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -31,6 +31,7 @@ class ClipPlayer : public Component {
 
   private:
     friend class Engine;
+    friend class ClipPhase;
     // Called by the engine in the clip phase.
     void Advance(double dt);
     void Start(const ClipRef& clip);

@@ -77,6 +77,7 @@ class Collider2D : public Component {
 
   private:
     friend class Engine;
+    friend class ContactPass;
     static constexpr std::uint32_t kNoSlot = 0xffffffffu;
     ColliderShape shape_;
     Vec2 size_;

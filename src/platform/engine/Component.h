@@ -25,6 +25,7 @@ class Component {
   private:
     friend class Node;
     friend class Engine;
+    friend class PointerDispatch;
     Node* node_ = nullptr;
     // This very component as a behaviour or a collider, if it is one: noted once when it is
     // attached, so that the frame loop does not ask the type system again every frame.

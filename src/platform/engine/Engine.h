@@ -10,10 +10,17 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ClipPhase.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Collider2D.h"
+#include "platform/engine/ContactPass.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/NodeRegistry.h"
+#include "platform/engine/PointerDispatch.h"
+#include "platform/engine/SceneRegistry.h"
+#include "platform/engine/Scheduler.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Trace.h"
@@ -27,26 +34,6 @@ class AudioSource;
 class InputDispatcher;
 class InputRecorder;
 
-struct Time {
-    double gameTime = 0.0;   // advances by real time × time scale
-    double realTime = 0.0;   // always advances
-    double deltaTime = 0.0;  // game time of this frame
-    double unscaledDeltaTime = 0.0;
-    double timeScale = 1.0;
-    // Real time that passed while the time scale stood at 0 (a full-screen ad holds the game).
-    double heldTime = 0.0;
-    std::uint64_t frame = 0;
-    // What a bounded run counts: game time, and real time while game time stands still, so a
-    // run ends within its bound even under an ad that nobody closes.
-    double runTime() const { return gameTime + heldTime; }
-    static constexpr double kFixedDeltaTime = 0.02;  // physics tick, in game time
-    static constexpr double kMaxDeltaTime =
-        0.1;  // a longer frame is clamped to this, in every build
-    static constexpr double kFixedFrame = 1.0 / 60.0;
-};
-
-using SceneBuilder = std::function<void(Node& sceneRoot)>;
-
 // One part of the scene state and its digest: a node ("#" and its handle's index), the time scale,
 // or a part kept outside the engine (the store's values, "store:" and the key).
 struct StateEntry {
@@ -55,20 +42,6 @@ struct StateEntry {
 };
 // The state that lies outside the engine: its digest, and with `dump` its entries appended too.
 using StateSource = std::function<std::uint64_t(std::vector<StateEntry>* dump)>;
-
-// The phases of one frame, in the order they run; a later phase compares greater.
-enum class FramePhase {
-    Idle,        // between frames
-    Input,       // time advanced, main-thread queue drained, input sampled
-    Physics,     // physics ticks, trigger contacts
-    Pointers,    // pointer events
-    Starts,      // pending start steps
-    Ticks,       // frame ticks
-    Routines,    // due routines and delayed calls
-    Clips,       // clip players advance
-    EndOfFrame,  // end-of-frame steps and end-of-frame waits
-    Cleanup,     // deferred destroys, pending scene load
-};
 
 // The 2D engine: node tree, frame loop, time, routines, scenes, physics, pointer events.
 // It never reads a clock: each frame is handed the real time that passed.
@@ -85,21 +58,21 @@ class Engine {
     // Fixed-clock frames until `seconds` of game time have passed (at least one frame); while
     // the time scale is 0, until that much real time has passed.
     void RunFor(double seconds);
-    const Time& time() const { return time_; }
-    double timeScale() const { return time_.timeScale; }
+    const Time& time() const { return clock_.time(); }
+    double timeScale() const { return clock_.time().timeScale; }
     // Every change is traced ("timescale"); setting the scale it already has is no change.
     void SetTimeScale(double s);
 
     // --- Scenes -------------------------------------------------------------------------
     void RegisterScene(const std::string& name, SceneBuilder builder);
-    bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+    bool HasScene(const std::string& name) const { return scenes_.Has(name); }
     std::vector<std::string> SceneNames() const;
     // Takes effect at the end of the frame; the last request of a frame wins. An unknown name
     // logs an error and changes nothing.
     bool LoadScene(const std::string& name);
     // Replaces the scene at once (start-up and tests, outside a frame).
     bool LoadSceneNow(const std::string& name);
-    const std::string& activeSceneName() const { return activeScene_; }
+    const std::string& activeSceneName() const { return scenes_.active(); }
     Node& sceneRoot() { return *sceneRoot_; }
     Node& persistentRoot() { return *persistentRoot_; }
     // A new top-level node of the current scene.
@@ -157,14 +130,16 @@ class Engine {
     // For a worker that may outlive the engine.
     std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
     // How far a press moves, in design units, before it becomes a drag.
-    float dragThreshold() const { return dragThreshold_; }
-    void SetDragThreshold(float units) { dragThreshold_ = units; }
+    float dragThreshold() const { return pointers_.dragThreshold(); }
+    void SetDragThreshold(float units) { pointers_.SetDragThreshold(units); }
     // The node under a screen point that would receive a press, or nullptr.
-    Node* PointerTargetAt(Vec2 screen) const;
+    Node* PointerTargetAt(Vec2 screen) const {
+        return pointers_.TargetAtWorld(screen_.ScreenToWorld(screen));
+    }
     // The same for a point in design units.
-    Node* PointerTargetAtWorld(Vec2 world) const;
+    Node* PointerTargetAtWorld(Vec2 world) const { return pointers_.TargetAtWorld(world); }
     // Whether some input dispatcher is on, so that touches reach the UI.
-    bool InputDispatcherActive() const;
+    bool InputDispatcherActive() const { return pointers_.DispatcherActive(); }
     std::size_t RunningRoutineCount() const;
     // After each frame, while on, a digest of the whole scene state: every node's name, parent,
     // active flag, placement and size, its images' sprites and colours, its clip players' clips
@@ -221,41 +196,20 @@ class Engine {
     void CancelDelayedCall(Behaviour& owner, const std::string& name);
     bool HasDelayedCall(const Behaviour& owner, const std::string& name) const;
 
-    struct Task;
-    struct PointerCapture {
-        bool down = false;
-        bool dragging = false;
-        NodeHandle target;
-        Vec2 pressPosition;
-        Vec2 lastPosition;
-        Vec2 pressWorld;  // the same in design units
-        Vec2 lastWorld;
-    };
-
     void BeginFrame(double realDt);
     void RunPhysics();
     void DetectContacts();
     void DispatchPointers();
-    void DispatchPointer(const RawPointer& raw);
     void RunStarts();
     enum Tick { kUpdate, kLateUpdate, kFixedUpdate };
     void RunTick(Tick tick);
-    void RunTasks(bool endOfFrame);
     void AdvanceClips();
     void FreeDestroyed();
     void PerformSceneLoad();
     void ReplaceScene(const std::string& name);
-    void ResumeTask(Task& task);
-    void SetTaskWait(Task& task, const WaitRequest& wait);
-    bool TaskDue(const Task& task, bool endOfFrame) const;
-    void KillTask(Task& task);
-    void CompactTasks();
-    void SendPointer(Node* target, unsigned kind, const PointerEvent& e);
-    Node* HandlerFor(Node* hit) const;
     void ActivateBehaviour(Behaviour& b);
     void CallStart(Behaviour& b);
     void FreeNodeTree(Node* node);
-    void TraceInput(const char* kind, Vec2 pos, Node* target);
     void TaskStates(std::vector<std::uint64_t>& bySlot) const;
     static std::uint64_t TaskState(std::uint64_t before, WaitKind wait, double due, bool routine,
                                    const std::string& name);
@@ -263,10 +217,9 @@ class Engine {
     void ComputeStateHash();
     void EndFrameState();
 
-    Time time_;
-    double physicsAccumulator_ = 0.0;
-    FramePhase phase_ = FramePhase::Idle;
+    Clock clock_;
     Trace trace_;
+    Scheduler scheduler_{clock_, trace_};
     Input input_;
     Screen screen_;
     Camera camera_{screen_};
@@ -274,7 +227,6 @@ class Engine {
     Services services_;
     Words words_;
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
-    float dragThreshold_ = 10.0f;
     InputRecorder* recorder_ = nullptr;
     bool stateHashing_ = false;
     bool traceHashes_ = false;
@@ -285,18 +237,11 @@ class Engine {
     std::vector<NodeStateSeen> nodeStates_;
     std::uint64_t sourceState_ = 0;
 
-    struct Slot {
-        Node* node = nullptr;
-        std::uint32_t generation = 1;
-    };
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> freeSlots_;
+    NodeRegistry nodes_;
 
     std::unique_ptr<Node> sceneRoot_;
     std::unique_ptr<Node> persistentRoot_;
-    std::map<std::string, SceneBuilder> scenes_;
-    std::string activeScene_;
-    std::string pendingScene_;
+    SceneRegistry scenes_;
 
     std::vector<Behaviour*> behaviours_;  // registration order; nullptr once destroyed
     // Per tick, the behaviours that may override it, in registration order: a behaviour leaves
@@ -309,50 +254,15 @@ class Engine {
     void NoteTreeChanged() { ++treeVersion_; }
     std::uint64_t treeVersion_ = 0;
     std::vector<Behaviour*> pendingStarts_;
-    // Colliders in registration order (nullptr once freed, compacted with the behaviours), and
-    // beside each whether it takes part: enabled and on a node active in the hierarchy (kept by
-    // the collider and its node as they change), so the contact pass looks only at the live ones.
-    std::vector<Collider2D*> colliders_;
-    std::vector<const Node*> colliderNodes_;           // beside each collider, its node
-    std::vector<Collider2D::Placing> colliderShapes_;  // and its shape (kept by the collider)
-    std::vector<std::uint8_t> colliderLive_;
-    bool collidersDirty_ = false;
-    void NoteColliderLive(Collider2D& c);
-    // Clip players in registration order (nullptr once freed, compacted with the behaviours), and
-    // beside each whether it plays (kept by the player), so the clip phase passes over the still
-    // ones by scanning bytes.
-    std::vector<ClipPlayer*> clipPlayers_;
-    std::vector<std::uint8_t> clipPlaying_;
-    bool clipsDirty_ = false;
-    void NoteClipPlaying(std::uint32_t slot, bool on) { clipPlaying_[slot] = on ? 1 : 0; }
+    ContactPass contactPass_;
+    void NoteColliderLive(Collider2D& c) { contactPass_.NoteChanged(c); }
+    void NoteColliderNodeMoved(const Node& node);
+    std::vector<ContactPass::Entered> entered_;  // scratch of the physics step
+    ClipPhase clips_;
+    void NoteClipPlaying(std::uint32_t slot, bool on) { clips_.NotePlaying(slot, on); }
     std::vector<AudioSource*> audioSources_;
-    std::vector<InputDispatcher*> dispatchers_;
-    std::vector<std::uint64_t> contacts_;  // pairs of collider ids in contact, sorted
-    // Scratch of the physics step, kept to spare allocations on every tick.
-    struct PlacedCollider;
-    std::vector<PlacedCollider> placed_;     // the live colliders, in registration order
-    std::vector<float> lefts_;               // their left edges, in the same order
-    std::vector<std::uint32_t> sweepOrder_;  // last tick's order along x, as indices
-    // Along the sweep, in its order: each collider's left edge, how far right it reaches and its
-    // extent along y (all but the left edge widened by the sweep's margin).
-    struct SweepArrays {
-        std::vector<float> left;
-        std::vector<float> reach;
-        std::vector<float> bottom;
-        std::vector<float> top;
-    };
-    static constexpr std::size_t kSweepBlock = 8;
-    SweepArrays sweep_;
-    static unsigned SweepBlockMask(const SweepArrays& sw, std::size_t m, float reach, float bottom,
-                                   float top);
-    bool InContact(std::uint64_t key) const;
-    std::vector<std::uint64_t> touching_;
-    std::vector<std::unique_ptr<Task>> tasks_;
-    std::uint64_t nextTaskId_ = 1;
-    bool tasksDied_ = false;        // some task is dead and waits to be compacted away
-    bool endOfFrameWaits_ = false;  // some routine may wait for the end of a frame
     std::vector<NodeHandle> destroyQueue_;
-    PointerCapture pointer_;
+    PointerDispatch pointers_{*this};
     bool behavioursDirty_ = false;  // a behaviour was freed: its registry slot needs compacting
 };
 

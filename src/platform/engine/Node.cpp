@@ -130,6 +130,7 @@ std::string Node::Path() const {
 
 void Node::MarkWorldStale() {
     worldStale_ = true;
+    if (colliderCount_ != 0) engine_.NoteColliderNodeMoved(*this);
     for (const auto& c : children_) {
         if (!c->worldStale_) c->MarkWorldStale();
     }

@@ -136,6 +136,8 @@ class alignas(64) Node {
 
   private:
     friend class Engine;
+    friend class ContactPass;
+    friend class PointerDispatch;
     [[noreturn]] void MissingChild(int index) const;
     void Attach(std::unique_ptr<Component> component);
     void SetHierarchyActive(bool on);
@@ -158,7 +160,8 @@ class alignas(64) Node {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
-    bool isContainer_ = false;  // the engine's scene and persistent roots; not part of paths
+    bool isContainer_ = false;         // the engine's scene and persistent roots; not part of paths
+    std::uint16_t colliderCount_ = 0;  // colliders on this node that the engine lists
     Engine& engine_;
     NodeHandle handle_;
     Vec2 size_;

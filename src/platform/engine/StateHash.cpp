@@ -101,7 +101,7 @@ void Engine::ComputeStateHash() {
     TaskStates(tasks);
     nodeStates_.clear();
     Digest d;
-    d.Value(time_.timeScale);
+    d.Value(clock_.time().timeScale);
     for (const Node* root : {sceneRoot_.get(), persistentRoot_.get()}) {
         // Every node, switched on or off, in tree order.
         std::vector<const Node*>& stack = stateStack_;
@@ -133,7 +133,7 @@ std::vector<StateEntry> Engine::StateDump() const {
     TaskStates(tasks);
     std::vector<StateEntry> out;
     std::uint64_t scaleBits;
-    std::memcpy(&scaleBits, &time_.timeScale, sizeof scaleBits);
+    std::memcpy(&scaleBits, &clock_.time().timeScale, sizeof scaleBits);
     out.push_back({"time scale", scaleBits});
     for (const Node* root : {sceneRoot_.get(), persistentRoot_.get()}) {
         std::vector<const Node*> stack{root};
@@ -157,8 +157,7 @@ std::string Engine::StateKeyName(std::string_view key) const {
             if (ch < '0' || ch > '9') return std::string(key);
             slot = slot * 10 + static_cast<std::uint32_t>(ch - '0');
         }
-        if (slot < slots_.size() && slots_[slot].node) {
-            const Node* n = slots_[slot].node;
+        if (const Node* n = nodes_.AtSlot(slot)) {
             if (n == sceneRoot_.get()) return "node <scene>";
             if (n == persistentRoot_.get()) return "node <persistent>";
             return "node '" + n->Path() + "'";
