@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ constexpr Shape kShapes[] = {
     {"21:9", 1680, 720, {0, 0, 0, 0}},
     {"portrait", 720, 1280, {0, 0, 0, 0}},
 };
+void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.name << " " << s.width << "x" << s.height << " insets " << s.insets[0] << ","
+        << s.insets[1] << "," << s.insets[2] << "," << s.insets[3];
+}
 
 struct Banner {
     const char* name;
