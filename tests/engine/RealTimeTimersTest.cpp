@@ -75,7 +75,8 @@ TEST_P(RealTimeTimersTest, FireInMomentThenSettingOrderAndSetWhileFiringWaitsAFr
     const auto cancelled = route.set(world, *owner, start + 0.1, note("cancelled"));
     route.set(world, *owner, start + 0.1, [&, then = note("b")] {
         then();
-        route.set(world, *owner, engine.time().realTime, note("set while firing"));
+        // Due already, and after "c" in the list, yet it waits for the next firing.
+        route.set(world, *owner, start + 0.1, note("set while firing"));
     });
     route.set(world, *owner, start + 0.1, note("c"));
     EXPECT_TRUE(route.cancel(world, *owner, cancelled));
