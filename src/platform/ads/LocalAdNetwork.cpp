@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/RealTimeTimers.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Text.h"
 
@@ -27,7 +28,6 @@ namespace {
 constexpr int kNoFillCode = 3;
 constexpr int kAlreadyShownCode = 1;
 constexpr int kAnotherAdShowingCode = 2;
-constexpr double kDueSlack = 1e-9;
 // The window pixels per canvas unit a banner view is measured at: a 1280 by 720 window.
 constexpr float kBannerCanvasScale = 1280.0f / 1920.0f;
 
@@ -139,31 +139,17 @@ struct LocalAdNetwork::Core {
     // Re-places what is on screen every frame, after a window resize; false once it is gone.
     std::vector<std::function<bool()>> layouts;
 
-    struct Timer {
-        double due;
-        std::uint64_t seq;
-        std::function<void()> fire;
-    };
-    std::vector<Timer> timers;
-    std::uint64_t nextSeq = 0;
+    engine::RealTimeTimers timers;
     // Format → index of the creative it serves next.
     std::map<std::string, std::size_t> turns;
 
     // Runs `fire` from the frame tick once `delay` real seconds have passed; never at once.
     void After(double delay, std::function<void()> fire) {
-        timers.push_back({engine.time().realTime + delay, nextSeq++, std::move(fire)});
+        timers.At(engine.time().realTime + delay, std::move(fire));
     }
 
     void Tick() {
-        const double now = engine.time().realTime;
-        std::vector<Timer> due;
-        std::vector<Timer> later;
-        for (auto& t : timers) (t.due <= now + kDueSlack ? due : later).push_back(std::move(t));
-        timers = std::move(later);
-        std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-            return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-        });
-        for (auto& t : due) t.fire();
+        timers.FireDue(engine.time().realTime);
         std::erase_if(layouts, [](const std::function<bool()>& layout) { return !layout(); });
     }
 

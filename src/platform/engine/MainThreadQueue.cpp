@@ -22,19 +22,20 @@ void MainThreadQueue::PostLocked(std::function<void()> work, std::string_view ke
     pending_.push_back({std::move(work), {it->first, it->second++}});
 }
 
-void MainThreadQueue::PostAt(double due, std::function<void()> work, std::string_view origin) {
-    timers_.emplace(due, Timer{std::move(work), std::string(origin.empty() ? "main" : origin)});
+RealTimeTimers::Id MainThreadQueue::PostAt(double due, std::function<void()> work,
+                                           std::string_view origin) {
+    // Fired with the queue's lock held (see `MoveDueTimers`).
+    return timers_.At(due, [this, work = std::move(work),
+                            origin = std::string(origin.empty() ? "main" : origin)]() mutable {
+        PostLocked(std::move(work), origin);
+    });
 }
 
 void MainThreadQueue::MoveDueTimers() {
-    constexpr double kEpsilon = 1e-9;
-    if (timers_.empty() || timers_.begin()->first > now_ + kEpsilon) return;
+    if (!timers_.AnyDue(now_)) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        while (!timers_.empty() && timers_.begin()->first <= now_ + kEpsilon) {
-            auto node = timers_.extract(timers_.begin());
-            PostLocked(std::move(node.mapped().work), node.mapped().origin);
-        }
+        timers_.FireDue(now_);
     }
     posted_.notify_all();
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/RealTimeTimers.h"
 #include "platform/engine/ReplayFile.h"
 
 namespace engine {
@@ -46,10 +47,13 @@ class MainThreadQueue {
     // --- Timers on the engine's real time (main thread) -----------------------------------
     // The engine hands the queue its real time before each drain. A timer posts its work, with
     // its origin, at the first drain at or after `due`: service timers follow the engine's clock,
-    // so a fixed-clock run and its replay fire them on the same frame.
+    // so a fixed-clock run and its replay fire them on the same frame. The timers are a
+    // `RealTimeTimers` list fired at the start of each drain.
     void SetClock(double realTime) { now_ = realTime; }
     double now() const { return now_; }
-    void PostAt(double due, std::function<void()> work, std::string_view origin);
+    RealTimeTimers::Id PostAt(double due, std::function<void()> work, std::string_view origin);
+    // False when it has been posted already (or was cancelled).
+    bool CancelTimer(RealTimeTimers::Id id) { return timers_.Cancel(id); }
 
     // --- Answers on the way (any thread) --------------------------------------------------
     // A worker that has taken on work whose answer it will post holds one of these from the
@@ -84,11 +88,6 @@ class MainThreadQueue {
     void MoveDueTimers();
     void AwaitExpected();
 
-    struct Timer {
-        std::function<void()> work;
-        std::string origin;
-    };
-
     const std::thread::id mainThread_;
     mutable std::mutex mutex_;
     std::condition_variable posted_;
@@ -100,7 +99,7 @@ class MainThreadQueue {
     std::vector<QueueTaskOrigin> missed_;
     std::chrono::milliseconds patience_ = std::chrono::seconds(60);
     double now_ = 0.0;
-    std::multimap<double, Timer> timers_;  // equal moments keep the order they were set in
+    RealTimeTimers timers_;
     bool lockstep_ = false;
     std::chrono::milliseconds lockstepPatience_ = std::chrono::seconds(120);
     // Shared with the promises, which may outlive the queue.
