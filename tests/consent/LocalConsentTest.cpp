@@ -172,7 +172,7 @@ TEST_F(ConsentTest, EitherAnswerClosesTheFormAllowsAdsAndIsKeptAcrossARestart) {
         EXPECT_FALSE(form->called);
         EXPECT_FALSE(sdk->CanRequestAds());
         EXPECT_EQ(world.Get("ConsentForm/text").GetComponent<engine::Text>()->text(),
-                  consent::ConsentForm::kText);
+                  consent::ConsentForm::kText.english);
 
         world.Tap(world.Get(consents ? kConsentButton : kDeclineButton));
         EXPECT_TRUE(form->called);
