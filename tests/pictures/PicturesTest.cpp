@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -27,6 +28,10 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
+#include "scenes/ParentalGate.h"
+#include "scenes/ParentsCorner.h"
+#include "services/BuildSettings.h"
+#include "services/KeptData.h"
 #include "services/Language.h"
 #include "services/Patients.h"
 #include "support/TreatmentPlay.h"
@@ -234,6 +239,58 @@ TEST_P(Labels, TheConsentFormAndTheTestAdsWordsFitInsideTheirBoxes) {
     ASSERT_NE(world.Find("LocalAd/caption"), nullptr);
     CheckFits(world, fonts, failures, checked);
     EXPECT_GE(checked, 6);  // the form's three, the banner's mark, the full-screen ad's two
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+// The parent's corner fits the same way, with the longest lines it shows: a consent answer with
+// its time, and events and crash notes counted. It opens as a grown-up opens it: the settings, the
+// parents button, and the gate's question read in the run's language and answered.
+TEST_P(Labels, TheParentsCornersWordsFitInsideTheirBoxes) {
+    ASSERT_TRUE(fonts.available()) << "the shipped font is missing";
+    World world;
+    Speak(world);
+    std::ofstream(world.dataDir() / consent::LocalConsent::kFile)
+        << R"({"answer": "decline", "version": 1, "givenAt": "2027-12-22T23:59:00Z"})";
+    std::ofstream(world.dataDir() / "remote-config.json") << R"({"show_banner_ad": "true"})";
+    std::ofstream(world.dataDir() / "crashlog.jsonl") << "{}\n{}\n";
+    BuildSettings settings = ShippedBuildSettings();
+    world.engine().services().Set<BuildSettings>(&settings);
+    scenes::ParentsCorner corner(
+        world.engine(), KeptData(world.dataDir(), world.dataDir(), &world.store(), nullptr),
+        nullptr, 7);
+    world.engine().services().Set<scenes::ParentsCorner>(&corner);
+    world.LoadScene("2-MainMenu");
+    world.Frame(2);
+    world.Tap(world.Get("canvas/setting"));
+    world.RunFor(0.4);
+    world.Tap(world.Get("canvas/soundButton/parentsButton"));
+    world.Frame();
+    const std::string gate = scenes::ParentalGate::kNodeName;
+    const std::string question = world.Get(gate + "/question").GetComponent<engine::Text>()->text();
+    int product = -1;
+    for (int a = 2; a <= 9; ++a)
+        for (int b = 2; b <= 9; ++b)
+            if (scenes::GateQuestion{a, b, {}}.text(world.engine().words()) == question)
+                product = a * b;
+    ASSERT_GT(product, 0) << question;
+    for (int i = 0; i < scenes::ParentalGate::kAnswers; ++i) {
+        engine::Node& answer = world.Get(gate + "/answer" + std::to_string(i));
+        if (answer.GetComponent<engine::Text>()->text() == std::to_string(product)) {
+            world.Tap(answer);
+            break;
+        }
+    }
+    world.Frame();
+    ASSERT_NE(world.Find(scenes::ParentsCorner::kNodeName), nullptr);
+    std::set<std::string> failures;
+    int checked = 0;
+    CheckFits(world, fonts, failures, checked);
+    world.Tap(world.Get(std::string(scenes::ParentsCorner::kNodeName) + "/deleteButton"));
+    world.Frame();  // the button asks again, and the message says what deleting does
+    CheckFits(world, fonts, failures, checked);
+    EXPECT_GE(checked, 2 * 9);  // the title, six lines and two buttons, twice
+    world.engine().services().Set<scenes::ParentsCorner>(nullptr);
+    world.engine().services().Set<BuildSettings>(nullptr);
     for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
