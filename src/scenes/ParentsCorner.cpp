@@ -102,17 +102,11 @@ void ParentsCorner::Show() {
     };
     SceneKit::AddButton(*dialog, "saveButton", {centre.x - 330, 250}, {560, 130}, "gate-answer",
                         tapped(&ParentsCorner::SaveCopy))
-        ->AddComponent<engine::Text>(
-            engine_.words().Tr("parent's corner: button that saves a copy of the kept data",
-                               "Save a copy"),
-            42.0f)
+        ->AddComponent<engine::Text>(engine_.words().Tr(kSaveLabel), 42.0f)
         ->SetColor({1, 1, 1, 1});
     SceneKit::AddButton(*dialog, "deleteButton", {centre.x + 330, 250}, {560, 130}, "gate-answer",
                         tapped(&ParentsCorner::Delete))
-        ->AddComponent<engine::Text>(
-            engine_.words().Tr("parent's corner: button that deletes the kept data",
-                               "Delete everything"),
-            42.0f)
+        ->AddComponent<engine::Text>(engine_.words().Tr(kDeleteLabel), 42.0f)
         ->SetColor({1, 1, 1, 1});
     SceneKit::AddButton(*dialog, "cornerCloseButton", {centre.x + 680, centre.y + 380}, {110, 110},
                         "menu-close", tapped(&ParentsCorner::Close));
@@ -125,13 +119,18 @@ void ParentsCorner::ShowList() {
     Node* list = Part(kList);
     if (!list) return;
     nlohmann::json traced = nlohmann::json::array();
-    const std::vector<KeptData::Item> items = data_.List();
+    const std::vector<KeptData::Item> items = data_.List(engine_.words());
     for (std::size_t i = 0; i < items.size() && i < list->children().size(); ++i) {
         const KeptData::Item& item = items[i];
         list->GetChild(static_cast<int>(i))
             ->GetComponent<engine::Text>()
-            ->SetText(item.title + ": " + item.words + " (" +
-                      SizeShown(engine_.words(), item.bytes) + ")");
+            ->SetText(engine::Fill(
+                engine_.words().Tr("parent's corner: one line of the list: a kind of kept data, "
+                                   "what it holds and its size",
+                                   "{title}: {words} ({size})"),
+                {{"title", item.title},
+                 {"words", item.words},
+                 {"size", SizeShown(engine_.words(), item.bytes)}}));
         traced.push_back({{"id", item.id}, {"bytes", item.bytes}});
     }
     engine_.trace().Write("corner", {{"op", "shown"}, {"items", std::move(traced)}});
@@ -160,9 +159,15 @@ void ParentsCorner::SaveCopy() {
         engine_.trace().Write("corner", {{"op", "save"}, {"saved", true}, {"where", *where}});
     } else {
         spdlog::error("parent's corner: no copy saved: {}", problem);
+        // A problem of this run's own is said in the run's language; one the system gave, as it
+        // gave it.
+        const std::string why = saver_
+                                    ? problem
+                                    : engine_.words().Tr("parent's corner: why no copy was saved",
+                                                         "this run has nowhere to save a copy");
         Say(engine::Fill(engine_.words().Tr("parent's corner: {problem} says why, in English",
                                             "No copy saved: {problem}"),
-                         {{"problem", problem}}));
+                         {{"problem", why}}));
         engine_.trace().Write("corner", {{"op", "save"}, {"saved", false}, {"problem", problem}});
     }
 }
@@ -171,7 +176,7 @@ void ParentsCorner::Delete() {
     if (deleted_) return;
     if (!confirming_) {
         confirming_ = true;
-        SetLabel(Part(kDelete), kConfirmLabel);
+        SetLabel(Part(kDelete), engine_.words().Tr(kConfirmLabel));
         Say(engine_.words().Tr(
             "parent's corner: asks before deleting",
             "This deletes everything above for good, and the game closes. Tap again to delete."));

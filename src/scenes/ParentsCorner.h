@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Words.h"
 #include "scenes/ParentalGate.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
@@ -43,9 +44,13 @@ class ParentsCorner {
   public:
     static constexpr const char* kNodeName = "ParentsCorner";
     static constexpr const char* kTitle = "What this game keeps";
-    static constexpr const char* kSaveLabel = "Save a copy";
-    static constexpr const char* kDeleteLabel = "Delete everything";
-    static constexpr const char* kConfirmLabel = "Yes, delete everything";
+    static constexpr engine::Said kSaveLabel =
+        engine::Said("parent's corner: button that saves a copy of the kept data", "Save a copy");
+    static constexpr engine::Said kDeleteLabel =
+        engine::Said("parent's corner: button that deletes the kept data", "Delete everything");
+    static constexpr engine::Said kConfirmLabel =
+        engine::Said("parent's corner: the delete button once it asks to be tapped again",
+                     "Yes, delete everything");
 
     // `saver` may be null: "Save a copy" then says there is nowhere to save one. The engine must
     // outlive this object.

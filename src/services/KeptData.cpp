@@ -202,13 +202,26 @@ std::string KeptData::SizeText(std::uintmax_t bytes) {
     return text;
 }
 
-std::vector<KeptData::Item> KeptData::List() const {
+std::vector<KeptData::Item> KeptData::List(const engine::Words& words) const {
+    using engine::Fill;
+    // Each number goes in where the language's sentence puts it, in the form its count takes.
+    auto numbered = [](const std::string& form, std::size_t n) {
+        return Fill(form, {{"n", std::to_string(n)}});
+    };
+    auto both = [&](const std::string& first, const std::string& second) {
+        return Fill(words.Tr("parent's corner: two parts of one line of the list, joined",
+                             "{first}, {second}"),
+                    {{"first", first}, {"second", second}});
+    };
     std::vector<Item> items;
     const store::KeyValueStore::Values values =
         store_ ? store_->Entries() : store::KeyValueStore::Values{};
 
-    Item settings{"settings", "Settings", "", 0};
-    Item patient{"patient", "Chosen patient", "none chosen yet", 0};
+    Item settings{"settings", words.Tr("parent's corner: a kind of kept data", "Settings"), "", 0};
+    const std::string noPatient =
+        words.Tr("parent's corner: no patient was chosen so far", "none chosen yet");
+    Item patient{"patient", words.Tr("parent's corner: a kind of kept data", "Chosen patient"),
+                 noPatient, 0};
     std::size_t settingCount = 0;
     for (const auto& [key, value] : values) {
         const std::uintmax_t bytes = key.size() + ValueText(value).size();
@@ -220,63 +233,119 @@ std::vector<KeptData::Item> KeptData::List() const {
         }
     }
     const auto sound = values.find("musicVolume");
-    settings.words = sound == values.end()             ? "none yet"
-                     : ValueText(sound->second) == "1" ? "sound on"
-                                                       : "sound off";
-    settings.words += ", " + Plural(settingCount, "value", "values") + " in all";
+    settings.words =
+        both(sound == values.end()
+                 ? words.Tr("parent's corner: no settings were kept so far", "none yet")
+             : ValueText(sound->second) == "1"
+                 ? words.Tr("parent's corner: the kept sound setting", "sound on")
+                 : words.Tr("parent's corner: the kept sound setting", "sound off"),
+             numbered(words.TrPlural("parent's corner: how many settings are kept, {n} is a number",
+                                     "{n} value in all", "{n} values in all",
+                                     static_cast<long>(settingCount)),
+                      settingCount));
     if (const auto chosen = values.find("CharacterSelected"); chosen != values.end()) {
         const int* p = std::get_if<int>(&chosen->second);
-        patient.words = p ? "patient " + std::to_string(*p + 1) + " of " + std::to_string(kPatients)
-                          : "none chosen yet";
+        patient.words =
+            p ? Fill(words.Tr("parent's corner: the chosen patient, {number} of {all}",
+                              "patient {number} of {all}"),
+                     {{"number", std::to_string(*p + 1)}, {"all", std::to_string(kPatients)}})
+              : noPatient;
     }
     items.push_back(settings);
     items.push_back(patient);
 
-    Item answer{"consent", "Consent answer", "not given", 0};
+    Item answer{"consent", words.Tr("parent's corner: a kind of kept data", "Consent answer"),
+                words.Tr("parent's corner: the consent form was not answered", "not given"), 0};
     const auto consentFiles = FilesOf(kConsentFile);
     answer.bytes = SizeOf(consentFiles);
     std::string problem;
     if (const auto text =
             Read(dataDir_ / kConsentFile, consent::LocalConsent::kMaxFileBytes, problem)) {
         if (const auto kept = consent::LocalConsent::ParseKept(*text, problem)) {
-            std::string when = "at a time not written down";
+            const std::string version = std::to_string(kept->version);
             if (!kept->givenAt.empty()) {
                 // "2027-01-02T09:30:00Z" is said "2027-01-02 09:30 UTC".
-                when = "given " + kept->givenAt.substr(0, 10) + " " + kept->givenAt.substr(11, 5) +
-                       " UTC";
+                answer.words = Fill(
+                    kept->consented
+                        ? words.Tr("parent's corner: the kept consent answer, with when it was "
+                                   "given ({date} {time} UTC) and the version of the form's text",
+                                   "yes, given {date} {time} UTC, text version {version}")
+                        : words.Tr("parent's corner: the kept consent answer, with when it was "
+                                   "given ({date} {time} UTC) and the version of the form's text",
+                                   "no, given {date} {time} UTC, text version {version}"),
+                    {{"date", kept->givenAt.substr(0, 10)},
+                     {"time", kept->givenAt.substr(11, 5)},
+                     {"version", version}});
+            } else {
+                answer.words =
+                    Fill(kept->consented
+                             ? words.Tr("parent's corner: the kept consent answer, given at a time "
+                                        "nobody wrote down, and the version of the form's text",
+                                        "yes, at a time not written down, text version {version}")
+                             : words.Tr("parent's corner: the kept consent answer, given at a time "
+                                        "nobody wrote down, and the version of the form's text",
+                                        "no, at a time not written down, text version {version}"),
+                         {{"version", version}});
             }
-            answer.words = std::string(kept->consented ? "yes" : "no") + ", " + when +
-                           ", text version " + std::to_string(kept->version);
         } else {
-            answer.words = "a damaged answer, which counts as none";
+            answer.words = words.Tr("parent's corner: a kept consent answer that cannot be read",
+                                    "a damaged answer, which counts as none");
         }
     }
     items.push_back(answer);
 
     // The events on their way to the studio are counted with the analytics events they copy.
     const auto analyticsFiles = FilesOf(kAnalyticsFile);
-    Item events{"analytics", "Analytics events",
-                Plural(LineCount(analyticsFiles), "event", "events"), SizeOf(analyticsFiles)};
+    Item events{
+        "analytics", words.Tr("parent's corner: a kind of kept data", "Analytics events"),
+        numbered(
+            words.TrPlural("parent's corner: how many analytics events are kept, {n} is a number",
+                           "{n} event", "{n} events", static_cast<long>(LineCount(analyticsFiles))),
+            LineCount(analyticsFiles)),
+        SizeOf(analyticsFiles)};
     analytics::EventQueue* queue = collector_ ? collector_->queue() : nullptr;
     if (queue) {
-        events.words += ", " + std::to_string(queue->size()) + " not yet sent";
+        events.words = both(
+            events.words, numbered(words.TrPlural("parent's corner: how many of the events are not "
+                                                  "yet sent to the studio, {n} is a number",
+                                                  "{n} not yet sent", "{n} not yet sent",
+                                                  static_cast<long>(queue->size())),
+                                   queue->size()));
         events.bytes += queue->bytes();
     } else if (const auto queueFiles = FilesOf(kQueueFile); !queueFiles.empty()) {
-        events.words += ", some not yet sent";
+        events.words = both(events.words,
+                            words.Tr("parent's corner: some events are not yet sent to the studio",
+                                     "some not yet sent"));
         events.bytes += SizeOf(queueFiles);
     }
     items.push_back(events);
 
     const auto crashLines = FilesOf(kCrashLogFile);
     const auto reports = FilesOf(kCrashReports);
-    items.push_back({"crashLog", "Crash reports",
-                     Plural(reports.size(), "crash report", "crash reports") + ", " +
-                         Plural(LineCount(crashLines), "note", "notes") + " of what the game did",
-                     SizeOf(crashLines) + SizeOf(reports)});
+    items.push_back(
+        {"crashLog", words.Tr("parent's corner: a kind of kept data", "Crash reports"),
+         both(
+             numbered(
+                 words.TrPlural("parent's corner: how many crash reports are kept, {n} is a number",
+                                "{n} crash report", "{n} crash reports",
+                                static_cast<long>(reports.size())),
+                 reports.size()),
+             numbered(words.TrPlural(
+                          "parent's corner: how many notes of what the game did are kept for crash "
+                          "reports, {n} is a number",
+                          "{n} note of what the game did", "{n} notes of what the game did",
+                          static_cast<long>(LineCount(crashLines))),
+                      LineCount(crashLines))),
+         SizeOf(crashLines) + SizeOf(reports)});
 
     const auto remote = FilesOf(kRemoteConfigFile);
-    items.push_back({"remoteConfig", "Remote configuration cache",
-                     remote.empty() ? "none" : "the ad switches last fetched", SizeOf(remote)});
+    items.push_back({"remoteConfig",
+                     words.Tr("parent's corner: a kind of kept data", "Remote configuration cache"),
+                     remote.empty()
+                         ? words.Tr("parent's corner: nothing of this kind is kept", "none")
+                         : words.Tr("parent's corner: what the remote configuration cache holds",
+                                    "the ad switches last fetched"),
+                     SizeOf(remote)});
     return items;
 }
 
@@ -285,7 +354,8 @@ json KeptData::Export(engine::WallClock::TimePoint now) const {
     document["game"] = "Pocket Clinic";
     document["savedAt"] = engine::UtcText(now);
     json what = json::array();
-    for (const Item& item : List()) {
+    // The copy is a file of records: its words stay in English, whatever the run's language.
+    for (const Item& item : List(engine::Words{})) {
         what.push_back(
             {{"what", item.title}, {"words", item.words}, {"bytes", item.bytes}, {"id", item.id}});
     }

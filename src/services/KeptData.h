@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/WallClock.h"
+#include "platform/engine/Words.h"
 
 namespace store {
 class KeyValueStore;
@@ -47,8 +48,8 @@ class KeptData {
     // counted with the analytics events, copied and, with everything, deleted.
     void SetCollector(analytics::CollectorSender* collector) { collector_ = collector; }
 
-    // Each kind of kept data, in plain words, with its size.
-    std::vector<Item> List() const;
+    // Each kind of kept data, in plain words of `words`' language, with its size.
+    std::vector<Item> List(const engine::Words& words) const;
     // All of it as one document, for a copy the parent keeps.
     nlohmann::json Export(engine::WallClock::TimePoint now) const;
     // Removes all of it: the store's values and file, the consent answer, and every kept file.

@@ -19,6 +19,7 @@
 #include "platform/engine/InputDispatcher.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/WallClock.h"
+#include "services/Language.h"
 #include "support/World.h"
 
 namespace {
@@ -172,7 +173,7 @@ TEST_F(ConsentTest, EitherAnswerClosesTheFormAllowsAdsAndIsKeptAcrossARestart) {
         EXPECT_FALSE(form->called);
         EXPECT_FALSE(sdk->CanRequestAds());
         EXPECT_EQ(world.Get("ConsentForm/text").GetComponent<engine::Text>()->text(),
-                  consent::ConsentForm::kText);
+                  consent::ConsentForm::kText.english);
 
         world.Tap(world.Get(consents ? kConsentButton : kDeclineButton));
         EXPECT_TRUE(form->called);
@@ -382,6 +383,34 @@ TEST_F(ConsentTest, TheAnswerIsKeptWithItsTextsVersionAndTimeAndANewTextAsksAgai
             EXPECT_TRUE(answered.called);
             EXPECT_EQ(nlohmann::json::parse(ReadText(File())).value("version", 0), c.textVersion);
         }
+    }
+}
+
+// The form asks in the run's language, and every language asks the same version of the text: an
+// answer given in one language still answers after the language changes, and is never asked again.
+TEST_F(ConsentTest, AnAnswerGivenInOneLanguageStillAnswersInAnother) {
+    const auto speak = [&](const char* language) {
+        world.store().SetString(services::kLanguageKey, language);
+        ASSERT_EQ(services::UseLanguage(world.engine(), {}), language);
+    };
+    speak("de");
+    auto sdk = Start();
+    auto form = ShowForm(*sdk);
+    EXPECT_EQ(world.Get("ConsentForm/text").GetComponent<engine::Text>()->text(),
+              world.engine().words().Tr(consent::ConsentForm::kText));
+    EXPECT_EQ(world.Get(kConsentButton).GetComponent<engine::Text>()->text(), "Einwilligen");
+    world.Tap(world.Get(kConsentButton));
+    ASSERT_TRUE(form->called);
+    EXPECT_EQ(nlohmann::json::parse(ReadText(File())).value("version", 0),
+              consent::ConsentForm::kTextVersion);
+    sdk.reset();
+    for (const char* language : {"ar", "en", "zh_CN"}) {
+        SCOPED_TRACE(language);
+        speak(language);
+        auto later = Start();
+        EXPECT_TRUE(later->CanRequestAds());
+        EXPECT_EQ(UpdateNow(*later, Parameters(DebugGeography::EEA)), std::nullopt);
+        EXPECT_FALSE(later->IsConsentFormRequired());
     }
 }
 

@@ -31,6 +31,7 @@
 #include "services/BuildSettings.h"
 #include "services/CopySaver.h"
 #include "services/KeptData.h"
+#include "services/Language.h"
 #include "support/PatientNumbers.h"
 #include "support/World.h"
 
@@ -108,8 +109,11 @@ class Corner : public ::testing::Test {
             world.Get(std::string(scenes::ParentalGate::kNodeName) + "/question")
                 .GetComponent<engine::Text>()
                 ->text();
-        static const Strings words = {"zero", "one", "two",   "three", "four",
-                                      "five", "six", "seven", "eight", "nine"};
+        static const Strings english = {"zero", "one", "two",   "three", "four",
+                                        "five", "six", "seven", "eight", "nine"};
+        Strings words;  // as the run's language writes them
+        for (const std::string& word : english)
+            words.push_back(world.engine().words().Tr("parental gate: a number in words", word));
         std::istringstream in(question);
         std::vector<int> numbers;
         for (std::string word; in >> word;) {
@@ -232,6 +236,44 @@ TEST_F(Corner, WhatTheGameKeepsIsSaidInPlainWordsEachWithItsSize) {
     EXPECT_EQ(bytesOf("crashLog"), fs::file_size(world.dataDir() / "crashlog.jsonl"));
     EXPECT_EQ(bytesOf("patient"), std::string("CharacterSelected3").size());
     EXPECT_THAT(Line(3), ::testing::EndsWith("(" + KeptData::SizeText(bytesOf("analytics")) + ")"));
+}
+
+// In another language every line, button and message of the corner is in its words, with the
+// same numbers; the copy a parent saves keeps its English words, as a record.
+TEST_F(Corner, TheCornerSpeaksTheRunsLanguage) {
+    world.store().SetString(services::kLanguageKey, "de");
+    ASSERT_EQ(services::UseLanguage(world.engine(), {}), "de");
+    OpenCorner();
+    const struct {
+        int line;
+        std::string says;
+    } lines[] = {
+        {0, "Einstellungen: Ton an, "},
+        {1, "Gewählter Patient: Patient 4 von " + std::to_string(kPatients)},
+        {2, "Antwort zur Einwilligung: ja, gegeben am 2027-01-02 um 09:30 UTC, Textversion 1"},
+        {3, "Analyse-Ereignisse: 4 Ereignisse"},
+        {4, "Absturzberichte: 0 Absturzberichte, 1 Notiz zum Spielverlauf"},
+        {5, "Fernkonfiguration (Cache): die zuletzt geladenen Werbeschalter (26 Bytes)"},
+    };
+    for (const auto& l : lines) EXPECT_THAT(Line(l.line), ::testing::StartsWith(l.says));
+    const auto label = [&](const char* name) {
+        return Button(name).GetComponent<engine::Text>()->text();
+    };
+    EXPECT_EQ(label("deleteButton"), "Alles löschen");
+    world.Tap(Button("deleteButton"));
+    world.Frame();
+    EXPECT_EQ(label("deleteButton"), "Ja, alles löschen");
+    world.Tap(Button("saveButton"));
+    world.Frame();
+    EXPECT_THAT(Button("message").GetComponent<engine::Text>()->text(),
+                ::testing::StartsWith("Gespeichert: "));
+    const auto copies = std::vector<fs::path>(
+        fs::directory_iterator(downloads.path() / "Downloads"), fs::directory_iterator());
+    ASSERT_EQ(copies.size(), 1u);
+    const json copy = json::parse(std::ifstream(copies[0]));
+    EXPECT_EQ(copy["contents"][0]["what"], "Settings");
+    EXPECT_THAT(copy["contents"][0]["words"].get<std::string>(),
+                ::testing::StartsWith("sound on, "));
 }
 
 TEST_F(Corner, SaveACopyWritesAllOfItAsOneJsonFileAndNeverReplacesOne) {

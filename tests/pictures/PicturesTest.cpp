@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -20,10 +21,17 @@
 #include "frontend/Frontend.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/SpriteRasterizer.h"
+#include "platform/ads/LocalAdNetwork.h"
+#include "platform/consent/ConsentForm.h"
+#include "platform/consent/LocalConsent.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
 #include "scenes/ArtCatalogue.h"
+#include "scenes/ParentalGate.h"
+#include "scenes/ParentsCorner.h"
+#include "services/BuildSettings.h"
+#include "services/KeptData.h"
 #include "services/Language.h"
 #include "services/Patients.h"
 #include "support/TreatmentPlay.h"
@@ -142,7 +150,31 @@ INSTANTIATE_TEST_SUITE_P(Languages, Labels, ::testing::ValuesIn(EveryLanguage())
                          [](const auto& info) { return std::string(info.param); });
 
 // A label's words keep off its edges: the sides by 3 % of the box's width (at least 6 units), the
-// top and bottom by 3 units.
+// top and bottom by 3 units. Each label of what is drawn now that does not is named in `failures`.
+void CheckFits(World& world, frontend::FontLibrary& fonts, std::set<std::string>& failures,
+               int& checked) {
+    WalkAll(world, [&](const Node& node) {
+        const auto* text = node.GetComponent<engine::Text>();
+        if (!text || text->text().empty()) return;
+        const engine::Rect box = node.WorldRect();
+        const Ink ink = InkOf(fonts, *text, box);
+        if (!ink.any) return;
+        ++checked;
+        const float side = std::max(6.0f, box.size.x * 0.03f);
+        const float lo = box.center.x - box.size.x * 0.5f, hi = box.center.x + box.size.x * 0.5f;
+        const float bottom = box.center.y - box.size.y * 0.5f;
+        const float top = box.center.y + box.size.y * 0.5f;
+        if (ink.left < lo + side || ink.right > hi - side || ink.bottom < bottom + 3 ||
+            ink.top > top - 3) {
+            std::ostringstream line;
+            line << node.Path() << " \"" << text->text() << "\": words " << ink.left << ".."
+                 << ink.right << " x " << ink.bottom << ".." << ink.top << " in a box " << lo
+                 << ".." << hi << " x " << bottom << ".." << top;
+            failures.insert(line.str());
+        }
+    });
+}
+
 TEST_P(Labels, EveryLabelsWordsFitInsideItsBoxWithAMargin) {
     ASSERT_TRUE(fonts.available()) << "the shipped font is missing";
     std::set<std::string> failures;
@@ -151,29 +183,114 @@ TEST_P(Labels, EveryLabelsWordsFitInsideItsBoxWithAMargin) {
         World world;
         Speak(world);
         Open(world, screen);
-        WalkAll(world, [&](const Node& node) {
-            const auto* text = node.GetComponent<engine::Text>();
-            if (!text || text->text().empty()) return;
-            const engine::Rect box = node.WorldRect();
-            const Ink ink = InkOf(fonts, *text, box);
-            if (!ink.any) return;
-            ++checked;
-            const float side = std::max(6.0f, box.size.x * 0.03f);
-            const float lo = box.center.x - box.size.x * 0.5f,
-                        hi = box.center.x + box.size.x * 0.5f;
-            const float bottom = box.center.y - box.size.y * 0.5f;
-            const float top = box.center.y + box.size.y * 0.5f;
-            if (ink.left < lo + side || ink.right > hi - side || ink.bottom < bottom + 3 ||
-                ink.top > top - 3) {
-                std::ostringstream line;
-                line << node.Path() << " \"" << text->text() << "\": words " << ink.left << ".."
-                     << ink.right << " x " << ink.bottom << ".." << ink.top << " in a box " << lo
-                     << ".." << hi << " x " << bottom << ".." << top;
-                failures.insert(line.str());
-            }
-        });
+        CheckFits(world, fonts, failures, checked);
     }
     EXPECT_GT(checked, 100);
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+// What a parent reads before the game, and what every test ad says, fit the same way: the consent
+// form as a start in the EEA shows it, a full-screen test ad and a banner over the menu.
+TEST_P(Labels, TheConsentFormAndTheTestAdsWordsFitInsideTheirBoxes) {
+    ASSERT_TRUE(fonts.available()) << "the shipped font is missing";
+    std::set<std::string> failures;
+    int checked = 0;
+    World world;
+    Speak(world);
+    world.LoadScene("2-MainMenu");
+    world.Frame(2);
+    consent::LocalConsent consent(world.engine(), world.dataDir());
+    consent::ConsentRequestParameters eea;
+    eea.debugSettings = consent::ConsentDebugSettings{consent::DebugGeography::EEA, {}};
+    consent.Update(eea, [](auto) {});
+    world.Frame();
+    consent.LoadAndShowConsentFormIfRequired([](auto) {});
+    world.Frame();
+    ASSERT_NE(world.Find(consent::ConsentForm::kNodeName), nullptr);
+    // Each of them in the run's language: in any other than English, none reads as the English.
+    const bool english = std::string(GetParam()) == "en";
+    auto reads = [&](const std::string& path, std::string_view inEnglish) {
+        EXPECT_EQ(world.Get(path).GetComponent<engine::Text>()->text() == inEnglish, english)
+            << path;
+    };
+    reads("ConsentForm/text", consent::ConsentForm::kText.english);
+    reads("ConsentForm/consentButton", consent::ConsentForm::kConsentLabel.english);
+    reads("ConsentForm/declineButton", consent::ConsentForm::kDeclineLabel.english);
+    CheckFits(world, fonts, failures, checked);
+    world.Tap(world.Get(std::string(consent::ConsentForm::kNodeName) + "/declineButton"));
+    world.Frame();
+
+    ads::LocalAdSettings settings;
+    settings.interstitial.loadLatency = 0.0;
+    settings.banner.loadLatency = 0.0;
+    ads::LocalAdNetwork network(world.engine(), settings);
+    auto banner =
+        network.CreateBannerView("banner", ads::AdSize::Banner(), ads::AdPosition::Bottom);
+    banner->LoadAd({});
+    banner->Show();
+    std::shared_ptr<ads::InterstitialAd> ad;
+    network.LoadInterstitialAd("i", {}, [&](auto loaded, auto) { ad = loaded; });
+    world.Frame(3);
+    ASSERT_NE(ad, nullptr);
+    reads("LocalAdBanner/label", "Test ad");
+    CheckFits(world, fonts, failures, checked);
+    ad->Show();
+    world.Frame(2);
+    ASSERT_NE(world.Find("LocalAd/caption"), nullptr);
+    CheckFits(world, fonts, failures, checked);
+    EXPECT_GE(checked, 6);  // the form's three, the banner's mark, the full-screen ad's two
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+// The parent's corner fits the same way, with the longest lines it shows: a consent answer with
+// its time, and events and crash notes counted. It opens as a grown-up opens it: the settings, the
+// parents button, and the gate's question read in the run's language and answered.
+TEST_P(Labels, TheParentsCornersWordsFitInsideTheirBoxes) {
+    ASSERT_TRUE(fonts.available()) << "the shipped font is missing";
+    World world;
+    Speak(world);
+    std::ofstream(world.dataDir() / consent::LocalConsent::kFile)
+        << R"({"answer": "decline", "version": 1, "givenAt": "2027-12-22T23:59:00Z"})";
+    std::ofstream(world.dataDir() / "remote-config.json") << R"({"show_banner_ad": "true"})";
+    std::ofstream(world.dataDir() / "crashlog.jsonl") << "{}\n{}\n";
+    BuildSettings settings = ShippedBuildSettings();
+    world.engine().services().Set<BuildSettings>(&settings);
+    scenes::ParentsCorner corner(
+        world.engine(), KeptData(world.dataDir(), world.dataDir(), &world.store(), nullptr),
+        nullptr, 7);
+    world.engine().services().Set<scenes::ParentsCorner>(&corner);
+    world.LoadScene("2-MainMenu");
+    world.Frame(2);
+    world.Tap(world.Get("canvas/setting"));
+    world.RunFor(0.4);
+    world.Tap(world.Get("canvas/soundButton/parentsButton"));
+    world.Frame();
+    const std::string gate = scenes::ParentalGate::kNodeName;
+    const std::string question = world.Get(gate + "/question").GetComponent<engine::Text>()->text();
+    int product = -1;
+    for (int a = 2; a <= 9; ++a)
+        for (int b = 2; b <= 9; ++b)
+            if (scenes::GateQuestion{a, b, {}}.text(world.engine().words()) == question)
+                product = a * b;
+    ASSERT_GT(product, 0) << question;
+    for (int i = 0; i < scenes::ParentalGate::kAnswers; ++i) {
+        engine::Node& answer = world.Get(gate + "/answer" + std::to_string(i));
+        if (answer.GetComponent<engine::Text>()->text() == std::to_string(product)) {
+            world.Tap(answer);
+            break;
+        }
+    }
+    world.Frame();
+    ASSERT_NE(world.Find(scenes::ParentsCorner::kNodeName), nullptr);
+    std::set<std::string> failures;
+    int checked = 0;
+    CheckFits(world, fonts, failures, checked);
+    world.Tap(world.Get(std::string(scenes::ParentsCorner::kNodeName) + "/deleteButton"));
+    world.Frame();  // the button asks again, and the message says what deleting does
+    CheckFits(world, fonts, failures, checked);
+    EXPECT_GE(checked, 2 * 9);  // the title, six lines and two buttons, twice
+    world.engine().services().Set<scenes::ParentsCorner>(nullptr);
+    world.engine().services().Set<BuildSettings>(nullptr);
     for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 

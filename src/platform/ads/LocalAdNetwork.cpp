@@ -20,6 +20,7 @@
 #include "platform/engine/RealTimeTimers.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/Words.h"
 
 namespace ads {
 
@@ -39,14 +40,35 @@ const engine::Color kInk{0.1f, 0.1f, 0.1f, 1.0f};
 // win or sign up for, whoever the ad is served to. The first is the game's own, the third another
 // game for children; the other two stand for a network's general-audience inventory, which a
 // child-directed request is never served.
+// A caption is written in English and shown in the run's language, found by this note.
+constexpr std::string_view kCaptionNote =
+    "test ad: its caption, which always begins by saying it is a test ad; a game's name stays";
+consteval std::string_view Caption(engine::Said said) {
+    if (std::string_view(said.context) != kCaptionNote) throw "a caption is marked with its note";
+    return said.english;
+}
 constexpr LocalCreative kCreatives[] = {
-    {"pocket-clinic", "Test ad: Pocket Clinic", true},
-    {"general-sample", "Test ad: sample picture", false},
-    {"pocket-zoo", "Test ad: Pocket Zoo", true},
-    {"general-landscape", "Test ad: a sunny hill", false},
+    {"pocket-clinic",
+     Caption(engine::Said("test ad: its caption, which always begins by saying it is a test ad; a "
+                          "game's name stays",
+                          "Test ad: Pocket Clinic")),
+     true},
+    {"general-sample",
+     Caption(engine::Said("test ad: its caption, which always begins by saying it is a test ad; a "
+                          "game's name stays",
+                          "Test ad: sample picture")),
+     false},
+    {"pocket-zoo",
+     Caption(engine::Said("test ad: its caption, which always begins by saying it is a test ad; a "
+                          "game's name stays",
+                          "Test ad: Pocket Zoo")),
+     true},
+    {"general-landscape",
+     Caption(engine::Said("test ad: its caption, which always begins by saying it is a test ad; a "
+                          "game's name stays",
+                          "Test ad: a sunny hill")),
+     false},
 };
-
-constexpr std::string_view kFullScreenCaptionTail = " - tap to learn more";
 
 // The small picture every test ad shows: a sky, a sun, a hill and a plus sign, all inside the
 // picture's rounded corners. Its caption is never drawn over it: a full-screen ad writes it under
@@ -91,9 +113,10 @@ engine::Node* AddImageChild(engine::Node& parent, std::string name, engine::Spri
     return child;
 }
 
-engine::Node* AddLabel(engine::Node& parent, float fontSize) {
+engine::Node* AddLabel(engine::Node& parent, const engine::Words& words, float fontSize) {
     engine::Node* label = parent.AddChild("label");
-    auto* text = label->AddComponent<engine::Text>("Test ad", fontSize);
+    auto* text = label->AddComponent<engine::Text>(
+        words.Tr("test ad: the mark on every test ad", "Test ad"), fontSize);
     text->SetColor(kInk);
     return label;
 }
@@ -379,7 +402,7 @@ class LocalBannerView final : public BannerView,
         AddButton(*creative, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->Tapped();
         });
-        AddLabel(*root, 20.0f);
+        AddLabel(*root, core.engine.words(), 20.0f);
         core.layouts.push_back([weak = weak_from_this()] {
             auto self = weak.lock();
             return self && self->Layout();
@@ -589,7 +612,7 @@ class LocalFullScreenAd : public Base,
         AddButton(*creative, [weak = this->weak_from_this()] {
             if (auto self = weak.lock()) self->Clicked();
         });
-        engine::Node* label = AddLabel(*root, 48.0f);
+        engine::Node* label = AddLabel(*root, core.engine.words(), 48.0f);
         label->GetComponent<engine::Text>()->SetColor({1, 1, 1, 1});
         engine::Node* close = AddImageChild(*root, "closeButton", CloseSprite());
         AddButton(*close, [weak = this->weak_from_this()] {
@@ -599,7 +622,12 @@ class LocalFullScreenAd : public Base,
         engine::Node* caption = root->AddChild("caption");
         caption
             ->AddComponent<engine::Text>(
-                std::string(creative_.caption) + std::string(kFullScreenCaptionTail), 44.0f)
+                engine::Fill(
+                    core.engine.words().Tr("test ad: the caption of a full-screen test "
+                                           "ad, {caption} is its own caption",
+                                           "{caption} - tap to learn more"),
+                    {{"caption", core.engine.words().Tr(kCaptionNote, creative_.caption)}}),
+                44.0f)
             ->SetColor({1, 1, 1, 1});
         // As on a phone, the back key belongs to the ad while it is up: it closes the ad once the
         // close button shows, does nothing before, and never reaches the game under it.

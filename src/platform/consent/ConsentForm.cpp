@@ -28,7 +28,7 @@ Node* AddImage(Node& parent, const char* name, Vec2 at, Vec2 size, engine::Sprit
 }
 
 // Both answers are the same size and equally plain to see: declining is as easy as consenting.
-void AddAnswer(Node& form, const char* name, const char* label, float x, Color fill,
+void AddAnswer(Node& form, const char* name, const std::string& label, float x, Color fill,
                std::function<void()> tapped) {
     Node* node = AddImage(form, name, {x, 330}, {460, 150},
                           engine::OneShapeSprite(std::string("consent-") + name, Shape::RoundedRect,
@@ -52,12 +52,13 @@ Node* ConsentForm::Show(engine::Engine& engine, std::function<void(bool consente
     Node* text = form->AddChild("text");
     text->SetPosition({centre.x, 640, 0});
     text->SetSize({1080, 300});
-    text->AddComponent<engine::Text>(kText, 52.0f)->SetColor({0.15f, 0.18f, 0.25f, 1});
+    text->AddComponent<engine::Text>(engine.words().Tr(kText), 52.0f)
+        ->SetColor({0.15f, 0.18f, 0.25f, 1});
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(answered));
-    AddAnswer(*form, "consentButton", "Consent", 700, {0.24f, 0.62f, 0.32f, 1},
-              [shared] { (*shared)(true); });
-    AddAnswer(*form, "declineButton", "Do not consent", 1220, {0.30f, 0.45f, 0.72f, 1},
-              [shared] { (*shared)(false); });
+    AddAnswer(*form, "consentButton", engine.words().Tr(kConsentLabel), 700,
+              {0.24f, 0.62f, 0.32f, 1}, [shared] { (*shared)(true); });
+    AddAnswer(*form, "declineButton", engine.words().Tr(kDeclineLabel), 1220,
+              {0.30f, 0.45f, 0.72f, 1}, [shared] { (*shared)(false); });
     return form;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Words.h"
 
 namespace consent {
 
@@ -17,12 +18,23 @@ namespace consent {
 class ConsentForm {
   public:
     static constexpr const char* kNodeName = "ConsentForm";
-    static constexpr const char* kText =
+    // What a parent reads, in English; the form shows it in the run's language.
+    static constexpr engine::Said kText = engine::Said(
+        "consent form, for a parent: what the game asks before it shows ads chosen with data. "
+        "Say exactly what the English says, no more and no less",
         "This free game shows ads. May we use data to choose ads that fit? You can change this "
-        "later.";
+        "later.");
+    static constexpr engine::Said kConsentLabel =
+        engine::Said("consent form: the button that says yes", "Consent");
+    static constexpr engine::Said kDeclineLabel = engine::Said(
+        "consent form: the button that says no, as plain as the yes", "Do not consent");
     // Goes up by one whenever kText changes in what it asks: an answer kept for another version
     // answers nothing, and the form asks again. An answer kept before versions were written down
     // was given to the first text.
+    // The version is one number for every language: each translation says what the English of the
+    // same version says, and is brought to the new English before a new version ships. So an
+    // answer given to version N in one language stays an answer to version N in any other, and a
+    // change of language never asks again.
     static constexpr int kTextVersion = 1;
     static constexpr int kFirstTextVersion = 1;
 
