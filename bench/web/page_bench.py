@@ -11,6 +11,9 @@
     icon, manifest and service worker), gzipped, file by file;
   - with --native (the desktop's frontend_bench of the same sources, a release build), the same
     frame natively, measured in the same run, and how many times the page's costs;
+  - the other scripts' fonts (fetched only when their language is chosen), gzipped, and the first
+    frame on loopback in English, Arabic and Chinese (the browser's languages set so), with the
+    moment the language's font is in; with --languages only these and the transfer;
   - the cost of queueing analytics events for the studio's collector: each write of the queue's
     item into the browser's storage (one for each event logged, one for each batch acknowledged),
     timed around the loader's storage function over a whole autoplay round, with the collector up
@@ -73,6 +76,8 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--native", help="frontend_bench of a release build, run beside the page")
+    parser.add_argument("--languages", action="store_true",
+                        help="only the transfer and the first frame in each language")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
 
@@ -89,6 +94,14 @@ def main():
         print("  %-28s %9d bytes, %8d gzipped" % (name, len(data), packed))
     print("transfer: %.0f kB gzipped (%.0f kB as files; goal: at most 800 kB)" % (
         total / 1e3, raw / 1e3))
+    with open(os.path.join(site, "sw.js")) as f:
+        listed = re.search(r"const LAZY = \[(.*)\];", f.read())
+    lazy = json.loads("[" + listed.group(1) + "]") if listed else []
+    for name in sorted(lazy):
+        with open(os.path.join(site, name), "rb") as f:
+            packed = len(gzip.compress(f.read(), 9))
+        print("  %-28s %8d gzipped, only when its language is chosen: %.0f kB in all" % (
+            name, packed, (total + packed) / 1e3))
 
     served = bt.Served()
     handler = functools.partial(Compressing, directory=site, served=served)
@@ -97,6 +110,26 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/" % server.server_address[1]
     chromium = bt.find_chromium()
+    for language in ("en-US", "ar-EG", "zh-CN"):
+        frames, fonts = [], []
+        for _ in range(3):
+            b = bt.Browser(chromium, base)
+            try:
+                b.before_each_page("Object.defineProperty(navigator, 'languages', "
+                                   "{get: () => ['%s']});" % language)
+                b.driver.get(base)
+                frames.append(b.wait("the first frame", "window.pocketClinic.firstFrameMs", 30))
+                if not language.startswith("en"):
+                    fonts.append(b.wait("the font", "window.pocketClinic.fontsLoaded.length && "
+                                        "window.pocketClinic.fontsLoaded[0][1]", 30))
+            finally:
+                b.close()
+        print("first frame on loopback in %s: median %.0f ms of %s%s" % (
+            language, statistics.median(frames), ", ".join("%.0f" % f for f in frames),
+            "; its font in at median %.0f ms" % statistics.median(fonts) if fonts else ""))
+    if args.languages:
+        server.shutdown()
+        return
     firsts, phone, offline = [], [], []
     for _ in range(3):
         b = bt.Browser(chromium, base)
