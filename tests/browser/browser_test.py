@@ -704,8 +704,9 @@ FONTS = {"ar": "NotoSansArabic-Game.ttf", "hi": "NotoSansDevanagari-Game.ttf",
 
 def test_languages(ctx):
     """The page speaks the browser's language on a player's visit and a test visit's lang=, with
-    the words drawn as the desktop draws them in that language (Arabic shaped right to left,
-    Chinese in its own font); each fetches its script's font, and no other, only then."""
+    the words drawn as the desktop draws them in that language (Arabic joined right to left,
+    Hindi's Devanagari, Chinese in its CFF font); each fetches its script's font, and no other,
+    only then."""
     def fonts_asked(since):
         with ctx.served.lock:
             return sorted({r[0].rsplit("/", 1)[1] for r in ctx.served.requests[since:]
@@ -727,7 +728,7 @@ def test_languages(ctx):
         print("  skipped the pictures: no --program to compare with")
         return
     # A test visit's words follow lang= alone, whatever the browser's languages.
-    for language in ("ar", "zh_CN"):
+    for language in ("ar", "hi", "zh_CN"):
         b = ctx.browser()
         try:
             b.before_each_page("Object.defineProperty(navigator, 'languages', "
