@@ -80,11 +80,11 @@ cp "$hb"/src/hb.h "$hb"/src/hb-*.h "$prefix/include/harfbuzz/"
 # is compiled for size, as bitcode the page's link optimises with the game's own code (-flto), so
 # what the game never calls is left out; SDL without YUV pictures, a GL renderer, run-length
 # encoding or the blitters of 1- and 8-bit and 16-bit pictures (a blit the game never makes would
-# take SDL's general one, the same pixels, slower), HarfBuzz without Unicode tables of its own
-# (the game's text is Latin, which shapes the same without them; a language written in another
-# script needs them back: drop HB_NO_UCD and HB_NO_UNICODE_FUNCS) and without
-# what this one font never needs (CFF outlines, colour, variations, AAT, legacy tables), FreeType
-# with only the TrueType modules (web/deps/ftmodule.h), their own bytecode hinting.
+# take SDL's general one, the same pixels, slower), HarfBuzz with its own Unicode tables (Arabic
+# joins and Devanagari reorders by each character's joining type and category, which only they
+# give: without them Arabic comes out as unjoined letters) and without what these fonts never
+# need (its own CFF reader: FreeType reads the outlines; colour, variations, AAT, legacy tables),
+# FreeType with only the TrueType and CFF modules (web/deps/ftmodule.h), their own hinting.
 small="-Oz -flto"
 sdlflags="-O2 -idirafter $sdl/src/video/khronos -fno-strict-aliasing -fvisibility=hidden \
 -DSDL_BUILD_MAJOR_VERSION=2 -DSDL_BUILD_MINOR_VERSION=26 -DSDL_BUILD_MICRO_VERSION=5 -O3 -DNDEBUG \
@@ -92,7 +92,7 @@ sdlflags="-O2 -idirafter $sdl/src/video/khronos -fno-strict-aliasing -fvisibilit
 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_N_RGB565=0 -I$prefix/include/SDL2 -I$sdl/include $small"
 ftflags="-O2 -O3 -DNDEBUG -fvisibility=hidden -DFT2_BUILD_LIBRARY -I$prefix/include/freetype2 \
 -I$prefix/include/freetype2/freetype/config $small"
-hbflags="-std=c++11 -O2 -fno-exceptions -fno-rtti -DHAVE_FREETYPE -DHB_NO_MT -DHB_LEAN -DHB_MINI -DHB_NO_UCD -DHB_NO_UNICODE_FUNCS \
+hbflags="-std=c++11 -O2 -fno-exceptions -fno-rtti -DHAVE_FREETYPE -DHB_NO_MT -DHB_LEAN -DHB_MINI \
 -I$prefix/include/freetype2 $small"
 ttfflags="-O2 -DTTF_USE_HARFBUZZ=1 -I$prefix/include/SDL2 -I$prefix/include/freetype2 -I$prefix/include/harfbuzz $small"
 # The logging libraries as the page's own files use them: C++20 with exceptions, no thread ids.

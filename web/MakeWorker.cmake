@@ -1,20 +1,35 @@
 # Writes the page's service worker (SITE/sw.js) from its template: the files it keeps for playing
-# offline (every file of SITE but the worker, the font's licence and the large icons only an
-# install fetches) and the build's version, a hash of those files' names and contents.
+# offline (every file of SITE but the worker, the fonts' licences and the large icons only an
+# install fetches), the fonts of the other scripts it keeps once a visit has fetched them (fonts/,
+# never fetched ahead) and the build's version, a hash of all those files' names and contents.
 #   cmake -DSITE=<folder> -DTEMPLATE=<web/sw.js> -P MakeWorker.cmake
 file(GLOB_RECURSE files RELATIVE "${SITE}" "${SITE}/*")
-list(REMOVE_ITEM files sw.js LICENSE-DejaVu.txt icons/pocket-clinic-256.png icons/pocket-clinic-512.png)
+list(REMOVE_ITEM files sw.js LICENSE-DejaVu.txt LICENSE-Noto.txt icons/pocket-clinic-256.png
+  icons/pocket-clinic-512.png)
 list(SORT files)
+set(lazy ${files})
+list(FILTER lazy INCLUDE REGEX "^fonts/")
+list(FILTER files EXCLUDE REGEX "^fonts/")
 set(hashes "")
 set(names "")
-foreach(name IN LISTS files)
+foreach(name IN LISTS files lazy)
   file(SHA256 "${SITE}/${name}" hash)
   string(APPEND hashes "${name} ${hash}\n")
+endforeach()
+foreach(name IN LISTS files)
   if(names)
     string(APPEND names ", ")
   endif()
   string(APPEND names "\"${name}\"")
 endforeach()
+set(lazy_names "")
+foreach(name IN LISTS lazy)
+  if(lazy_names)
+    string(APPEND lazy_names ", ")
+  endif()
+  string(APPEND lazy_names "\"${name}\"")
+endforeach()
+set(PC_LAZY_FILES "${lazy_names}")
 string(SHA256 version "${hashes}")
 string(SUBSTRING "${version}" 0 16 PC_VERSION)
 set(PC_FILES "${names}")

@@ -25,6 +25,7 @@
     error: null,
     audioUnlocked: false,
     offlineReady: false,
+    fontsLoaded: [], // another script's fonts as they came: [name, ms after navigation]
   });
 
   // What the player should know but the game goes on without: said once each, on the page (for a
@@ -105,7 +106,7 @@
   // plays on a throw-away data folder: the tab's own storage, gone with the tab, never the
   // player's kept data, so no link can change what a later plain visit finds.
   const TEST_PARAMETERS = ["autoplay", "rounds", "patient", "consent", "remote-config", "trace",
-    "trace-hashes", "calendar", "at", "window", "realtime", "gate-seed", "taps"];
+    "trace-hashes", "calendar", "at", "window", "realtime", "gate-seed", "taps", "lang"];
   const testVisit = args.some((arg) => TEST_PARAMETERS.includes(arg.split("=")[0]));
   // 0: the player's kept data; 1: the test visit's throw-away folder; 2: the kept data read but
   // never written, because another tab of the game holds it.
@@ -157,6 +158,23 @@
       },
     ],
     pcDataMode: () => dataMode,
+    // A language's font, fetched the first time the language is chosen (the page carries only
+    // the Latin one) and kept by the service worker from then on.
+    pcFetchFont: function (name) {
+      fetch("fonts/" + name)
+        .then((response) => {
+          if (!response.ok) throw new Error("HTTP " + response.status);
+          return response.arrayBuffer();
+        })
+        .then((bytes) => Module.FS.writeFile("/assets/fonts/" + name, new Uint8Array(bytes)))
+        .catch((e) =>
+          console.warn("page: the font " + name + " cannot be loaded (" + errorText(e) +
+            "); the words stay in the font in use"))
+        .finally(() => {
+          page.fontsLoaded.push([name, performance.now()]);
+          Module._pc_font_arrived();
+        });
+    },
     // The store's one item: in the local storage, or the tab's own for a test visit; a tab that
     // does not hold the kept data writes nothing over the other tab's.
     pcStoreRead: function (item) {

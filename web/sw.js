@@ -12,6 +12,8 @@ const VERSION = "@PC_VERSION@";
 const PREFIX = "pocket-clinic-";
 const CACHE = PREFIX + VERSION;
 const FILES = [@PC_FILES@];
+// Files kept only once a visit asks for them (another script's font): never fetched ahead.
+const LAZY = [@PC_LAZY_FILES@];
 // Files an operator edits on the host without a rebuild: the network's copy when it answers in
 // time, otherwise the kept one.
 const FRESH = new Set(["settings.json"]);
@@ -45,6 +47,20 @@ function fromCache(name, request) {
     .then((kept) => kept || fetch(request));
 }
 
+function keptOnUse(name, request) {
+  return caches
+    .open(CACHE)
+    .then((cache) =>
+      cache.match(name).then(
+        (kept) =>
+          kept ||
+          fetch(request).then((response) => {
+            if (response.ok) cache.put(name, response.clone()).catch(() => {});
+            return response;
+          })))
+    .catch(() => fetch(request));
+}
+
 function fresh(name, request) {
   const network = fetch(request).then((response) => {
     if (response.ok) {
@@ -75,6 +91,10 @@ self.addEventListener("fetch", (event) => {
     if (name !== "" && name !== "index.html") return;
     name = "index.html";
   } else if (url.search) {
+    return;
+  }
+  if (LAZY.includes(name)) {
+    event.respondWith(keptOnUse(name, request));
     return;
   }
   if (!FILES.includes(name)) return;

@@ -16,6 +16,9 @@
     the share that came late (more than 1.5 frames of 60 Hz after the one before), and the median
     step plus draw, beside the same frame natively on a canvas of the phone's size (with --native);
     --phone-round measures only this;
+  - the other scripts' fonts (fetched only when their language is chosen), gzipped, and the first
+    frame on loopback in English, Arabic and Chinese (the browser's languages set so), with the
+    moment the language's font is in; with --languages only these and the transfer;
   - the cost of queueing analytics events for the studio's collector: each write of the queue's
     item into the browser's storage (one for each event logged, one for each batch acknowledged),
     timed around the loader's storage function over a whole autoplay round, with the collector up
@@ -186,6 +189,8 @@ def main():
                         help="only the whole round on the emulated phone")
     parser.add_argument("--cpu-slowdown", type=float, default=4.0,
                         help="how many times slower the phone's CPU is emulated (4)")
+    parser.add_argument("--languages", action="store_true",
+                        help="only the transfer and the first frame in each language")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
     if args.phone_round:
@@ -207,9 +212,37 @@ def main():
         print("  %-28s %9d bytes, %8d gzipped" % (name, len(data), packed))
     print("transfer: %.0f kB gzipped (%.0f kB as files; goal: at most 800 kB)" % (
         total / 1e3, raw / 1e3))
+    with open(os.path.join(site, "sw.js")) as f:
+        listed = re.search(r"const LAZY = \[(.*)\];", f.read())
+    lazy = json.loads("[" + listed.group(1) + "]") if listed else []
+    for name in sorted(lazy):
+        with open(os.path.join(site, name), "rb") as f:
+            packed = len(gzip.compress(f.read(), 9))
+        print("  %-28s %8d gzipped, only when its language is chosen: %.0f kB in all" % (
+            name, packed, (total + packed) / 1e3))
 
     served, server, base = serve(site)
     chromium = bt.find_chromium()
+    for language in ("en-US", "ar-EG", "zh-CN"):
+        frames, fonts = [], []
+        for _ in range(3):
+            b = bt.Browser(chromium, base)
+            try:
+                b.before_each_page("Object.defineProperty(navigator, 'languages', "
+                                   "{get: () => ['%s']});" % language)
+                b.driver.get(base)
+                frames.append(b.wait("the first frame", "window.pocketClinic.firstFrameMs", 30))
+                if not language.startswith("en"):
+                    fonts.append(b.wait("the font", "window.pocketClinic.fontsLoaded.length && "
+                                        "window.pocketClinic.fontsLoaded[0][1]", 30))
+            finally:
+                b.close()
+        print("first frame on loopback in %s: median %.0f ms of %s%s" % (
+            language, statistics.median(frames), ", ".join("%.0f" % f for f in frames),
+            "; its font in at median %.0f ms" % statistics.median(fonts) if fonts else ""))
+    if args.languages:
+        server.shutdown()
+        return
     firsts, phone, offline = [], [], []
     for _ in range(3):
         b = bt.Browser(chromium, base)

@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "platform/analytics/EventQueue.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LogText.h"
+#include "platform/engine/ShippedFiles.h"
 #include "platform/engine/WebLink.h"
 #include "platform/net/HttpClient.h"
 #include "scenes/Scenes.h"
@@ -103,6 +106,21 @@ EM_JS(void, pc_page_ended, (int code, const char* text), {
 
 EM_JS(void, pc_frozen, (double gameTime), { Module.pcFrozen(gameTime); });
 
+// The browser's languages (navigator.languages), most wanted first, one to a line; to be freed.
+EM_JS(char*, pc_browser_languages, (), {
+    const list = (navigator.languages && navigator.languages.length) ? navigator.languages
+                                                                      : [navigator.language || ""];
+    const out = list.join("\n");
+    const n = lengthBytesUTF8(out) + 1;
+    const p = _malloc(n);
+    stringToUTF8(out, p, n);
+    return p;
+});
+
+// Fetches the font file `name` from beside the page into the assets' fonts folder; pc_font_arrived
+// follows when it is there (or could not be had).
+EM_JS(void, pc_fetch_font, (const char* name), { Module.pcFetchFont(UTF8ToString(name)); });
+
 // Which data folder the loader gave this visit: 0 the player's kept one, 1 a throw-away one (a test
 // visit), 2 the kept one read but never written (another tab holds it).
 EM_JS(int, pc_data_mode, (), { return Module.pcDataMode(); });
@@ -160,6 +178,22 @@ class ConsoleSink final : public spdlog::sinks::base_sink<spdlog::details::null_
     void flush_() override {}
 };
 
+// The languages the visit follows: a test visit's fixed one (lang=, else English, as the tests'
+// desktop runs), a player's the browser's.
+std::vector<std::string> VisitLanguages(const PageOptions& o) {
+    if (o.IsTestRun()) return {o.language.empty() ? std::string("en") : o.language};
+    char* text = pc_browser_languages();
+    std::vector<std::string> out;
+    std::string rest = text ? text : "";
+    std::free(text);
+    for (std::size_t start = 0; start <= rest.size();) {
+        const std::size_t end = std::min(rest.find('\n', start), rest.size());
+        if (end > start) out.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
 // The services around the engine (wiring::Services), with the page's parts: the browser's store
 // and collector queue, its folders, its download of the parent's copy.
 class Launch {
@@ -203,6 +237,7 @@ class Launch {
         parts.collectorPlatform = "web";
         // A page that is hidden sends the next batch, and hands it to the browser's beacon too.
         parts.beaconWhenHidden = true;
+        parts.languages = VisitLanguages(o);
         return parts;
     }
 
@@ -249,6 +284,10 @@ class Page {
         const double dt = now - lastFrame_;
         lastFrame_ = now;
         FollowCanvasSize();
+        if (fontArrived_ && renderer_) {
+            fontArrived_ = false;
+            MakeScene();  // a new renderer follows the language afresh, with the font now there
+        }
         const auto stepStart = Now();
         if (fixedClock_ && !options_.realtime) {
             do {
@@ -296,6 +335,8 @@ class Page {
     const std::string& startProblem() const { return launch_.traceProblem(); }
     double stepDrawSeconds() const { return stepDrawSeconds_; }
     double drawSeconds() const { return drawSeconds_; }
+    // A language's font came (or failed to): the next frame draws with it.
+    void FontArrived() { fontArrived_ = true; }
 
   private:
     static double Now() { return emscripten_get_now() / 1000.0; }
@@ -399,9 +440,26 @@ class Page {
                           SDL_GetError());
             return;
         }
-        scene_ = std::make_unique<frontend::SceneRenderer>(renderer_, fonts_);
+        MakeScene();
         rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
         engine_.screen().SetSize(w, h);
+    }
+
+    // The page carries only the Latin font; another script's is fetched the first time its
+    // language is chosen, and the words stay in the font in use until it is there.
+    void MakeScene() {
+        scene_ = std::make_unique<frontend::SceneRenderer>(renderer_, fonts_);
+        scene_->SetFontFinder([this](const std::string& language) -> std::string {
+            const std::string name = frontend::FontLibrary::FileFor(language);
+            const fs::path file = engine::ShippedFolder() / "fonts" / name;
+            std::error_code ec;
+            if (fs::exists(file, ec)) return file.string();
+            if (requestedFonts_.insert(name).second) {
+                spdlog::info("page: fetching the font {} for '{}'", name, language);
+                pc_fetch_font(name.c_str());
+            }
+            return {};
+        });
     }
 
     void DropCanvas() {
@@ -465,6 +523,8 @@ class Page {
     bool frozen_ = false;
     bool frozenPending_ = false;
     bool ended_ = false;
+    bool fontArrived_ = false;
+    std::set<std::string> requestedFonts_;
 };
 
 Page* gPage = nullptr;
@@ -535,6 +595,9 @@ EMSCRIPTEN_KEEPALIVE void pc_back() {
 }
 EMSCRIPTEN_KEEPALIVE void pc_focus(int focused) {
     if (browser::gPage) browser::gPage->Focus(focused != 0);
+}
+EMSCRIPTEN_KEEPALIVE void pc_font_arrived() {
+    if (browser::gPage) browser::gPage->FontArrived();
 }
 EMSCRIPTEN_KEEPALIVE void pc_unlock_audio() {
     if (browser::gPage) browser::gPage->UnlockAudio();

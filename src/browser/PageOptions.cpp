@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/net/HttpClient.h"
+#include "services/Language.h"
 #include "wiring/OptionLimits.h"
 
 namespace browser {
@@ -119,6 +120,9 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& para
             if (!ReadInt(value, wiring::Limit("gate-seed"), number))
                 return bad("must be a whole number");
             o.gateSeed = static_cast<unsigned>(number);
+        } else if (name == "lang") {
+            o.language = services::SupportedLanguage(value);
+            if (o.language.empty()) return bad("'" + value + "' is not a language the game speaks");
         } else {
             ignored.push_back(name);
         }

@@ -17,7 +17,8 @@ namespace browser {
 //   limits (wiring/OptionLimits.h); and at=S (stop at S s of game time on the fixed clock and keep
 //   that picture), window=WxH (a canvas of exactly that many pixels instead of the window's),
 //   realtime (autoplay at the speed of play; otherwise it runs on the fixed clock as fast as the
-//   page can).
+//   page can), lang=L (the game's words in language L, "en", "ar", "zh_CN" and the like, in place
+//   of the browser's languages; a test visit without it plays in English).
 // A visit with any of the test parameters plays on a throw-away data folder of its own, never on
 // the player's kept data (the loader, web/page.js, holds the same list).
 struct PageOptions {
@@ -40,12 +41,13 @@ struct PageOptions {
     bool realtime = false;
     bool showFps = false;
     std::optional<unsigned> gateSeed;
+    std::string language;  // lang=: one the game speaks, as its catalogue is named
 
     // Whether the address holds a test parameter (see above).
     bool IsTestRun() const {
         return autoplay || roundsGiven || patient >= 0 || consentGiven || remoteConfigGiven ||
                trace || traceHashes || calendar.has_value() || at.has_value() || width > 0 ||
-               realtime || gateSeed.has_value() || taps;
+               realtime || gateSeed.has_value() || taps || !language.empty();
     }
 };
 

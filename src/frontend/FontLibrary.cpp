@@ -160,6 +160,13 @@ bool FontLibrary::Switch(const std::string& path) {
     return true;
 }
 
+const char* FontLibrary::FileFor(const std::string& language) {
+    return language.rfind("ar", 0) == 0   ? "NotoSansArabic-Game.ttf"
+           : language.rfind("hi", 0) == 0 ? "NotoSansDevanagari-Game.ttf"
+           : language.rfind("zh", 0) == 0 ? "NotoSansSC-Game.otf"
+                                          : "DejaVuSans.ttf";
+}
+
 void FontLibrary::SetLanguage(const std::string& language) {
     rightToLeft_ = language.rfind("ar", 0) == 0;
     script_ = rightToLeft_                   ? "Arab"

@@ -49,6 +49,9 @@ class FontLibrary {
     // the spaces and signs between them) reversed, so the shaper's right-to-left order puts it
     // back as it reads. The rest of the text is the shaper's.
     static std::string LeftToRightRunsReversed(std::string_view text);
+    // The file under the assets' fonts/ folder that writes `language` ("ar" -> the Arabic font);
+    // the Latin font for the languages written in Latin letters.
+    static const char* FileFor(const std::string& language);
 
     static constexpr int kMinPx = 4;
     static constexpr int kMaxPx = 360;

@@ -305,11 +305,7 @@ std::string FindFont() {
 std::string FindFont(const std::string& language) {
     const fs::path folder = AssetFolder();
     if (folder.empty()) return {};
-    const char* file = language.rfind("ar", 0) == 0   ? "NotoSansArabic-Game.ttf"
-                       : language.rfind("hi", 0) == 0 ? "NotoSansDevanagari-Game.ttf"
-                       : language.rfind("zh", 0) == 0 ? "NotoSansSC-Game.otf"
-                                                      : kFontFile;
-    return (folder / "fonts" / file).string();
+    return (folder / "fonts" / FontLibrary::FileFor(language)).string();
 }
 
 bool DisplayAvailable() {

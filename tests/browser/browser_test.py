@@ -656,7 +656,6 @@ def test_same_picture(ctx):
     if not ctx.args.program:
         print("  skipped: no --program to compare with")
         return
-    size, at = (640, 360), 14.5
     b = ctx.browser()
     try:
         b.open(ctx.base + "?at=%g&window=%dx%d" % (at, size[0], size[1]), until=FROZEN,
@@ -669,12 +668,13 @@ def test_same_picture(ctx):
     expect_desktop_picture(ctx, size, at, page_pixels)
 
 
-def expect_desktop_picture(ctx, size, at, page_pixels):
-    """The page's picture is the desktop's --screenshot of the same moment at the same size."""
+def expect_desktop_picture(ctx, size, at, page_pixels, env=None):
+    """The page's picture is the desktop's --screenshot of the same moment at the same size (run
+    with `env`), within SDL's blending rounding."""
     work = tempfile.mkdtemp(prefix="pc-native-")
     try:
         native_run(ctx.args.program, ["--screenshot", "shot.png", "--at", "%g" % at, "--window",
-                                      "%dx%d" % size], work)
+                                      "%dx%d" % size], work, env)
         w, h, native_pixels = read_png(os.path.join(work, "shot.png"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -750,6 +750,56 @@ def test_fills_a_phone_screen(ctx):
                % busy_rows(notched))
     if ctx.args.program:
         expect_desktop_picture(ctx, (width, height), at, plain)
+
+
+SAME_SIZE, SAME_AT = (640, 360), 14.5
+FONTS = {"ar": "NotoSansArabic-Game.ttf", "hi": "NotoSansDevanagari-Game.ttf",
+         "zh_CN": "NotoSansSC-Game.otf"}
+
+
+def test_languages(ctx):
+    """The page speaks the browser's language on a player's visit and a test visit's lang=, with
+    the words drawn as the desktop draws them in that language (Arabic joined right to left,
+    Hindi's Devanagari, Chinese in its CFF font); each fetches its script's font, and no other,
+    only then."""
+    def fonts_asked(since):
+        with ctx.served.lock:
+            return sorted({r[0].rsplit("/", 1)[1] for r in ctx.served.requests[since:]
+                           if r[0].startswith("/fonts/")})
+
+    # A player's visit follows navigator.languages; the first the game speaks wins.
+    b = ctx.browser()
+    try:
+        b.before_each_page("Object.defineProperty(navigator, 'languages', "
+                           "{get: () => ['sw-KE', 'ar-EG', 'en-US']});")
+        since = len(ctx.served.requests)
+        b.open(ctx.base, until="window.pocketClinic && window.pocketClinic.frames > 0", seconds=30)
+        b.wait_console("the game speaks 'ar'", 20)
+        b.wait("the Arabic font", "window.pocketClinic.fontsLoaded.length > 0", 20)
+        expect(fonts_asked(since) == [FONTS["ar"]], "fonts fetched: %s" % fonts_asked(since))
+    finally:
+        b.close()
+    if not ctx.args.program:
+        print("  skipped the pictures: no --program to compare with")
+        return
+    # A test visit's words follow lang= alone, whatever the browser's languages.
+    for language in ("ar", "hi", "zh_CN"):
+        b = ctx.browser()
+        try:
+            b.before_each_page("Object.defineProperty(navigator, 'languages', "
+                               "{get: () => ['hi-IN']});")
+            since = len(ctx.served.requests)
+            b.open(ctx.base + "?lang=%s&at=%g&window=%dx%d" % (language, SAME_AT, *SAME_SIZE),
+                   until=FROZEN, seconds=120)
+            b.wait("the font", "window.pocketClinic.fontsLoaded.length > 0", 20)
+            drawn = b.js("return window.pocketClinic.frames")
+            b.wait("frames with the font", "window.pocketClinic.frames > %d" % (drawn + 2), 10)
+            expect(fonts_asked(since) == [FONTS[language]],
+                   "%s: fonts fetched: %s" % (language, fonts_asked(since)))
+            _, _, page_pixels = canvas_pixels(b)
+        finally:
+            b.close()
+        expect_desktop_picture(ctx, SAME_SIZE, SAME_AT, page_pixels, {"LANGUAGE": language})
 
 
 def test_remote_values_reach_the_game(ctx):
@@ -1605,7 +1655,7 @@ def test_back_gesture_and_hidden(ctx):
         ctx.shipped_settings()
 
 
-CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture,
+CASES = [test_whole_round, test_reload_keeps_the_game, test_same_picture, test_languages,
          test_fills_a_phone_screen, test_remote_values_reach_the_game, test_remote_config_rules, test_sound_starts_with_the_first_tap, test_links,
          test_error_page, test_loading_shows_the_bytes, test_addresses_keep_nothing,
          test_damaged_saved_file, test_storage_full_or_blocked, test_second_tab,

@@ -48,4 +48,29 @@ TEST(OptionLimits, TheDesktopAndThePageTakeTheSameValues) {
     }
 }
 
+// The page's lang= names a language the game speaks, read as the desktop reads a locale; any
+// other is refused rather than played in English unasked, and it makes the visit a test visit.
+TEST(OptionLimits, ThePagesLanguageIsOneTheGameSpeaks) {
+    const struct {
+        const char* value;
+        const char* language;  // nullptr: refused
+    } kCases[] = {
+        {"ar", "ar"},          {"pt-BR", "pt_BR"}, {"zh-Hans", "zh_CN"},
+        {"de_DE.UTF-8", "de"}, {"en", "en"},       {"sw", nullptr},
+        {"pt-PT", nullptr},    {"", nullptr},      {"../ar", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.value);
+        std::string problem;
+        std::vector<std::string> ignored;
+        const std::optional<browser::PageOptions> o =
+            browser::ParsePageOptions({std::string("lang=") + c.value}, problem, ignored);
+        EXPECT_TRUE(ignored.empty());
+        ASSERT_EQ(o.has_value(), c.language != nullptr) << problem;
+        if (!o) continue;
+        EXPECT_EQ(o->language, c.language);
+        EXPECT_TRUE(o->IsTestRun());
+    }
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 namespace engine {
 
 std::filesystem::path ShippedFolder() {
+#ifdef __EMSCRIPTEN__
+    return "/assets";
+#endif
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};

@@ -9,6 +9,7 @@ namespace engine {
 // finds <prefix>/share/pocket-clinic wherever the prefix is. The build copies the assets to
 // <build>/share/pocket-clinic and its programs sit one folder down (app/, tests/, bench/), so a
 // build-tree run finds them the same way. Empty when the program's own location cannot be read.
+// In the page it is /assets, where the page's data file puts them.
 std::filesystem::path ShippedFolder();
 
 }  // namespace engine
