@@ -656,6 +656,7 @@ def test_same_picture(ctx):
     if not ctx.args.program:
         print("  skipped: no --program to compare with")
         return
+    size, at = SAME_SIZE, SAME_AT
     b = ctx.browser()
     try:
         b.open(ctx.base + "?at=%g&window=%dx%d" % (at, size[0], size[1]), until=FROZEN,
