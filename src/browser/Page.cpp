@@ -227,14 +227,11 @@ class Page {
             play.taps = o.taps;
             player_ = std::make_unique<AutoplayPlayer>(engine_, play);
         }
-        if (o.trace) traceFd_ = ::open(kTraceFile.c_str(), O_RDONLY);
+        if (o.trace) FollowTrace();
         lastFrame_ = Now();
     }
 
-    ~Page() {
-        if (traceFd_ >= 0) ::close(traceFd_);
-        DropCanvas();
-    }
+    ~Page() { DropCanvas(); }
 
     void Frame() {
         if (ended_) return;
@@ -410,20 +407,40 @@ class Page {
         return true;
     }
 
-    // The trace lines written since the last frame, each to the console on its own.
-    void EmitTrace() {
-        if (traceFd_ < 0) return;
+    // The console follows the trace: the lines written before the page started are read back
+    // from its file once; from then on the trace keeps the lines it writes for the page to take
+    // from memory, with no round trip through the file system.
+    void FollowTrace() {
+        following_ = true;
         engine_.trace().Flush();
-        char buffer[16384];
-        for (;;) {
-            const ssize_t got = ::read(traceFd_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            pendingTrace_.append(buffer, static_cast<std::size_t>(got));
+        const int fd = ::open(kTraceFile.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            char buffer[16384];
+            for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+                pendingTrace_.append(buffer, static_cast<std::size_t>(got));
+            ::close(fd);
         }
+        engine_.trace().KeepLinesToTake(true);
+    }
+
+    // The trace lines written since the last frame, to the console in a few messages a frame
+    // (usually one; a line of a message for each line of the trace). A tab that is killed loses
+    // from the console at most the lines of the frame it was in.
+    void EmitTrace() {
+        if (!following_) return;
+        engine_.trace().TakeLines(pendingTrace_);
+        // A message holds whole lines, some kilobytes of them (a longer line goes on its own).
+        constexpr std::size_t kMessageBytes = 8192;
         std::size_t start = 0;
-        for (std::size_t end; (end = pendingTrace_.find('\n', start)) != std::string::npos;
-             start = end + 1) {
+        while (start < pendingTrace_.size()) {
+            std::size_t end = pendingTrace_.find('\n', start);
+            if (end == std::string::npos) break;
+            for (std::size_t next;
+                 (next = pendingTrace_.find('\n', end + 1)) != std::string::npos &&
+                 next - start <= kMessageBytes;)
+                end = next;
             pc_trace_line(pendingTrace_.data() + start, static_cast<int>(end - start));
+            start = end + 1;
         }
         pendingTrace_.erase(0, start);
     }
@@ -441,8 +458,8 @@ class Page {
     std::unique_ptr<frontend::SceneRenderer> scene_;
     std::vector<std::uint8_t> rgba_;
     std::vector<int> changed_;  // the rectangles of the last frame that changed: x, y, w, h each
-    int traceFd_ = -1;
-    std::string pendingTrace_;
+    bool following_ = false;
+    std::string pendingTrace_;  // the trace's lines not yet on the console
     double lastFrame_ = 0.0;
     double lastSync_ = 0.0;
     double owed_ = 0.0;
