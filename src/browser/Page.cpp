@@ -59,6 +59,8 @@ constexpr int kMaxCanvasWidth = 2560;
 constexpr int kMaxCanvasHeight = 1600;
 // Autoplay on the fixed clock: the steps of one displayed frame stop after this much wall time.
 constexpr double kFixedBudgetSeconds = 0.012;
+// How often the trace's lines are handed to the console (each call of it costs the browser).
+constexpr double kTracePeriodSeconds = 0.25;
 // How often the data folder is handed to the browser's storage.
 constexpr double kSyncPeriodSeconds = 1.0;
 
@@ -263,7 +265,7 @@ class Page {
             pc_put_frame(rgba_.data(), surface_->w, surface_->h, changed_.data(),
                          static_cast<int>(changed_.size() / 4));
         }
-        EmitTrace();
+        EmitTrace(false);
         if (now - lastSync_ >= kSyncPeriodSeconds) {
             lastSync_ = now;
             pc_sync_data();
@@ -277,7 +279,10 @@ class Page {
                                      {static_cast<float>(x), h - static_cast<float>(y)});
     }
     void Back() { engine_.input().QueueBackKey(); }
-    void Focus(bool focused) { engine_.input().QueueFocus(focused); }
+    void Focus(bool focused) {
+        engine_.input().QueueFocus(focused);
+        if (!focused) EmitTrace(true);  // a page that is hidden may be killed unseen
+    }
     void UnlockAudio() {
         if (audio_ || ended_) return;
         audio_ = std::make_unique<frontend::AudioOutput>(frontend::AudioOutput::Device::System);
@@ -356,7 +361,7 @@ class Page {
             spdlog::error("page: the trace is incomplete: {}", engine_.trace().writeError());
             if (code == 0) code = 1;
         }
-        EmitTrace();
+        EmitTrace(true);
         launch_.EndSession();
         pc_sync_data();
         if (!message.empty()) spdlog::error("page: {}", message);
@@ -423,11 +428,14 @@ class Page {
         engine_.trace().KeepLinesToTake(true);
     }
 
-    // The trace lines written since the last frame, to the console in a few messages a frame
-    // (usually one; a line of a message for each line of the trace). A tab that is killed loses
-    // from the console at most the lines of the frame it was in.
-    void EmitTrace() {
+    // The trace lines written since they last went, to the console in a few messages (usually
+    // one; a line of a message for each line of the trace), a quarter of a second's at a time, and
+    // at once when the page is hidden or ends. A tab that is killed loses from the console at most
+    // the last quarter of a second's lines.
+    void EmitTrace(bool now) {
         if (!following_) return;
+        if (!now && Now() - lastEmit_ < kTracePeriodSeconds) return;
+        lastEmit_ = Now();
         engine_.trace().TakeLines(pendingTrace_);
         // A message holds whole lines, some kilobytes of them (a longer line goes on its own).
         constexpr std::size_t kMessageBytes = 8192;
@@ -459,6 +467,7 @@ class Page {
     std::vector<std::uint8_t> rgba_;
     std::vector<int> changed_;  // the rectangles of the last frame that changed: x, y, w, h each
     bool following_ = false;
+    double lastEmit_ = 0.0;
     std::string pendingTrace_;  // the trace's lines not yet on the console
     double lastFrame_ = 0.0;
     double lastSync_ = 0.0;
