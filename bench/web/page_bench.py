@@ -191,12 +191,22 @@ def main():
                         help="how many times slower the phone's CPU is emulated (4)")
     parser.add_argument("--languages", action="store_true",
                         help="only the transfer and the first frame in each language")
+    parser.add_argument("--frames-only", action="store_true",
+                        help="only the frames' figures (and the native ones with --native)")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
     if args.phone_round:
         served, server, base = serve(site)
         phone_round(bt.find_chromium(), base, served, site, args.native, args.cpu_slowdown)
         server.shutdown()
+        return
+    if args.frames_only:
+        served, server, base = serve(site)
+        chromium = bt.find_chromium()
+        step_draw = frames(chromium, base, served, site, args.seconds, True)
+        frames(chromium, base, served, site, args.seconds, False)
+        server.shutdown()
+        native(args, step_draw)
         return
 
     total = raw = 0
@@ -280,46 +290,8 @@ def main():
     print("first frame on that phone from the offline copy: %s (goal: at most 500 ms)"
           % show(offline))
 
-    # The frames are timed on a page isolated from other origins: a frame costs less than the
-    # browser's clock counts otherwise (0.1 ms).
-    Compressing.isolated = True
-    b = bt.Browser(chromium, base)
-    try:
-        # The treatment of patient 0 as the whole app's autoplay reaches it at the speed of play:
-        # the frames from its first on are the ones measured (the desktop's BM_PageFrame plays the
-        # same treatment).
-        # No banner or MREC, which the desktop's benchmark has no ad network to show: the page's
-        # remote configuration, served here, switches them off.
-        settings = no_banners(served, site, base)
-        b.console = []
-        b.driver.get(base + "?autoplay&rounds=1&realtime&patient=0&trace&window=1280x720"
-                     "&remote-config=" + base + "remote/config.json")
-        b.wait_trace("the treatment", lambda l: l.get("ev") == "scene" and
-                     l.get("name") == "6-MainGame", 180)
-        isolated = b.js("return window.crossOriginIsolated === true")
-        samples = []
-        end = time.monotonic() + args.seconds
-        while time.monotonic() < end:
-            samples += b.driver.execute_async_script("""
-                const done = arguments[arguments.length - 1];
-                const out = [];
-                const take = () => {
-                  out.push([Module._pc_step_draw_seconds(), Module._pc_draw_seconds()]);
-                  if (out.length < 60) requestAnimationFrame(take); else done(out);
-                };
-                requestAnimationFrame(take);""")
-    finally:
-        b.close()
-        Compressing.isolated = False
-    step_draw = [s[0] * 1000 for s in samples]
-    draw = [s[1] * 1000 for s in samples]
-    print("step+draw at 1280x720: median %.3f ms, mean %.3f ms, 95th percentile %.3f ms (draw "
-          "alone median %.3f ms) over %d frames; %s"
-          % (statistics.median(step_draw), statistics.mean(step_draw),
-                                      sorted(step_draw)[int(len(step_draw) * 0.95)],
-                                      statistics.median(draw), len(step_draw),
-                                      "the page isolated, its clock in microseconds" if isolated
-                                      else "the page's clock counts in steps of up to 0.1 ms"))
+    step_draw = frames(chromium, base, served, site, args.seconds, True)
+    settings = json.loads(served.documents["/settings.json"][0])
     # The queue's writes, timed in the page around the storage function the program calls.
     for status in (200, 503):
         served.collector_status = status
@@ -358,18 +330,75 @@ def main():
     phone_round(chromium, base, served, site, args.native, args.cpu_slowdown)
     server.shutdown()
 
-    if args.native:
-        out = subprocess.run([args.native, "--benchmark_filter=BM_PageFrame"], check=True,
-                             capture_output=True, text=True).stdout
-        found = re.search(r"the page's frame, natively .*: median ([0-9.]+) ms, mean ([0-9.]+) ms",
-                          out)
-        if not found:
-            sys.exit("no native figure in the output of " + args.native)
-        median, mean = float(found.group(1)), float(found.group(2))
-        print("the same frames natively: median %.3f ms, mean %.3f ms; the page costs %.1fx "
-              "native by the median, %.1fx by the mean (goal: at most 3x)" % (
-                  median, mean, statistics.median(step_draw) / median,
-                  statistics.mean(step_draw) / mean))
+    native(args, step_draw)
+
+
+def frames(chromium, base, served, site, seconds, trace):
+    """The page's step+draw per displayed frame, in ms, over `seconds` of the treatment; prints
+    them with the draw alone, and returns them."""
+    # The frames are timed on a page isolated from other origins: a frame costs less than the
+    # browser's clock counts otherwise (0.1 ms).
+    Compressing.isolated = True
+    b = bt.Browser(chromium, base)
+    try:
+        # The treatment of patient 0 as the whole app's autoplay reaches it at the speed of play:
+        # the frames from its first on are the ones measured (the desktop's BM_PageFrame plays the
+        # same treatment).
+        # No banner or MREC, which the desktop's benchmark has no ad network to show: the page's
+        # remote configuration, served here, switches them off.
+        no_banners(served, site, base)
+        b.console = []
+        b.driver.get(base + "?autoplay&rounds=1&realtime&patient=0&window=1280x720" +
+                     ("&trace" if trace else "") + "&remote-config=" + base + "remote/config.json")
+        if trace:
+            b.wait_trace("the treatment", lambda l: l.get("ev") == "scene" and
+                         l.get("name") == "6-MainGame", 180)
+        else:
+            # Without the trace the treatment's start is not seen: the round reaches it in about
+            # 12 s of play at the speed of play.
+            time.sleep(12)
+        isolated = b.js("return window.crossOriginIsolated === true")
+        samples = []
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            samples += b.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                const out = [];
+                const take = () => {
+                  out.push([Module._pc_step_draw_seconds(), Module._pc_draw_seconds()]);
+                  if (out.length < 60) requestAnimationFrame(take); else done(out);
+                };
+                requestAnimationFrame(take);""")
+    finally:
+        b.close()
+        Compressing.isolated = False
+    step_draw = [s[0] * 1000 for s in samples]
+    draw = [s[1] * 1000 for s in samples]
+    print("step+draw at 1280x720%s: median %.3f ms, mean %.3f ms, 95th percentile %.3f ms (draw "
+          "alone median %.3f ms) over %d frames; %s"
+          % (" with the trace" if trace else ", no trace", statistics.median(step_draw),
+             statistics.mean(step_draw), sorted(step_draw)[int(len(step_draw) * 0.95)],
+                                      statistics.median(draw), len(step_draw),
+                                      "the page isolated, its clock in microseconds" if isolated
+                                      else "the page's clock counts in steps of up to 0.1 ms"))
+    return step_draw
+
+
+def native(args, step_draw):
+    """With --native, the same frames natively, in the same run, and the page's cost against them."""
+    if not args.native:
+        return
+    out = subprocess.run([args.native, "--benchmark_filter=BM_PageFrame"], check=True,
+                         capture_output=True, text=True).stdout
+    found = re.search(r"the page's frame, natively .*: median ([0-9.]+) ms, mean ([0-9.]+) ms",
+                      out)
+    if not found:
+        sys.exit("no native figure in the output of " + args.native)
+    median, mean = float(found.group(1)), float(found.group(2))
+    print("the same frames natively: median %.3f ms, mean %.3f ms; the page costs %.1fx "
+          "native by the median, %.1fx by the mean (goal: at most 2x by the median)" % (
+              median, mean, statistics.median(step_draw) / median,
+              statistics.mean(step_draw) / mean))
 
 
 if __name__ == "__main__":

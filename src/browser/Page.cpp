@@ -63,6 +63,8 @@ constexpr int kMaxCanvasWidth = 2560;
 constexpr int kMaxCanvasHeight = 1600;
 // Autoplay on the fixed clock: the steps of one displayed frame stop after this much wall time.
 constexpr double kFixedBudgetSeconds = 0.012;
+// How often the trace's lines are handed to the console (each call of it costs the browser).
+constexpr double kTracePeriodSeconds = 0.25;
 // How often the data folder is handed to the browser's storage.
 constexpr double kSyncPeriodSeconds = 1.0;
 
@@ -269,14 +271,11 @@ class Page {
             play.taps = o.taps;
             player_ = std::make_unique<AutoplayPlayer>(engine_, play);
         }
-        if (o.trace) traceFd_ = ::open(kTraceFile.c_str(), O_RDONLY);
+        if (o.trace) FollowTrace();
         lastFrame_ = Now();
     }
 
-    ~Page() {
-        if (traceFd_ >= 0) ::close(traceFd_);
-        DropCanvas();
-    }
+    ~Page() { DropCanvas(); }
 
     void Frame() {
         if (ended_) return;
@@ -312,7 +311,7 @@ class Page {
             pc_put_frame(rgba_.data(), surface_->w, surface_->h, changed_.data(),
                          static_cast<int>(changed_.size() / 4));
         }
-        EmitTrace();
+        EmitTrace(false);
         if (now - lastSync_ >= kSyncPeriodSeconds) {
             lastSync_ = now;
             pc_sync_data();
@@ -326,7 +325,10 @@ class Page {
                                      {static_cast<float>(x), h - static_cast<float>(y)});
     }
     void Back() { engine_.input().QueueBackKey(); }
-    void Focus(bool focused) { engine_.input().QueueFocus(focused); }
+    void Focus(bool focused) {
+        engine_.input().QueueFocus(focused);
+        if (!focused) EmitTrace(true);  // a page that is hidden may be killed unseen
+    }
     void UnlockAudio() {
         if (audio_ || ended_) return;
         audio_ = std::make_unique<frontend::AudioOutput>(frontend::AudioOutput::Device::System);
@@ -407,7 +409,7 @@ class Page {
             spdlog::error("page: the trace is incomplete: {}", engine_.trace().writeError());
             if (code == 0) code = 1;
         }
-        EmitTrace();
+        EmitTrace(true);
         launch_.EndSession();
         pc_sync_data();
         if (!message.empty()) spdlog::error("page: {}", message);
@@ -482,20 +484,43 @@ class Page {
         return true;
     }
 
-    // The trace lines written since the last frame, each to the console on its own.
-    void EmitTrace() {
-        if (traceFd_ < 0) return;
+    // The console follows the trace: the lines written before the page started are read back
+    // from its file once; from then on the trace keeps the lines it writes for the page to take
+    // from memory, with no round trip through the file system.
+    void FollowTrace() {
+        following_ = true;
         engine_.trace().Flush();
-        char buffer[16384];
-        for (;;) {
-            const ssize_t got = ::read(traceFd_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            pendingTrace_.append(buffer, static_cast<std::size_t>(got));
+        const int fd = ::open(kTraceFile.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            char buffer[16384];
+            for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+                pendingTrace_.append(buffer, static_cast<std::size_t>(got));
+            ::close(fd);
         }
+        engine_.trace().KeepLinesToTake(true);
+    }
+
+    // The trace lines written since they last went, to the console in a few messages (usually
+    // one; a line of a message for each line of the trace), a quarter of a second's at a time, and
+    // at once when the page is hidden or ends. A tab that is killed loses from the console at most
+    // the last quarter of a second's lines.
+    void EmitTrace(bool now) {
+        if (!following_) return;
+        if (!now && Now() - lastEmit_ < kTracePeriodSeconds) return;
+        lastEmit_ = Now();
+        engine_.trace().TakeLines(pendingTrace_);
+        // A message holds whole lines, some kilobytes of them (a longer line goes on its own).
+        constexpr std::size_t kMessageBytes = 8192;
         std::size_t start = 0;
-        for (std::size_t end; (end = pendingTrace_.find('\n', start)) != std::string::npos;
-             start = end + 1) {
+        while (start < pendingTrace_.size()) {
+            std::size_t end = pendingTrace_.find('\n', start);
+            if (end == std::string::npos) break;
+            for (std::size_t next;
+                 (next = pendingTrace_.find('\n', end + 1)) != std::string::npos &&
+                 next - start <= kMessageBytes;)
+                end = next;
             pc_trace_line(pendingTrace_.data() + start, static_cast<int>(end - start));
+            start = end + 1;
         }
         pendingTrace_.erase(0, start);
     }
@@ -513,8 +538,9 @@ class Page {
     std::unique_ptr<frontend::SceneRenderer> scene_;
     std::vector<std::uint8_t> rgba_;
     std::vector<int> changed_;  // the rectangles of the last frame that changed: x, y, w, h each
-    int traceFd_ = -1;
-    std::string pendingTrace_;
+    bool following_ = false;
+    double lastEmit_ = 0.0;
+    std::string pendingTrace_;  // the trace's lines not yet on the console
     double lastFrame_ = 0.0;
     double lastSync_ = 0.0;
     double owed_ = 0.0;

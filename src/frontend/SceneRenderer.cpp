@@ -123,7 +123,9 @@ void SceneRenderer::Draw(engine::Engine& engine) {
     DrawChildren(engine.sceneRoot(), false);
     DrawChildren(engine.persistentRoot(), false);
 
-    std::vector<SDL_Rect> dirty;
+    // Kept from frame to frame, as the lists are: a frame allocates nothing for them.
+    std::vector<SDL_Rect>& dirty = dirty_;
+    dirty.clear();
     const bool whole = !keepsPixels_ || whole_ || !SameRect(canvas_, lastCanvas_) ||
                        outputWidth_ != lastOutputWidth_ || outputHeight_ != lastOutputHeight_ ||
                        !Changed(dirty);

@@ -111,6 +111,7 @@ class SceneRenderer {
     std::vector<Op> ops_;
     std::vector<Op> lastOps_;
     std::vector<SDL_Rect> repainted_;
+    std::vector<SDL_Rect> dirty_;  // this frame's changed rectangles, while they are found
     SDL_Rect lastCanvas_{};
     int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     TextureCache cache_;

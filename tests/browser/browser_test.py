@@ -272,8 +272,12 @@ class Browser:
 
     def trace(self):
         lines = []
-        for level, text in self.console:
-            if text.startswith("{"):
+        # The page hands the trace to the console a frame at a time: one line of a message for
+        # each line of the trace.
+        for level, message in self.console:
+            for text in message.split("\n"):
+                if not text.startswith("{"):
+                    continue
                 try:
                     line = json.loads(text)
                 except ValueError:

@@ -133,7 +133,9 @@ void Trace::Write(std::string_view ev, nlohmann::json fields) {
         nlohmann::json line = {{"t", t_}, {"rt", rt_}, {"f", f_}, {"ev", ev}};
         for (auto& [key, value] : fields.items()) line[key] = std::move(value);
         if (fileOpen_) {
+            const std::size_t from = buffer_.size();
             buffer_ += JsonLine(line);
+            if (keepToTake_) toTake_.append(buffer_, from);
             FlushIfDueLocked();
         }
         if (keep_) events_.push_back(std::move(line));
@@ -142,6 +144,18 @@ void Trace::Write(std::string_view ev, nlohmann::json fields) {
 
 void Trace::Flush() {
     Locked([this] { FlushLocked(); });
+}
+
+void Trace::KeepLinesToTake(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepToTake_ = on;
+    if (!on) toTake_.clear();
+}
+
+void Trace::TakeLines(std::string& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out += toTake_;
+    toTake_.clear();
 }
 
 void Trace::FlushIfDueLocked() {

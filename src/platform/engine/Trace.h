@@ -41,6 +41,12 @@ class Trace {
     void Write(std::string_view ev, nlohmann::json fields = nlohmann::json::object());
     // Hands the buffered lines to the system now.
     void Flush();
+    // While on, every line written to the file is also kept, as written, for TakeLines: a reader
+    // of the trace as it grows (the page's console) takes them from memory in batches instead of
+    // reading the file back.
+    void KeepLinesToTake(bool on);
+    // Appends the lines written since the last take (whole lines, each ending in a newline).
+    void TakeLines(std::string& out);
 
     // Events kept in memory, optionally of one kind.
     std::vector<nlohmann::json> Events(std::string_view ev = {}) const;
@@ -67,6 +73,8 @@ class Trace {
     std::atomic<bool> fileOpen_ = false;
     std::string path_;
     std::string buffer_;
+    bool keepToTake_ = false;
+    std::string toTake_;
     std::string writeError_;
     Clock::time_point lastFlush_{};
     bool keep_ = false;
