@@ -12,12 +12,8 @@ The program's functions have names when the page was linked with them kept:
 """
 import argparse
 import collections
-import functools
-import http.server
-import json
 import os
 import sys
-import threading
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -80,19 +76,9 @@ def main():
     parser.add_argument("--top", type=int, default=30)
     args = parser.parse_args()
     site = os.path.abspath(args.site)
-    served = bt.Served()
-    handler = functools.partial(pb.Compressing, directory=site, served=served)
     pb.Compressing.isolated = True
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = "http://127.0.0.1:%d/" % server.server_address[1]
-    served.documents["/remote/config.json"] = (
-        b'{"show_banner_ad": false, "show_mrec_ad": false}', None)
-    with open(os.path.join(site, "settings.json")) as f:
-        settings = json.load(f)
-    settings["remoteConfigAllowedOrigins"] = [base.rstrip("/")]
-    served.documents["/settings.json"] = (json.dumps(settings).encode(), None)
+    served, server, base = pb.serve(site)
+    pb.no_banners(served, site, base)
     chromium = bt.find_chromium()
     for trace in (True, False):
         b = bt.Browser(chromium, base)
