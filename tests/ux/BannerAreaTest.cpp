@@ -11,6 +11,7 @@
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
+#include "support/EveryScreen.h"
 #include "support/PatientNumbers.h"
 #include "support/World.h"
 
@@ -77,18 +78,8 @@ void Offenders(const engine::Node& node, float top, std::vector<std::string>& ou
 TEST(BannerArea, NoControlOfAnyScreenOrStageLiesUnderTheBanner) {
     const float top = BannerTop();
     EXPECT_GT(top, 40.0f) << "the banner was never placed";
-    struct Screen {
-        const char* scene;
-        int patient;
-    };
-    std::vector<Screen> screens = {
-        {"0-Logo", 0},     {"0-EmptyScene", 0},         {"1-PreLoading", 0},
-        {"2-MainMenu", 0}, {"4-CharacterSelection", 0}, {"7-EndScene", 0}};
-    for (int p = 0; p < kPatients; ++p) {
-        screens.push_back({"5-PatientDetail", p});
-        screens.push_back({"6-MainGame", p});  // every stage's tray is built, switched off
-    }
-    for (const Screen& s : screens) {
+    const auto screens = testing_support::EveryScreenOfEveryPatient();
+    for (const testing_support::ScreenVisit& s : screens) {
         SCOPED_TRACE(std::string(s.scene) + " patient " + std::to_string(s.patient));
         World world;
         world.store().SetInt("CharacterSelected", s.patient);

@@ -10,6 +10,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
+#include "support/EveryScreen.h"
 #include "support/World.h"
 
 namespace {
@@ -50,18 +51,8 @@ void TooSmall(const engine::Screen& screen, const engine::Node& node, std::vecto
 }
 
 TEST(TouchTargets, EveryControlAndToolIsAtLeast48PixelsSquareAt1280By720) {
-    struct Screen {
-        const char* scene;
-        int patient;
-    };
-    std::vector<Screen> screens = {
-        {"0-Logo", 0},     {"0-EmptyScene", 0},         {"1-PreLoading", 0},
-        {"2-MainMenu", 0}, {"4-CharacterSelection", 0}, {"7-EndScene", 0}};
-    for (int p = 0; p < 7; ++p) {
-        screens.push_back({"5-PatientDetail", p});
-        screens.push_back({"6-MainGame", p});  // every stage's tools are built, switched off
-    }
-    for (const Screen& s : screens) {
+    const auto screens = testing_support::EveryScreenOfEveryPatient();
+    for (const testing_support::ScreenVisit& s : screens) {
         SCOPED_TRACE(std::string(s.scene) + " patient " + std::to_string(s.patient));
         World world;
         world.engine().screen().SetSize(1280, 720);
